@@ -1,0 +1,49 @@
+// Shared string, file, Japanese-text and date helpers. Text is CP932 in byte
+// strings; positions count from 1; lengths count bytes. No helper throws.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/DateTime.h"
+#include "platform/Sjis.h"
+
+// ---- item strings and text helpers ----
+std::string FindAnsiStrItem(std::string_view text, char delimiter, int n);
+// Zero-terminated form: copies item n into buffer (at least 9999 bytes); 0, or -n
+// when the text ends before item n.
+int FindStrItem(const char* text, char* buffer, char delimiter, int n);
+std::string SetAnsiStrItem(std::string_view text, std::string_view newItem, char delimiter, int n);
+std::string ReplaceSpaceBackspace(std::string_view text);
+std::string deleteFileNameString(std::string_view title);
+std::string DeleteAllOf(std::string_view text, std::string_view what);
+std::string CutShiftJisString(std::string_view text, int n);
+std::string RemoveLineBreaks(std::string_view text);
+std::string RemoveSpacesIfPadded(std::string_view text);
+std::string CollapseDoubleSpaces(std::string_view text);
+int PosOf(std::string_view sub, std::string_view text);
+bool IsNumberString(std::string_view text);
+bool IsUpperAlphaString(std::string_view text);
+inline bool IsShiftJisPair(unsigned char lead, unsigned char trail) {
+  return platform::IsSjisPair(lead, trail);
+}
+std::int32_t GetFileSizeByName(const std::string& path);
+void CopyFileToFolder(const std::string& path, const std::string& folder);
+std::string ScramblePassword(bool unscramble, std::string_view text);
+TDateTime HoursToDays(std::int32_t hours);
+
+// ---- Japanese text and charset conversion ----
+std::string DetectCharsetName(std::string_view text);
+std::string ConvertToShiftJis(std::string_view text, std::string_view charsetName);
+bool LooksLikeShiftJis(std::string_view text);
+std::string HankakuKanaToZenkaku(std::string_view text);
+std::string ToZenkakuKana(std::string_view text);
+std::string ToHalfWidth(std::string_view text);
+
+// ---- date texts ----
+TDateTime ParseDateText(std::string_view text);
+
+// Substring by 1-based start and length as the program's text type takes it:
+// empty when start is before the first byte or after the last or when the
+// length is negative; a length past the end is cut at the end.
+std::string SubStr(std::string_view text, int start, int length);

@@ -1,0 +1,26 @@
+// CP932 <-> UTF-8. Document text stays CP932; it turns into Unicode only at
+// the widget and file-name borders. Never throws; a character that has no
+// mapping becomes "?" and is counted.
+#pragma once
+#include <QString>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::string SjisToUtf8(std::string_view sjis, std::size_t* unmapped = nullptr);
+std::string Utf8ToSjis(std::string_view utf8, std::size_t* unmapped = nullptr);
+
+QString SjisToQ(std::string_view sjis);
+std::string QToSjis(const QString& text, std::size_t* unmapped = nullptr);
+
+// Converts between any two iconv encodings; unmappable input becomes "?".
+std::string ConvertEncoding(std::string_view in, const char* from, const char* to,
+                            std::size_t* unmapped = nullptr);
+
+}  // namespace platform
+
+// A Japanese literal written in UTF-8 source, as the CP932 bytes the logic
+// compares and writes.
+const std::string& J(const char* utf8);

@@ -1,0 +1,26 @@
+// Whole-file reads and crash-safe rewrites.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Reads the whole file; nullopt when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Writes data to a temporary file beside path, flushes it and renames it over
+// path. On failure the old file is left as it was and false is returned.
+// mode is the permission of a newly created file (e.g. 0600 for settings).
+bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);
+
+// Appends to a file, creating it; false when it cannot be opened.
+bool AppendToFile(const std::string& path, std::string_view data);
+
+// Joins a folder and a name with "/" (an empty folder gives the name).
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+// Shift_JIS (CP932) character walking. Every scan, cut and replace on document
+// text steps over whole characters through these helpers.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline bool IsSjisLead(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+inline bool IsSjisTrail(unsigned char c) {
+  return c >= 0x40 && c <= 0xFC && c != 0x7F;
+}
+inline bool IsSjisPair(unsigned char lead, unsigned char trail) {
+  return IsSjisLead(lead) && IsSjisTrail(trail);
+}
+
+// Length in bytes (1 or 2) of the character that starts at byte i of s.
+inline std::size_t SjisCharLen(std::string_view s, std::size_t i) {
+  if (i + 1 < s.size() && IsSjisPair(static_cast<unsigned char>(s[i]),
+                                     static_cast<unsigned char>(s[i + 1])))
+    return 2;
+  return 1;
+}
+
+// Calls f(position, length) for every character of s, in order.
+template <class F>
+void ForEachSjisChar(std::string_view s, F&& f) {
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t n = SjisCharLen(s, i);
+    f(i, n);
+    i += n;
+  }
+}
+
+// First occurrence of needle in s at or after byte `from` that starts on a
+// character boundary; npos when absent or when needle is empty.
+inline std::size_t SjisFind(std::string_view s, std::string_view needle,
+                            std::size_t from = 0) {
+  if (needle.empty() || needle.size() > s.size()) return std::string_view::npos;
+  std::size_t i = 0;
+  while (i < from && i < s.size()) i += SjisCharLen(s, i);
+  const std::size_t last = s.size() - needle.size();
+  const unsigned char first = static_cast<unsigned char>(needle[0]);
+  while (i <= last) {
+    // Fast skip of single-byte runs that cannot start a match.
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == first && s.compare(i, needle.size(), needle) == 0) return i;
+    i += SjisCharLen(s, i);
+  }
+  return std::string_view::npos;
+}
+
+// Replaces every boundary-aligned occurrence of from with to.
+inline std::string SjisReplaceAll(std::string_view s, std::string_view from,
+                                  std::string_view to) {
+  if (from.empty()) return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s.compare(i, from.size(), from) == 0) {
+      out.append(to);
+      i += from.size();
+      continue;
+    }
+    std::size_t n = SjisCharLen(s, i);
+    out.append(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+// ASCII-only case changes that leave double-byte characters alone.
+std::string SjisToLowerAscii(std::string_view s);
+std::string SjisToUpperAscii(std::string_view s);
+
+}  // namespace platform

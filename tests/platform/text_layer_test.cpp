@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "platform/Codec.h"
+#include "platform/DiskName.h"
+#include "platform/Sjis.h"
+#include "platform/StringList.h"
+#include "tests/support/TestSupport.h"
+
+using namespace platform;
+
+TEST(Codec, RoundTripsJapaneseAndCountsUnmapped) {
+  std::string sj = J("①～＼テスト漢字ｶﾅ");
+  EXPECT_EQ(SjisToUtf8(sj), "①～＼テスト漢字ｶﾅ");
+  std::size_t bad = 99;
+  EXPECT_EQ(Utf8ToSjis("a\xF0\x9F\x98\x80" "b", &bad), "a?b");  // emoji has no CP932 form
+  EXPECT_EQ(bad, 1u);
+  EXPECT_EQ(SjisToUtf8("\x5C"), "\\");  // CP932 keeps 0x5C a backslash
+  bad = 0;
+  EXPECT_EQ(SjisToUtf8(std::string("x\x81", 2), &bad), "x?");  // a lone lead byte
+  EXPECT_EQ(bad, 1u);
+}
+
+TEST(Sjis, FindNeverMatchesOnATrailByte) {
+  std::string s = J("表") + "\\";  // 0x95 0x5C then a backslash
+  EXPECT_EQ(SjisFind(s, "\\"), 2u);
+  EXPECT_EQ(SjisReplaceAll(J("表示|"), "|", "/"), J("表示/"));
+}
+
+TEST(StringList, LoadsAnyLineEndAndSavesCrLf) {
+  testing_support::TempDir dir;
+  StringList l;
+  l.SetText("a\r\nb\rc\nd");
+  ASSERT_EQ(l.Count(), 4u);
+  EXPECT_EQ(l.Text(), "a\r\nb\r\nc\r\nd\r\n");
+  ASSERT_TRUE(l.SaveToFile(dir.file("x.txt")));
+  StringList m;
+  ASSERT_TRUE(m.LoadFromFile(dir.file("x.txt")));
+  EXPECT_EQ(m, l);
+  EXPECT_FALSE(m.LoadFromFile(dir.file("missing.txt")));
+  EXPECT_FALSE(l.SaveToFile(dir.file("nofolder/x.txt")));
+}
+
+TEST(DiskName, LongJapaneseNameStaysWithin255BytesAndApart) {
+  std::string a, b;
+  for (int i = 0; i < 100; ++i) a += J("日");  // 200 CP932 bytes, 300 UTF-8 bytes
+  b = a + J("本");
+  std::string da = DiskFileName(a, ".txt"), db = DiskFileName(b, ".txt");
+  EXPECT_LE(da.size(), 255u);
+  EXPECT_NE(da, db);
+  EXPECT_EQ(da.substr(da.size() - 4), ".txt");
+  // Cut on a character boundary: the whole stays valid UTF-8 that converts back.
+  std::size_t bad = 0;
+  Utf8ToSjis(da, &bad);
+  EXPECT_EQ(bad, 0u);
+  EXPECT_EQ(DiskFileName(J("短い"), ".pdb"), "短い.pdb");
+  EXPECT_EQ(DiskFileName(".."), "_");
+  EXPECT_EQ(DiskFileName("a/b"), "a_b");
+}
