@@ -1,0 +1,56 @@
+// The settings fields and the shared lists that the main window owns for the
+// program's lifetime. Logic reaches them through App(), with or without a
+// window; the main window holds the same instance.
+#pragma once
+#include <string>
+
+#include "core/Globals.h"
+#include "core/SettingsFields.h"
+#include "platform/DateTime.h"
+#include "platform/StringList.h"
+
+struct AppState : SettingsFields {
+  using List = platform::StringList;
+  List SeikeiList;          // title records, one TitleRecord per registered title
+  List titleKindList;       // the title kinds
+  List sampleTitleList;     // names of the sample titles
+  List settingsLineList;    // lines of the settings file while it is read or written
+  List editStrList;         // lines of the document being made
+  List htmlTextList;        // text lines of a converted HTML file
+  List ruleLineList;        // rule lines known to the formatter
+  List palmUserNameList, palmUserDirList, palmUserIdList;  // Palm Desktop users
+  List recentFileList, recentFolderList;
+  List mailAccountList;     // POP3 accounts, one mailAccount record each
+  List indexHeadingList, indexLineList;
+  List docNameList;         // document names in document-list order
+  List pdbFileList, txtFileList, htmlFileList, jpgFileList;
+  List combinedMailList;
+  List BBSLogList, bbsLogTextList;
+  List scheduleList;
+  List mailLogList;
+  List messageIdList, receivedIdList;
+  List lastModifiedList;
+  List niftyDateList;
+  List ipodNoteList;
+  List checkedWebList;      // work list of the patrol selection
+
+  // Values fixed at start-up or kept while the program runs (not saved).
+  std::string programTitle = "Folivant";
+  std::string pop3InstallDate;
+  bool patrolAtStartup = false;
+  bool quitAfterPatrol = false;
+  int webListTopIndex = -1;
+  int patrolRunMode = 0;
+  int installMode = 0;
+  std::string importTitle;
+  TDateTime tNewestForumDateTime = 0;
+  int jpgFolderRenban = 0;
+  int jpgFileRenban = 0;
+  std::string savedCheckedWeb, savedCheckedFile;
+  std::string scheduleStatusText;
+};
+
+// The one process-wide instance.
+AppState& App();
+// Replaces the instance by a fresh one (tests).
+void ResetApp();
