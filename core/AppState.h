@@ -48,6 +48,15 @@ struct AppState : SettingsFields {
   int jpgFileRenban = 0;
   std::string savedCheckedWeb, savedCheckedFile;
   std::string scheduleStatusText;
+
+  // The settings file and its format versions.
+  std::string settingsFilePath;            // on-disk path; workDir + "/Folivant.ini" by default
+  std::string NewVersion = "0.43";         // the version this build writes
+  std::string OldVersion;                  // the "Version=" value read from the file
+  bool settingsFileUnreadable = false;     // set by LoadSettings: SaveSettings keeps the file
+  // Built-in log profiles (title records).
+  std::string niftyLogProfile;
+  std::string cmnLogProfile;
 };
 
 // The one process-wide instance.
