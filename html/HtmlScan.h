@@ -1,0 +1,120 @@
+// Byte-form matching shared by the HTML functions. Every form these functions
+// look for begins with a byte below 0x40 ('<', '&', '.', '-', '?'), which is
+// never a Shift_JIS trail byte, so a match found by scanning bytes always
+// starts on a character boundary.
+#pragma once
+#include <cstddef>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace html_scan {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// The text up to its first NUL byte.
+inline std::string_view UpToNul(std::string_view s) {
+  std::size_t n = s.find('\0');
+  return n == npos ? s : s.substr(0, n);
+}
+
+// True when `form` stands at byte i of s. Upper-case letters of the form match
+// either case; every other byte must be equal.
+inline bool FormAt(std::string_view s, std::size_t i, std::string_view form) {
+  if (i > s.size() || s.size() - i < form.size()) return false;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data() + i);
+  for (std::size_t k = 0; k < form.size(); ++k) {
+    unsigned char f = static_cast<unsigned char>(form[k]);
+    unsigned char c = p[k];
+    if (f >= 'A' && f <= 'Z') {
+      if ((c & 0xDF) != f) return false;
+    } else if (c != f) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Next position at or after `from` of byte c; npos when absent.
+inline std::size_t FindByte(std::string_view s, std::size_t from, char c) {
+  if (from >= s.size()) return npos;
+  const void* p = std::memchr(s.data() + from, c, s.size() - from);
+  return p ? static_cast<std::size_t>(static_cast<const char*>(p) - s.data()) : npos;
+}
+
+// Next position at or after `from` where `form` stands (see FormAt). The
+// form's first byte must not be a letter.
+inline std::size_t FindForm(std::string_view s, std::size_t from, std::string_view form) {
+  for (std::size_t i = FindByte(s, from, form[0]); i != npos; i = FindByte(s, i + 1, form[0]))
+    if (FormAt(s, i, form)) return i;
+  return npos;
+}
+
+// Position just past the next '>' at or after `from`, or the end of s.
+inline std::size_t PastNextGt(std::string_view s, std::size_t from) {
+  std::size_t g = FindByte(s, from, '>');
+  return g == npos ? s.size() : g + 1;
+}
+
+// Calls handle(i) at every '<'; handle returns the position to go on from, or
+// npos to copy the '<' as it is. Everything else is copied.
+template <class Handle>
+inline std::string ScanTags(std::string_view s, std::string& out, Handle&& handle) {
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t lt = FindByte(s, i, '<');
+    if (lt == npos) {
+      out.append(s.data() + i, n - i);
+      break;
+    }
+    out.append(s.data() + i, lt - i);
+    std::size_t next = handle(lt);
+    if (next == npos) {
+      out += '<';
+      i = lt + 1;
+    } else {
+      i = std::min(next, n);
+    }
+  }
+  return std::move(out);
+}
+
+// Position after the end of a removed element: past the '>' that follows its
+// end form, or the end of the text.
+inline std::size_t PastEndTag(std::string_view s, std::size_t from, std::string_view endForm) {
+  std::size_t e = FindForm(s, std::min(from, s.size()), endForm);
+  return e == npos ? s.size() : PastNextGt(s, e);
+}
+
+// Appends s without its tags: each '<' up to and including the next '>' (to
+// the end when none follows) is left out.
+inline void AppendWithoutTags(std::string_view s, std::string& out) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t lt = FindByte(s, i, '<');
+    if (lt == npos) {
+      out.append(s.data() + i, s.size() - i);
+      return;
+    }
+    out.append(s.data() + i, lt - i);
+    i = PastNextGt(s, lt + 1);
+  }
+}
+
+// Inside the converter a '<' or '>' that came from a character reference is
+// held as NUL followed by one of these bytes, so that no tag rule sees it;
+// NUL cannot otherwise occur because it ends every text.
+constexpr char kMark = '\0';
+constexpr char kMarkLt = '\x01';
+constexpr char kMarkGt = '\x02';
+
+// Applies the character-reference rule to s, appending to out. With
+// markAngles set, a '<' or '>' produced by a reference is written as a mark.
+void AppendDecodedRefs(std::string_view s, std::string& out, bool markAngles);
+
+// Turns the marks back into '<' and '>'.
+std::string UnmarkAngles(std::string_view s);
+
+}  // namespace html_scan
