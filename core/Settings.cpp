@@ -1,0 +1,473 @@
+#include "core/Settings.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/AppState.h"
+#include "core/Common1.h"
+#include "core/Globals.h"
+#include "core/Status.h"
+#include "core/TitleKinds.h"
+#include "platform/Codec.h"
+#include "platform/Dialogs.h"
+#include "platform/FileIo.h"
+
+namespace {
+
+using Str = std::string SettingsFields::*;
+using Int = std::int32_t SettingsFields::*;
+using ListPtr = platform::StringList AppState::*;
+
+enum class Kind { Seikei, Version, Text, Integer, List };
+
+// One key of the settings file, in the writer's order.
+struct Key {
+  const char* name;  // without "="
+  Kind kind;
+  Str text = nullptr;
+  Int integer = nullptr;
+  ListPtr readList = nullptr;   // the list a line is added to
+  ListPtr writeList = nullptr;  // the list the lines are written from
+  std::int32_t intDefault = 0;  // the default a value that is no number falls back to
+};
+
+Key T(const char* n, Str s) { return Key{n, Kind::Text, s}; }
+Key I(const char* n, Int i, std::int32_t def) {
+  Key k{n, Kind::Integer};
+  k.integer = i;
+  k.intDefault = def;
+  return k;
+}
+Key L(const char* n, ListPtr r, ListPtr w) {
+  Key k{n, Kind::List};
+  k.readList = r;
+  k.writeList = w;
+  return k;
+}
+
+using F = SettingsFields;
+using A = AppState;
+
+const std::vector<Key>& Keys() {
+  static const std::vector<Key> keys = {
+      Key{"Seikei", Kind::Seikei},
+      Key{"Version", Kind::Version},
+      I("unit3Font", &F::unit3Font, 0),
+      T("lineString2", &F::lineString2),
+      T("returnString1", &F::returnString1),
+      I("lineStrLength", &F::lineStrLength, 15),
+      I("lineStrLengthS", &F::lineStrLengthS, 0),
+      I("installFileName", &F::installFileName, 0),
+      T("deletedTopString", &F::deletedTopString),
+      T("fileExtension", &F::fileExtension),
+      T("dragDrop", &F::dragDrop),
+      T("urlOption", &F::urlOption),
+      T("Mailer", &F::Mailer),
+      T("NiftyTerm", &F::NiftyTerm),
+      T("OE5MailFolder", &F::OE5MailFolder),
+      T("NiftyLogFolder1", &F::NiftyLogFolder1),
+      T("NiftyLogFolder2", &F::NiftyLogFolder2),
+      T("NiftyLogFolder3", &F::NiftyLogFolder3),
+      T("NiftyLogFolder4", &F::NiftyLogFolder4),
+      T("NiftyLogFolder5", &F::NiftyLogFolder5),
+      T("InternetMailFolder1", &F::InternetMailFolder1),
+      T("InternetMailFolder2", &F::InternetMailFolder2),
+      T("InternetMailFolder3", &F::InternetMailFolder3),
+      T("InternetMailFolder4", &F::InternetMailFolder4),
+      T("InternetMailFolder5", &F::InternetMailFolder5),
+      T("InternetMailFolder10", &F::InternetMailFolder10),
+      T("NotesMailFolder", &F::NotesMailFolder),
+      T("INCMLogFolder", &F::INCMLogFolder),
+      T("INCMLogFolder1", &F::INCMLogFolder1),
+      T("OE5MailDate", &F::OE5MailDate),
+      T("InternetMailDate1", &F::InternetMailDate1),
+      T("InternetMailDate2", &F::InternetMailDate2),
+      T("InternetMailDate3", &F::InternetMailDate3),
+      T("InternetMailDate4", &F::InternetMailDate4),
+      T("InternetMailDate5", &F::InternetMailDate5),
+      T("InternetMailDate10", &F::InternetMailDate10),
+      T("NotesMailDate", &F::NotesMailDate),
+      T("NiftyMailDate1", &F::NiftyMailDate1),
+      T("NiftyMailDate2", &F::NiftyMailDate2),
+      T("NiftyMailDate3", &F::NiftyMailDate3),
+      T("NiftyMailDate4", &F::NiftyMailDate4),
+      T("MailInstallDate", &F::MailInstallDate),
+      T("NiftyForumDate1", &F::NiftyForumDate1),
+      T("NiftyForumDate2", &F::NiftyForumDate2),
+      T("NiftyForumDate3", &F::NiftyForumDate3),
+      T("NiftyForumDate4", &F::NiftyForumDate4),
+      T("MailOption", &F::MailOption),
+      T("WebMailOption", &F::WebMailOption),
+      T("ForumOption", &F::ForumOption),
+      T("INCMOption", &F::INCMOption),
+      T("folomyOption", &F::folomyOption),
+      T("mixiOption", &F::mixiOption),
+      T("BusinessSpaceOption", &F::BusinessSpaceOption),
+      T("rssOption", &F::rssOption),
+      T("NifWebOption", &F::NifWebOption),
+      T("ForumInstallDate", &F::ForumInstallDate),
+      T("NifWebInstallDate", &F::NifWebInstallDate),
+      T("INCMInstallDate", &F::INCMInstallDate),
+      T("folomyInstallDate", &F::folomyInstallDate),
+      T("mixiInstallDate", &F::mixiInstallDate),
+      T("BusinessSpaceInstallDate", &F::BusinessSpaceInstallDate),
+      T("rssInstallDate", &F::rssInstallDate),
+      T("lastUserNameL", &F::lastUserNameL),
+      T("KidouOption", &F::KidouOption),
+      T("LastJunkaiDate", &F::LastJunkaiDate),
+      L("File", &A::recentFileList, &A::recentFileList),
+      L("Folder", &A::recentFolderList, &A::recentFolderList),
+      L("mailAccount", &A::mailAccountList, &A::mailAccountList),
+      L("messageId", &A::messageIdList, &A::receivedIdList),
+      L("lastModified", &A::lastModifiedList, &A::lastModifiedList),
+      T("CheckedWeb", &F::CheckedWeb),
+      T("CheckedFile", &F::CheckedFile),
+      T("MyMailer", &F::MyMailer),
+      T("ProxySet", &F::ProxySet),
+      T("Font0", &F::Font0),
+      T("Font1", &F::Font1),
+      T("Font2", &F::Font2),
+      T("QuarnIndexCheck", &F::QuarnIndexCheck),
+      T("NotForPalm", &F::NotForPalm),
+      T("fileCopyDir", &F::fileCopyDir),
+      T("jpgOption", &F::jpgOption),
+      T("pdfOption", &F::pdfOption),
+      T("defIdPassWord", &F::defIdPassWord),
+      T("folomyIdPassWord", &F::folomyIdPassWord),
+      T("mixiIdPassWord", &F::mixiIdPassWord),
+      T("BusinessSpaceIdPassWord", &F::BusinessSpaceIdPassWord),
+      T("size_F", &F::size_F),
+      T("size_T", &F::size_T),
+      T("size_S", &F::size_S),
+      T("size_F8", &F::size_F8),
+      T("form2Box2Index", &F::form2Box2Index),
+  };
+  return keys;
+}
+
+const std::unordered_map<std::string_view, const Key*>& KeyIndex() {
+  static const auto index = [] {
+    std::unordered_map<std::string_view, const Key*> m;
+    for (const Key& k : Keys()) m.emplace(k.name, &k);
+    return m;
+  }();
+  return index;
+}
+
+constexpr const char* kDefaultDate = "2000/01/01/00:00:00";
+
+const std::string& DefaultFont0() { return J("128\tＭＳ ゴシック\t10"); }
+const std::string& DefaultFont2() {
+  static const std::string f = "0\tCourier New\t10";
+  return f;
+}
+
+// A decimal 32-bit integer; false for anything else (empty, blanks, letters,
+// out of range).
+bool ParseInt32(std::string_view text, std::int32_t& out) {
+  if (!IsNumberString(text)) return false;
+  if (text.front() == '+') text.remove_prefix(1);
+  std::int32_t v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size()) return false;
+  out = v;
+  return true;
+}
+
+bool ParseInt(std::string_view text, int& out) {
+  std::int32_t v = 0;
+  if (!ParseInt32(text, v)) return false;
+  out = v;
+  return true;
+}
+
+// Values never carry a line break or NUL into the file: one of them would
+// split the line or cut it for other readers.
+void AppendClean(std::string& out, std::string_view value) {
+  for (char c : value)
+    if (c != '\r' && c != '\n' && c != '\0') out += c;
+}
+
+std::string BaseName(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string SettingsPath() {
+  AppState& a = App();
+  if (a.settingsFilePath.empty()) a.settingsFilePath = DefaultSettingsFilePath();
+  return a.settingsFilePath;
+}
+
+void AddLine(std::string& text, std::string_view key, std::string_view value) {
+  text.append(key);
+  text += '=';
+  AppendClean(text, value);
+  text += "\r\n";
+}
+
+}  // namespace
+
+std::string DefaultSettingsFilePath() { return platform::JoinPath(workDir, "Folivant.ini"); }
+
+void SetDefaultSettings() {
+  AppState& a = App();
+  const std::string wd = platform::Utf8ToSjis(workDir);
+
+  // Formatter values.
+  a.unit3Font = 0;
+  a.lineString2 = J("●○◎・…△▽▲▼◇◆■□☆★※。＊＋／＝〓━┃│┓┛┏┗－─～―￣＿┐┘┌└＜＞【__~~**//==--++_/EE+-=-");
+  a.returnString1 = "[|<(0123456789-.";
+  a.lineStrLength = 15;
+  a.lineStrLengthS = 0;
+  a.installFileName = 0;
+  a.deletedTopString = J("┃│");
+  // File and drop options.
+  a.fileExtension = "*.txt;*.log";
+  a.dragDrop = "0";
+  a.urlOption = "0";
+  // Import folders: the work folder, except NiftyLogFolder5 and INCMLogFolder1.
+  for (std::string* f : {&a.OE5MailFolder, &a.NiftyLogFolder1, &a.NiftyLogFolder2, &a.NiftyLogFolder3,
+                         &a.NiftyLogFolder4, &a.InternetMailFolder1, &a.InternetMailFolder2,
+                         &a.InternetMailFolder3, &a.InternetMailFolder4, &a.InternetMailFolder5,
+                         &a.InternetMailFolder10, &a.NotesMailFolder, &a.INCMLogFolder})
+    *f = wd;
+  a.NiftyLogFolder5.clear();
+  a.INCMLogFolder1.clear();
+  // Option strings.
+  a.MailOption = "1\t1\t1\t0\t1\t0\t24\t1\t0\t0\t";
+  a.WebMailOption = "0\t0\t0\t";
+  a.ForumOption = "0\t1\t240\t0\t";
+  a.INCMOption = "0\t1\t240\t0\t";
+  a.folomyOption = "0\t1\t240\t0\t0\t0\t1\t10\t";
+  a.mixiOption = "0\t1\t240\t0\t0\t0\t1\t10\t";
+  a.BusinessSpaceOption = "0\t1\t240\t0\t0\t0\t1\t10\t";
+  a.rssOption = "0\t1\t240\t";
+  a.NifWebOption = "0\t1\t240\t0\t";
+  a.KidouOption = "0\t";
+  // Since-dates: MailInstallDate first, every other one from it.
+  a.MailInstallDate = kDefaultDate;
+  for (std::string* d :
+       {&a.OE5MailDate, &a.InternetMailDate1, &a.InternetMailDate2, &a.InternetMailDate3, &a.InternetMailDate4,
+        &a.InternetMailDate5, &a.InternetMailDate10, &a.NotesMailDate, &a.NiftyMailDate1, &a.NiftyMailDate2,
+        &a.NiftyMailDate3, &a.NiftyMailDate4, &a.NiftyForumDate1, &a.NiftyForumDate2, &a.NiftyForumDate3,
+        &a.NiftyForumDate4, &a.ForumInstallDate, &a.NifWebInstallDate, &a.INCMInstallDate, &a.folomyInstallDate,
+        &a.mixiInstallDate, &a.BusinessSpaceInstallDate, &a.rssInstallDate})
+    *d = a.MailInstallDate;
+  a.Mailer.clear();
+  a.NiftyTerm.clear();
+  a.MyMailer = "MyMailer\t0\t1\t.\tmbx\tDate:\tFrom:\tSubject:\t";
+  a.QuarnIndexCheck = "1";
+  a.NotForPalm = "0";
+  a.lastUserNameL.clear();
+  a.fileCopyDir = "0\t0\tC:\tC:\t";
+  a.jpgOption = J("320\t240\t10\tＭＳ ゴシック\t0\t1\t0\tDSC\t3\t100\t0\tFILE\t3\t100\t4\t0\t0\t");
+  a.pdfOption = "240\t320\t8\t";
+  a.defIdPassWord = "\t\t";
+  a.folomyIdPassWord = "\t\t";
+  a.mixiIdPassWord = "\t\t";
+  a.BusinessSpaceIdPassWord = "\t\t";
+  a.size_F.clear();
+  a.size_T.clear();
+  a.size_S.clear();
+  a.size_F8.clear();
+  a.form2Box2Index = "-1";
+  a.LastJunkaiDate.clear();
+  // Values the reader sets itself; given here too so that a program that
+  // never reads a file has them.
+  a.CheckedWeb.clear();
+  a.CheckedFile.clear();
+  a.ProxySet.clear();
+  a.Font0 = DefaultFont0();
+  a.Font1 = DefaultFont0();
+  a.Font2 = DefaultFont2();
+
+  a.NewVersion = kSettingsVersion;
+  a.niftyLogProfile = DefaultNiftyLogProfile();
+  a.cmnLogProfile.clear();
+}
+
+SettingsLoadResult LoadSettings() {
+  AppState& a = App();
+  const std::string path = SettingsPath();
+
+  // Lists the file fills, and the values the reader presets.
+  a.SeikeiList.Clear();
+  a.recentFileList.Clear();
+  a.recentFolderList.Clear();
+  a.mailAccountList.Clear();
+  a.messageIdList.Clear();
+  a.lastModifiedList.Clear();
+  a.CheckedWeb.clear();
+  a.savedCheckedWeb.clear();
+  a.CheckedFile.clear();
+  a.savedCheckedFile.clear();
+  a.ProxySet.clear();
+  a.Font0 = DefaultFont0();
+  a.Font1 = DefaultFont0();
+  a.Font2 = DefaultFont2();
+
+  const std::string name = platform::Utf8ToSjis(BaseName(path));
+  ShowStatus(J("現在の設定ﾌｧｲﾙ=") + name);
+
+  SettingsLoadResult result = SettingsLoadResult::Loaded;
+  std::optional<std::string> data;
+  if (!platform::FileExists(path) && !platform::DirectoryExists(path)) {
+    result = SettingsLoadResult::Missing;
+  } else {
+    data = platform::ReadWholeFile(path);
+    if (!data) result = SettingsLoadResult::Unreadable;
+  }
+
+  if (result == SettingsLoadResult::Missing) {
+    a.settingsFileUnreadable = false;
+    AddBuiltInTitles(a.SeikeiList);
+  } else if (result == SettingsLoadResult::Unreadable) {
+    // Not the same as a missing file: the file is kept as it is and the
+    // settings of this run are not written over it.
+    a.settingsFileUnreadable = true;
+    AddBuiltInTitles(a.SeikeiList);
+    platform::MsgBox(J("設定ファイル ") + name + J(" を読み込めません。\n") +
+                         J("このファイルには設定を保存しません。"),
+                     J("エラー"), platform::MB_OK);
+  } else {
+    a.settingsFileUnreadable = false;
+    a.settingsLineList.SetText(*data);
+    data.reset();
+    a.lineStrLength = 15;
+
+    const auto& index = KeyIndex();
+    const std::string& niftyName = J("NiftyTTY_LOG");
+    for (const std::string& line : a.settingsLineList) {
+      std::size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      auto it = index.find(std::string_view(line).substr(0, eq));
+      if (it == index.end()) continue;
+      const Key& k = *it->second;
+      std::string_view value = std::string_view(line).substr(eq + 1);
+      switch (k.kind) {
+        case Kind::Seikei: {
+          a.SeikeiList.Add(std::string(value));
+          std::string title = FindAnsiStrItem(value, '\t', 1);
+          if (title == niftyName) a.niftyLogProfile = std::string(value);
+          else if (title == "CMN_LOG") a.cmnLogProfile = std::string(value);
+          break;
+        }
+        case Kind::Version:
+          a.OldVersion = std::string(value);
+          break;
+        case Kind::Integer: {
+          std::int32_t v = 0;
+          a.*(k.integer) = ParseInt32(value, v) ? v : k.intDefault;
+          break;
+        }
+        case Kind::List:
+          (a.*(k.readList)).Add(std::string(value));
+          break;
+        case Kind::Text:
+          a.*(k.text) = std::string(value);
+          break;
+      }
+    }
+    a.settingsLineList.Clear();
+    a.savedCheckedWeb = a.CheckedWeb;
+    a.savedCheckedFile = a.CheckedFile;
+    if (a.NotForPalm != "1" && a.NotForPalm != "2") a.NotForPalm = "0";
+  }
+
+  a.receivedIdList = a.messageIdList;
+  if (PosOf("-", a.returnString1) == 0) a.returnString1 += "-";
+  if (PosOf(".", a.returnString1) == 0) a.returnString1 += ".";
+  return result;
+}
+
+std::string ComposeSettingsText() {
+  AppState& a = App();
+  std::string text;
+  std::size_t estimate = 8192;
+  for (const auto& s : a.SeikeiList) estimate += s.size() + 10;
+  for (const auto& s : a.lastModifiedList) estimate += s.size() + 16;
+  text.reserve(estimate);
+
+  for (const Key& k : Keys()) {
+    switch (k.kind) {
+      case Kind::Seikei:
+        for (const auto& rec : a.SeikeiList) AddLine(text, k.name, rec);
+        break;
+      case Kind::Version:
+        AddLine(text, k.name, a.NewVersion);
+        break;
+      case Kind::Integer:
+        AddLine(text, k.name, std::to_string(a.*(k.integer)));
+        break;
+      case Kind::List:
+        for (const auto& entry : a.*(k.writeList)) AddLine(text, k.name, entry);
+        break;
+      case Kind::Text:
+        AddLine(text, k.name, a.*(k.text));
+        break;
+    }
+  }
+  return text;
+}
+
+bool SaveSettings() {
+  AppState& a = App();
+  const std::string path = SettingsPath();
+  if (a.settingsFileUnreadable) return false;  // told at load; the file stays as it is
+
+  std::string text = ComposeSettingsText();
+  a.settingsLineList.SetText(text);
+  bool ok = platform::WriteFileAtomic(path, text, 0600);
+  a.settingsLineList.Clear();
+  if (!ok) {
+    platform::MsgBox(J("設定ファイル ") + platform::Utf8ToSjis(BaseName(path)) + J(" を保存できません。\n") +
+                         J("元のファイルはそのまま残っています。"),
+                     J("エラー"), platform::MB_OK);
+  }
+  return ok;
+}
+
+void AddSampleMailAccount() {
+  AppState& a = App();
+  if (!a.mailAccountList.Empty()) return;
+  // A sample for the user to fill in: no password is stored.
+  a.mailAccountList.Add("ABC-net\tpop.example.com\t110\ttaro\t\t1");
+}
+
+std::string ComposeWindowGeometry(int left, int top, int width, int height, bool maximized) {
+  std::string s = std::to_string(left) + "\t" + std::to_string(top) + "\t" + std::to_string(width) + "\t" +
+                  std::to_string(height);
+  if (maximized) s += "\t1";
+  return s;
+}
+
+std::string ComposeControlGeometry(int left, int top, int width, int height, bool finalTab) {
+  std::string s = ComposeWindowGeometry(left, top, width, height, false);
+  if (finalTab) s += "\t";
+  return s;
+}
+
+bool ReadGeometry(std::string_view value, Geometry& out) {
+  if (value.empty()) return false;
+  Geometry g;
+  if (!ParseInt(FindAnsiStrItem(value, '\t', 1), g.left) || !ParseInt(FindAnsiStrItem(value, '\t', 2), g.top) ||
+      !ParseInt(FindAnsiStrItem(value, '\t', 3), g.width) || !ParseInt(FindAnsiStrItem(value, '\t', 4), g.height))
+    return false;
+  g.maximized = FindAnsiStrItem(value, '\t', 5) == "1";
+  out = g;
+  return true;
+}
+
+bool ReadFontSetting(std::string_view value, FontSetting& out) {
+  if (value.empty()) return false;
+  FontSetting f;
+  if (!ParseInt(FindAnsiStrItem(value, '\t', 1), f.charset)) f.charset = 128;
+  f.name = FindAnsiStrItem(value, '\t', 2);
+  if (!ParseInt(FindAnsiStrItem(value, '\t', 3), f.size)) f.size = 10;
+  out = f;
+  return true;
+}
