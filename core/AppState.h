@@ -57,6 +57,26 @@ struct AppState : SettingsFields {
   // Built-in log profiles (title records).
   std::string niftyLogProfile;
   std::string cmnLogProfile;
+
+  // Values the start-up fixes besides the settings. Paths marked on-disk are
+  // UTF-8; the rest is CP932 text.
+  std::string versionText;                 // "Version ..." of the About box
+  int titleFieldCount = 101;               // fields of a title record
+  bool showDebugUi = true;                 // debug mode shows the log view and the debug menu
+  std::string palmDesktopDir;              // on-disk Palm Desktop folder; "" without it
+  std::string currentUserDir = "USER";     // folder name of the current Palm user
+  std::int32_t currentUserId = 0;          // HotSync ID of the current Palm user
+  std::string installDir;                  // on-disk folder that receives the .pdb files
+  std::string ruleLineText;                // "─" repeated lineStrLength times
+  std::string openFileDir, quickInstallDir;  // on-disk start folders of the open dialogs
+  std::string currentTitle;
+  bool useNiftyLogProfile = false, useCmnLogProfile = false, noInstallTitle = false;
+  bool respectNoInstall = true;
+  int tabWidth = 4;
+  std::string dateStampFormat;
+  std::string myMailerDateHeader = "Date:", myMailerFromHeader = "From:",
+              myMailerSubjectHeader = "Subject:", myMailerBodySeparator;
+  int pendingSelectIndex = -1, lastItemIndex = -1, openDocIndex = -1;
 };
 
 // The one process-wide instance.

@@ -1,0 +1,185 @@
+#include "core/WorkFolders.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "core/AppState.h"
+#include "core/Common1.h"
+#include "core/Globals.h"
+#include "core/Status.h"
+#include "platform/Codec.h"
+#include "platform/DateTime.h"
+#include "platform/FileIo.h"
+
+namespace {
+
+// The names in a folder; nullopt when it cannot be opened.
+std::optional<std::vector<std::string>> ListFolder(const std::string& folder) {
+  DIR* d = opendir(folder.c_str());
+  if (!d) return std::nullopt;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (IsPlainEntryName(name)) names.push_back(std::move(name));
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsRealFolder(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool EndsWithNoCase(std::string_view name, std::string_view ext) {
+  if (name.size() < ext.size()) return false;
+  std::string_view tail = name.substr(name.size() - ext.size());
+  for (std::size_t i = 0; i < ext.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(tail[i])) != std::tolower(static_cast<unsigned char>(ext[i])))
+      return false;
+  return true;
+}
+
+std::string ModeText(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return "-1";
+  return std::to_string(static_cast<int>(st.st_mode));
+}
+
+// Deletes the ordinary (not hidden) files of workDir whose names end in ext.
+void DeleteWorkFiles(std::string_view ext) {
+  auto names = ListFolder(workDir);
+  if (!names) return;
+  for (const std::string& name : *names) {
+    if (name[0] == '.' || !EndsWithNoCase(name, ext)) continue;
+    const std::string path = platform::JoinPath(workDir, name);
+    if (IsRegularFile(path)) unlink(path.c_str());
+  }
+}
+
+// The .pdb names of one Palm user's Install folder, into pdbFileList;
+// false when that folder cannot be read.
+bool ScanUserInstallFolder(const std::string& userDirOnDisk) {
+  AppState& a = App();
+  a.pdbFileList.Clear();
+  const std::string install = platform::JoinPath(
+      platform::JoinPath(a.palmDesktopDir, userDirOnDisk), "Install");
+  if (!IsRealFolder(install)) return false;
+  auto names = ListFolder(install);
+  if (!names) return false;
+  for (const std::string& name : *names)
+    if (EndsWithNoCase(name, ".pdb") && IsRegularFile(platform::JoinPath(install, name)))
+      a.pdbFileList.Add(name);
+  return true;
+}
+
+std::string DropLastFour(const std::string& name) {
+  return name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
+}
+
+}  // namespace
+
+bool IsPlainEntryName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+void ClearFolder(const std::string& folder) {
+  if (folder.empty() || !IsRealFolder(folder)) return;
+  if (auto names = ListFolder(folder)) {
+    for (const std::string& name : *names) {
+      const std::string path = platform::JoinPath(folder, name);
+      TestLogStr("fName1", platform::Utf8ToSjis(path));
+      if (IsRealFolder(path)) continue;  // sub-folders stay
+      unlink(path.c_str());              // a symbolic link goes, its target stays
+    }
+  }
+  TestLogStr("tempDir", platform::Utf8ToSjis(folder));
+  TestLogStr("FileGetAttr(tempDir)", ModeText(folder));
+  chmod(folder.c_str(), S_IRWXU);
+  TestLogStr("FileGetAttr(tempDir)", ModeText(folder));
+  const bool removed = rmdir(folder.c_str()) == 0;
+  if (debugMode) WriteTestLog(removed ? "bl=true" : "bl=false");
+}
+
+void CleanupWorkFolders() {
+  AppState& a = App();
+  for (const char* sub : {"01", "02", "02F", "03", "iPod/FVN"})
+    ClearFolder(platform::JoinPath(workDir, sub));
+  DeleteWorkFiles(".tmp");
+  DeleteWorkFiles(".so-2022-jp");
+
+  if (a.NotForPalm != "0" || a.palmDesktopDir.empty()) return;
+  for (const std::string& userDir : a.palmUserDirList) {
+    const std::string onDisk = platform::SjisToUtf8(userDir);
+    if (!IsPlainEntryName(onDisk)) continue;
+    // Without a readable Install folder nothing tells which texts are still
+    // reserved: keep them all.
+    if (!ScanUserInstallFolder(onDisk)) continue;
+    const std::string textDir = platform::JoinPath(workDir, onDisk);
+    if (!IsRealFolder(textDir)) continue;
+    auto names = ListFolder(textDir);
+    if (!names) continue;
+    for (const std::string& name : *names) {
+      const std::string path = platform::JoinPath(textDir, name);
+      if (!IsRegularFile(path)) continue;
+      const std::string base = DropLastFour(name);
+      bool reserved = false;
+      for (const std::string& pdb : a.pdbFileList)
+        if (DropLastFour(pdb) == base) {
+          reserved = true;
+          break;
+        }
+      if (!reserved) unlink(path.c_str());
+    }
+  }
+}
+
+namespace {
+// "yyyy/mm/dd hh:nn:ss" at fixed byte positions; false when it is no date.
+bool ReadCheckTime(const std::string& text, TDateTime& out) {
+  auto number = [&](int start, int length, int& value) {
+    std::string part = SubStr(text, start, length);
+    if (static_cast<int>(part.size()) != length) return false;
+    for (char c : part)
+      if (c < '0' || c > '9') return false;
+    value = std::stoi(part);
+    return true;
+  };
+  int y, mo, d, h, mi, s;
+  if (!number(1, 4, y) || !number(6, 2, mo) || !number(9, 2, d) || !number(12, 2, h) ||
+      !number(15, 2, mi) || !number(18, 2, s))
+    return false;
+  TDateTime date, time;
+  if (!platform::TryEncodeDate(y, mo, d, date) || !platform::TryEncodeTime(h, mi, s, 0, time)) return false;
+  out = date + time;
+  return true;
+}
+}  // namespace
+
+void PruneLastModified() {
+  platform::StringList& list = App().lastModifiedList;
+  TestLogInt("lastModifiedList->Count", static_cast<std::int32_t>(list.Count()));
+  const TDateTime limit = platform::Now() - 10.0;
+  std::vector<std::string> kept;
+  for (const std::string& entry : list) {
+    TDateTime checked;
+    const std::string item3 = FindAnsiStrItem(entry, '\t', 3);
+    if (!item3.empty() && ReadCheckTime(item3, checked) && !(checked < limit)) kept.push_back(entry);
+  }
+  list.Lines() = std::move(kept);
+  TestLogInt("lastModifiedList->Count", static_cast<std::int32_t>(list.Count()));
+}

@@ -1,0 +1,24 @@
+// The work folders under workDir: emptying them, and the clean-up at exit.
+#pragma once
+#include <string>
+#include <string_view>
+
+// True for a plain folder entry name: not empty, not "." or "..", and without
+// a path separator or NUL.
+bool IsPlainEntryName(std::string_view name);
+
+// Deletes every file in the folder (sub-folders stay, symbolic links are
+// removed without following them) and then removes the folder when it is
+// empty. A folder that is missing, or is itself a symbolic link, is left
+// alone. Failures are ignored. folder is an on-disk path.
+void ClearFolder(const std::string& folder);
+
+// The clean-up at exit: removes the work folders "01", "02", "02F", "03" and
+// "iPod/FVN", the "*.tmp" and "*.so-2022-jp" files of workDir and, with Palm
+// Desktop, each user's document texts whose .pdb has left that user's
+// Install folder. A user whose Install folder cannot be read is skipped.
+void CleanupWorkFolders();
+
+// Drops the update-check entries not checked within the last 10 days (or
+// whose check time is empty or damaged) from lastModifiedList.
+void PruneLastModified();
