@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/AppState.h"
+#include "core/Common1.h"
+#include "core/Settings.h"
+#include "core/TitleKinds.h"
+#include "platform/Codec.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
+
+using testing_support::Fixture;
+using testing_support::ReadFile;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+using testing_support::WorkDirScope;
+using testing_support::WriteFile;
+
+namespace {
+
+// A fresh start-up state: defaults and title kinds, the settings file in dir.
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Fresh(); }
+  void Fresh() {
+    ResetApp();
+    SetDefaultSettings();
+    BuildTitleKindList();
+    App().settingsFilePath = ini();
+  }
+  std::string ini() const { return tmp.file("Folivant.ini"); }
+  // Loads text as the settings file.
+  SettingsLoadResult LoadText(const std::string& text) {
+    WriteFile(ini(), text);
+    return LoadSettings();
+  }
+  std::string Saved() {
+    EXPECT_TRUE(SaveSettings());
+    return ReadFile(ini());
+  }
+
+  TempDir tmp;
+  WorkDirScope wd{"/home/user/Folivant"};
+  ScriptedDialogs dialogs;
+};
+
+TEST_F(SettingsTest, FirstRunWritesTheGoldenFile) {
+  ASSERT_EQ(LoadSettings(), SettingsLoadResult::Missing);
+  AddSampleMailAccount();
+  const std::string golden = ReadFile(Fixture("settings/Folivant.ini"));
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(Saved(), golden);
+  EXPECT_EQ(App().OldVersion, "");
+  EXPECT_TRUE(NeedsSampleTitleImport());
+
+  struct stat st {};
+  ASSERT_EQ(::stat(ini().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(SettingsTest, LoadThenSaveKeepsEveryByte) {
+  const std::string golden = ReadFile(Fixture("settings/Folivant.ini"));
+  ASSERT_EQ(LoadText(golden), SettingsLoadResult::Loaded);
+  EXPECT_EQ(App().OldVersion, "0.43");
+  EXPECT_FALSE(NeedsSampleTitleImport());
+  EXPECT_EQ(Saved(), golden);
+
+  // A file with every list filled, non-default values and odd texts.
+  AppState& a = App();
+  for (int i = 0; i < 3; ++i) {
+    a.recentFileList.Add("/data/file" + std::to_string(i) + ".txt");
+    a.recentFolderList.Add(J("/data/フォルダ") + std::to_string(i));
+    a.receivedIdList.Add("UID" + std::to_string(i));
+    a.lastModifiedList.Add("http://example.com/" + std::to_string(i) + "\tSat, 01 Jan 2000\t2000/01/01 00:00:00");
+  }
+  a.SeikeiList.Add(J("NiftyTTY_LOG\t1\t0\t表示\t"));
+  a.unit3Font = -7;
+  a.lineStrLength = 40;
+  a.MailOption = "a=b==c\t";
+  a.CheckedWeb = J("1\t日経 主要ニュース\t");
+  a.NotForPalm = "2";
+  a.size_F = ComposeWindowGeometry(1, 2, 3, 4, true);
+  a.size_S = ComposeControlGeometry(5, 6, 7, 8, true);
+  const std::string first = Saved();
+
+  Fresh();
+  ASSERT_EQ(LoadSettings(), SettingsLoadResult::Loaded);
+  EXPECT_EQ(App().recentFolderList.Count(), 3u);
+  EXPECT_EQ(App().messageIdList, App().receivedIdList);
+  EXPECT_EQ(App().niftyLogProfile, J("NiftyTTY_LOG\t1\t0\t表示\t"));
+  EXPECT_EQ(App().savedCheckedWeb, J("1\t日経 主要ニュース\t"));
+  EXPECT_EQ(App().MailOption, "a=b==c\t");
+  EXPECT_EQ(App().unit3Font, -7);
+  EXPECT_EQ(Saved(), first);
+}
+
+TEST_F(SettingsTest, KeysAreMatchedWholeAtTheLineStart) {
+  LoadText(
+      "InternetMailDate10=ten\r\n"
+      "InternetMailDate1=one\n"
+      "InternetMailDate5=five\r"
+      "InternetMailDate=none\r\n"
+      " Seikei=blank\r\n"
+      "seikei=lower\r\n"
+      "MailOption=first\r\n"
+      "MailOption=second\r\n"
+      "lineString2=a==b=\r\n"
+      "Unknown=1\r\n"
+      "\r\n"
+      "=\r\n"
+      "messageId=m1\r\n"
+      "Seikei=CMN_LOG\tx\t\r\n"
+      "CheckedFile=1\tF\t\r\n");
+  const AppState& a = App();
+  EXPECT_EQ(a.InternetMailDate1, "one");
+  EXPECT_EQ(a.InternetMailDate5, "five");
+  EXPECT_EQ(a.InternetMailDate10, "ten");
+  EXPECT_EQ(a.InternetMailDate2, "2000/01/01/00:00:00");
+  EXPECT_EQ(a.MailOption, "second");
+  EXPECT_EQ(a.lineString2, "a==b=");
+  ASSERT_EQ(a.SeikeiList.Count(), 1u);
+  EXPECT_EQ(a.cmnLogProfile, "CMN_LOG\tx\t");
+  EXPECT_EQ(a.savedCheckedFile, "1\tF\t");
+  EXPECT_EQ(a.receivedIdList.Count(), 1u);
+  EXPECT_EQ(a.OldVersion, "");
+}
+
+TEST_F(SettingsTest, ReaderFixUps) {
+  struct Case {
+    const char* notForPalm;
+    const char* expected;
+  } cases[] = {{"0", "0"}, {"1", "1"}, {"2", "2"}, {"3", "0"}, {"", "0"}, {"1 ", "0"}};
+  for (const Case& c : cases) {
+    Fresh();
+    LoadText(std::string("NotForPalm=") + c.notForPalm + "\r\n");
+    EXPECT_EQ(App().NotForPalm, c.expected) << c.notForPalm;
+  }
+
+  struct Ret {
+    const char* value;
+    const char* expected;
+  } rets[] = {{"abc", "abc-."}, {"a-b", "a-b."}, {"a.b", "a.b-"}, {"-.", "-."}, {"", "-."}};
+  for (const Ret& r : rets) {
+    Fresh();
+    LoadText(std::string("returnString1=") + r.value + "\r\n");
+    EXPECT_EQ(App().returnString1, r.expected) << r.value;
+  }
+
+  // lineStrLength is 15 before the lines are read; integers that are not
+  // numbers fall back to their defaults, the rest of the file loads.
+  Fresh();
+  App().lineStrLength = 40;
+  App().unit3Font = 3;
+  LoadText("unit3Font=12abc\r\nlineStrLengthS=99999999999\r\ninstallFileName=+2\r\nMailer=M\r\n");
+  EXPECT_EQ(App().lineStrLength, 15);
+  EXPECT_EQ(App().unit3Font, 0);
+  EXPECT_EQ(App().lineStrLengthS, 0);
+  EXPECT_EQ(App().installFileName, 2);
+  EXPECT_EQ(App().Mailer, "M");
+
+  // A file of only the version line: defaults stay, no titles, no import.
+  Fresh();
+  LoadText("Version=0.43\r\n");
+  EXPECT_TRUE(App().SeikeiList.Empty());
+  EXPECT_EQ(App().KidouOption, "0\t");
+  EXPECT_FALSE(NeedsSampleTitleImport());
+}
+
+TEST_F(SettingsTest, ReadingAnotherFileReplacesTheLists) {
+  LoadText("messageId=a\r\nmessageId=b\r\nmailAccount=x\t\t\t\t\t1\r\nlastModified=u\tm\tt\r\nProxySet=p\t8080\t\t\r\n");
+  App().receivedIdList.Add("c");  // a reception in between
+  SaveSettings();
+  App().settingsFilePath = tmp.file("Other.ini");
+  WriteFile(App().settingsFilePath, "messageId=z\r\nMailer=kept-from-other\r\n");
+  LoadSettings();
+  const AppState& a = App();
+  EXPECT_EQ(a.messageIdList.Lines(), std::vector<std::string>{"z"});
+  EXPECT_EQ(a.receivedIdList.Lines(), std::vector<std::string>{"z"});
+  EXPECT_TRUE(a.mailAccountList.Empty());
+  EXPECT_TRUE(a.lastModifiedList.Empty());
+  EXPECT_EQ(a.ProxySet, "");
+  EXPECT_EQ(a.Mailer, "kept-from-other");
+  EXPECT_NE(ReadFile(ini()).find("messageId=c\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, ValuesAreWrittenWithoutLineBreaksOrNul) {
+  LoadSettings();
+  App().Mailer = std::string("a\rb\nc\0d", 7);
+  App().SeikeiList.Add("T\r\n2\t");
+  App().recentFileList.Add(std::string("f\0", 2));
+  const std::string text = Saved();
+  EXPECT_EQ(text.find('\0'), std::string::npos);
+  EXPECT_NE(text.find("Mailer=abcd\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Seikei=T2\t\r\n"), std::string::npos);
+  EXPECT_NE(text.find("File=f\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, TruncatedAndBinaryFilesLoadWhatTheyCan) {
+  std::string golden = ReadFile(Fixture("settings/Folivant.ini"));
+  // Half-written: cut inside the "MailOption=" value.
+  std::size_t cut = golden.find("MailOption=") + 16;
+  LoadText(golden.substr(0, cut));
+  EXPECT_EQ(App().SeikeiList.Count(), 3u);
+  EXPECT_EQ(App().OldVersion, "0.43");
+  EXPECT_EQ(App().MailOption, "1\t1\t1");
+  EXPECT_EQ(App().NifWebOption, "0\t1\t240\t0\t");  // after the cut: default
+
+  // Binary junk around a few good lines.
+  Fresh();
+  std::string junk;
+  for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919) & 0xFF);
+  std::string text = junk + "\r\nMailer=ok\r\nSeikei=T\t" + junk.substr(0, 200) + "\r\n" + junk;
+  text += std::string("\0\0Version=x\r\n", 13);
+  EXPECT_EQ(LoadText(text), SettingsLoadResult::Loaded);
+  EXPECT_EQ(App().Mailer, "ok");
+  EXPECT_GE(App().SeikeiList.Count(), 1u);
+  const std::string saved = Saved();
+  EXPECT_EQ(saved.find('\0'), std::string::npos);
+  // Every written line is a known key.
+  platform::StringList lines;
+  lines.SetText(saved);
+  for (const auto& l : lines) EXPECT_NE(l.find('='), std::string::npos) << l;
+}
+
+TEST_F(SettingsTest, UnreadableFileIsKeptAndNotOverwritten) {
+  std::filesystem::create_directory(ini());  // exists, cannot be read as a file
+  dialogs.ExpectMessage("を読み込めません");
+  EXPECT_EQ(LoadSettings(), SettingsLoadResult::Unreadable);
+  EXPECT_EQ(App().SeikeiList.Count(), 3u);  // the run goes on with the built-in titles
+  EXPECT_FALSE(SaveSettings());
+  EXPECT_TRUE(std::filesystem::is_directory(ini()));
+
+  // A readable file afterwards clears the guard.
+  App().settingsFilePath = tmp.file("Other.ini");
+  LoadSettings();
+  EXPECT_TRUE(SaveSettings());
+}
+
+TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
+  const std::string golden = ReadFile(Fixture("settings/Folivant.ini"));
+  LoadText(golden);
+  App().Mailer = "changed";
+  for (int i = 0; i < 100; ++i) App().lastModifiedList.Add(std::string(100, 'x'));
+
+  // Let the write fail part-way: files may not grow past a few bytes.
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 512;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  dialogs.ExpectMessage("を保存できません");
+  bool ok = SaveSettings();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(ReadFile(ini()), golden);
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+    EXPECT_EQ(e.path().filename(), "Folivant.ini");  // no temporary file left
+}
+
+TEST_F(SettingsTest, TitleKindsAndBuiltInTitles) {
+  const auto& kinds = App().titleKindList;
+  ASSERT_EQ(kinds.Count(), 23u);
+  EXPECT_EQ(kinds[0], J("通常文書\t\t\t"));
+  EXPECT_EQ(kinds[10], J("File-niftyｸﾘｯﾋﾟﾝｸﾞﾛｸﾞ(TTY)\tFNC\t\t"));
+  EXPECT_EQ(kinds[12], J("Web-@niftyﾌｫｰﾗﾑ(Close)\tns:\t1\t2"));
+  EXPECT_EQ(kinds[22], J("Web-@nifty先行ﾌｫｰﾗﾑ(Close1)\tclose1:\t1\t3"));
+  // The browser kind of @nifty boards: column 3 of the first "ns:" row.
+  for (const auto& row : kinds)
+    if (PosOf("ns:", FindAnsiStrItem(row, '\t', 2)) == 1) {
+      EXPECT_EQ(FindAnsiStrItem(row, '\t', 3), "1");
+      break;
+    }
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(FindAnsiStrItem(kinds[i], '\t', 3), "") << i;
+  EXPECT_EQ(App().sampleTitleList.Count(), 7u);
+  EXPECT_EQ(App().sampleTitleList[6], J("天気予報_東京都・千代田区"));
+  EXPECT_EQ(App().niftyLogProfile, DefaultNiftyLogProfile());
+  EXPECT_EQ(App().cmnLogProfile, "");
+}
+
+class SampleImportTest : public SettingsTest {
+ protected:
+  void WriteTemplate(const std::vector<std::string>& utf8Lines) {
+    std::string text;
+    for (const auto& l : utf8Lines) text += J(l.c_str()) + "\r\n";
+    WriteFile(tmp.file("Template.tpl"), text);
+  }
+  WorkDirScope realWd{tmp.path()};
+};
+
+TEST_F(SampleImportTest, ImportsSampleTitlesInTemplateOrder) {
+  WriteTemplate({
+      "Seikei=天気予報_東京都・千代田区\t1\tW\t",
+      "Seikei=Other\t1\t",
+      "Seikei=朝日 社説 \t1\t",  // blank before the TAB: not a sample name
+      "Seikei=朝日 社説\t1\t",
+      "Seikei=日経 主要ニュース\t1\t",
+      "Seikei=夕刊フジ 芸能\t",
+      "Seikei=スポニチ サッカー\t",
+      "Seikei=日刊スポーツ 野球\t",
+      "Seikei=サンスポ 競馬\t",
+      "Seikei=朝日 社説\t2\t",  // a second record of the same name is imported too
+      "",
+  });
+  ASSERT_EQ(LoadSettings(), SettingsLoadResult::Missing);
+  ASSERT_TRUE(NeedsSampleTitleImport());
+  EXPECT_EQ(ImportSampleTitles(), 8);
+  const AppState& a = App();
+  ASSERT_EQ(a.SeikeiList.Count(), 11u);
+  EXPECT_EQ(a.SeikeiList[2], "AsDocument\t0\t0\t0\t0\t0\t1\t1\t\t\t0\t0\t\t10\t");
+  EXPECT_EQ(a.SeikeiList[3], J("天気予報_東京都・千代田区\t1\tW\t"));
+  EXPECT_EQ(a.SeikeiList[4], J("朝日 社説\t1\t"));
+  EXPECT_EQ(a.CheckedWeb,
+            J("8\t天気予報_東京都・千代田区\t朝日 社説\t日経 主要ニュース\t夕刊フジ 芸能\t"
+              "スポニチ サッカー\t日刊スポーツ 野球\tサンスポ 競馬\t朝日 社説\t"));
+  EXPECT_EQ(a.savedCheckedWeb, a.CheckedWeb);
+}
+
+TEST_F(SampleImportTest, WhenTheImportRuns) {
+  WriteTemplate({"Seikei=Other\t"});
+  LoadSettings();
+  EXPECT_EQ(ImportSampleTitles(), 0);
+  EXPECT_EQ(App().CheckedWeb, "0\t");
+
+  struct Case {
+    const char* version;
+    int titles;
+    bool runs;
+  } cases[] = {{"0.43", 2, false}, {"0.42", 4, false}, {"0.42", 3, true}, {"", 0, true}};
+  for (const Case& c : cases) {
+    App().OldVersion = c.version;
+    App().SeikeiList.Clear();
+    for (int i = 0; i < c.titles; ++i) App().SeikeiList.Add("t\t");
+    EXPECT_EQ(NeedsSampleTitleImport(), c.runs) << c.version << " " << c.titles;
+  }
+
+  // No template: nothing changes.
+  std::filesystem::remove(tmp.file("Template.tpl"));
+  App().CheckedWeb = "1\tx\t";
+  EXPECT_EQ(ImportSampleTitles(), -1);
+  EXPECT_EQ(App().CheckedWeb, "1\tx\t");
+}
+
+TEST(SettingsHelpers, GeometryAndFonts) {
+  EXPECT_EQ(ComposeWindowGeometry(10, 20, 531, 385, false), "10\t20\t531\t385");
+  EXPECT_EQ(ComposeWindowGeometry(-4, -4, 1032, 776, true), "-4\t-4\t1032\t776\t1");
+  EXPECT_EQ(ComposeControlGeometry(0, 0, 120, 50, true), "0\t0\t120\t50\t");
+
+  Geometry g;
+  EXPECT_TRUE(ReadGeometry("-4\t-4\t1032\t776\t1", g));
+  EXPECT_EQ(g.width, 1032);
+  EXPECT_TRUE(g.maximized);
+  EXPECT_TRUE(ReadGeometry("0\t0\t120\t50\t", g));
+  EXPECT_FALSE(g.maximized);
+  for (const char* bad : {"", "1\t2\t3", "1\tx\t3\t4", "1\t2\t3\t99999999999"}) {
+    Geometry keep{7, 7, 7, 7, false};
+    EXPECT_FALSE(ReadGeometry(bad, keep)) << bad;
+    EXPECT_EQ(keep.left, 7);
+  }
+
+  FontSetting f;
+  EXPECT_FALSE(ReadFontSetting("", f));
+  ASSERT_TRUE(ReadFontSetting(J("128\tＭＳ ゴシック\t10"), f));
+  EXPECT_EQ(f.name, J("ＭＳ ゴシック"));
+  EXPECT_EQ(f.size, 10);
+  ASSERT_TRUE(ReadFontSetting("x\tCourier New\tbig", f));
+  EXPECT_EQ(f.charset, 128);
+  EXPECT_EQ(f.size, 10);
+}
+
+}  // namespace
