@@ -1,0 +1,709 @@
+#include "platform/Nkf.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/Codec.h"
+#include "platform/Kana.h"
+
+namespace platform {
+
+namespace {
+
+// ---------------------------------------------------------------- tables
+
+struct Tables {
+  // Unicode BMP -> CP932 double-byte code (lead byte high); 0 = none.
+  std::array<std::uint16_t, 0x10000> fromUnicode{};
+  // CP932 double-byte code -> Unicode; 0 = not a character.
+  std::array<std::uint16_t, 0x10000> toUnicode{};
+};
+
+bool IsLead(unsigned c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsTrail(unsigned c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+// Decodes one UTF-8 character at s[i]; returns its length (0 when invalid).
+std::size_t DecodeUtf8(const unsigned char* s, std::size_t n, std::size_t i, std::uint32_t& cp) {
+  unsigned c = s[i];
+  std::size_t len;
+  std::uint32_t v;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    v = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    v = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    v = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + len > n) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    unsigned t = s[i + k];
+    if ((t & 0xC0) != 0x80) return 0;
+    v = (v << 6) | (t & 0x3F);
+  }
+  if ((len == 3 && v < 0x800) || (len == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
+      (v >= 0xD800 && v <= 0xDFFF))
+    return 0;
+  cp = v;
+  return len;
+}
+
+std::unique_ptr<Tables> BuildTables() {
+  auto t = std::make_unique<Tables>();
+  // Every double-byte code, one per line, through the CP932 codec once.
+  std::vector<std::uint16_t> codes;
+  std::string buf;
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsLead(lead)) continue;
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      if (!IsTrail(trail)) continue;
+      codes.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
+      buf.push_back(static_cast<char>(lead));
+      buf.push_back(static_cast<char>(trail));
+      buf.push_back('\n');
+    }
+  }
+  const std::string utf8 = ConvertEncoding(buf, "CP932", "UTF-8");
+  const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
+  std::size_t pos = 0;
+  for (std::uint16_t code : codes) {
+    std::size_t eol = utf8.find('\n', pos);
+    if (eol == std::string::npos) break;
+    std::uint32_t cp = 0;
+    if (DecodeUtf8(u, eol, pos, cp) == eol - pos && cp < 0x10000 && cp >= 0x80)
+      t->toUnicode[code] = static_cast<std::uint16_t>(cp);
+    pos = eol + 1;
+  }
+  // Reverse map. The first code of a character wins, except that the IBM
+  // extension (0xFA-0xFC) is preferred to its NEC-selected copy (0xED-0xEE).
+  auto add = [&](unsigned lead) {
+    for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+      std::uint16_t code = static_cast<std::uint16_t>(lead << 8 | trail);
+      std::uint16_t cp = t->toUnicode[code];
+      if (cp && !t->fromUnicode[cp]) t->fromUnicode[cp] = code;
+    }
+  };
+  for (unsigned lead = 0x81; lead <= 0x9F; ++lead) add(lead);
+  for (unsigned lead = 0xE0; lead <= 0xEC; ++lead) add(lead);
+  for (unsigned lead = 0xEF; lead <= 0xFC; ++lead) add(lead);
+  add(0xED);
+  add(0xEE);
+  // JIS-flavoured code points that Japanese senders use for the same glyphs.
+  const std::pair<std::uint16_t, std::uint16_t> extra[] = {
+      {0x00A5, 0x818F}, {0x00A6, 0xFA55}, {0x00AF, 0x8150}, {0x00B8, 0x8143},
+      {0x2014, 0x815C}, {0x203E, 0x8150}, {0x301C, 0x8160}, {0x2016, 0x8161},
+      {0x2212, 0x817C}, {0x00A2, 0x8191}, {0x00A3, 0x8192}, {0x00AC, 0x81CA}};
+  for (auto [cp, code] : extra) t->fromUnicode[cp] = code;
+  for (std::uint16_t cp = 0xF8F0; cp <= 0xF8F3; ++cp) t->fromUnicode[cp] = 0;
+  return t;
+}
+
+const Tables& T() {
+  static std::once_flag once;
+  static std::unique_ptr<Tables> tables;
+  std::call_once(once, [] { tables = BuildTables(); });
+  return *tables;
+}
+
+// JIS X 0208 row/column bytes (0x21-0x7E each) -> Shift_JIS code.
+inline std::uint16_t JisToSjis(unsigned c1, unsigned c2) {
+  unsigned s1 = ((c1 + 1) >> 1) + (c1 <= 0x5E ? 0x70 : 0xB0);
+  unsigned s2 = c2 + ((c1 & 1) ? (c2 >= 0x60 ? 0x20 : 0x1F) : 0x7E);
+  return static_cast<std::uint16_t>(s1 << 8 | s2);
+}
+
+// Shift_JIS code -> EUC row byte (0xA1...), for scoring.
+inline unsigned SjisEucRow(std::uint16_t code) {
+  unsigned l = code >> 8, t = code & 0xFF;
+  unsigned row = (l <= 0x9F ? (l - 0x70) : (l - 0xB0)) * 2 - (t < 0x9F ? 1 : 0);
+  return row | 0x80;
+}
+
+// NEC-selected IBM codes come out as the IBM extension, as the reference does.
+inline std::uint16_t NormalizeOut(const Tables& t, std::uint16_t code) {
+  unsigned l = code >> 8;
+  if (l == 0xED || l == 0xEE) {
+    std::uint16_t cp = t.toUnicode[code];
+    if (cp && t.fromUnicode[cp]) return t.fromUnicode[cp];
+  }
+  return code;
+}
+
+// ---------------------------------------------------------------- guessing
+
+enum class Code { Euc, Sjis, Utf8, Latin1 };
+
+// Scores of doubtful characters; a lower total is the likelier code.
+constexpr int kScoreL2 = 1, kScoreKana = 2, kScoreDepend = 4, kScoreCp932 = 8,
+              kScoreNoExist = 16, kScoreInit = 32, kScoreError = 64;
+
+int ScoreEucRow(unsigned c2) {
+  static constexpr int a0[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, kScoreDepend, kScoreDepend,
+                                 kScoreDepend, kScoreDepend, kScoreDepend, kScoreDepend,
+                                 kScoreNoExist};
+  static constexpr int f0[16] = {kScoreL2, kScoreL2, kScoreL2, kScoreL2, kScoreL2,
+                                 kScoreDepend, kScoreNoExist, kScoreNoExist, kScoreDepend,
+                                 kScoreDepend, kScoreDepend, kScoreDepend, kScoreDepend,
+                                 kScoreNoExist, kScoreNoExist, kScoreError};
+  if ((c2 & 0x70) == 0x20) return a0[c2 & 0x0F];
+  if ((c2 & 0x70) == 0x70) return f0[c2 & 0x0F];
+  if ((c2 & 0x70) >= 0x50) return kScoreL2;
+  return 0;
+}
+
+int ScoreSjisCode(const Tables& t, std::uint16_t code) {
+  if (!t.toUnicode[code]) return kScoreNoExist;
+  unsigned l = code >> 8;
+  if (l >= 0xF0) return kScoreDepend;
+  return ScoreEucRow(SjisEucRow(code));
+}
+
+struct Candidate {
+  Code code;
+  int stat = 0;  // -1 out, 0 between characters, >0 inside one
+  int score = kScoreInit;
+  unsigned buf[4] = {};
+  int n = 0;
+};
+
+void Disable(Candidate& c) {
+  c.stat = -1;
+  c.score |= kScoreError;
+}
+
+void Feed(const Tables& t, Candidate& c, int b) {
+  if (c.stat < 0) return;
+  switch (c.code) {
+    case Code::Euc:
+      if (c.stat == 0) {
+        if (b < 0 || b <= 0x7F) return;
+        if (b == 0x8E || (b >= 0xA1 && b <= 0xFE)) {
+          c.stat = 1;
+          c.buf[0] = static_cast<unsigned>(b);
+        } else {
+          Disable(c);
+        }
+      } else if (b >= 0xA1 && b <= 0xFE) {
+        unsigned c2 = c.buf[0];
+        if (c2 == 0x8E) {
+          c.score |= kScoreKana;
+        } else {
+          std::uint16_t s = JisToSjis(c2 & 0x7F, static_cast<unsigned>(b) & 0x7F);
+          c.score |= t.toUnicode[s] ? ScoreEucRow(c2) : kScoreNoExist;
+        }
+        c.stat = 0;
+      } else {
+        Disable(c);
+      }
+      return;
+    case Code::Sjis:
+      if (c.stat == 0) {
+        if (b < 0 || b <= 0x7F) return;
+        if (b >= 0xA1 && b <= 0xDF) {
+          c.score |= kScoreKana;
+        } else if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF)) {
+          c.stat = 1;
+          c.buf[0] = static_cast<unsigned>(b);
+        } else if (b >= 0xFA && b <= 0xFC) {
+          c.stat = 2;
+          c.buf[0] = static_cast<unsigned>(b);
+        } else {
+          Disable(c);
+        }
+      } else if ((b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC)) {
+        std::uint16_t code = static_cast<std::uint16_t>(c.buf[0] << 8 | static_cast<unsigned>(b));
+        c.score |= c.stat == 2 ? kScoreCp932 : ScoreSjisCode(t, code);
+        c.stat = 0;
+      } else {
+        Disable(c);
+      }
+      return;
+    case Code::Utf8:
+      if (c.stat == 0) {
+        if (b < 0 || b <= 0x7F) return;
+        int more = (b >= 0xC0 && b <= 0xDF) ? 1 : (b >= 0xE0 && b <= 0xEF) ? 2
+                 : (b >= 0xF0 && b <= 0xF4) ? 3 : 0;
+        if (!more) {
+          Disable(c);
+          return;
+        }
+        c.stat = more;
+        c.n = 0;
+        c.buf[c.n++] = static_cast<unsigned>(b);
+      } else if (b >= 0x80 && b <= 0xBF) {
+        c.buf[c.n++] = static_cast<unsigned>(b);
+        if (--c.stat > 0) return;
+        unsigned char bytes[4];
+        for (int k = 0; k < c.n; ++k) bytes[k] = static_cast<unsigned char>(c.buf[k]);
+        std::uint32_t cp = 0;
+        if (!DecodeUtf8(bytes, static_cast<std::size_t>(c.n), 0, cp)) {
+          c.score |= kScoreNoExist;
+        } else if (cp == 0xFEFF) {
+          // a byte-order mark says nothing
+        } else if (cp >= 0xFF61 && cp <= 0xFF9F) {
+          c.score |= kScoreKana;
+        } else if (cp >= 0x10000 || !t.fromUnicode[cp]) {
+          c.score |= kScoreNoExist;
+        } else {
+          std::uint16_t code = t.fromUnicode[cp];
+          c.score |= (code >> 8) >= 0xFA ? kScoreDepend : ScoreSjisCode(t, code);
+        }
+        c.stat = 0;
+      } else {
+        Disable(c);
+      }
+      return;
+    case Code::Latin1:
+      return;
+  }
+}
+
+struct Guesser {
+  const Tables& t;
+  Candidate cands[3] = {{Code::Euc}, {Code::Sjis}, {Code::Utf8}};
+  bool decided = false;
+  Code result = Code::Euc;
+
+  // One byte (or -1 for the end of the text).
+  void Step(int b) {
+    bool busy = false;
+    Candidate* only = nullptr;
+    int alive = 0;
+    for (auto& c : cands) {
+      Feed(t, c, b);
+      if (c.stat > 0) busy = true;
+      if (c.stat == 0) {
+        ++alive;
+        only = &c;
+      }
+    }
+    if (busy || alive > 1) return;
+    if (alive == 1) {
+      decided = true;
+      result = only->code;
+    } else if (b <= 0x7F) {
+      for (auto& c : cands) {
+        c.stat = 0;
+        c.score = kScoreInit;
+      }
+    }
+  }
+
+  Code Finish() {
+    if (!decided) Step(-1);
+    if (decided) return result;
+    const Candidate* best = &cands[0];
+    for (const auto& c : cands)
+      if (c.score < best->score) best = &c;
+    return best->code;
+  }
+};
+
+// ---------------------------------------------------------------- output
+
+struct Out {
+  std::string s;
+  int pending = -1;  // a half-width kana that may still take a voiced mark
+
+  void Put16(std::uint16_t code) {
+    s.push_back(static_cast<char>(code >> 8));
+    s.push_back(static_cast<char>(code & 0xFF));
+  }
+  void Flush() {
+    if (pending >= 0) {
+      Put16(FullKanaCode(static_cast<unsigned char>(pending)));
+      pending = -1;
+    }
+  }
+  void Byte(char c) {
+    if (pending >= 0) Flush();
+    s.push_back(c);
+  }
+  void Code16(std::uint16_t code) {
+    if (pending >= 0) Flush();
+    Put16(code);
+  }
+  void Kana(unsigned char k) {
+    if (pending >= 0) {
+      const auto prev = static_cast<unsigned char>(pending);
+      pending = -1;
+      if (std::uint16_t m = MergedKanaCode(prev, k)) {
+        Put16(m);
+        return;
+      }
+      Put16(FullKanaCode(prev));
+    }
+    if (k == 0xB3 || (k >= 0xB6 && k <= 0xC4) || (k >= 0xCA && k <= 0xCE))
+      pending = k;
+    else
+      Put16(FullKanaCode(k));
+  }
+};
+
+// ---------------------------------------------------------------- decoding
+
+enum class JisMode { Ascii, Kanji, Kana, Other };
+
+struct Decoder {
+  const Tables& t;
+  Out& out;
+  JisMode mode = JisMode::Ascii;
+  bool shiftOut = false;
+
+  // Length of a recognised escape sequence at s[i] (setting the mode), 0 if none.
+  std::size_t Escape(const unsigned char* s, std::size_t n, std::size_t i) {
+    auto at = [&](std::size_t k) -> int { return i + k < n ? s[i + k] : -1; };
+    int a = at(1), b = at(2), c = at(3);
+    if (a == '$') {
+      if (b == '@' || b == 'B') {
+        mode = JisMode::Kanji;
+        return 3;
+      }
+      if (b == '(' && (c == '@' || c == 'B' || c == 'O' || c == 'Q')) {
+        mode = JisMode::Kanji;
+        return 4;
+      }
+      if (b == '(' && c >= 0x40 && c <= 0x7E) {
+        mode = JisMode::Other;
+        return 4;
+      }
+      if (b == 'A') {
+        mode = JisMode::Other;
+        return 3;
+      }
+    } else if (a == '(') {
+      if (b == 'B' || b == 'J' || b == 'H') {
+        mode = JisMode::Ascii;
+        return 3;
+      }
+      if (b == 'I') {
+        mode = JisMode::Kana;
+        return 3;
+      }
+    } else if (a == '&' && b == '@') {
+      return 3;
+    }
+    return 0;
+  }
+
+  void Run(std::string_view text, Code code) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+      const unsigned c = s[i];
+      if (c < 0x80) {
+        if (mode == JisMode::Ascii && !shiftOut && c > 0x1B) {
+          out.Byte(static_cast<char>(c));
+          ++i;
+          continue;
+        }
+        if (c == 0x1B) {
+          if (std::size_t len = Escape(s, n, i)) {
+            i += len;
+            continue;
+          }
+        } else if (c == 0x0E) {
+          shiftOut = true;
+          ++i;
+          continue;
+        } else if (c == 0x0F) {
+          shiftOut = false;
+          ++i;
+          continue;
+        } else if (c >= 0x21 && c <= 0x7E) {
+          if (mode == JisMode::Kanji || mode == JisMode::Other) {
+            if (i + 1 < n && s[i + 1] >= 0x21 && s[i + 1] <= 0x7E) {
+              if (mode == JisMode::Kanji) out.Code16(NormalizeOut(t, JisToSjis(c, s[i + 1])));
+              i += 2;
+            } else {
+              ++i;
+            }
+            continue;
+          }
+          if ((mode == JisMode::Kana || shiftOut) && c <= 0x5F) {
+            out.Kana(static_cast<unsigned char>(c + 0x80));
+            ++i;
+            continue;
+          }
+        }
+        out.Byte(static_cast<char>(c));
+        ++i;
+        continue;
+      }
+      // 8-bit bytes.
+      switch (code) {
+        case Code::Sjis:
+          if (IsLead(c) && i + 1 < n && IsTrail(s[i + 1])) {
+            out.Code16(NormalizeOut(t, static_cast<std::uint16_t>(c << 8 | s[i + 1])));
+            i += 2;
+          } else {
+            if (IsHalfKana(static_cast<unsigned char>(c))) out.Kana(static_cast<unsigned char>(c));
+            ++i;
+          }
+          break;
+        case Code::Euc:
+          if (c >= 0xA1 && c <= 0xFE && i + 1 < n && s[i + 1] >= 0xA1 && s[i + 1] != 0xFF) {
+            out.Code16(NormalizeOut(t, JisToSjis(c & 0x7F, s[i + 1] & 0x7F)));
+            i += 2;
+          } else if (c == 0x8E && i + 1 < n && IsHalfKana(s[i + 1])) {
+            out.Kana(s[i + 1]);
+            i += 2;
+          } else if (c == 0x8F && i + 2 < n && s[i + 1] >= 0xA1 && s[i + 1] != 0xFF &&
+                     s[i + 2] >= 0xA1 && s[i + 2] != 0xFF) {
+            i += 3;  // JIS X 0212 has no CP932 form here
+          } else {
+            ++i;
+          }
+          break;
+        case Code::Utf8: {
+          std::uint32_t cp = 0;
+          std::size_t len = DecodeUtf8(s, n, i, cp);
+          if (!len) {
+            ++i;
+            break;
+          }
+          i += len;
+          if (cp >= 0xFF61 && cp <= 0xFF9F)
+            out.Kana(static_cast<unsigned char>(cp - 0xFF61 + 0xA1));
+          else if (cp < 0x10000 && t.fromUnicode[cp])
+            out.Code16(t.fromUnicode[cp]);
+          break;
+        }
+        case Code::Latin1:
+          if (t.fromUnicode[c]) out.Code16(t.fromUnicode[c]);
+          ++i;
+          break;
+      }
+    }
+  }
+};
+
+// ---------------------------------------------------------------- MIME
+
+struct Segment {
+  std::string_view plain;  // undecoded text, or
+  std::string decoded;     // the bytes of an encoded-word
+  bool mime = false;
+  Code code = Code::Euc;
+  bool jis = false;  // ISO-2022-JP word: 8-bit bytes follow the guessed code
+};
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+// The code of a MIME charset name; false when it is not one we decode.
+bool CharsetCode(std::string_view name, Code& code, bool& jis) {
+  jis = false;
+  if (EqualNoCase(name, "iso-2022-jp") || EqualNoCase(name, "iso-2022-jp-1") ||
+      EqualNoCase(name, "iso-2022-jp-2") || EqualNoCase(name, "iso-2022-jp-3") ||
+      EqualNoCase(name, "x-iso2022jp") || EqualNoCase(name, "us-ascii")) {
+    jis = true;
+    code = Code::Euc;
+    return true;
+  }
+  if (EqualNoCase(name, "shift_jis") || EqualNoCase(name, "x-sjis") ||
+      EqualNoCase(name, "shift-jis") || EqualNoCase(name, "cp932") ||
+      EqualNoCase(name, "windows-31j")) {
+    code = Code::Sjis;
+    return true;
+  }
+  if (EqualNoCase(name, "euc-jp") || EqualNoCase(name, "x-euc-jp")) {
+    code = Code::Euc;
+    return true;
+  }
+  if (EqualNoCase(name, "utf-8")) {
+    code = Code::Utf8;
+    return true;
+  }
+  if (EqualNoCase(name, "iso-8859-1")) {
+    code = Code::Latin1;
+    return true;
+  }
+  return false;
+}
+
+int B64(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+int Hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = Lower(c);
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Parses an encoded-word at text[i] ("=?" already seen there). On success
+// fills seg and returns the word's length; 0 when it is no valid word.
+std::size_t ParseWord(std::string_view text, std::size_t i, Segment& seg) {
+  std::size_t p = i + 2;
+  std::size_t q = text.find('?', p);
+  if (q == std::string_view::npos || q == p || q - p > 40) return 0;
+  std::string_view charset = text.substr(p, q - p);
+  for (char c : charset)
+    if (c <= ' ' || c == '=' || static_cast<unsigned char>(c) >= 0x80) return 0;
+  if (q + 2 >= text.size() || text[q + 2] != '?') return 0;
+  char enc = Lower(text[q + 1]);
+  if (enc != 'b' && enc != 'q') return 0;
+  std::size_t start = q + 3;
+  std::size_t end = text.find("?=", start);
+  if (end == std::string_view::npos) return 0;
+  std::string_view body = text.substr(start, end - start);
+  Code code;
+  bool jis;
+  if (!CharsetCode(charset, code, jis)) return 0;
+  std::string out;
+  if (enc == 'b') {
+    unsigned acc = 0;
+    int bits = 0;
+    bool pad = false;
+    for (char c : body) {
+      if (c == '=') {
+        pad = true;
+        continue;
+      }
+      int v = B64(c);
+      if (v < 0 || pad) return 0;
+      acc = (acc << 6) | static_cast<unsigned>(v);
+      bits += 6;
+      if (bits >= 8) {
+        bits -= 8;
+        out.push_back(static_cast<char>((acc >> bits) & 0xFF));
+      }
+    }
+  } else {
+    for (std::size_t k = 0; k < body.size(); ++k) {
+      char c = body[k];
+      if (c <= ' ' || static_cast<unsigned char>(c) >= 0x7F) return 0;
+      if (c == '_') {
+        out.push_back(' ');
+      } else if (c == '=' && k + 2 < body.size() && Hex(body[k + 1]) >= 0 &&
+                 Hex(body[k + 2]) >= 0) {
+        out.push_back(static_cast<char>(Hex(body[k + 1]) * 16 + Hex(body[k + 2])));
+        k += 2;
+      } else {
+        out.push_back(c);
+      }
+    }
+  }
+  seg.mime = true;
+  seg.decoded = std::move(out);
+  seg.code = code;
+  seg.jis = jis;
+  return end + 2 - i;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::vector<Segment> Split(std::string_view text) {
+  std::vector<Segment> segs;
+  std::size_t from = 0;  // start of pending plain text
+  std::size_t i = text.find("=?");
+  bool lastWasWord = false;
+  while (i != std::string_view::npos) {
+    Segment seg;
+    std::size_t len = ParseWord(text, i, seg);
+    if (!len) {
+      i = text.find("=?", i + 1);
+      continue;
+    }
+    std::string_view gap = text.substr(from, i - from);
+    bool blankGap = true;
+    for (char c : gap)
+      if (!IsBlank(c)) blankGap = false;
+    if (!gap.empty() && !(lastWasWord && blankGap)) {
+      Segment p;
+      p.plain = gap;
+      segs.push_back(std::move(p));
+    }
+    segs.push_back(std::move(seg));
+    lastWasWord = true;
+    from = i + len;
+    i = text.find("=?", from);
+  }
+  if (from < text.size()) {
+    Segment p;
+    p.plain = text.substr(from);
+    segs.push_back(std::move(p));
+  }
+  return segs;
+}
+
+std::mutex& OptionMutex() {
+  static std::mutex m;
+  return m;
+}
+std::string& OptionText() {
+  static std::string s = "-s";
+  return s;
+}
+
+}  // namespace
+
+void SetNkfOption(std::string_view option) {
+  std::lock_guard<std::mutex> lock(OptionMutex());
+  OptionText() = std::string(option);
+}
+
+std::string NkfOption() {
+  std::lock_guard<std::mutex> lock(OptionMutex());
+  return OptionText();
+}
+
+std::string NkfConvert(std::string_view input) {
+  const Tables& t = T();
+  std::vector<Segment> segs = Split(input);
+
+  // An input code named in the option ("-sW" UTF-8, "-sE" EUC-JP, "-sS"
+  // Shift_JIS) replaces the guess.
+  const std::string option = NkfOption();
+  Guesser g{t};
+  if (option.find('W') != std::string::npos) g.decided = true, g.result = Code::Utf8;
+  else if (option.find('E') != std::string::npos) g.decided = true, g.result = Code::Euc;
+  else if (option.find('S') != std::string::npos) g.decided = true, g.result = Code::Sjis;
+  for (const auto& seg : segs) {
+    if (g.decided) break;
+    if (seg.mime) continue;
+    for (unsigned char b : seg.plain) {
+      g.Step(b);
+      if (g.decided) break;
+    }
+    if (g.decided) break;
+  }
+  const Code guessed = g.Finish();
+
+  Out out;
+  out.s.reserve(input.size() + input.size() / 2 + 16);
+  Decoder plain{t, out};
+  for (const auto& seg : segs) {
+    if (!seg.mime) {
+      plain.Run(seg.plain, guessed);
+    } else {
+      Decoder word{t, out};
+      word.Run(seg.decoded, seg.jis ? guessed : seg.code);
+    }
+  }
+  out.Flush();
+  return std::move(out.s);
+}
+
+}  // namespace platform

@@ -1,0 +1,168 @@
+// The code converter against the output of the Debian `nkf` filter, stored in
+// tests/fixtures/nkf (make_fixtures.py writes the inputs and runs nkf -s and
+// nkf -sm on them).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "platform/Codec.h"
+#include "platform/Nkf.h"
+#include "tests/support/TestSupport.h"
+
+using namespace platform;
+using testing_support::Fixture;
+using testing_support::ReadFile;
+
+namespace {
+
+std::string Hex(const std::string& s) {
+  std::string out;
+  char buf[4];
+  for (unsigned char c : s) {
+    std::snprintf(buf, sizeof buf, "%02x ", c);
+    out += buf;
+  }
+  return out;
+}
+
+std::string Convert(const std::string& in, const char* option) {
+  SetNkfOption(option);
+  return NkfConvert(in);
+}
+
+std::vector<std::string> FixtureNames() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(Fixture("nkf")))
+    if (e.path().extension() == ".in") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(NkfConvert, EqualsReferenceOnEveryFixture) {
+  auto names = FixtureNames();
+  ASSERT_GE(names.size(), 15u);
+  for (const auto& name : names) {
+    const std::string in = ReadFile(Fixture("nkf/" + name + ".in"));
+    for (const char* opt : {"s", "sm"}) {
+      const std::string want = ReadFile(Fixture("nkf/" + name + "." + opt));
+      const std::string got = Convert(in, (std::string("-") + opt).c_str());
+      EXPECT_EQ(Hex(got), Hex(want)) << name << " -" << opt;
+    }
+  }
+}
+
+// The stored expectations are still what the installed nkf says (skipped
+// where nkf is not installed).
+TEST(NkfConvert, FixturesMatchInstalledNkf) {
+  if (!std::filesystem::exists("/usr/bin/nkf")) GTEST_SKIP() << "nkf not installed";
+  testing_support::TempDir dir;
+  for (const auto& name : FixtureNames()) {
+    const std::string in = Fixture("nkf/" + name + ".in");
+    for (const char* opt : {"s", "sm"}) {
+      const std::string out = dir.file(name + "." + opt);
+      std::string cmd = "/usr/bin/nkf -" + std::string(opt) + " '" + in + "' > '" + out + "'";
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+      EXPECT_EQ(ReadFile(out), ReadFile(Fixture("nkf/" + name + "." + opt))) << name;
+    }
+  }
+}
+
+TEST(NkfConvert, OptionIsKept) {
+  SetNkfOption("-sm");
+  EXPECT_EQ(NkfOption(), "-sm");
+  SetNkfOption("s");
+  EXPECT_EQ(NkfOption(), "s");
+}
+
+TEST(NkfConvert, KanaAndNamedCharacters) {
+  SetNkfOption("-s");
+  EXPECT_EQ(NkfConvert(J("ｶﾞﾊﾟｳﾞｱﾞﾟ")), J("ガパヴア゛゜"));
+  EXPECT_EQ(NkfConvert("\xE2\x91\xA0\xEF\xBD\x9E\\"), J("①～") + "\\");  // UTF-8 ①～ and a backslash
+  EXPECT_EQ(NkfConvert(""), "");
+}
+
+// Differences from the reference that are known and accepted:
+// - The reference decides between ambiguous 8-bit codes on its first 1024
+//   bytes and may switch code later in the stream; this converter looks at
+//   the whole text before it decides, so a long text whose code only shows
+//   after 1 KB is converted as one code throughout.
+// - The reference keeps the code set by one MIME encoded-word for the next
+//   ones (an EUC-JP word after a Shift_JIS word comes out garbled); here each
+//   word is read in its own charset.
+// - Bytes that fit no character in the chosen code are dropped one at a time;
+//   the reference sometimes drops or passes its neighbours too.
+// - Half-width kana in a Shift_JIS encoded-word are lost by the reference;
+//   here they come out full-width like everywhere else.
+TEST(NkfConvert, EachEncodedWordInItsOwnCharset) {
+  std::string in = "=?Shift_JIS?B?g2U=?= =?EUC-JP?B?pcY=?=";  // テ in each
+  EXPECT_EQ(Convert(in, "-sm"), J("テテ"));
+  EXPECT_EQ(Convert("=?Shift_JIS?B?tt6VXA==?=", "-sm"), J("ガ表"));  // ｶﾞ表
+}
+
+TEST(NkfConvert, BadBytesAreDroppedAndConversionGoesOn) {
+  // Truncated UTF-8 sequence, stray continuation byte, then more text.
+  // (The reference gives "これは日本語です。c" here.)
+  std::string in = "\xE3\x81\x93\xE3\x82\x8C\xE3\x81\xAF\xE6\x97\xA5\xE6\x9C\xAC"
+                   "\xE8\xAA\x9E\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82"  // これは日本語です。
+                   "\xE3\x83" "x\x80\xE3\x83\x86";
+  EXPECT_EQ(Convert(in, "-s"), J("これは日本語です。") + "x" + J("テ"));
+  // A lone Shift_JIS lead byte at the end.
+  EXPECT_EQ(Convert(J("表示") + "\x81", "-s"), J("表示"));
+  // An escape sequence cut short.
+  EXPECT_EQ(Convert("\x1B$", "-s"), "\x1B$");
+}
+
+TEST(NkfConvert, RandomBytesNeverBreakIt) {
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 3000; ++round) {
+    std::string in(rng() % 64, '\0');
+    for (char& c : in) c = static_cast<char>(rng() % 256);
+    if (round % 3 == 0) in = "=?UTF-8?B?" + in + "?=";
+    std::string out = Convert(in, round % 2 ? "-s" : "-sm");
+    EXPECT_LE(out.size(), in.size() * 3 + 100);
+  }
+}
+
+// Every BMP code point, UTF-8 in, against `nkf -W -s` (skipped without nkf).
+TEST(NkfConvert, UnicodeTableMatchesInstalledNkf) {
+  if (!std::filesystem::exists("/usr/bin/nkf")) GTEST_SKIP() << "nkf not installed";
+  testing_support::TempDir dir;
+  std::string in;
+  std::vector<std::uint32_t> cps;
+  for (std::uint32_t cp = 0x80; cp < 0x10000; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    if (cp >= 0xFF61 && cp <= 0xFF9F) continue;  // kana merge across lines; covered above
+    cps.push_back(cp);
+    if (cp < 0x800) {
+      in += static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+      in += static_cast<char>(0xE0 | (cp >> 12));
+      in += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    in += static_cast<char>(0x80 | (cp & 0x3F));
+    in += '\n';
+  }
+  testing_support::WriteFile(dir.file("all.txt"), in);
+  std::string cmd = "/usr/bin/nkf -W -s '" + dir.file("all.txt") + "' > '" + dir.file("ref.txt") + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string ref = ReadFile(dir.file("ref.txt"));
+  SetNkfOption("-sW");
+  const std::string got = NkfConvert(in);
+  if (got == ref) return;
+  // Report the first few code points that differ.
+  std::size_t a = 0, b = 0;
+  int shown = 0;
+  for (std::uint32_t cp : cps) {
+    std::size_t ea = got.find('\n', a), eb = ref.find('\n', b);
+    ASSERT_NE(ea, std::string::npos);
+    ASSERT_NE(eb, std::string::npos);
+    std::string x = got.substr(a, ea - a), y = ref.substr(b, eb - b);
+    if (x != y && shown++ < 20) ADD_FAILURE() << std::hex << "U+" << cp << ": " << Hex(x) << "vs " << Hex(y);
+    a = ea + 1;
+    b = eb + 1;
+  }
+}
