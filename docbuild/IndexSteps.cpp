@@ -1,0 +1,388 @@
+#include "docbuild/IndexSteps.h"
+
+#include <oniguruma.h>
+
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "core/AppState.h"
+#include "core/Common1.h"
+#include "core/LogDates.h"
+#include "core/Status.h"
+#include "docbuild/RunSettings.h"
+#include "platform/Codec.h"
+#include "platform/Sjis.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Heading {
+  std::size_t line;  // document line, from 0
+  std::string text;
+};
+
+bool BeginsWith(std::string_view line, std::string_view key) {
+  return !key.empty() && line.substr(0, key.size()) == key;
+}
+
+// Up to `length` bytes of `line` from 1-based byte `pos`, in whole characters.
+// A position inside a double-byte character starts after it.
+std::string WholeCharsFrom(std::string_view line, long long pos, long long length) {
+  if (pos < 1 || length <= 0 || static_cast<std::size_t>(pos) > line.size()) return {};
+  std::size_t at = 0;
+  const std::size_t want = static_cast<std::size_t>(pos - 1);
+  while (at < want) at += platform::SjisCharLen(line, at);
+  if (at >= line.size()) return {};
+  std::string_view rest = line.substr(at);
+  std::size_t end = 0;
+  while (end < rest.size()) {
+    std::size_t n = platform::SjisCharLen(rest, end);
+    if (end + n > static_cast<std::size_t>(length)) break;
+    end += n;
+  }
+  return std::string(rest.substr(0, end));
+}
+
+std::optional<long long> Number(std::string_view s) {
+  if (!IsNumberString(s)) return std::nullopt;
+  bool neg = s[0] == '-';
+  if (s[0] == '+' || s[0] == '-') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  long long v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  return neg ? -v : v;
+}
+
+std::string_view Cols(std::string_view text, int start, int length) {
+  if (start < 1 || static_cast<std::size_t>(start) > text.size()) return {};
+  return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
+}
+
+// The QuarnIndex block for the headings of a document: a top entry headed
+// `topTitle` when the first heading is not on the first line.
+Lines MakeIndexBlock(const std::vector<Heading>& headings, const std::string& topTitle) {
+  Lines block;
+  const bool top = !headings.empty() && headings.front().line != 0;
+  const std::size_t count = headings.size() + (top ? 1 : 0);
+  block.reserve(count + 1);
+  block.push_back(J("#!Quarn index ") + std::to_string(count));
+  if (top) block.push_back(std::to_string(count + 2) + ":" + topTitle);
+  for (const Heading& h : headings) block.push_back(std::to_string(h.line + count + 2) + ":" + h.text);
+  return block;
+}
+
+// Puts the block in front of the document lines and makes them the edit list.
+void PutInFront(Lines block, Lines& doc) {
+  block.reserve(block.size() + doc.size());
+  for (std::string& l : doc) block.push_back(std::move(l));
+  App().editStrList.Lines() = std::move(block);
+}
+
+void ClearIndexLists() {
+  App().indexHeadingList.Clear();
+  App().indexLineList.Clear();
+}
+
+void NoteHeadings(const std::vector<Heading>& headings, const Lines& block) {
+  for (const Heading& h : headings) App().indexHeadingList.Add(h.text);
+  for (const std::string& l : block) App().indexLineList.Add(l);
+}
+
+// A regular expression matched against Shift_JIS lines.
+class SjisRegex {
+ public:
+  explicit SjisRegex(std::string_view pattern) {
+    OnigErrorInfo info;
+    const auto* p = reinterpret_cast<const OnigUChar*>(pattern.data());
+    if (onig_new(&re_, p, p + pattern.size(), ONIG_OPTION_NONE, ONIG_ENCODING_SJIS, ONIG_SYNTAX_DEFAULT,
+                 &info) != ONIG_NORMAL)
+      re_ = nullptr;
+    region_ = onig_region_new();
+  }
+  ~SjisRegex() {
+    if (re_) onig_free(re_);
+    onig_region_free(region_, 1);
+  }
+  SjisRegex(const SjisRegex&) = delete;
+  SjisRegex& operator=(const SjisRegex&) = delete;
+
+  // 1-based start and length of the first match; start 0 when none.
+  std::pair<long long, long long> Match(std::string_view line) {
+    if (!re_) return {0, 0};
+    const auto* s = reinterpret_cast<const OnigUChar*>(line.data());
+    const auto* e = s + line.size();
+    int r = onig_search(re_, s, e, s, e, region_, ONIG_OPTION_NONE);
+    if (r < 0) return {0, 0};
+    return {r + 1, region_->end[0] - region_->beg[0]};
+  }
+
+ private:
+  OnigRegex re_ = nullptr;
+  OnigRegion* region_ = nullptr;
+};
+
+}  // namespace
+
+std::string RenumberIndexEntry(std::string_view entry, long long newLine) {
+  std::size_t colon = entry.find(':');
+  std::string text = colon == std::string_view::npos ? std::string() : std::string(entry.substr(colon + 1));
+  return std::to_string(newLine) + ":" + CutShiftJisString(text, 999);
+}
+
+long long IndexEntryLine(std::string_view entry) {
+  std::string_view digits = entry.substr(0, entry.find(':'));
+  long long v = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  return v;
+}
+
+void ConvertSpecialChars() {
+  const RunSettings& rs = Run();
+  if (!rs.swZenToHan && !rs.swTabToSpaces) return;
+  std::string text = App().editStrList.Text();
+  if (rs.swZenToHan) text = ToHalfWidth(text);
+  ShowStatus(J("特殊文字変換処理中・・・・"));
+  if (rs.swTabToSpaces) {
+    const std::size_t width = rs.tabWidth > 0 ? static_cast<std::size_t>(rs.tabWidth) : 0;
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+      if (c == '\t')
+        out.append(width, ' ');
+      else
+        out.push_back(c);
+    }
+    text = std::move(out);
+  }
+  App().editStrList.Clear();
+  App().editStrList.SetText(text);
+}
+
+void NiftyCommentTree(TDateTime since) {
+  AppState& app = App();
+  ClearIndexLists();
+  ShowStatus(J("Nifty コメントツリー処理中・・・・"));
+  Lines& lines = app.editStrList.Lines();
+  if (lines.empty()) return;
+
+  auto kindsOf = [](const Lines& ls) {
+    std::vector<signed char> kinds(ls.size());
+    for (std::size_t i = 0; i < ls.size(); ++i) kinds[i] = static_cast<signed char>(ClassifyNiftyLogLine(ls[i]));
+    return kinds;
+  };
+  auto isEntry = [](int kind) { return kind >= 1 && kind <= 5; };
+
+  // Date filter.
+  if (since != 0) {
+    const std::vector<signed char> kinds = kindsOf(lines);
+    std::vector<char> old(lines.size(), 0);
+    bool any = false;
+    for (std::size_t s = 0; s < lines.size(); ++s) {
+      if (kinds[s] != 1 && kinds[s] != 2) continue;
+      std::size_t end = s + 1;
+      while (end < lines.size() && !isEntry(kinds[end])) ++end;
+      if (s + 1 >= lines.size()) continue;  // no date line: kept
+      std::optional<TDateTime> date = ParseNiftyMessageDate(lines[s + 1]);
+      if (!date) continue;  // unreadable date: kept
+      if (*date <= since) {
+        for (std::size_t i = s; i < end; ++i) old[i] = 1;
+        any = true;
+      } else if (*date > app.tNewestForumDateTime) {
+        app.tNewestForumDateTime = *date;
+      }
+    }
+    if (any) {
+      Lines kept;
+      kept.reserve(lines.size());
+      for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!old[i]) kept.push_back(std::move(lines[i]));
+      lines = std::move(kept);
+    }
+  }
+
+  // Entries of the remaining text; entry 0 holds the lines before the first one.
+  struct Entry {
+    std::size_t start, end;
+    long long number, ref;
+    std::size_t board;
+  };
+  const std::vector<signed char> kinds = kindsOf(lines);
+  std::vector<Entry> entries;
+  entries.push_back({0, 0, 0, 0, 0});
+  std::size_t board = 0;
+  for (std::size_t s = 0; s < lines.size(); ++s) {
+    const int kind = kinds[s];
+    if (!isEntry(kind)) continue;
+    Entry e{s, 0, -1, 0, board};
+    if (kind == 1 || kind == 2) {
+      e.number = Number(Cols(lines[s], 1, kind == 1 ? 5 : 3)).value_or(0);
+      if (s + 1 < lines.size()) e.ref = Number(Cols(lines[s + 1], 24, kind == 1 ? 5 : 3)).value_or(0);
+    } else {
+      e.board = ++board;
+    }
+    entries.push_back(e);
+  }
+  for (std::size_t k = 0; k + 1 < entries.size(); ++k) entries[k].end = entries[k + 1].start;
+  {
+    // The last entry stops at the terminal prompt.
+    Entry& last = entries.back();
+    const std::string& prompt = J("＞");
+    last.end = lines.size();
+    for (std::size_t i = last.start; i < lines.size(); ++i)
+      if (BeginsWith(lines[i], prompt)) {
+        last.end = i;
+        break;
+      }
+  }
+
+  // Order board by board: each entry, then the not yet placed replies to it.
+  std::vector<char> placed(entries.size(), 0);
+  std::vector<std::size_t> order;
+  order.reserve(entries.size());
+  for (std::size_t bs = 0; bs < entries.size();) {
+    std::size_t be = bs + 1;
+    while (be < entries.size() && entries[be].board == entries[bs].board) ++be;
+    std::unordered_map<long long, std::vector<std::size_t>> replies;
+    for (std::size_t k = bs; k < be; ++k) replies[entries[k].ref].push_back(k);
+    for (std::size_t k = bs; k < be; ++k) {
+      if (!placed[k]) {
+        placed[k] = 1;
+        order.push_back(k);
+      }
+      auto it = replies.find(entries[k].number);
+      if (it == replies.end()) continue;
+      for (std::size_t r : it->second)
+        if (r > k && !placed[r]) {
+          placed[r] = 1;
+          order.push_back(r);
+        }
+      replies.erase(it);
+    }
+    bs = be;
+  }
+
+  Lines result;
+  result.reserve(lines.size());
+  for (std::size_t k : order)
+    for (std::size_t i = entries[k].start; i < entries[k].end; ++i) result.push_back(std::move(lines[i]));
+  if (!result.empty()) lines = std::move(result);
+}
+
+void BuildForumLogIndex() {
+  ClearIndexLists();
+  ShowStatus(J("Quarn Index処理中・・・・"));
+  Lines& lines = App().editStrList.Lines();
+  std::vector<Heading> headings;
+  for (std::size_t j = 0; j < lines.size() && headings.size() < kMaxIndexHeadings; ++j) {
+    static const int kFrom[8] = {0, 40, 39, 1, 3, 3, 1, 3};
+    const int kind = ClassifyNiftyLogLine(lines[j]);
+    if (kind < 1 || kind > 7) continue;
+    headings.push_back({j, WholeCharsFrom(lines[j], kFrom[kind], 40)});
+  }
+  if (lines.empty()) return;
+  Lines block = MakeIndexBlock(headings, "Header");
+  NoteHeadings(headings, block);
+  PutInFront(std::move(block), lines);
+  ClearIndexLists();
+}
+
+void BuildMarkerIndex(const std::string& title) {
+  ClearIndexLists();
+  Lines& lines = App().editStrList.Lines();
+  if (lines.empty()) return;
+  ShowStatus(J("Quarn Index処理中・・・・"));
+  RunSettings& rs = Run();
+  rs.indexKeyword = J("■Qu■");
+  rs.indexColumnBase = 1;
+  rs.indexLength = 100;
+  const std::string& marker = rs.indexKeyword;
+  const long long count = static_cast<long long>(lines.size());
+  std::vector<Heading> headings;
+  for (std::size_t j = 0; j < lines.size() && headings.size() < kMaxIndexHeadings; ++j) {
+    if (!BeginsWith(lines[j], marker)) continue;
+    const long long src = static_cast<long long>(j) + rs.indexLineOffset;
+    std::string heading;
+    if (src >= 0 && src < count) {
+      std::string& line = lines[static_cast<std::size_t>(src)];
+      heading = WholeCharsFrom(line, static_cast<long long>(rs.indexColumn) + 6, 100);
+      line = rs.indexPrefix + WholeCharsFrom(line, 7, 100);
+    }
+    if (heading.empty()) heading = "NoTitle";
+    headings.push_back({j, std::move(heading)});
+  }
+  Lines block = MakeIndexBlock(headings, title);
+  NoteHeadings(headings, block);
+  PutInFront(std::move(block), lines);
+  ClearIndexLists();
+}
+
+void BuildKeywordIndex(const std::string& title) {
+  ClearIndexLists();
+  Lines& lines = App().editStrList.Lines();
+  if (lines.empty()) return;
+  ShowStatus(J("Quarn Index処理中・・・・"));
+  const RunSettings& rs = Run();
+  std::unique_ptr<SjisRegex> regex;
+  if (rs.indexRegex) regex = std::make_unique<SjisRegex>(rs.indexKeyword);
+  const long long count = static_cast<long long>(lines.size());
+  std::vector<Heading> headings;
+  for (std::size_t j = 0; j < lines.size() && headings.size() < kMaxIndexHeadings; ++j) {
+    long long start = 0, length = 0;
+    if (regex) {
+      std::tie(start, length) = regex->Match(lines[j]);
+    } else {
+      start = PosOf(rs.indexKeyword, lines[j]);
+      length = static_cast<long long>(rs.indexKeyword.size());
+    }
+    if (start <= 0) continue;
+    const long long src = static_cast<long long>(j) + rs.indexLineOffset;
+    std::string heading;
+    if (src >= 0 && src < count) {
+      std::string& line = lines[static_cast<std::size_t>(src)];
+      const long long from = rs.indexColumnBase == 0 ? rs.indexColumn : rs.indexColumn + start + length - 1;
+      heading = RemoveSpacesIfPadded(WholeCharsFrom(line, from, rs.indexLength));
+      line = rs.indexPrefix + line;
+    }
+    headings.push_back({j, std::move(heading)});
+  }
+  Lines block = MakeIndexBlock(headings, title);
+
+  // Section limit: the first or the last indexCount sections (0 or less: all).
+  const long long c = static_cast<long long>(block.size()) - 1;
+  const long long n = rs.indexCount;
+  auto line = [&](long long k) { return IndexEntryLine(block[static_cast<std::size_t>(k)]); };  // entry Ek
+  if (n > 0 && rs.indexCountMode == "1" && c > n + 1) {
+    const long long keep = line(n + 2) - line(1);
+    Lines limited;
+    limited.push_back(J("#!Quarn index ") + std::to_string(n + 1));
+    for (long long k = 1; k <= n + 1; ++k) limited.push_back(RenumberIndexEntry(block[static_cast<std::size_t>(k)], line(k) - c + n + 1));
+    block = std::move(limited);
+    if (keep >= 0 && keep < count) lines.resize(static_cast<std::size_t>(keep));
+  } else if (n > 0 && rs.indexCountMode == "2" && c > n && c >= 2) {
+    const long long top = line(2) - line(1);
+    const long long first = c - n + 1;
+    Lines limited;
+    limited.push_back(J("#!Quarn index ") + std::to_string(n + 1));
+    limited.push_back(RenumberIndexEntry(block[1], n + 3));
+    long long newLine = n + 3 + top;
+    for (long long k = first; k <= c; ++k) {
+      if (k > first) newLine += line(k) - line(k - 1);
+      limited.push_back(RenumberIndexEntry(block[static_cast<std::size_t>(k)], newLine));
+    }
+    // Keep the first `top` lines and everything from E(first)'s section on.
+    const long long from = line(first) - c - 2;
+    if (top >= 0 && top <= from && from <= count) {
+      lines.erase(lines.begin() + top, lines.begin() + from);
+    }
+    block = std::move(limited);
+  }
+  NoteHeadings(headings, block);
+  PutInFront(std::move(block), lines);
+  ClearIndexLists();
+}

@@ -1,0 +1,322 @@
+#include "docbuild/Seikei.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "core/AppState.h"
+#include "core/Common1.h"
+#include "docbuild/RunSettings.h"
+#include "platform/Codec.h"
+#include "platform/Sjis.h"
+
+namespace {
+
+const std::string& ZenBlank() { return J("　"); }
+
+// True when `needle` occurs in `set` (double-byte aware); an empty needle never does.
+bool OccursIn(std::string_view needle, std::string_view set) {
+  return !needle.empty() && PosOf(needle, set) > 0;
+}
+
+std::string_view Piece(std::string_view s, std::size_t from, std::size_t len) {
+  if (from >= s.size()) return {};
+  return s.substr(from, len);
+}
+
+// Flags of the bytes of s that begin a character, plus one for the end.
+std::vector<char> CharStarts(std::string_view s) {
+  std::vector<char> starts(s.size() + 1, 0);
+  platform::ForEachSjisChar(s, [&](std::size_t i, std::size_t) { starts[i] = 1; });
+  starts[s.size()] = 1;
+  return starts;
+}
+
+void LoadEdit(std::string_view text) {
+  auto& list = App().editStrList;
+  list.Clear();
+  list.SetText(text);
+}
+
+}  // namespace
+
+std::string TrimLeadingBlanks(std::string_view text) {
+  const std::string& zen = ZenBlank();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (i + 1 < text.size() &&
+        (text.compare(i, 2, zen) == 0 || text.compare(i, 2, "  ") == 0 || text.compare(i, 2, "\t\t") == 0)) {
+      i += 2;
+    } else if (text[i] == ' ' || text[i] == '\t') {
+      i += 1;
+    } else {
+      break;
+    }
+  }
+  return std::string(text.substr(i));
+}
+
+int LineUnitLength(std::string_view pair) {
+  const RunSettings& rs = Run();
+  if (rs.lineStrLengthS != 1) return rs.lineStrLength;
+  static const struct {
+    const char* pair;
+    int k;
+  } kTable[] = {{"__", 16}, {"~~", 11}, {"**", 13}, {"//", 13}, {"==", 13}, {"--", 16},
+                {"++", 13}, {"_/", 14}, {"+-", 14}, {"=-", 14}, {"@@", 8},  {"##", 8},
+                {"$$", 13}, {"%%", 8},  {"^^", 13}, {"\\\\", 10}};
+  for (const auto& e : kTable)
+    if (pair == e.pair) return rs.lineStrLength * e.k / 17;
+  return rs.lineStrLength;
+}
+
+void CutOutRange() {
+  const RunSettings& rs = Run();
+  if (rs.cutStart.empty() && rs.cutEnd.empty()) return;
+  const std::string t = App().editStrList.Text();
+  std::int64_t start = 1;
+  std::int64_t end = static_cast<std::int64_t>(t.size());
+  if (!rs.cutStart.empty()) {
+    int p = PosOf(rs.cutStart, t);
+    if (p > 0) start = p + (rs.cutIncludeStart ? 0 : static_cast<std::int64_t>(rs.cutStart.size()));
+  }
+  std::string piece;
+  auto take = [&](std::int64_t from, std::int64_t to) {  // 1-based, inclusive
+    if (to > static_cast<std::int64_t>(t.size())) to = static_cast<std::int64_t>(t.size());
+    if (from < 1 || from > static_cast<std::int64_t>(t.size()) || to < from) return std::string();
+    return t.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
+  };
+  if (!rs.cutEnd.empty() && rs.cutEnd == rs.cutStart && rs.cutIncludeStart && rs.cutIncludeEnd) {
+    // The start text's line, through the CR of its line end.
+    const std::string rest = take(start, end) + "\r\n";
+    const std::size_t cr = rest.find("\r\n");
+    piece = take(start, start + static_cast<std::int64_t>(cr));
+  } else if (!rs.cutEnd.empty()) {
+    int q = PosOf(rs.cutEnd, t);
+    if (q == 0) {
+      piece = take(start, end);
+    } else {
+      std::int64_t last = rs.cutIncludeEnd ? q + static_cast<std::int64_t>(rs.cutEnd.size()) - 1 : q - 1;
+      piece = take(start, last);
+    }
+  } else {
+    piece = take(start, end);
+  }
+  LoadEdit(piece + "\r\n");
+}
+
+void DeleteRanges(std::string_view startText, std::string_view endText) {
+  if (startText.empty() || endText.empty()) return;
+  const std::string t = App().editStrList.Text();
+  std::string result;
+  result.reserve(t.size());
+  std::string_view rest = t;
+  for (;;) {
+    std::size_t p = platform::SjisFind(rest, startText);
+    if (p == std::string_view::npos) {
+      result.append(rest);
+      break;
+    }
+    result.append(rest.substr(0, p));
+    rest.remove_prefix(p + startText.size());
+    std::size_t q = platform::SjisFind(rest, endText);
+    if (q == std::string_view::npos) {
+      result.append(rest);
+      break;
+    }
+    rest.remove_prefix(q + endText.size());
+  }
+  App().editStrList.SetText(result);
+}
+
+void TrimLineEnds(bool addBlank) {
+  const RunSettings& rs = Run();
+  const std::string& zen = ZenBlank();
+  for (std::string& line : App().editStrList) {
+    const std::size_t len = line.size();
+    std::vector<char> starts = CharStarts(line);
+    std::size_t k = 0;
+    for (;;) {
+      const std::size_t e = len - k;  // a character boundary
+      if (e >= 2 && starts[e - 2]) {
+        std::string_view pair(line.data() + e - 2, 2);
+        if (pair == zen || (rs.swMarkToBlank && OccursIn(pair, rs.deletedTopString))) {
+          k += 2;
+          continue;
+        }
+      }
+      if (e >= 1 && starts[e - 1] && (line[e - 1] == ' ' || line[e - 1] == '\t')) {
+        k += 1;
+        continue;
+      }
+      break;
+    }
+    line.resize(len - k);
+    if (addBlank && line.size() >= 2) line.push_back(' ');
+  }
+}
+
+void ShortenLineRows() {
+  const RunSettings& rs = Run();
+  struct RunInfo {
+    std::size_t start, len;
+    std::string pair;
+    std::int64_t cut = 0;
+  };
+  for (std::string& line : App().editStrList) {
+    std::string t = TrimLeadingBlanks(line);
+    const std::int64_t L = static_cast<std::int64_t>(t.size());
+    if (L <= 2 * static_cast<std::int64_t>(rs.lineStrLength)) continue;
+
+    std::vector<RunInfo> runs;
+    std::size_t p = 0;
+    while (static_cast<std::int64_t>(p) < L - 2) {
+      std::string_view pair = Piece(t, p, 2);
+      if (OccursIn(pair, rs.lineString2) && Piece(t, p + 2, 2) == pair) {
+        if (runs.size() == 9) break;  // a tenth run stays as it is
+        const std::size_t start = p;
+        while (Piece(t, p + 2, 2) == pair) p += 2;
+        runs.push_back({start, p + 2 - start, std::string(pair)});
+      }
+      p += platform::SjisCharLen(t, p);
+    }
+    if (runs.empty()) continue;
+
+    std::int64_t total = 0;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      total += static_cast<std::int64_t>(runs[i].len);
+      if (runs[i].len > runs[longest].len) longest = i;
+    }
+    const std::int64_t unit = LineUnitLength(runs[longest].pair);
+    const std::int64_t rest = L - total;
+    const std::int64_t excess = (2 * unit <= rest) ? (total / 2) * 2 : 2 * (L / 2 - unit);
+
+    std::int64_t sum = 0;
+    std::size_t maxRun = 0, minRun = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      RunInfo& r = runs[i];
+      const std::int64_t len = static_cast<std::int64_t>(r.len);
+      r.cut = 2 * ((len * excess / total) / 2);
+      if (len <= r.cut) r.cut = len - 2;  // every run keeps at least one pair
+      if (r.cut < 0) r.cut = 0;
+      sum += r.cut;
+      if (r.cut > runs[maxRun].cut) maxRun = i;
+      if (r.cut < runs[minRun].cut) minRun = i;
+    }
+    if (sum < excess && static_cast<std::int64_t>(runs[maxRun].len) - 2 > runs[maxRun].cut) {
+      RunInfo& r = runs[maxRun];
+      r.cut = std::min<std::int64_t>(r.cut + excess - sum, static_cast<std::int64_t>(r.len) - 2);
+    } else if (sum > excess && runs[minRun].cut != sum - excess) {
+      RunInfo& r = runs[minRun];
+      r.cut = std::max<std::int64_t>(r.cut - (sum - excess), 0);
+    }
+
+    std::size_t shift = 0;
+    for (const RunInfo& r : runs) {
+      const std::size_t at = r.start - std::min(shift, r.start);
+      if (at < t.size()) t.erase(at, static_cast<std::size_t>(r.cut));
+      shift += static_cast<std::size_t>(r.cut);
+    }
+    line = std::move(t);
+  }
+}
+
+void ReplaceLeadingMarkChar() {
+  const RunSettings& rs = Run();
+  for (std::string& line : App().editStrList) {
+    std::string t = TrimLeadingBlanks(line);
+    if (t.size() < 2) continue;
+    // The first two bytes: one double-byte character or two single-byte ones.
+    if (platform::SjisCharLen(t, 0) == 1 && platform::SjisCharLen(t, 1) == 2) continue;
+    if (!OccursIn(std::string_view(t).substr(0, 2), rs.deletedTopString)) continue;
+    line = ZenBlank() + t.substr(2);
+  }
+}
+
+void RemoveLeadingBlanks(bool keepIndent) {
+  for (std::string& line : App().editStrList) {
+    std::string t = TrimLeadingBlanks(line);
+    if (t.size() == line.size() || !keepIndent)
+      line = std::move(t);
+    else
+      line = "  " + t;
+  }
+}
+
+void JoinBrokenLines(bool breakAtBlank) {
+  const RunSettings& rs = Run();
+  const std::string lineStarts = breakAtBlank ? " \t" + rs.returnString1 : rs.returnString1;
+  const std::string breaks = (breakAtBlank ? ZenBlank() + "\r\n" : std::string("\r\n")) + rs.lineString2;
+  const std::string t = App().editStrList.Text();
+  const std::string_view tv = t;
+  const std::size_t n = t.size();
+  std::string out;
+  out.reserve(n);
+  std::size_t i = 0;
+  while (i < n) {
+    if (t[i] == '\r' && i + 1 < n && t[i + 1] == '\n') {
+      const std::string_view after1 = Piece(tv, i + 2, 1), after2 = Piece(tv, i + 2, 2),
+                             after3 = Piece(tv, i + 2, 3), after4 = Piece(tv, i + 2, 4);
+      const std::string_view before2 = i >= 2 ? tv.substr(i - 2, 2) : std::string_view("0");
+      const bool keep = OccursIn(after1, lineStarts) || OccursIn(after2, breaks) || OccursIn(after3, "To:") ||
+                        OccursIn(after4, "httpmailDateFromSubj") || OccursIn(before2, rs.lineString2);
+      if (!keep || after4 == "\r\n\r\n") {
+        i += 2;  // the lines are joined (of three breaks in a row the first goes)
+      } else if (after2 == "\r\n") {
+        out.append("\r\n\r\n");
+        i += 4;
+      } else {
+        out.append("\r\n");
+        i += 2;
+      }
+      continue;
+    }
+    out.push_back(t[i]);
+    ++i;
+  }
+  App().editStrList.SetText(out);
+}
+
+void CollapseEmptyLines() {
+  const std::string t = App().editStrList.Text();
+  std::string out;
+  out.reserve(t.size());
+  for (std::size_t i = 0; i < t.size();) {
+    if (t[i] == '\r' && t.compare(i, 6, "\r\n\r\n\r\n") == 0) {
+      i += 2;
+      continue;
+    }
+    out.push_back(t[i++]);
+  }
+  App().editStrList.SetText(out);
+}
+
+void RemoveEmptyLines() {
+  const std::string& zen = ZenBlank();
+  const std::string zenLine = zen + "\r\n";
+  auto endsWithBreak = [](const std::string& s) {
+    return s.size() >= 2 && s[s.size() - 2] == '\r' && s.back() == '\n';
+  };
+  // A line break followed by a line of one full-width blank: the blank line goes.
+  const std::string t = App().editStrList.Text();
+  std::string pass1;
+  pass1.reserve(t.size());
+  for (std::size_t i = 0; i < t.size();) {
+    if (t.compare(i, zenLine.size(), zenLine) == 0 && endsWithBreak(pass1)) {
+      i += zenLine.size();
+      continue;
+    }
+    pass1.push_back(t[i++]);
+  }
+  // A line break followed by an empty line: the empty line goes.
+  std::string pass2;
+  pass2.reserve(pass1.size());
+  for (std::size_t i = 0; i < pass1.size();) {
+    if (pass1.compare(i, 2, "\r\n") == 0 && endsWithBreak(pass2)) {
+      i += 2;
+      continue;
+    }
+    pass2.push_back(pass1[i++]);
+  }
+  LoadEdit(pass2);
+}
