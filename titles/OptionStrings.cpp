@@ -216,7 +216,7 @@ MyMailerOptions MyMailerOptions::Read(std::string_view s) {
   std::string opens = it(2);
   if (opens == "1" || opens.empty()) o.separator = MailSeparator::Opens;
   if (it.Flag(3)) o.separator = MailSeparator::Closes;
-  o.separatorLine = it.TextIfSet(4, ".");
+  o.separatorLine = it(4);
   o.extension = it.TextIfSet(5, "mbx");
   o.dateHeader = it.TextIfSet(6, "Date:");
   o.fromHeader = it.TextIfSet(7, "From:");

@@ -127,7 +127,7 @@ enum class MailSeparator { None, Opens, Closes };  // RadioButton7 / RadioButton
 struct MyMailerOptions {
   std::string name;            // 1 Edit29 (text-if-set "MyMailer")
   MailSeparator separator = MailSeparator::None;  // 2, 3
-  std::string separatorLine;   // 4 Edit30
+  std::string separatorLine;   // 4 Edit30 (text)
   std::string extension;       // 5 Edit31 (text-if-set "mbx")
   std::string dateHeader;      // 6 Edit32 (text-if-set "Date:")
   std::string fromHeader;      // 7 Edit33 (text-if-set "From:")

@@ -1,14 +1,8 @@
 #include "titles/TitleRecord.h"
 
-#include <unistd.h>
 
 #include "core/Common1.h"
-#include "core/Globals.h"
 #include "platform/Codec.h"
-#include "platform/Dialogs.h"
-#include "platform/DiskName.h"
-#include "platform/FileIo.h"
-#include "platform/StringList.h"
 
 namespace {
 
@@ -345,42 +339,3 @@ void SetRecordTagRules(TitleRecord& record, const std::array<TagRule, kRecordTag
   }
 }
 
-std::string TagRuleFilePath(const std::string& titleName) {
-  return platform::JoinPath(workDir, platform::DiskFileName(deleteFileNameString(titleName) + "HTML2TXT", ".txt"));
-}
-
-std::vector<TagRule> ReadTagRuleFile(const std::string& titleName) {
-  std::vector<TagRule> rows;
-  platform::StringList lines;
-  if (!lines.LoadFromFile(TagRuleFilePath(titleName))) return rows;
-  for (const std::string& line : lines) {
-    if (static_cast<int>(rows.size()) >= kFileTagRules) break;
-    rows.push_back(TagRule{FindAnsiStrItem(line, '\t', 1), FindAnsiStrItem(line, '\t', 2)});
-  }
-  return rows;
-}
-
-bool WriteTagRuleFile(const std::string& titleName, const std::vector<TagRule>& rows) {
-  const std::string path = TagRuleFilePath(titleName);
-  std::string text;
-  int n = 0;
-  for (const TagRule& row : rows) {
-    if (n++ >= kFileTagRules) break;
-    std::string from = DeleteTabCrLf(row.from);
-    if (from.empty()) continue;
-    text += from;
-    text += '\t';
-    text += DeleteTabCrLf(row.to);
-    text += "\r\n";
-  }
-  if (text.empty()) {
-    if (platform::FileExists(path)) ::unlink(path.c_str());
-    return true;
-  }
-  if (platform::WriteFileAtomic(path, text)) return true;
-  std::size_t slash = path.find_last_of('/');
-  platform::MsgBox(platform::Utf8ToSjis(slash == std::string::npos ? path : path.substr(slash + 1)) +
-                       J(" を保存できません。"),
-                   J("エラー"), platform::MB_OK);
-  return false;
-}
