@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "html/Zehtml.h"
+#include "platform/Codec.h"
+#include "tests/support/TestSupport.h"
+
+using namespace std::string_literals;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+TEST(ReadHtmlFileClean, MissingEmptyAndOutsideHtml) {
+  TempDir dir;
+  EXPECT_EQ(ReadHtmlFileClean(dir.file("missing.html"), 0), "");
+  WriteFile(dir.file("empty.html"), "");
+  EXPECT_EQ(ReadHtmlFileClean(dir.file("empty.html"), 2), "");
+  WriteFile(dir.file("plain.txt"), "no element\r\nhere");
+  EXPECT_EQ(ReadHtmlFileClean(dir.file("plain.txt"), 0), "");
+  EXPECT_EQ(ReadHtmlFileClean(dir.file("plain.txt"), 2), "no element\r\nhere");
+  EXPECT_EQ(ReadHtmlFileClean(dir.path(), 2), "");  // a folder cannot be read as a file
+}
+
+TEST(ReadHtmlFileClean, CleansBytesScriptsAndTags) {
+  TempDir dir;
+  std::string file = "before<HTML lang=ja>\r\n<A  \r\n\tHREF=\"x\">a\0b\x01\x0B\x1B$B"s +
+                     "<script>x</script >" + J("表示") + "<SCRIPT>y</HTML>z";
+  WriteFile(dir.file("p.html"), file);
+  // Mode 0: only the inside of the HTML element; the second script runs to the end.
+  EXPECT_EQ(ReadHtmlFileClean(dir.file("p.html"), 0),
+            "\r\n<A HREF=\"x\">ab\x0B\x1B$B" + J("表示"));
+  EXPECT_EQ(ReadHtmlFileClean(dir.file("p.html"), 2),
+            "before<HTML lang=ja>\r\n<A HREF=\"x\">ab\x0B\x1B$B" + J("表示"));
+
+  WriteFile(dir.file("two.html"), "<html>a</HTML>x<Html\r\n>b</html>y<HTML no end");
+  EXPECT_EQ(ReadHtmlFileClean(dir.file("two.html"), 0), "ab");
+  WriteFile(dir.file("open.html"), "<html><p\r\nclass=x>open");
+  EXPECT_EQ(ReadHtmlFileClean(dir.file("open.html"), 1), "<pclass=x>open");
+}
+
+TEST(GetHtmlTitle, Cases) {
+  EXPECT_EQ(GetHtmlTitle("<TITLE lang=ja>X</TITLE>"), "X");
+  EXPECT_EQ(GetHtmlTitle("<title>A &amp; B</title>"), "A &amp; B");
+  EXPECT_EQ(GetHtmlTitle("<html><body>none</body></html>"), "");
+  EXPECT_EQ(GetHtmlTitle("<title>first</title><title>second</title>"), "first");
+  EXPECT_EQ(GetHtmlTitle("<TITLE> a\r\nb"), " a\r\nb");
+  EXPECT_EQ(GetHtmlTitle("<TITLE"), "");
+  EXPECT_EQ(GetHtmlTitle("<title>" + J("表題") + "</TITLE>"), J("表題"));
+}
+
+TEST(GetHtmlCharset, Cases) {
+  auto page = [](const std::string& head) {
+    return "<HTML><HEAD>" + head + "</HEAD><BODY>charset=euc-jp</BODY></HTML>";
+  };
+  EXPECT_EQ(GetHtmlCharset(page("<META content=\"text/html; charset=Shift_JIS\">")),
+            "shift_jis");
+  EXPECT_EQ(GetHtmlCharset(page("<meta charset=windows-31j>")), "unknown");
+  EXPECT_EQ(GetHtmlCharset(page("<meta charset=UTF-8>")), "utf-8");
+  EXPECT_EQ(GetHtmlCharset(page("<title>x</title>")), "");  // the body does not count
+  EXPECT_EQ(GetHtmlCharset("<html><body>charset=utf-8</body></html>"), "");
+  EXPECT_EQ(GetHtmlCharset("<Html><head><meta charset=utf-8></head></Html>"), "");
+  EXPECT_EQ(GetHtmlCharset("<html><head><meta charset=EUC-JP>"), "euc-jp");
+  EXPECT_EQ(GetHtmlCharset("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss>charset=utf-8</rss>"),
+            "");
+  EXPECT_EQ(GetHtmlCharset("<?XML charset=\"x-sjis\"?><rss/>"), "x-sjis");
+  EXPECT_EQ(GetHtmlCharset(""), "");
+}
+
+TEST(AddTableRules, FlagsChooseTheEnds) {
+  const std::string rule = "<br>" + std::string(70, '-');
+  EXPECT_EQ(AddTableRules("a</TR>b</table>c</tr >", "1", "0"),
+            "a" + rule + "b</table>c</tr >");
+  EXPECT_EQ(AddTableRules("a</tr>b</TABLE>", "0", "1"), "a</tr>b" + rule);
+  EXPECT_EQ(AddTableRules("a</tr>b</TABLE>", "1", "1"), "a" + rule + "b" + rule);
+  EXPECT_EQ(AddTableRules("a</tr>b", " 1", "yes"), "a</tr>b");
+  // A page of many short rows grows far past twice its size; all of it comes back.
+  std::string rows;
+  for (int i = 0; i < 1000; ++i) rows += "</tr>";
+  std::string out = AddTableRules(rows, "1", "0");
+  EXPECT_EQ(out.size(), 1000u * rule.size());
+}
+
+TEST(ReplaceAllText, Cases) {
+  EXPECT_EQ(ReplaceAllText("aaa", "aa", "b"), "ba");
+  EXPECT_EQ(ReplaceAllText("aa", "a", "aa"), "aaaa");
+  EXPECT_EQ(ReplaceAllText("abc", "", "x"), "abc");
+  EXPECT_EQ(ReplaceAllText("<FONT>a<font>", "<FONT>", ""), "a<font>");
+  // Long search and replacement texts are taken whole.
+  std::string longSearch(300, 's');
+  EXPECT_EQ(ReplaceAllText("x" + longSearch + "y", longSearch, std::string(250, 'r')),
+            "x" + std::string(250, 'r') + "y");
+  // A match never starts on a trail byte: 表 is 0x95 0x5C, so "\" and "\x5C\x95"
+  // are not found inside it.
+  EXPECT_EQ(ReplaceAllText(J("表示") + "\\", "\\", "/"), J("表示") + "/");
+  EXPECT_EQ(ReplaceAllText(J("表表"), "\x5C\x95", "X"), J("表表"));
+  EXPECT_EQ(ReplaceAllText(J("表示と表"), J("表"), J("裏")), J("裏示と裏"));
+}
+
+TEST(RemoveWbrTags, OnlyTheBareForm) {
+  EXPECT_EQ(RemoveWbrTags("a<wbr>b<WBR>c<Wbr>d<wbr/>e"), "abcd<wbr/>e");
+  EXPECT_EQ(RemoveWbrTags(""), "");
+}
+
+TEST(StripAllTags, Cases) {
+  EXPECT_EQ(StripAllTags("a<b>c"), "ac");
+  EXPECT_EQ(StripAllTags("a<b"), "a");
+  EXPECT_EQ(StripAllTags("<a title=\"x>y\">z</a>"), "y\">z");
+  EXPECT_EQ(StripAllTags("1 > 0"), "1 > 0");
+  EXPECT_EQ(StripAllTags(J("表示") + "<br>" + J("ソ")), J("表示ソ"));
+}
