@@ -1,5 +1,7 @@
 #include "core/Settings.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstdint>
 #include <string_view>
@@ -422,6 +424,9 @@ bool SaveSettings() {
   std::string text = ComposeSettingsText();
   a.settingsLineList.SetText(text);
   bool ok = platform::WriteFileAtomic(path, text, 0600);
+  // The file holds account passwords: only its owner may read it, also when
+  // an older copy was readable by others.
+  if (ok) ::chmod(path.c_str(), 0600);
   a.settingsLineList.Clear();
   if (!ok) {
     platform::MsgBox(J("設定ファイル ") + platform::Utf8ToSjis(BaseName(path)) + J(" を保存できません。\n") +

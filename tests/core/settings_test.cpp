@@ -66,9 +66,13 @@ TEST_F(SettingsTest, FirstRunWritesTheGoldenFile) {
 TEST_F(SettingsTest, LoadThenSaveKeepsEveryByte) {
   const std::string golden = ReadFile(Fixture("settings/Folivant.ini"));
   ASSERT_EQ(LoadText(golden), SettingsLoadResult::Loaded);
+  ::chmod(ini().c_str(), 0644);
   EXPECT_EQ(App().OldVersion, "0.43");
   EXPECT_FALSE(NeedsSampleTitleImport());
   EXPECT_EQ(Saved(), golden);
+  struct stat st {};
+  ASSERT_EQ(::stat(ini().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // tightened on rewrite
 
   // A file with every list filled, non-default values and odd texts.
   AppState& a = App();
