@@ -1,13 +1,37 @@
+// The process entry: the single-instance guard, then the main window.
 #include <QApplication>
-#include <QMainWindow>
-#include <QStatusBar>
+#include <string>
+#include <vector>
 
-int main(int argc, char* argv[]) {
+#include "core/MainForm.h"
+#include "core/SingleInstance.h"
+#include "docbuild/Hotsync.h"
+
+namespace {
+
+// Connects the subsystems above core to the main window's hooks.
+void InstallSubsystemHooks() { InstallPalmDesktopHooks(); }
+
+int WinMain(int argc, char* argv[]) {
+  const int lock = AcquireSingleInstanceLock("Folivant");
+  if (lock < 0) return 1;  // another instance runs: end at once, show nothing
+
   QApplication app(argc, argv);
   app.setApplicationName("Folivant");
-  QMainWindow w;
-  w.setWindowTitle("Folivant");
-  w.statusBar();
-  w.show();
-  return app.exec();
+  InstallFontSubstitutes();
+  InstallSubsystemHooks();
+
+  std::vector<std::string> args(argv, argv + argc);
+  int rc = 0;
+  {
+    TMainForm form(args);
+    form.show();
+    rc = app.exec();
+  }
+  ReleaseSingleInstanceLock(lock);
+  return rc == 0 ? 0 : rc;
 }
+
+}  // namespace
+
+int main(int argc, char* argv[]) { return WinMain(argc, argv); }

@@ -1,0 +1,551 @@
+#include "core/MainForm.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFont>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "core/About.h"
+#include "core/AppState.h"
+#include "core/Common1.h"
+#include "core/Globals.h"
+#include "core/MainGlue.h"
+#include "core/MainHooks.h"
+#include "core/StartUp.h"
+#include "core/Status.h"
+#include "core/ViewHooks.h"
+#include "core/WorkFolders.h"
+#include "platform/Codec.h"
+#include "platform/Dialogs.h"
+#include "platform/FileIo.h"
+#include "ui_MainForm.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+std::vector<std::function<void(TMainForm&)>>& Extensions() {
+  static std::vector<std::function<void(TMainForm&)>> list;
+  return list;
+}
+
+// Editor text (QString, "\n") <-> CP932 with CR LF.
+std::string EditorToSjis(const QString& text) {
+  QString t = text;
+  t.replace("\n", "\r\n");
+  return platform::QToSjis(t);
+}
+
+QString SjisToEditor(const std::string& sjis) {
+  QString t = platform::SjisToQ(sjis);
+  t.replace("\r\n", "\n");
+  t.replace('\r', '\n');
+  return t;
+}
+
+QString DocImageMark(int image) {
+  switch (image) {
+    case 0: return QStringLiteral("●");
+    case 1: return QStringLiteral("◎");
+    case 2: return QStringLiteral("○");
+    default: return QString();
+  }
+}
+
+QFont ToQFont(const FontSetting& f) {
+  QFont font(platform::SjisToQ(f.name));
+  if (f.size > 0) font.setPointSize(f.size);
+  return font;
+}
+
+}  // namespace
+
+void AddMainFormExtension(std::function<void(TMainForm&)> extension) {
+  Extensions().push_back(std::move(extension));
+}
+
+void InstallFontSubstitutes() {
+  QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+  QFont::insertSubstitution(QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"));
+  QFont::insertSubstitution(QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"));
+}
+
+TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
+    : QMainWindow(parent), ui_(new Ui::TMainForm), args_(std::move(args)) {
+  MainForm = this;
+  ui_->setupUi(this);
+  setAcceptDrops(true);
+  FormCreate();
+}
+
+TMainForm::~TMainForm() {
+  FormDestroy();
+  delete ui_;
+  if (MainForm == this) MainForm = nullptr;
+}
+
+QTextEdit* TMainForm::RichEdit1() const { return ui_->RichEdit1; }
+QTreeWidget* TMainForm::ListView1() const { return ui_->ListView1; }
+QTreeWidget* TMainForm::TreeView1() const { return ui_->TreeView1; }
+QPlainTextEdit* TMainForm::Memo1() const { return ui_->Memo1; }
+QStatusBar* TMainForm::StatusBar() const { return ui_->StatusBar; }
+QToolBar* TMainForm::ToolBar1() const { return ui_->ToolBar1; }
+
+QAction* TMainForm::Item(const QString& name) const {
+  if (auto* a = findChild<QAction*>(name)) return a;
+  if (auto* m = findChild<QMenu*>(name)) return m->menuAction();
+  return nullptr;
+}
+
+// ---- life cycle ----
+
+void TMainForm::FormCreate() {
+  InstallFontSubstitutes();
+  font0_ = font1_ = font2_ = FontSetting{128, J("ＭＳ ゴシック"), 10};
+
+  timer3_ = new QTimer(this);
+  timer3_->setObjectName("Timer3");
+  timer3_->setInterval(1000);
+  connect(timer3_, &QTimer::timeout, this, [this] { platform::RunGuarded([this] { Timer3Timer(); }); });
+
+  // Tool-bar separators, named as in the layout.
+  QAction* sep4 = ui_->ToolBar1->insertSeparator(ui_->SpeedButton2);
+  sep4->setObjectName("ToolButton4");
+  QAction* sep5 = ui_->ToolBar1->insertSeparator(ui_->SpeedButton8);
+  sep5->setObjectName("ToolButton5");
+  ui_->ToolBar1->insertSeparator(ui_->SpeedButton1);
+  ui_->ToolBar1->insertSeparator(ui_->SpeedButton15);
+  BuildPopupMenus();
+
+  // The splitter keeps the document list at least 50 pixels high.
+  ui_->Splitter1->setStretchFactor(0, 0);
+  ui_->Splitter1->setStretchFactor(1, 1);
+  ui_->Splitter1->setSizes({90, 260});
+  ui_->ListView1->header()->setMinimumSectionSize(1);
+  ui_->ListView1->setColumnWidth(0, 15);
+  ui_->ListView1->setColumnWidth(1, 15);
+  ui_->TreeView1->setStyleSheet("QTreeView { color: #008080; }");
+  ui_->Memo1->hide();
+  ui_->D5->menuAction()->setVisible(false);
+
+  ConnectSinks();
+
+  auto guarded = [this](void (TMainForm::*fn)()) {
+    return [this, fn] { platform::RunGuarded([this, fn] { (this->*fn)(); }); };
+  };
+  for (QMenu* m : {ui_->File1, ui_->T2, ui_->K1, ui_->Help1})
+    connect(m, &QMenu::aboutToShow, this, guarded(&TMainForm::File1Click));
+  connect(ui_->RichEdit1, &QTextEdit::textChanged, this, guarded(&TMainForm::RichEdit1Change));
+  connect(ui_->RichEdit1, &QTextEdit::selectionChanged, this, guarded(&TMainForm::RichEdit1SelectionChange));
+  connect(ui_->ListView1, &QTreeWidget::itemSelectionChanged, this, guarded(&TMainForm::UpdateEditState));
+  connect(ui_->font11, &QAction::triggered, this, guarded(&TMainForm::font11Click));
+  connect(ui_->font12, &QAction::triggered, this, guarded(&TMainForm::font11Click));
+  connect(ui_->font21, &QAction::triggered, this, guarded(&TMainForm::font21Click));
+  connect(ui_->font22, &QAction::triggered, this, guarded(&TMainForm::font21Click));
+  connect(ui_->Help2, &QAction::triggered, this, guarded(&TMainForm::Help2Click));
+  connect(ui_->PalmDeskTopP1, &QAction::triggered, this, guarded(&TMainForm::PalmDeskTopP1Click));
+  connect(ui_->T3, &QAction::triggered, this, guarded(&TMainForm::T3Click));
+  connect(ui_->Exit1, &QAction::triggered, this, guarded(&TMainForm::Exit1Click));
+  connect(ui_->About1, &QAction::triggered, this, guarded(&TMainForm::About1Click));
+  connect(ui_->QuarnIndexI1, &QAction::triggered, this, [this](bool on) {
+    platform::RunGuarded([this, on] {
+      App().QuarnIndexCheck = on ? "1" : "0";
+      ShowIndexPanel(on);
+    });
+  });
+
+  UpdateEditState();
+  for (auto& extension : Extensions()) extension(*this);
+}
+
+void TMainForm::ConnectSinks() {
+  SetStatusSink([this](const std::string& text) {
+    ui_->StatusBar->showMessage(platform::SjisToQ(text));
+    ui_->StatusBar->repaint();
+  });
+  SetTraceSink([this](const std::string& line) { ui_->Memo1->appendPlainText(platform::SjisToQ(line)); });
+  SetMainCloseSink([this] { RequestClose(); });
+
+  ViewSinks v;
+  v.getEditorText = [this] { return EditorToSjis(ui_->RichEdit1->toPlainText()); };
+  v.setEditorText = [this](const std::string& s) { ui_->RichEdit1->setPlainText(SjisToEditor(s)); };
+  v.setCaption = [this](const std::string& s) { setWindowTitle(platform::SjisToQ(s)); };
+  v.addDocListRow = [this](const std::string& name, int image) {
+    auto* item = new QTreeWidgetItem(ui_->ListView1);
+    item->setData(0, Qt::UserRole, image);
+    item->setText(0, DocImageMark(image));
+    item->setText(2, platform::SjisToQ(name));
+    item->setData(2, Qt::UserRole, QByteArray::fromStdString(name));
+    return ui_->ListView1->indexOfTopLevelItem(item);
+  };
+  v.setDocListRowSubImage = [this](int row, int image) {
+    if (QTreeWidgetItem* item = ui_->ListView1->topLevelItem(row)) {
+      item->setData(1, Qt::UserRole, image);
+      item->setText(1, DocImageMark(image));
+    }
+  };
+  v.setBusyCursor = [](bool busy) {
+    if (busy)
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QApplication::restoreOverrideCursor();
+  };
+  SetViewSinks(std::move(v));
+}
+
+void TMainForm::BuildPopupMenus() {
+  auto separator = [this](QMenu* m, const char* name) {
+    QAction* s = m->addSeparator();
+    s->setObjectName(name);
+  };
+  popupMenu1_ = new QMenu(this);
+  popupMenu1_->setObjectName("PopupMenu1");
+  popupMenu1_->addAction(ui_->Undo2);
+  popupMenu1_->addSeparator();
+  for (QAction* a : {ui_->Cut2, ui_->Copy2, ui_->P2, ui_->SelectAll2, ui_->D2, ui_->S2}) popupMenu1_->addAction(a);
+  separator(popupMenu1_, "N9");
+  for (QAction* a : {ui_->I2, ui_->H2, ui_->L1}) popupMenu1_->addAction(a);
+  separator(popupMenu1_, "N11");
+  popupMenu1_->addAction(ui_->K3);
+  separator(popupMenu1_, "N24");
+  popupMenu1_->addAction(ui_->K4);
+  popupMenu1_->addSeparator();
+  popupMenu1_->addAction(ui_->font12);
+  popupMenu1_->addAction(ui_->font22);
+  ui_->RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ui_->RichEdit1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    UpdateEditState();
+    popupMenu1_->popup(ui_->RichEdit1->viewport()->mapToGlobal(p));
+  });
+
+  popupMenu2_ = new QMenu(this);
+  popupMenu2_->setObjectName("PopupMenu2");
+  for (QAction* a : {ui_->N21, ui_->K6, ui_->T6}) popupMenu2_->addAction(a);
+  ui_->ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ui_->ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    UpdateEditState();  // PopupMenu2Popup
+    popupMenu2_->popup(ui_->ListView1->viewport()->mapToGlobal(p));
+  });
+}
+
+void TMainForm::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (!started_) {
+    started_ = true;
+    FormShow();
+  }
+}
+
+void TMainForm::FormShow() {
+  class Ui final : public StartupUi {
+   public:
+    explicit Ui(TMainForm& f) : f_(f) {}
+    void SetDebugUiVisible(bool visible) override {
+      f_.ui_->Memo1->setVisible(visible);
+      f_.ui_->D5->menuAction()->setVisible(visible);
+    }
+    void ApplyGeometry(const Geometry* form, const Geometry* tree, const Geometry* list) override {
+      if (form) {
+        f_.move(form->left, form->top);
+        f_.resize(std::max(form->width, 100), std::max(form->height, 100));
+        if (form->maximized) f_.setWindowState(f_.windowState() | Qt::WindowMaximized);
+      }
+      if (tree && tree->width > 0) f_.ui_->Panel1->setFixedWidth(tree->width);
+      if (list) {
+        const int total = f_.ui_->Splitter1->height();
+        const int h = std::max(list->height, 50);
+        f_.ui_->Splitter1->setSizes({h, std::max(total - h, 50)});
+        QTreeWidget* lv = f_.ui_->ListView1;
+        lv->setColumnWidth(2, std::max(list->width - lv->columnWidth(0) - lv->columnWidth(1) - 25, 10));
+      }
+    }
+    void ShowIndexPanel(bool show) override { f_.ShowIndexPanel(show); }
+    void SetCaption(const std::string& s) override { SetMainWindowCaption(s); f_.setWindowTitle(platform::SjisToQ(s)); }
+    void SetListFirstColumnWidth(int w) override { f_.ui_->ListView1->setColumnWidth(0, w); }
+    void ApplyDeviceMode() override { f_.ApplyDeviceMode(); }
+    void ApplyFonts() override { f_.ApplyFonts(); }
+    void ResetEditor() override {
+      f_.ui_->RichEdit1->clear();
+      f_.ui_->RichEdit1->document()->setModified(false);
+      f_.ui_->RichEdit1->setFocus();
+    }
+    int DocListRowCount() override { return f_.ui_->ListView1->topLevelItemCount(); }
+    void SelectFirstDocRow() override {
+      QTreeWidgetItem* first = f_.ui_->ListView1->topLevelItem(0);
+      f_.ui_->ListView1->setCurrentItem(first);
+      first->setSelected(true);
+      if (Hooks().ListView1SelectItem) Hooks().ListView1SelectItem(0, true);
+    }
+    void SetTimer3(bool on) override {
+      if (on)
+        f_.timer3_->start();
+      else
+        f_.timer3_->stop();
+    }
+    void ApplyTransferOptions() override {
+      f_.ApplyPocketPcOption();
+      f_.ApplyIpodPdfOptions();
+    }
+
+   private:
+    TMainForm& f_;
+  };
+
+  Ui startupUi(*this);
+  inStartup_ = true;
+  StartupOutcome outcome = StartupOutcome::Completed;
+  platform::RunGuarded([&] { outcome = RunStartup(startupUi, args_); });
+  inStartup_ = false;
+  startupDone_ = true;
+  UpdateEditState();
+  if (outcome == StartupOutcome::CloseRequested) closePending_ = true;
+  if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TMainForm::RequestClose() {
+  if (inStartup_ || !startupDone_) {
+    closePending_ = true;
+    return;
+  }
+  QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+  if (inStartup_) {
+    // A close asked for while the start-up runs waits until it has returned.
+    closePending_ = true;
+    e->ignore();
+    return;
+  }
+  platform::RunGuarded([this] { FormCloseQuery(); });
+  e->accept();
+}
+
+void TMainForm::StoreGeometry() {
+  AppState& a = App();
+  const bool maximized = isMaximized();
+  const QRect normal = maximized ? normalGeometry() : geometry();
+  const QRect frame = frameGeometry();
+  const int left = maximized ? normal.x() : frame.x();
+  const int top = maximized ? normal.y() : frame.y();
+  a.size_F = ComposeWindowGeometry(left, top, normal.width(), normal.height(), maximized);
+  const QRect t = ui_->Panel1->geometry();
+  a.size_T = ComposeControlGeometry(t.x(), t.y(), t.width(), t.height(), false);
+  const QRect s = ui_->ListView1->geometry();
+  a.size_S = ComposeControlGeometry(s.x(), s.y(), s.width(), s.height(), true);
+}
+
+void TMainForm::FormCloseQuery() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  timer3_->stop();
+  ShowStatus(J("終了処理中・・・・"));
+  if (!startupDone_) return;  // nothing was read: nothing to clean up or write
+  if (!debugMode) CleanupWorkFolders();
+  StoreGeometry();
+  SaveSettings();
+}
+
+void TMainForm::FormDestroy() {
+  if (timer3_) timer3_->stop();
+  SetStatusSink({});
+  SetTraceSink({});
+  SetMainCloseSink({});
+  SetViewSinks({});
+}
+
+// ---- glue ----
+
+bool TMainForm::event(QEvent* e) {
+  if (e->type() == QEvent::StatusTip) {
+    DisplayHint(static_cast<QStatusTipEvent*>(e)->tip());
+    return true;
+  }
+  return QMainWindow::event(e);
+}
+
+void TMainForm::DisplayHint(const QString& hint) {
+  const qsizetype bar = hint.indexOf('|');
+  ShowStatus(platform::QToSjis(bar < 0 ? hint : hint.mid(bar + 1)));
+}
+
+void TMainForm::ApplyFontTo(const FontSetting& f, bool teal) {
+  const QFont font = ToQFont(f);
+  ui_->RichEdit1->setUpdatesEnabled(false);
+  ui_->RichEdit1->setFont(font);
+  ui_->RichEdit1->document()->setDefaultFont(font);
+  ui_->RichEdit1->setUpdatesEnabled(true);
+  ui_->TreeView1->setUpdatesEnabled(false);
+  ui_->TreeView1->setFont(font);
+  if (teal) ui_->TreeView1->setStyleSheet("QTreeView { color: #008080; }");
+  ui_->TreeView1->setUpdatesEnabled(true);
+}
+
+void TMainForm::ApplyFonts() {
+  AppState& a = App();
+  if (a.Font0.empty()) return;
+  FontSetting f;
+  if (ReadFontSetting(a.Font0, f)) {
+    font0_ = f;
+    ApplyFontTo(font0_, false);
+  }
+  if (ReadFontSetting(a.Font1, f)) font1_ = f;
+  if (ReadFontSetting(a.Font2, f)) font2_ = f;
+}
+
+void TMainForm::UpdateEditState() {
+  EditInputs in;
+  QTextEdit* ed = ui_->RichEdit1;
+  in.hasText = !ed->document()->isEmpty();
+  in.hasSelection = ed->textCursor().hasSelection();
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  in.clipboardText = mime && mime->hasText() && !mime->text().isEmpty();
+  in.canUndo = ed->document()->isUndoAvailable();
+  in.listRows = ui_->ListView1->topLevelItemCount();
+  in.selectedRows = static_cast<int>(ui_->ListView1->selectedItems().size());
+  for (const auto& [name, enabled] : ComputeEditState(in))
+    if (QAction* item = Item(QString::fromStdString(name))) item->setEnabled(enabled);
+}
+
+void TMainForm::RichEdit1Change() {
+  // firstVisibleLine belongs to the viewer; it is reset by its own handler.
+  UpdateEditState();
+}
+
+void TMainForm::RichEdit1SelectionChange() { UpdateEditState(); }
+
+void TMainForm::ApplyDeviceMode() {
+  const DeviceModeLayout layout = DeviceModeFor(App().NotForPalm);
+  for (const std::string& name : layout.hidden)
+    if (QAction* item = Item(QString::fromStdString(name))) item->setVisible(false);
+  for (const auto& [name, caption] : layout.captions)
+    if (QAction* item = Item(QString::fromStdString(name))) item->setText(QString::fromUtf8(caption.c_str()));
+  if (layout.docNavToFront) {
+    QToolBar* bar = ui_->ToolBar1;
+    for (QAction* nav : {ui_->SpeedButton15, ui_->SpeedButton14}) {
+      bar->removeAction(nav);
+      bar->insertAction(ui_->SpeedButton1, nav);
+    }
+  }
+}
+
+void TMainForm::File1Click() {
+  UpdateEditState();
+  const AppState& a = App();
+  QAction* files[] = {ui_->submenu011, ui_->submenu021, ui_->submenu031, ui_->submenu041, ui_->submenu051};
+  QAction* folders[] = {ui_->sub111, ui_->sub121, ui_->sub131, ui_->sub141, ui_->sub151};
+  auto fill = [](QAction* const* items, const platform::StringList& list) {
+    for (int i = 0; i < 5; ++i) items[i]->setVisible(false);
+    const std::vector<std::string> entries = RecentEntries(list);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      QString caption = platform::SjisToQ(entries[i]);
+      caption.replace("&", "&&");
+      items[i]->setText(caption);
+      items[i]->setData(QByteArray::fromStdString(entries[i]));
+      items[i]->setVisible(true);
+    }
+  };
+  fill(files, a.recentFileList);
+  fill(folders, a.recentFolderList);
+  ui_->M8->setText(platform::SjisToQ(FindAnsiStrItem(a.MyMailer, '\t', 1)) + "(&M)...");
+}
+
+// Bound weakly so that the window also links in builds without the Japanese
+// text helpers; without them every text counts as Shift_JIS.
+extern bool LooksLikeShiftJis(std::string_view text) __attribute__((weak));
+
+void TMainForm::SelectFontForText(const std::string& sjis) {
+  const bool shiftJis = LooksLikeShiftJis ? LooksLikeShiftJis(sjis) : true;
+  PickFontByCharset(shiftJis ? 128 : 0);
+}
+
+const FontSetting& TMainForm::PickFontByCharset(int charset) {
+  switch (ChooseFontSlot(charset, font0_.charset, font1_.charset, font2_.charset)) {
+    case 1: font11Click(); break;
+    case 2: font21Click(); break;
+    default: break;
+  }
+  return font0_;
+}
+
+void TMainForm::font11Click() {
+  font0_ = font1_;
+  ApplyFontTo(font0_, true);
+  App().Font0 = FontSettingText(font0_);
+}
+
+void TMainForm::font21Click() {
+  font0_ = font2_;
+  ApplyFontTo(font0_, true);
+  App().Font0 = FontSettingText(font0_);
+}
+
+void TMainForm::Help2Click() {
+  const std::string path = platform::JoinPath(workDir, "FOLIVANT.CHM");
+  const bool opened =
+      platform::FileExists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  if (!opened) platform::MsgBox(platform::Utf8ToSjis(path) + J("が見つかりません。"), "", platform::MB_OK);
+}
+
+void TMainForm::ShowHtmlHelp(QWidget*, int) {
+  // There is no HTML Help control on this platform.
+  platform::MsgBox(J("HHCTRL.OCXが見つかりません"), J("エラー"), static_cast<int>(platform::MB_OK) | platform::MB_ICONERROR);
+}
+
+void TMainForm::PalmDeskTopP1Click() {
+  if (Hooks().StartHotSync) Hooks().StartHotSync();
+}
+
+void TMainForm::T3Click() {
+  if (Hooks().RunInstallTool) Hooks().RunInstallTool();
+  if (Hooks().RefreshDocListIcons) Hooks().RefreshDocListIcons();
+}
+
+void TMainForm::Exit1Click() { RequestClose(); }
+
+void TMainForm::About1Click() {
+  TAboutBox box(this);
+  box.exec();
+}
+
+void TMainForm::ApplyPocketPcOption() {
+  const std::string& o = App().fileCopyDir;
+  bool on = false;
+  for (int item : {14, 15, 16, 22, 25}) on = on || FindAnsiStrItem(o, '\t', item) == "1";
+  ui_->SpeedButton17->setEnabled(on);
+  ui_->PocketPC1->menuAction()->setEnabled(on);
+}
+
+void TMainForm::ApplyIpodPdfOptions() {
+  const std::string& o = App().fileCopyDir;
+  const bool ipod = FindAnsiStrItem(o, '\t', 17) == "1";
+  ui_->SpeedButton18->setEnabled(ipod);
+  ui_->iPodI1->setEnabled(ipod);
+  ui_->T8->menuAction()->setEnabled(FindAnsiStrItem(o, '\t', 26) == "1");
+}
+
+void TMainForm::Timer3Timer() {
+  if (Hooks().Timer3Timer) Hooks().Timer3Timer();
+}
+
+void TMainForm::ShowIndexPanel(bool show) {
+  ui_->Panel1->setVisible(show);
+  ui_->QuarnIndexI1->setChecked(show);
+  if (show && Hooks().BuildIndexTree) {
+    const QString text = ui_->RichEdit1->toPlainText();
+    Hooks().BuildIndexTree(platform::QToSjis(text.section('\n', 0, 0)));
+  }
+}

@@ -1,0 +1,117 @@
+// The main window: editor, index tree, document list, debug log view, status
+// bar, tool bar and menus. It maps its controls onto the start-up, the
+// shut-down and the small rules of core/MainGlue.h; the settings and lists
+// live in App().
+#pragma once
+#include <QMainWindow>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Settings.h"
+
+class QAction;
+class QMenu;
+class QTextEdit;
+class QTreeWidget;
+class QPlainTextEdit;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+namespace Ui {
+class TMainForm;
+}
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  // args: the program's arguments (args[0] the program); only args[1] is read.
+  explicit TMainForm(std::vector<std::string> args, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Life cycle.
+  void FormCreate();
+  void FormShow();        // the start-up; runs once, at the first show
+  void FormCloseQuery();  // the shut-down; the close is never refused
+  void FormDestroy();
+
+  // Glue.
+  void DisplayHint(const QString& hint);
+  void ApplyFonts();
+  void UpdateEditState();
+  void RichEdit1Change();
+  void RichEdit1SelectionChange();
+  void ApplyDeviceMode();
+  void File1Click();
+  void SelectFontForText(const std::string& sjis);
+  const FontSetting& PickFontByCharset(int charset);
+  void font11Click();
+  void font21Click();
+  void Help2Click();
+  void ShowHtmlHelp(QWidget* owner, int topic);
+  void PalmDeskTopP1Click();
+  void T3Click();
+  void Exit1Click();
+  void About1Click();
+  void ApplyPocketPcOption();
+  void ApplyIpodPdfOptions();
+  void Timer3Timer();
+  void ShowIndexPanel(bool show);
+
+  // Controls, by their designer names.
+  QTextEdit* RichEdit1() const;
+  QTreeWidget* ListView1() const;
+  QTreeWidget* TreeView1() const;
+  QPlainTextEdit* Memo1() const;
+  QStatusBar* StatusBar() const;
+  QToolBar* ToolBar1() const;
+  QTimer* Timer3() const { return timer3_; }
+  QMenu* PopupMenu1() const { return popupMenu1_; }
+  QMenu* PopupMenu2() const { return popupMenu2_; }
+  // A menu item, sub-menu or tool-bar button by designer name (its QAction;
+  // for a sub-menu, its menuAction()); nullptr when there is none.
+  QAction* Item(const QString& name) const;
+
+  const FontSetting& font0() const { return font0_; }
+  const FontSetting& font1() const { return font1_; }
+  const FontSetting& font2() const { return font2_; }
+
+  bool startupDone() const { return startupDone_; }
+
+  // The recent-file and recent-folder items keep their path (on-disk form of
+  // the list entry, CP932) in QAction::data(); the caption shows it.
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  bool event(QEvent* e) override;
+
+ private:
+  void ConnectSinks();
+  void BuildPopupMenus();
+  void ApplyFontTo(const FontSetting& f, bool teal);
+  void StoreGeometry();
+  void RequestClose();
+
+  Ui::TMainForm* ui_;
+  std::vector<std::string> args_;
+  QTimer* timer3_ = nullptr;
+  QMenu* popupMenu1_ = nullptr;
+  QMenu* popupMenu2_ = nullptr;
+  FontSetting font0_, font1_, font2_;
+  bool started_ = false;
+  bool inStartup_ = false;
+  bool startupDone_ = false;
+  bool closePending_ = false;
+  bool shutDown_ = false;
+};
+
+// The one main window (nullptr while none exists).
+extern TMainForm* MainForm;
+
+// Lets a subsystem above core connect its handlers to the main window's
+// commands: every function added runs at the end of FormCreate.
+void AddMainFormExtension(std::function<void(TMainForm&)> extension);
+
+// Maps the Japanese default font names to the installed IPA fonts.
+void InstallFontSubstitutes();

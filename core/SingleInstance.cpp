@@ -1,0 +1,37 @@
+#include "core/SingleInstance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+std::string SingleInstanceLockPath(const std::string& name) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  if (runtime && *runtime && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid())
+    return std::string(runtime) + "/" + name + ".lock";
+  return "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
+}
+
+int AcquireSingleInstanceLock(const std::string& name) {
+  const std::string path = SingleInstanceLockPath(name);
+  // No symbolic links, and only a plain file of our own: a file planted by
+  // someone else in a shared folder is not used.
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid() ||
+      flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void ReleaseSingleInstanceLock(int fd) {
+  if (fd < 0) return;
+  flock(fd, LOCK_UN);
+  close(fd);
+}

@@ -1,0 +1,435 @@
+// The main window offscreen: start-up, shut-down and the command glue.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <filesystem>
+#include <memory>
+
+#include "core/AppState.h"
+#include "core/Globals.h"
+#include "core/MainForm.h"
+#include "core/MainHooks.h"
+#include "core/Status.h"
+#include "platform/Codec.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+QApplication& GuiApp() {
+  static int argc = 1;
+  static char name[] = "test";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+// A fresh state, a temporary work folder as the current directory, and the
+// settings file written from lines (UTF-8, turned into CP932).
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GuiApp();
+    ResetApp();
+    Hooks() = MainHooks{};
+    oldCwd_ = fs::current_path();
+    fs::current_path(dir_.path());
+    QGuiApplication::clipboard()->clear();
+  }
+  void TearDown() override {
+    form_.reset();
+    Hooks() = MainHooks{};
+    fs::current_path(oldCwd_);
+    debugMode = false;
+  }
+  void WriteSettings(const std::string& utf8Lines) {
+    std::string text;
+    for (char c : platform::Utf8ToSjis(utf8Lines)) {
+      if (c == '\n') text += '\r';
+      text += c;
+    }
+    WriteFile(dir_.file("Folivant.ini"), text);
+  }
+  TMainForm& Start(std::vector<std::string> args = {"folivant"}) {
+    form_ = std::make_unique<TMainForm>(std::move(args));
+    form_->show();
+    return *form_;
+  }
+  bool Exists(const std::string& name) const { return fs::exists(dir_.file(name)); }
+  QAction* Item(const char* name) const { return form_->Item(name); }
+
+  TempDir dir_;
+  fs::path oldCwd_;
+  std::unique_ptr<TMainForm> form_;
+};
+
+TEST_F(MainFormTest, StartInEmptyFolderAndCloseCleansUpAndWritesSettings) {
+  ScriptedDialogs dialogs;
+  TMainForm& f = Start();
+  EXPECT_TRUE(f.startupDone());
+  EXPECT_EQ(f.windowTitle(), "Folivant");
+  EXPECT_EQ(workDir, fs::current_path().string());
+  for (const char* sub : {"01", "02", "02F", "03", "USER"}) EXPECT_TRUE(Exists(sub)) << sub;
+  // No Palm Desktop: the device mode falls back to "1".
+  EXPECT_EQ(App().NotForPalm, "1");
+  EXPECT_EQ(App().installDir, workDir + "/USER");
+  ASSERT_EQ(App().SeikeiList.Count(), 3u);
+  EXPECT_EQ(App().SeikeiList[0].rfind("Document\t", 0), 0u);
+  EXPECT_EQ(App().titleKindList.Count(), 23u);
+  EXPECT_EQ(App().mailAccountList.Count(), 1u);
+  EXPECT_FALSE(f.Timer3()->isActive());
+  EXPECT_FALSE(f.Memo1()->isVisibleTo(&f));
+  EXPECT_FALSE(Item("D5")->isVisible());
+
+  WriteFile(dir_.file("01/page.html"), "x");
+  WriteFile(dir_.file("left.tmp"), "x");
+  WriteFile(dir_.file("LEFT2.TMP"), "x");
+  WriteFile(dir_.file("mail.so-2022-jp"), "x");
+  WriteFile(dir_.file("keep.txt"), "x");
+  EXPECT_TRUE(f.close());
+  for (const char* gone : {"01", "02", "02F", "03", "left.tmp", "LEFT2.TMP", "mail.so-2022-jp"})
+    EXPECT_FALSE(Exists(gone)) << gone;
+  EXPECT_TRUE(Exists("keep.txt"));
+  EXPECT_TRUE(Exists("USER"));
+  const std::string ini = ReadFile(dir_.file("Folivant.ini"));
+  EXPECT_NE(ini.find("Seikei=Document\t"), std::string::npos);
+  EXPECT_NE(ini.find("Version=0.43\r\n"), std::string::npos);
+  EXPECT_NE(ini.find("size_F="), std::string::npos);
+  EXPECT_EQ(StatusText(), J("終了処理中・・・・"));
+}
+
+TEST_F(MainFormTest, DebugModeKeepsWorkFilesAndWritesTrace) {
+  ScriptedDialogs dialogs;
+  TMainForm& f = Start({"folivant", "debug"});
+  EXPECT_TRUE(debugMode);
+  EXPECT_TRUE(f.Memo1()->isVisibleTo(&f));
+  EXPECT_TRUE(Item("D5")->isVisible());
+  // The trace of the program path went to the log view before TestLog.txt
+  // was emptied; the file starts after it.
+  EXPECT_TRUE(f.Memo1()->toPlainText().contains("ParamStr(1)=debug"));
+  const std::string log = ReadFile(dir_.file("TestLog.txt"));
+  EXPECT_EQ(log.find("ParamStr(0)"), std::string::npos);
+  EXPECT_NE(log.find("NewVersion=0.43"), std::string::npos);
+  EXPECT_NE(log.find("lastModifiedList->Count=0"), std::string::npos);
+
+  WriteFile(dir_.file("x.tmp"), "x");
+  WriteFile(dir_.file("01/page.html"), "x");
+  f.close();
+  EXPECT_TRUE(Exists("x.tmp"));
+  EXPECT_TRUE(Exists("01/page.html"));
+  EXPECT_TRUE(Exists("Folivant.ini"));
+}
+
+TEST_F(MainFormTest, Timer3ArmedOnlyForScheduleModes) {
+  struct Case {
+    const char* kidou;
+    bool armed;
+  };
+  for (const Case& c : {Case{"0\t1\t", true}, Case{"0\t2\t", true}, Case{"0\t4\t", true}, Case{"0\t3\t", false},
+                        Case{"0\t0\t", false}, Case{"0\t", false}}) {
+    ScriptedDialogs dialogs;
+    ResetApp();
+    WriteSettings(std::string("Version=0.43\nKidouOption=") + c.kidou + "\n");
+    TMainForm& f = Start();
+    EXPECT_EQ(f.Timer3()->isActive(), c.armed) << c.kidou;
+    EXPECT_EQ(f.Timer3()->interval(), 1000);
+    f.close();
+  }
+}
+
+TEST_F(MainFormTest, MissingCopyFolderIsReportedAndTempCreated) {
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("PDBファイルのコピー先フォルダ /no/such/folder が見つかりません。");
+  WriteSettings("Version=0.43\nfileCopyDir=1\t0\t/no/such/folder\t\t\n");
+  Start();
+  EXPECT_TRUE(Exists("TEMP"));
+  EXPECT_EQ(App().fileCopyDir.substr(0, 2), "1\t");
+}
+
+TEST_F(MainFormTest, SampleTitlesImportedAndBadTemplateIgnored) {
+  {
+    ScriptedDialogs dialogs;
+    WriteFile(dir_.file("Template.tpl"),
+              platform::Utf8ToSjis("Seikei=天気予報_東京都・千代田区\t1\t\r\nSeikei=Other\t1\t\r\n"));
+    Start();
+    ASSERT_EQ(App().SeikeiList.Count(), 4u);
+    EXPECT_EQ(App().CheckedWeb, platform::Utf8ToSjis("1\t天気予報_東京都・千代田区\t"));
+    form_->close();
+    form_.reset();
+  }
+  // A Template.tpl that cannot be read: the start-up goes on with the defaults.
+  ScriptedDialogs dialogs;
+  ResetApp();
+  fs::remove(dir_.file("Folivant.ini"));
+  fs::remove(dir_.file("Template.tpl"));
+  fs::create_directory(dir_.file("Template.tpl"));
+  TMainForm& f = Start();
+  EXPECT_TRUE(f.startupDone());
+  EXPECT_EQ(App().SeikeiList.Count(), 3u);
+  EXPECT_TRUE(Exists("01"));
+}
+
+TEST_F(MainFormTest, PalmUsersChosenAndCaptionShowsUser) {
+  ScriptedDialogs dialogs;
+  const std::string palm = dir_.file("palm");
+  fs::create_directories(palm + "/Hanako/Install");
+  Hooks().GetPalmDesktopPath = [&] { return palm; };
+  Hooks().LoadPalmUsers = [](const std::string& file, platform::StringList& n, platform::StringList& d,
+                             platform::StringList& i) {
+    EXPECT_EQ(fs::path(file).filename(), "users.dat");
+    n = platform::StringList({"Taro", "Hanako"});
+    d = platform::StringList({"Taro", "Hanako"});
+    i = platform::StringList({"11", "x"});  // a damaged ID reads as 0
+    return 0;
+  };
+  WriteSettings("Version=0.43\nlastUserNameL=Hanako\n");
+  TMainForm& f = Start();
+  EXPECT_EQ(f.windowTitle(), "Folivant - Hanako");
+  EXPECT_EQ(App().currentUserDir, "Hanako");
+  EXPECT_EQ(App().currentUserId, 0);
+  EXPECT_EQ(App().installDir, palm + "/Hanako/Install");
+  EXPECT_TRUE(Exists("Taro"));
+  EXPECT_TRUE(Exists("Hanako"));
+  EXPECT_FALSE(Exists("USER"));
+}
+
+TEST_F(MainFormTest, PalmQuestionYesClosesAfterStartupReturns) {
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("Palm Desktopが見つかりません。", platform::IDYES);
+  Hooks().GetPalmDesktopPath = [&] { return dir_.file("palm"); };
+  Hooks().LoadPalmUsers = [](auto&, auto&, auto&, auto&) { return -1; };
+  TMainForm& f = Start();
+  EXPECT_TRUE(f.isVisible());  // the close waits for the start-up to return
+  EXPECT_FALSE(Exists("01"));  // the rest of the start-up did not run
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_TRUE(Exists("Folivant.ini"));
+}
+
+TEST_F(MainFormTest, PalmQuestionNoGoesOnWithoutPalm) {
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("Palm Desktopが見つかりません。", platform::IDNO);
+  Hooks().GetPalmDesktopPath = [&] { return dir_.file("palm"); };
+  Hooks().LoadPalmUsers = [](auto&, auto&, auto&, auto&) { return -1; };
+  TMainForm& f = Start();
+  EXPECT_EQ(App().NotForPalm, "1");
+  EXPECT_EQ(App().currentUserDir, "USER");
+  EXPECT_EQ(f.windowTitle(), "Folivant");
+  EXPECT_TRUE(Exists("USER"));
+}
+
+TEST_F(MainFormTest, QuitAfterStartupPatrolIsQueued) {
+  ScriptedDialogs dialogs;
+  WriteSettings("Version=0.43\nKidouOption=1\t2\t\nWebMailOption=0\t0\t0\t0\t1\t\n");
+  int patrols = 0;
+  Hooks().RunAutomaticPatrol = [&] {
+    ++patrols;
+    EXPECT_TRUE(App().quitAfterPatrol);
+    RequestMainClose();
+  };
+  TMainForm& f = Start();
+  EXPECT_EQ(patrols, 1);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(f.Timer3()->isActive());  // the rest of the start-up ran
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_FALSE(Exists("01"));
+}
+
+TEST_F(MainFormTest, UpdateEditStateMatrix) {
+  ScriptedDialogs dialogs;
+  WriteSettings("Version=0.43\nNotForPalm=2\n");  // every edit command shown
+  TMainForm& f = Start();
+  auto enabled = [&](const char* n) { return Item(n)->isEnabled(); };
+
+  // Empty editor, text in the clipboard.
+  QGuiApplication::clipboard()->setText("clip");
+  f.UpdateEditState();
+  for (const char* n : {"SpeedButton4", "SpeedButton5", "SpeedButton7"}) EXPECT_TRUE(enabled(n)) << n;
+  for (const char* n : {"SpeedButton2", "SpeedButton3", "Copy1", "Cut2", "SaveBtn", "SaveItem", "SpeedButton1", "I1",
+                        "S2", "Z1", "D4", "N21", "K6", "K7", "Undo1"})
+    EXPECT_FALSE(enabled(n)) << n;
+
+  // Text with a selection, empty clipboard.
+  QGuiApplication::clipboard()->clear();
+  f.RichEdit1()->setPlainText("line one\nline two");
+  f.RichEdit1()->selectAll();
+  f.UpdateEditState();
+  for (const char* n : {"SpeedButton1", "SaveBtn", "SaveItem", "SelectAll1", "S1", "I1", "SelectAll2", "S2", "I2",
+                        "SpeedButton2", "SpeedButton3", "Cut1", "Copy1", "Cut2", "Copy2"})
+    EXPECT_TRUE(enabled(n)) << n;
+  for (const char* n : {"SpeedButton4", "SpeedButton5", "SpeedButton7"}) EXPECT_FALSE(enabled(n)) << n;
+
+  // The document list: one row, then a selected row, then two rows.
+  auto* row = new QTreeWidgetItem(f.ListView1(), QStringList{"", "", "a"});
+  f.UpdateEditState();
+  EXPECT_FALSE(enabled("Z1"));
+  EXPECT_FALSE(enabled("D4"));
+  row->setSelected(true);
+  for (const char* n : {"D4", "N21", "K6", "K7"}) EXPECT_TRUE(enabled(n)) << n;
+  new QTreeWidgetItem(f.ListView1(), QStringList{"", "", "b"});
+  f.UpdateEditState();
+  EXPECT_TRUE(enabled("Z1"));
+}
+
+TEST_F(MainFormTest, ApplyDeviceModeForEachMode) {
+  const char* palmOnly[] = {"SpeedButton1", "SpeedButton5", "SpeedButton7", "SpeedButton6", "ToolButton4",
+                            "ToolButton5", "U1", "K1", "I1", "H1", "L2", "Q1", "K2", "I2", "H2", "L1",
+                            "N9", "K3", "N11", "K4", "N24", "K7", "K6"};
+  {
+    // "0" with a Palm user: nothing hidden.
+    ScriptedDialogs dialogs;
+    Hooks().GetPalmDesktopPath = [&] { return dir_.file("palm"); };
+    Hooks().LoadPalmUsers = [](auto&, platform::StringList& n, platform::StringList& d, platform::StringList& i) {
+      n = platform::StringList({"Taro"});
+      d = n;
+      i = platform::StringList({"1"});
+      return 0;
+    };
+    TMainForm& f = Start();
+    EXPECT_EQ(App().NotForPalm, "0");
+    for (const char* n : palmOnly) EXPECT_TRUE(Item(n)->isVisible()) << n;
+    EXPECT_EQ(Item("K6")->text(), "予約解除(&K)");
+    EXPECT_EQ(f.ListView1()->columnWidth(0), 15);
+    f.close();
+    form_.reset();
+    Hooks() = MainHooks{};
+  }
+  {
+    ScriptedDialogs dialogs;
+    ResetApp();
+    WriteSettings("Version=0.43\nNotForPalm=2\n");
+    Start();
+    EXPECT_FALSE(Item("U1")->isVisible());
+    EXPECT_FALSE(Item("K1")->isVisible());
+    EXPECT_TRUE(Item("SpeedButton7")->isVisible());
+    EXPECT_EQ(Item("K6")->text(), "PDB削除(&P)");
+    EXPECT_EQ(Item("K7")->text(), "選択文書のPDBﾌｧｲﾙ削除(&P)");
+    form_->close();
+    form_.reset();
+  }
+  ScriptedDialogs dialogs;
+  ResetApp();
+  WriteSettings("Version=0.43\nNotForPalm=1\n");
+  TMainForm& f = Start();
+  for (const char* n : palmOnly) EXPECT_FALSE(Item(n)->isVisible()) << n;
+  EXPECT_EQ(f.ListView1()->columnWidth(0), 1);
+  // The next and previous document buttons take the install button's place.
+  const QList<QAction*> bar = f.ToolBar1()->actions();
+  const auto pos = [&](const char* n) { return bar.indexOf(Item(n)); };
+  EXPECT_EQ(pos("SpeedButton14"), pos("SpeedButton1") - 1);
+  EXPECT_EQ(pos("SpeedButton15"), pos("SpeedButton1") - 2);
+  EXPECT_LT(pos("SpeedButton15"), pos("SpeedButton2"));
+}
+
+TEST_F(MainFormTest, RecentSubmenusShowAtMostFiveEntries) {
+  ScriptedDialogs dialogs;
+  WriteSettings(
+      "Version=0.43\nFile=/d/a.txt\nFile=/d/b&c.txt\nFile=/d/c.txt\n"
+      "Folder=/f1\nFolder=/f2\nFolder=/f3\nFolder=/f4\nFolder=/f5\nFolder=/f6\n"
+      "MyMailer=Sylpheed\t0\t1\t.\tmbx\t\n");
+  TMainForm& f = Start();
+  f.File1Click();
+  EXPECT_TRUE(Item("OpenItem")->isVisible());
+  EXPECT_EQ(Item("OpenItem")->text(), "新規(&N)...");
+  EXPECT_EQ(Item("submenu011")->text(), "/d/a.txt");
+  EXPECT_EQ(Item("submenu021")->text(), "/d/b&&c.txt");
+  EXPECT_EQ(Item("submenu021")->data().toByteArray().toStdString(), "/d/b&c.txt");
+  EXPECT_TRUE(Item("submenu031")->isVisible());
+  EXPECT_FALSE(Item("submenu041")->isVisible());
+  EXPECT_FALSE(Item("submenu051")->isVisible());
+  for (const char* n : {"sub111", "sub121", "sub131", "sub141", "sub151"}) EXPECT_TRUE(Item(n)->isVisible()) << n;
+  EXPECT_EQ(Item("sub151")->text(), "/f5");
+  EXPECT_EQ(Item("M8")->text(), "Sylpheed(&M)...");
+}
+
+TEST_F(MainFormTest, FontSwitchByCharset) {
+  ScriptedDialogs dialogs;
+  WriteSettings("Version=0.43\nFont0=0\tCourier New\t10\nFont1=128\tＭＳ ゴシック\t12\nFont2=0\tCourier New\t9\n");
+  TMainForm& f = Start();
+  EXPECT_EQ(f.font0().charset, 0);
+  EXPECT_EQ(f.RichEdit1()->font().pointSize(), 10);
+
+  EXPECT_EQ(f.PickFontByCharset(128).size, 12);
+  EXPECT_EQ(App().Font0, platform::Utf8ToSjis("128\tＭＳ ゴシック\t12"));
+  EXPECT_EQ(f.RichEdit1()->font().pointSize(), 12);
+  EXPECT_EQ(f.RichEdit1()->font().family(), "ＭＳ ゴシック");
+
+  // font0 now has charset 128 and font1 as well: an ANSI text takes font2.
+  f.PickFontByCharset(0);
+  EXPECT_EQ(App().Font0, "0\tCourier New\t9");
+  EXPECT_EQ(f.TreeView1()->font().pointSize(), 9);
+  // Already in use: nothing changes.
+  f.PickFontByCharset(0);
+  EXPECT_EQ(App().Font0, "0\tCourier New\t9");
+}
+
+TEST_F(MainFormTest, EmptyFont0AppliesNoFont) {
+  ScriptedDialogs dialogs;
+  WriteSettings("Version=0.43\nFont0=\nFont1=0\tCourier New\t20\n");
+  TMainForm& f = Start();
+  EXPECT_NE(f.RichEdit1()->font().pointSize(), 20);
+  EXPECT_EQ(f.font1().size, 10);  // not read either
+}
+
+TEST_F(MainFormTest, HelpCommandsShowNotFoundMessages) {
+  ScriptedDialogs dialogs;
+  TMainForm& f = Start();
+  dialogs.ExpectMessage("FOLIVANT.CHMが見つかりません。");
+  dialogs.ExpectMessage("HHCTRL.OCXが見つかりません");
+  f.Help2Click();
+  f.ShowHtmlHelp(&f, 10);
+}
+
+TEST_F(MainFormTest, StatusBarShowsStatusTextAndHints) {
+  ScriptedDialogs dialogs;
+  TMainForm& f = Start();
+  ShowStatus(J("整形開始・・・・"));
+  EXPECT_EQ(f.StatusBar()->currentMessage(), "整形開始・・・・");
+  f.DisplayHint("次文書|次の文書を選択します。");
+  EXPECT_EQ(f.StatusBar()->currentMessage(), "次の文書を選択します。");
+  f.DisplayHint("no bar");
+  EXPECT_EQ(StatusText(), "no bar");
+}
+
+TEST_F(MainFormTest, TransferCommandsFollowFileCopyDir) {
+  ScriptedDialogs dialogs;
+  std::string items;
+  for (int i = 1; i <= 27; ++i) items += std::string(i == 17 || i == 22 ? "1" : "0") + "\t";
+  WriteSettings("Version=0.43\nfileCopyDir=" + items + "\n");
+  Start();
+  EXPECT_TRUE(Item("iPodI1")->isEnabled());
+  EXPECT_TRUE(Item("SpeedButton18")->isEnabled());
+  EXPECT_TRUE(Item("PocketPC1")->isEnabled());
+  EXPECT_TRUE(Item("SpeedButton17")->isEnabled());
+  EXPECT_FALSE(Item("T8")->isEnabled());
+  EXPECT_TRUE(Exists("iPod/FVN") || !Exists("iPod"));  // one level only; iPod itself is not made
+}
+
+TEST_F(MainFormTest, ClosingBeforeStartupWritesNothing) {
+  ScriptedDialogs dialogs;
+  WriteSettings("Version=0.43\nMailer=keep\n");
+  const std::string before = ReadFile(dir_.file("Folivant.ini"));
+  {
+    TMainForm f({"folivant"});
+    f.close();
+  }
+  EXPECT_EQ(ReadFile(dir_.file("Folivant.ini")), before);
+}
+
+}  // namespace
