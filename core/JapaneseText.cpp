@@ -1,0 +1,134 @@
+// Charset names, conversion to Shift_JIS, and half-/full-width kana.
+#include <array>
+
+#include "core/Common1.h"
+#include "platform/Kana.h"
+#include "platform/Nkf.h"
+
+std::string DetectCharsetName(std::string_view text) {
+  const std::string lower = platform::SjisToLowerAscii(text);
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"x-sjis", "x-sjis"},     {"shift_jis", "shift_jis"},     {"euc-jp", "euc-jp"},
+      {"x-euc-jp", "euc-jp"},   {"iso-2022-jp", "iso-2022-jp"}, {"utf-8", "utf-8"}};
+  for (auto [needle, name] : kNames)
+    if (PosOf(needle, lower) > 0) return name;
+  if (PosOf("charset=", lower) > 0) return "unknown";
+  return {};
+}
+
+std::string ConvertToShiftJis(std::string_view text, std::string_view charsetName) {
+  const char* option = nullptr;
+  if (charsetName == "euc-jp" || charsetName == "utf-8" || charsetName.empty())
+    option = "-s";
+  else if (charsetName == "iso-2022-jp" || charsetName == "mime")
+    option = "-sm";
+  if (!option) return std::string(text);
+  platform::SetNkfOption(option);
+  return platform::NkfConvert(text);
+}
+
+bool LooksLikeShiftJis(std::string_view text) {
+  int pairs = 0;
+  for (std::size_t pos = 0; pos + 2 < text.size();) {
+    if (IsShiftJisPair(static_cast<unsigned char>(text[pos]), static_cast<unsigned char>(text[pos + 1]))) {
+      if (++pairs >= 5) return true;
+      pos += 2;
+    } else {
+      ++pos;
+    }
+  }
+  return false;
+}
+
+std::string HankakuKanaToZenkaku(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  auto put = [&](std::uint16_t code) {
+    out.push_back(static_cast<char>(code >> 8));
+    out.push_back(static_cast<char>(code & 0xFF));
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = platform::SjisCharLen(text, i);
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (len == 1 && platform::IsHalfKana(c)) {
+      if (i + 1 < text.size()) {
+        if (std::uint16_t merged = platform::MergedKanaCode(c, static_cast<unsigned char>(text[i + 1]))) {
+          put(merged);
+          i += 2;
+          continue;
+        }
+      }
+      put(platform::FullKanaCode(c));
+    } else {
+      out.append(text.substr(i, len));
+    }
+    i += len;
+  }
+  return out;
+}
+
+std::string ToZenkakuKana(std::string_view text) { return HankakuKanaToZenkaku(text); }
+
+namespace {
+
+// Full-width CP932 code -> its half-width form: one byte, or two (a kana and
+// its voiced mark) as first << 8 | second; 0 when it has none.
+struct HalfWidthTable {
+  std::array<std::uint16_t, 0x10000> map{};
+  HalfWidthTable() {
+    auto set = [&](std::uint16_t code, std::string half) {
+      map[code] = half.size() == 1 ? static_cast<unsigned char>(half[0])
+                                   : static_cast<std::uint16_t>(static_cast<unsigned char>(half[0]) << 8 |
+                                                                static_cast<unsigned char>(half[1]));
+    };
+    set(0x8140, " ");
+    // The full-width forms of the ASCII symbols, letters and digits.
+    static const std::pair<std::uint16_t, char> kSymbols[] = {
+        {0x8149, '!'}, {0xFA57, '"'}, {0x8194, '#'}, {0x8190, '$'}, {0x8193, '%'},
+        {0x8195, '&'}, {0xFA56, '\''}, {0x8169, '('}, {0x816A, ')'}, {0x8196, '*'},
+        {0x817B, '+'}, {0x8143, ','}, {0x817C, '-'}, {0x8144, '.'}, {0x815E, '/'},
+        {0x8146, ':'}, {0x8147, ';'}, {0x8183, '<'}, {0x8181, '='}, {0x8184, '>'},
+        {0x8148, '?'}, {0x8197, '@'}, {0x816D, '['}, {0x815F, '\\'}, {0x816E, ']'},
+        {0x814F, '^'}, {0x8151, '_'}, {0x814D, '`'}, {0x816F, '{'}, {0x8162, '|'},
+        {0x8170, '}'}, {0x8160, '~'}, {0x818F, '\\'}};
+    for (auto [code, c] : kSymbols) set(code, std::string(1, c));
+    for (int k = 0; k < 10; ++k) set(static_cast<std::uint16_t>(0x824F + k), std::string(1, static_cast<char>('0' + k)));
+    for (int k = 0; k < 26; ++k) {
+      set(static_cast<std::uint16_t>(0x8260 + k), std::string(1, static_cast<char>('A' + k)));
+      set(static_cast<std::uint16_t>(0x8281 + k), std::string(1, static_cast<char>('a' + k)));
+    }
+    // Katakana and their punctuation: the inverse of the kana table.
+    for (unsigned k = 0xA1; k <= 0xDF; ++k) {
+      const auto kana = static_cast<unsigned char>(k);
+      set(platform::FullKanaCode(kana), std::string(1, static_cast<char>(kana)));
+      for (unsigned char mark : {static_cast<unsigned char>(0xDE), static_cast<unsigned char>(0xDF)})
+        if (std::uint16_t merged = platform::MergedKanaCode(kana, mark))
+          set(merged, std::string{static_cast<char>(kana), static_cast<char>(mark)});
+    }
+  }
+};
+
+}  // namespace
+
+std::string ToHalfWidth(std::string_view text) {
+  static const HalfWidthTable table;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = platform::SjisCharLen(text, i);
+    if (len == 2) {
+      const auto code = static_cast<std::uint16_t>(static_cast<unsigned char>(text[i]) << 8 |
+                                                   static_cast<unsigned char>(text[i + 1]));
+      const std::uint16_t half = table.map[code];
+      if (half > 0xFF) out.push_back(static_cast<char>(half >> 8));
+      if (half)
+        out.push_back(static_cast<char>(half & 0xFF));
+      else
+        out.append(text.substr(i, 2));
+    } else {
+      out.push_back(text[i]);
+    }
+    i += len;
+  }
+  return out;
+}

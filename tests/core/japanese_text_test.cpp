@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "core/Common1.h"
+#include "platform/Codec.h"
+#include "platform/Nkf.h"
+
+TEST(DetectCharsetName, FirstListedNameWins) {
+  struct Case {
+    const char* text;
+    const char* name;
+  } cases[] = {
+      {"text/html; charset=SHIFT_JIS", "shift_jis"},
+      {"charset=shift_jis; x-sjis", "x-sjis"},
+      {"<meta charset=\"x-euc-jp\">", "euc-jp"},
+      {"Content-Type: text/plain; charset=ISO-2022-JP", "iso-2022-jp"},
+      {"charset=UTF-8", "utf-8"},
+      {"charset=koi8-r", "unknown"},
+      {"text/plain", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DetectCharsetName(c.text), c.name) << c.text;
+}
+
+TEST(ConvertToShiftJis, ChoosesTheConversionByExactName) {
+  const std::string euc = "\xB4\xC1\xBB\xFA";  // 漢字 in EUC-JP
+  EXPECT_EQ(ConvertToShiftJis(euc, "euc-jp"), J("漢字"));
+  EXPECT_EQ(ConvertToShiftJis(euc, ""), J("漢字"));
+  EXPECT_EQ(ConvertToShiftJis("\xE6\xBC\xA2\xE5\xAD\x97", "utf-8"), J("漢字"));
+  EXPECT_EQ(ConvertToShiftJis("\x1B$B4A;z\x1B(B", "iso-2022-jp"), J("漢字"));
+  EXPECT_EQ(ConvertToShiftJis("=?ISO-2022-JP?B?GyRCNEE7ehsoQg==?=", "mime"), J("漢字"));
+  for (const char* name : {"Shift_JIS", "x-sjis", "shift_jis", "iso-8859-1", "unknown", "EUC-JP", "koi8-r"})
+    EXPECT_EQ(ConvertToShiftJis(euc, name), euc) << name;
+  // The option is set right before each conversion.
+  ConvertToShiftJis(euc, "mime");
+  EXPECT_EQ(platform::NkfOption(), "-sm");
+}
+
+TEST(LooksLikeShiftJis, CountsFivePairsBeforeTheLastTwoBytes) {
+  const std::string four = J("漢字漢字"), five = J("漢字漢字字");
+  EXPECT_FALSE(LooksLikeShiftJis(four + " "));
+  EXPECT_FALSE(LooksLikeShiftJis(five));
+  EXPECT_TRUE(LooksLikeShiftJis(five + " "));
+  EXPECT_FALSE(LooksLikeShiftJis(""));
+  EXPECT_FALSE(LooksLikeShiftJis("a"));
+}
+
+TEST(HankakuKanaToZenkaku, MergesMarksOnlyWithKanaThatTakeThem) {
+  struct Case {
+    const char* half;
+    const char* full;
+  } cases[] = {
+      {"ｶﾞ", "ガ"}, {"ﾊﾟ", "パ"}, {"ｳﾞ", "ヴ"}, {"ｱﾞ", "ア゛"}, {"ﾟ", "゜"},
+      {"ﾎﾟﾎﾞﾎ", "ポボホ"}, {"ｶﾟ", "カ゜"}, {"｡｢｣､･ｦｰ", "。「」、・ヲー"},
+      {"漢字ｶﾅabc", "漢字カナabc"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HankakuKanaToZenkaku(J(c.half)), J(c.full)) << c.half;
+    EXPECT_EQ(ToZenkakuKana(J(c.half)), J(c.full)) << c.half;
+  }
+  // A double-byte character whose trail byte lies in the kana range stays.
+  EXPECT_EQ(HankakuKanaToZenkaku(J("ア")), J("ア"));
+  EXPECT_EQ(HankakuKanaToZenkaku("\x81\xB6"), "\x81\xB6");
+}
+
+TEST(ToHalfWidth, LettersDigitsSymbolsAndKatakana) {
+  struct Case {
+    const char* full;
+    const char* half;
+  } cases[] = {
+      {"ＡＢＣ１２３", "ABC123"}, {"ガ", "ｶﾞ"}, {"パピプ", "ﾊﾟﾋﾟﾌﾟ"}, {"ヴ", "ｳﾞ"},
+      {"ａｚ　！＃［］～", "az !#[]~"}, {"ひらがな漢字", "ひらがな漢字"},
+      {"ー。「」、・ァッ", "ｰ｡｢｣､･ｧｯ"}, {"ヰヱヵ", "ヰヱヵ"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToHalfWidth(J(c.full)), J(c.half)) << c.full;
+  EXPECT_EQ(ToHalfWidth(J("＼")), "\\");
+  EXPECT_EQ(ToHalfWidth(""), "");
+}

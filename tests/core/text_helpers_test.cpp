@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "core/Common1.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+#include "tests/support/TestSupport.h"
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+}  // namespace
+
+TEST(DeleteFileNameString, DeletesForbiddenBytesButKeepsTrailBytes) {
+  EXPECT_EQ(deleteFileNameString(" /\t\r\n\a\b\f\v" + J("　") + "\\:*?~\"<>|"), "");
+  EXPECT_EQ(deleteFileNameString("a b/c:d"), "abcd");
+  // 表 is 0x95 0x5C, ソ 0x83 0x5C, 怖 0x95 0x7C: their trail bytes stay.
+  EXPECT_EQ(deleteFileNameString(J("表示 ソフト|怖い\\")), J("表示ソフト怖い"));
+  EXPECT_EQ(deleteFileNameString(J("全角　空白")), J("全角空白"));
+}
+
+TEST(DeleteFileNameString, CutsTo255BytesOnACharacterBoundary) {
+  EXPECT_EQ(deleteFileNameString(std::string(300, 'x')).size(), 255u);
+  // 'a' then 150 double-byte characters: byte 255 would split one.
+  const std::string cut = deleteFileNameString("a" + Repeat(J("漢"), 150));
+  EXPECT_EQ(cut, "a" + Repeat(J("漢"), 127));
+  EXPECT_EQ(cut.size(), 255u);
+  EXPECT_EQ(deleteFileNameString(Repeat(J("漢"), 150)).size(), 254u);
+}
+
+TEST(CutShiftJisString, CutsTo31BytesOnCharacterBoundaries) {
+  const std::string a28(28, 'a'), a29(29, 'a');
+  const std::string kan = J("漢");  // 0x8A 0xBF
+  struct Case {
+    std::string in;
+    std::size_t keep;
+  } cases[] = {
+      {a28 + kan + "bcd", 30},       // pair at 28-29: 30 bytes
+      {a29 + kan + "bc", 31},        // pair at 29-30: 31 bytes
+      {a29 + "b" + kan, 30},         // ASCII at 29, lead byte at 30: 30 bytes
+      {std::string(30, 'a'), 30},    // 30 bytes: not cut
+      {std::string(40, 'a'), 31},
+      {a29 + "b" + "\xB1" "c", 30},  // a half-width kana last is dropped too
+  };
+  for (const auto& c : cases) EXPECT_EQ(CutShiftJisString(c.in, 31), c.in.substr(0, c.keep)) << c.in;
+  EXPECT_EQ(CutShiftJisString("abcdef", 1), "abcdef");
+  EXPECT_EQ(CutShiftJisString("abc", 2), "ab");
+  EXPECT_EQ(CutShiftJisString(kan + "c", 2), kan);
+  EXPECT_EQ(CutShiftJisString("", 31), "");
+}
+
+TEST(CutShiftJisString, ReplacesTheTwoPairsOnlyWhereACharacterStarts) {
+  const std::string p1("\x9F\x95", 2), p2("\xE9\x4C", 2);
+  EXPECT_EQ(CutShiftJisString("a" + p1 + p2 + "z", 31), "a\x14\x14\x14\x14z");
+  // 0x81 0x9F is one character and 0x95 0x5C the next: no 0x9F 0x95 there.
+  const std::string straddle("\x81\x9F\x95\x5C", 4);
+  EXPECT_EQ(CutShiftJisString(straddle, 31), straddle);
+  // Only positions 0 to n - 3 are looked at.
+  EXPECT_EQ(CutShiftJisString("abcd" + p1, 6), "abcd" + p1);
+}
+
+TEST(TrimHelpers, Table) {
+  EXPECT_EQ(RemoveLineBreaks("a\r\nb\nc\rd"), "abc\rd");
+  EXPECT_EQ(RemoveSpacesIfPadded(" a b c"), "abc");
+  EXPECT_EQ(RemoveSpacesIfPadded("a b c  "), "abc");
+  EXPECT_EQ(RemoveSpacesIfPadded("a b c"), "a b c");
+  EXPECT_EQ(RemoveSpacesIfPadded(J("　a b")), J("　a b"));
+  EXPECT_EQ(RemoveSpacesIfPadded(""), "");
+  EXPECT_EQ(CollapseDoubleSpaces("a   b  c d"), "a b c d");
+  EXPECT_EQ(CollapseDoubleSpaces(J("あ　　　い　 　う")), J("あ　い　 　う"));
+  // 0x81 0x40 0x40: a full-width space and a '@', not two spaces.
+  EXPECT_EQ(CollapseDoubleSpaces(J("　") + "@@"), J("　") + "@@");
+  EXPECT_EQ(ReplaceSpaceBackspace("a \bb \b\b c"), "a  b  \b c");
+}
+
+TEST(FileHelpers, SizeAndCopy) {
+  TempDir dir;
+  WriteFile(dir.file("a.txt"), "12345");
+  EXPECT_EQ(GetFileSizeByName(dir.file("a.txt")), 5);
+  EXPECT_EQ(GetFileSizeByName(dir.file("missing.txt")), 0);
+  EXPECT_EQ(GetFileSizeByName(dir.path()), 0);  // a folder is no file
+
+  ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+  WriteFile(dir.file("out/a.txt"), "old contents");
+  CopyFileToFolder(dir.file("a.txt"), dir.file("out"));
+  EXPECT_EQ(ReadFile(dir.file("out/a.txt")), "12345");
+  // Failures are silent and leave nothing behind.
+  CopyFileToFolder(dir.file("missing.txt"), dir.file("out"));
+  CopyFileToFolder(dir.file("a.txt"), dir.file("nofolder"));
+  EXPECT_FALSE(platform::FileExists(dir.file("out/missing.txt")));
+}
+
+TEST(ScramblePassword, EveryOneByteValueSurvivesARecordLine) {
+  for (int v = 0; v < 256; ++v) {
+    const std::string pw(1, static_cast<char>(v));
+    const std::string stored = ScramblePassword(false, pw);
+    ASSERT_FALSE(stored.empty()) << v;
+    for (char c : stored)
+      EXPECT_TRUE(c != '\0' && c != '\t' && c != '\r' && c != '\n') << "byte " << v;
+    // Stored inside a TAB record, read back by item.
+    const std::string record = "user\t" + stored + "\t1\t";
+    EXPECT_EQ(ScramblePassword(true, FindAnsiStrItem(record, '\t', 2)), pw) << v;
+  }
+}
+
+TEST(ScramblePassword, RoundTripsAtEveryPosition) {
+  std::string pw;
+  for (int i = 0; i < 600; ++i) pw += static_cast<char>((i * 37 + 11) & 0xFF);
+  EXPECT_EQ(ScramblePassword(true, ScramblePassword(false, pw)), pw);
+  EXPECT_EQ(ScramblePassword(false, ""), "");
+  EXPECT_EQ(ScramblePassword(true, ""), "");
+  EXPECT_NE(ScramblePassword(false, "secret"), "secret");
+}
+
+TEST(HoursToDays, TruncatesTowardZero) {
+  EXPECT_EQ(HoursToDays(23), 0);
+  EXPECT_EQ(HoursToDays(47), 1);
+  EXPECT_EQ(HoursToDays(-25), -1);
+}
