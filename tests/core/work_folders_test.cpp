@@ -1,0 +1,171 @@
+// Work-folder clean-up, update-check pruning, the instance lock and the
+// command-line switches.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/AppState.h"
+#include "core/Globals.h"
+#include "core/SingleInstance.h"
+#include "core/StartUp.h"
+#include "core/WorkFolders.h"
+#include "platform/DateTime.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WorkDirScope;
+using testing_support::WriteFile;
+
+namespace {
+
+TEST(ClearFolder, DeletesFilesKeepsSubFoldersAndNeverFollowsLinks) {
+  TempDir dir;
+  const std::string f = dir.file("01");
+  fs::create_directories(f + "/sub");
+  WriteFile(f + "/a.html", "a");
+  WriteFile(f + "/.hidden", "h");
+  WriteFile(f + "/sub/inner.txt", "i");
+  WriteFile(dir.file("outside.txt"), "keep");
+  fs::create_symlink(dir.file("outside.txt"), f + "/link");
+  ClearFolder(f);
+  EXPECT_FALSE(fs::exists(f + "/a.html"));
+  EXPECT_FALSE(fs::exists(f + "/.hidden"));
+  EXPECT_FALSE(fs::is_symlink(f + "/link"));
+  EXPECT_EQ(ReadFile(dir.file("outside.txt")), "keep");
+  EXPECT_TRUE(fs::exists(f + "/sub/inner.txt"));  // the sub-folder keeps the folder
+  fs::remove_all(f + "/sub");
+  ClearFolder(f);
+  EXPECT_FALSE(fs::exists(f));
+
+  // A work folder that is itself a link is not cleared through.
+  fs::create_directory(dir.file("real"));
+  WriteFile(dir.file("real/doc.txt"), "d");
+  fs::create_directory_symlink(dir.file("real"), dir.file("02"));
+  ClearFolder(dir.file("02"));
+  EXPECT_TRUE(fs::exists(dir.file("real/doc.txt")));
+  ClearFolder(dir.file("missing"));
+  ClearFolder("");
+}
+
+TEST(IsPlainEntryName, RefusesPathsAndDots) {
+  for (const char* bad : {"", ".", "..", "a/b", "a\\b", "/"}) EXPECT_FALSE(IsPlainEntryName(bad)) << bad;
+  for (const char* good : {"USER", "Taro", ".x", "..a"}) EXPECT_TRUE(IsPlainEntryName(good)) << good;
+}
+
+class CleanupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetApp(); }
+  TempDir dir_;
+  WorkDirScope scope_{dir_.path()};
+};
+
+TEST_F(CleanupTest, RemovesWorkFoldersAndTemporaryFiles) {
+  App().NotForPalm = "1";
+  for (const char* sub : {"01", "02", "02F", "03", "iPod/FVN", "TEMP", "USER"}) fs::create_directories(dir_.file(sub));
+  WriteFile(dir_.file("02F/x.txt"), "x");
+  WriteFile(dir_.file("USER/doc.txt"), "d");
+  for (const char* name : {"a.tmp", "B.TMP", "m.so-2022-jp", ".hidden.tmp", "keep.txt", "tmp"})
+    WriteFile(dir_.file(name), "x");
+  fs::create_directory(dir_.file("dir.tmp"));
+  CleanupWorkFolders();
+  for (const char* gone : {"01", "02", "02F", "03", "iPod/FVN", "a.tmp", "B.TMP", "m.so-2022-jp"})
+    EXPECT_FALSE(fs::exists(dir_.file(gone))) << gone;
+  for (const char* kept : {"iPod", "TEMP", "USER/doc.txt", ".hidden.tmp", "keep.txt", "tmp", "dir.tmp"})
+    EXPECT_TRUE(fs::exists(dir_.file(kept))) << kept;
+}
+
+TEST_F(CleanupTest, DeletesTextsWhosePdbLeftTheInstallFolder) {
+  AppState& a = App();
+  a.NotForPalm = "0";
+  a.palmDesktopDir = dir_.file("palm");
+  a.palmUserDirList = platform::StringList({"Taro", "Gone", ".."});
+  fs::create_directories(dir_.file("palm/Taro/Install"));
+  WriteFile(dir_.file("palm/Taro/Install/a.pdb"), "p");
+  WriteFile(dir_.file("palm/Taro/Install/Case.pdb"), "p");
+  fs::create_directories(dir_.file("Taro"));
+  for (const char* name : {"a.txt", "b.txt", "a.html", "case.txt"}) WriteFile(dir_.file("Taro/") + name, "t");
+  // A user whose Install folder is missing keeps every text.
+  fs::create_directories(dir_.file("Gone"));
+  WriteFile(dir_.file("Gone/c.txt"), "t");
+  WriteFile(dir_.file("outside.txt"), "t");
+  CleanupWorkFolders();
+  EXPECT_TRUE(fs::exists(dir_.file("Taro/a.txt")));
+  EXPECT_FALSE(fs::exists(dir_.file("Taro/b.txt")));
+  EXPECT_FALSE(fs::exists(dir_.file("Taro/a.html")));  // "a." never equals "a"
+  EXPECT_FALSE(fs::exists(dir_.file("Taro/case.txt")));  // case counts
+  EXPECT_TRUE(fs::exists(dir_.file("Gone/c.txt")));
+  EXPECT_TRUE(fs::exists(dir_.file("outside.txt")));
+  EXPECT_EQ(a.pdbFileList.Count(), 0u);  // the last user scanned has no Install folder
+}
+
+TEST_F(CleanupTest, WithoutPalmNoDocumentTextIsDeleted) {
+  for (const char* mode : {"1", "2"}) {
+    AppState& a = App();
+    a.NotForPalm = mode;
+    a.palmDesktopDir = dir_.file("palm");
+    a.palmUserDirList = platform::StringList({"Taro"});
+    fs::create_directories(dir_.file("palm/Taro/Install"));
+    fs::create_directories(dir_.file("Taro"));
+    WriteFile(dir_.file("Taro/b.txt"), "t");
+    CleanupWorkFolders();
+    EXPECT_TRUE(fs::exists(dir_.file("Taro/b.txt"))) << mode;
+  }
+}
+
+TEST_F(CleanupTest, PruneLastModifiedDropsStaleEntries) {
+  const TDateTime now = platform::EncodeDate(2024, 3, 20) + platform::EncodeTime(12, 0, 0);
+  platform::SetClock([now] { return now; });
+  App().lastModifiedList = platform::StringList({
+      "http://a/\tMon\t2024/03/19 08:00:00",  // 1 day: kept
+      "http://b/\tMon\t2024/03/10 12:00:00",  // exactly 10 days: kept
+      "http://c/\tMon\t2024/03/10 11:59:59",  // a second older: dropped
+      "http://d/\tMon\t",                      // no check time: dropped
+      "http://e/\tMon\t2024/13/45 99:00:00",  // damaged: dropped
+      "http://f/\tMon\tgarbage",               // damaged: dropped
+      "/local/file\t\t2024/03/15 00:00:00",   // kept, order kept
+  });
+  PruneLastModified();
+  platform::SetClock({});
+  EXPECT_EQ(App().lastModifiedList, platform::StringList({"http://a/\tMon\t2024/03/19 08:00:00",
+                                                          "http://b/\tMon\t2024/03/10 12:00:00",
+                                                          "/local/file\t\t2024/03/15 00:00:00"}));
+}
+
+TEST(SingleInstance, SecondLockFailsUntilTheFirstIsReleased) {
+  TempDir runtime;
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old ? old : "";
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  EXPECT_EQ(SingleInstanceLockPath("FolivantTest"), runtime.path() + "/FolivantTest.lock");
+  const int first = AcquireSingleInstanceLock("FolivantTest");
+  ASSERT_GE(first, 0);
+  EXPECT_LT(AcquireSingleInstanceLock("FolivantTest"), 0);
+  ReleaseSingleInstanceLock(first);
+  const int again = AcquireSingleInstanceLock("FolivantTest");
+  EXPECT_GE(again, 0);
+  ReleaseSingleInstanceLock(again);
+  // A planted link in place of the lock file is not used.
+  fs::create_symlink(runtime.file("elsewhere"), runtime.file("Planted.lock"));
+  EXPECT_LT(AcquireSingleInstanceLock("Planted"), 0);
+  EXPECT_FALSE(fs::exists(runtime.file("elsewhere")));
+  if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(CommandLine, Switches) {
+  EXPECT_TRUE(HasOptionSwitch("-1"));
+  EXPECT_TRUE(HasOptionSwitch("x1y"));
+  EXPECT_FALSE(HasOptionSwitch("-debug"));
+  EXPECT_TRUE(HasDebugSwitch("DEBUG"));
+  EXPECT_TRUE(HasDebugSwitch("-debug1"));
+  EXPECT_FALSE(HasDebugSwitch("Debug"));
+  EXPECT_FALSE(HasDebugSwitch(""));
+  EXPECT_TRUE(ScheduleModeSet("0\t4\t12\t00\t"));
+  EXPECT_FALSE(ScheduleModeSet("0\t3\t"));
+  EXPECT_FALSE(ScheduleModeSet("0\t"));
+}
+
+}  // namespace
