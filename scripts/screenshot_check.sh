@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Starts the program under a virtual X display in a fresh data folder, takes a
+# screenshot, closes the window through the window manager and checks that
+# the settings file was written. Needs: xvfb x11-apps imagemagick wmctrl openbox.
+# Usage: scripts/screenshot_check.sh [binary] [screenshot.png]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+bin="$(realpath "${1:-$here/build/folivant}")"
+shot="$(realpath -m "${2:-$PWD/folivant-screenshot.png}")"
+for tool in Xvfb xwd convert wmctrl openbox; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install xvfb x11-apps imagemagick wmctrl openbox)" >&2; exit 2; }
+done
+data="$(mktemp -d)"
+runtime="$(mktemp -d)"
+trap 'kill "${app:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$data" "$runtime"' EXIT
+display=":$((90 + RANDOM % 100))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY="$display" XDG_RUNTIME_DIR="$runtime"
+unset QT_QPA_PLATFORM
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+(cd "$data" && exec "$bin") &
+app=$!
+for _ in $(seq 100); do wmctrl -l 2>/dev/null | grep -q Folivant && break; sleep 0.1; done
+sleep 1
+xwd -root -silent | convert xwd:- "$shot"
+echo "screenshot: $shot"
+wmctrl -c Folivant
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app" 2>/dev/null; then echo "the window did not close" >&2; exit 1; fi
+wait "$app" || { echo "the program ended with an error" >&2; exit 1; }
+test -s "$data/Folivant.ini" || { echo "Folivant.ini was not written" >&2; exit 1; }
+for d in 01 02 02F 03; do test ! -e "$data/$d" || { echo "work folder $d left behind" >&2; exit 1; }; done
+echo "closed through the window manager; Folivant.ini written"
