@@ -120,6 +120,9 @@ TEST(HtmlToPlainText, AnchorCollectionStopsAt4500BytesOnACharacterBoundary) {
   std::string out = HtmlToPlainText(head + "x" + kana + "</A>", 1, 15, "");
   std::string label = "x" + kana.substr(0, 4486);
   EXPECT_EQ(out, label + "<u>" + kana.substr(4486));
+  // A '<' from a reference across the limit also goes whole to the text after.
+  EXPECT_EQ(HtmlToPlainText(head + std::string(4487, 'x') + "&lt;y</A>", 1, 15, ""),
+            std::string(4487, 'x') + "<u><y");
 }
 
 TEST(HtmlToPlainText, CharacterReferences) {

@@ -2,7 +2,9 @@
 // that grow many times over. The suite also runs this under AddressSanitizer.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "html/Zehtml.h"
 #include "platform/Codec.h"
@@ -69,4 +71,35 @@ TEST(LargePage, OutputsLongerThanTwiceTheInputComeBackWhole) {
   std::string refs;
   for (int i = 0; i < 100000; ++i) refs += "&#173;";  // 6 bytes give "-B18"
   EXPECT_EQ(HtmlToPlainText(refs, 0, 15, "").size(), 400000u);
+}
+
+// Random mixes of the forms the passes look for, cut at every kind of place:
+// nothing may read outside the text (the sanitizer build checks), and no
+// internal mark may reach a result.
+TEST(LargePage, RandomFragmentsNeverLeakMarks) {
+  const std::vector<std::string> tokens = {
+      "<", ">", "&", "#", ";", "\"", "\r\n", "\n", " ", "\t", "a", "9", "x",
+      "&lt;", "&gt;", "&#60;", "&#62;", "&#", "&amp", "<PRE", "</PRE>", "<A HREF=\"", "</A",
+      "<!--", "-->", "<!..", "..>", "<SCRIPT", "</SCRIPT", "<STYLE", "<TITLE>", "</TITLE",
+      "<TD ", "</td><td ", "<HR", "<HR ", "<TR>", "<LI>", "<COMMENT>", "</COMMENT", "<HTML",
+      "</HTML>", "<HEAD", "</HEAD", "charset=", "<?xml", "?>", "</tr>", "</table>", "<WBR>",
+      J("表"), J("ｶﾞ"), "\x81", "\x95"};
+  std::mt19937 rng(4101);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    int n = static_cast<int>(rng() % 40);
+    for (int k = 0; k < n; ++k) text += tokens[rng() % tokens.size()];
+    for (int mode : {0, 1}) {
+      std::string out = HtmlToPlainText(text, mode, 2, "shift_jis");
+      ASSERT_EQ(out.find_first_of(std::string("\0\x01\x02", 3)), std::string::npos) << text;
+    }
+    DecodeCharRefs(text);
+    GetHtmlTitle(text);
+    GetHtmlCharset(text);
+    AddTableRules(text, "1", "1");
+    ReplaceAllText(text, "<", "&lt;");
+    RemoveWbrTags(text);
+    StripAllTags(text);
+    SplitAnchor(text);
+  }
 }
