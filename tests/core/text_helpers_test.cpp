@@ -4,6 +4,7 @@
 
 #include "core/Common1.h"
 #include "platform/Codec.h"
+#include "platform/DiskName.h"
 #include "platform/FileIo.h"
 #include "tests/support/TestSupport.h"
 
@@ -124,4 +125,52 @@ TEST(HoursToDays, TruncatesTowardZero) {
   EXPECT_EQ(HoursToDays(23), 0);
   EXPECT_EQ(HoursToDays(47), 1);
   EXPECT_EQ(HoursToDays(-25), -1);
+}
+
+TEST(ItemStrings, ReadAndReplaceItems) {
+  EXPECT_EQ(FindAnsiStrItem("a\tb\t", '\t', 1), "a");
+  EXPECT_EQ(FindAnsiStrItem("a\tb\t", '\t', 2), "b");
+  EXPECT_EQ(FindAnsiStrItem("a\tb\t", '\t', 3), "");
+  EXPECT_EQ(FindAnsiStrItem("a\tb\t", '\t', 4), "");
+  EXPECT_EQ(FindAnsiStrItem("a\tb", '\t', 2), "b");
+  EXPECT_EQ(FindAnsiStrItem("a\tx\ny", '\t', 2), "x");
+  EXPECT_EQ(FindAnsiStrItem(J("表\t示"), '\t', 2), J("示"));
+  char buf[9999];
+  EXPECT_EQ(FindStrItem("a\tb\t", buf, '\t', 3), 0);
+  EXPECT_STREQ(buf, "");
+  EXPECT_EQ(FindStrItem("a\tb\t", buf, '\t', 4), -4);
+  EXPECT_EQ(FindStrItem("a\tb", buf, '\t', 2), 0);
+  EXPECT_STREQ(buf, "");
+  EXPECT_EQ(FindStrItem("a\tb\t", buf, '\t', 2), 0);
+  EXPECT_STREQ(buf, "b");
+
+  EXPECT_EQ(SetAnsiStrItem("a\tb\t", "X", '\t', 2), "a\tX\t");
+  EXPECT_EQ(SetAnsiStrItem("a\tb\t", "X", '\t', 4), "a\tb\t\tX");
+  EXPECT_EQ(SetAnsiStrItem("", "X", '\t', 1), "X");
+  EXPECT_EQ(SetAnsiStrItem("", "X", '\t', 3), "\t\tX");
+}
+
+TEST(ItemStrings, NumberAndLetterTests) {
+  for (const char* yes : {"0", "123", "-5", "+5", "-", "+"}) EXPECT_TRUE(IsNumberString(yes)) << yes;
+  for (const char* no : {"", "1-2", "1 ", "a", "--1"}) EXPECT_FALSE(IsNumberString(no)) << no;
+  EXPECT_TRUE(IsUpperAlphaString("ABC"));
+  EXPECT_FALSE(IsUpperAlphaString("AbC"));
+  EXPECT_FALSE(IsUpperAlphaString(""));
+  EXPECT_EQ(PosOf("key=", "key=value"), 1);
+  EXPECT_EQ(PosOf("\\", J("表") + "\\"), 3);  // never the trail byte of 表
+  EXPECT_EQ(PosOf("", "abc"), 0);
+}
+
+TEST(DeleteFileNameString, LongJapaneseTitleMakesADiskNameWithin255Bytes) {
+  const std::string a = Repeat(J("日本"), 75);  // 300 bytes of CP932
+  // (Titles alike in their first 254 bytes share a name: the cut comes first.)
+  const std::string b = J("語") + Repeat(J("日本"), 74);
+  const std::string da = platform::DiskFileName(deleteFileNameString(a), ".txt");
+  const std::string db = platform::DiskFileName(deleteFileNameString(b), ".txt");
+  EXPECT_LE(da.size(), 255u);
+  EXPECT_LE(db.size(), 255u);
+  EXPECT_NE(da, db);
+  std::size_t bad = 0;
+  platform::Utf8ToSjis(da, &bad);
+  EXPECT_EQ(bad, 0u);
 }
