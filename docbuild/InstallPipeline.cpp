@@ -1,0 +1,453 @@
+#include "docbuild/InstallPipeline.h"
+
+#include <oniguruma.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <filesystem>
+#include <memory>
+
+#include "core/AppState.h"
+#include "core/Common1.h"
+#include "core/Globals.h"
+#include "core/LogDates.h"
+#include "core/Status.h"
+#include "core/ViewHooks.h"
+#include "docbuild/Hotsync.h"
+#include "docbuild/IndexSteps.h"
+#include "docbuild/InstallSettings.h"
+#include "docbuild/PalmDoc.h"
+#include "docbuild/RunSettings.h"
+#include "docbuild/Seikei.h"
+#include "docbuild/Unit1.h"
+#include "platform/Codec.h"
+#include "platform/DateTime.h"
+#include "platform/Dialogs.h"
+#include "platform/DiskName.h"
+#include "platform/FileIo.h"
+#include "platform/PalmDesktop.h"
+
+namespace {
+
+InstallDialogRunner& Runner() {
+  static InstallDialogRunner runner;
+  return runner;
+}
+
+void ShowDialogModal(InstallDialogModel& model) {
+  TForm1 form(model);
+  form.ShowModalAtMainWindow();
+}
+
+// The first match of an AWK-style expression in a Shift_JIS text: 1-based
+// byte start and length; start 0 when there is none or the expression is bad.
+std::pair<int, int> MatchRegex(const std::string& pattern, const std::string& text) {
+  OnigRegex re = nullptr;
+  OnigErrorInfo info;
+  auto p = reinterpret_cast<const OnigUChar*>(pattern.data());
+  if (onig_new(&re, p, p + pattern.size(), ONIG_OPTION_NONE, ONIG_ENCODING_SJIS, ONIG_SYNTAX_DEFAULT,
+               &info) != ONIG_NORMAL)
+    return {0, 0};
+  OnigRegion* region = onig_region_new();
+  auto s = reinterpret_cast<const OnigUChar*>(text.data());
+  auto e = s + text.size();
+  std::pair<int, int> result{0, 0};
+  if (onig_search(re, s, e, s, e, region, ONIG_OPTION_NONE) >= 0)
+    result = {region->beg[0] + 1, region->end[0] - region->beg[0]};
+  onig_region_free(region, 1);
+  onig_free(re);
+  return result;
+}
+
+std::string Item(const std::string& option, int n) { return FindAnsiStrItem(option, '\t', n); }
+
+// A folder named by an option item (CP932) as an on-disk path.
+std::string OptionFolder(int n) { return platform::SjisToUtf8(Item(App().fileCopyDir, n)); }
+
+// The copy rule of the document store: the item's folder when the flag is on
+// and the folder exists, else TEMP under the work folder when that exists.
+std::string CopyPath(int flagItem, int dirItem, const std::string& fileName) {
+  if (Item(App().fileCopyDir, flagItem) != "1") return {};
+  const std::string dir = OptionFolder(dirItem);
+  if (!dir.empty() && platform::DirectoryExists(dir)) return platform::JoinPath(dir, fileName);
+  const std::string temp = platform::JoinPath(workDir, "TEMP");
+  if (platform::DirectoryExists(temp)) return platform::JoinPath(temp, fileName);
+  return {};
+}
+
+// The outputs run only when their option is on and their own folder exists.
+bool OutputOn(int flagItem, int dirItem) {
+  const std::string dir = OptionFolder(dirItem);
+  return Item(App().fileCopyDir, flagItem) == "1" && !dir.empty() && platform::DirectoryExists(dir);
+}
+
+std::int64_t FileSize(const std::string& path) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : static_cast<std::int64_t>(size);
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec);
+}
+
+platform::StringList EditorLines() {
+  platform::StringList lines;
+  lines.SetText(EditorText());
+  return lines;
+}
+
+struct StorePaths {
+  std::string txtPath, copyPdbPath, copyTxtPath, htmlPath, gifPath, jpegPath, jpgPagesDir, copyPdfPath, pdbPath;
+};
+
+void Trace(const char* label, const std::string& value) { TestLogStr(label, value); }
+
+void Outputs(const StorePaths& p, int addedRow) {
+  AppState& a = App();
+  OutputWriters& w = ::Outputs();
+  if (OutputOn(1, 3) && !p.pdbPath.empty()) {
+    // The .pdb of a copy-folder build lies there already: never copy a file onto itself.
+    const std::string folder = OptionFolder(3);
+    if (!SameFolder(std::filesystem::path(p.pdbPath).parent_path().string(), folder))
+      CopyFileToFolder(p.pdbPath, folder);
+  }
+  if (OutputOn(2, 4) && !p.txtPath.empty()) {
+    CopyFileToFolder(p.txtPath, OptionFolder(4));
+    if (addedRow >= 0) SetDocListRowSubImage(addedRow, 2);
+  }
+  if (OutputOn(5, 6) && !p.txtPath.empty() && w.WriteHtmlDocument)
+    w.WriteHtmlDocument(p.txtPath, p.htmlPath, a.currentTitle);
+  if (OutputOn(7, 8) && !p.txtPath.empty() && w.WrapFileInImage) w.WrapFileInImage(p.txtPath, p.gifPath, 1);
+  if (OutputOn(9, 10) && !p.txtPath.empty() && w.WrapFileInImage) w.WrapFileInImage(p.txtPath, p.jpegPath, 2);
+  if (OutputOn(19, 20) && !p.txtPath.empty() && w.MakeJpgPages) w.MakeJpgPages(p.txtPath, p.jpgPagesDir, a.jpgOption);
+  if (OutputOn(23, 24) && !p.txtPath.empty() && w.ExportPdf) {
+    Trace("copyPdfPath", platform::Utf8ToSjis(p.copyPdfPath));
+    Trace("txtPath", platform::Utf8ToSjis(p.txtPath));
+    w.ExportPdf(p.txtPath, p.copyPdfPath, a.pdfOption);
+  }
+}
+
+// Runs the install dialog as the mode asks. False when a numeric field held
+// no number (the message has been shown; the build is cancelled).
+bool RunDialog(int mode) {
+  AppState& a = App();
+  InstallSwitches& sw = Sw();
+  InstallDialogModel dlg;
+  auto check = [&](int n, bool on) {
+    if (dlg.s.checked[n] == on) return;
+    dlg.s.checked[n] = on;
+    dlg.CheckBoxClick(n);
+  };
+  try {
+    switch (mode) {
+      case 1:
+        dlg.PrepareInstallDialog();
+        if (Runner()) Runner()(dlg);
+        else ShowDialogModal(dlg);
+        break;
+      case 3:
+        dlg.PrepareInstallDialog();
+        dlg.ShowSwitchesInDialog();
+        if (Item(a.MailOption, 9) == "1") {
+          if (!a.noInstallTitle) check(13, true);
+          if (Item(a.MailOption, 10) != "1") check(14, false);
+        }
+        dlg.Button1Click();
+        break;
+      case 4:
+        dlg.LoadTitleIntoRunSettings(sw.patrolTitleIdx);
+        dlg.ShowSwitchesInDialog();
+        check(8, false);
+        check(10, false);
+        dlg.Button1Click();
+        sw.swCutOut = false;
+        sw.swDelete = false;
+        break;
+      case 6:
+        dlg.PrepareInstallDialog();
+        dlg.ClearSwitchBoxes();
+        if (Item(a.MailOption, 11) != "1") check(7, true);
+        dlg.Button1Click();
+        sw.dateStampPos = 1;
+        a.currentTitle = J("受信メール");
+        sw.nextDocTitle.clear();
+        a.noInstallTitle = false;
+        sw.installOnly = 1;
+        break;
+      case 7:
+        dlg.LoadTitleIntoRunSettings(sw.patrolTitleIdx);
+        dlg.ShowSwitchesInDialog();
+        dlg.Button1Click();
+        if (sw.patrolTitleIdx >= 0 && static_cast<std::size_t>(sw.patrolTitleIdx) < a.SeikeiList.Count())
+          a.currentTitle = Item(a.SeikeiList[sw.patrolTitleIdx] + "\n", 1);
+        break;
+      default:  // 0, 2, 5
+        dlg.PrepareInstallDialog();
+        dlg.Button1Click();
+        if (mode == 2 || mode == 5) a.currentTitle = a.importTitle;
+        break;
+    }
+  } catch (const platform::AppError& e) {
+    sw.formatOnly = sw.installOnly = 1;
+    platform::MsgBox(e.what(), "", platform::MB_OK);
+    return false;
+  }
+  return true;
+}
+
+// The formatting steps on editStrList, in their fixed order.
+void Format(TDateTime treeDate) {
+  const InstallSwitches& sw = Sw();
+  const bool formatting = !sw.installOnly;
+  if (sw.swCutOut) {
+    ShowStatus(J("切り出し処理中・・・・"));
+    CutOutRange();
+  }
+  if (sw.swIndex && sw.indexKind == 1 && formatting) NiftyCommentTree(treeDate);
+  if (sw.swDelete) {
+    ShowStatus(J("削除処理中・・・・"));
+    DeleteRanges(sw.deleteStart, sw.deleteEnd);
+  }
+  ShowStatus(J("行末空白削除処理中・・・・"));
+  TrimLineEnds(sw.swBlankAtLineEnd);
+  if (!formatting) return;
+  if (sw.swShortenRows) {
+    ShowStatus(J("文字列ライン行処理中2・・・・"));
+    ShortenLineRows();
+  }
+  if (Run().swMarkToBlank) {
+    ShowStatus(J("行頭特定文字処理・・・・"));
+    ReplaceLeadingMarkChar();
+  }
+  if (sw.swLeadBlanks) {
+    ShowStatus(J("行頭空白処理中・・・・"));
+    RemoveLeadingBlanks(sw.swBreakAtLeadBlank);
+  }
+  ShowStatus(J("改行削除処理中・・・・"));
+  if (sw.swJoinLines) JoinBrokenLines(sw.swBreakAtLeadBlank);
+  else CollapseEmptyLines();
+  if (sw.swRemoveEmptyLines) {
+    ShowStatus(J("すべての空行削除処理中・・・・"));
+    RemoveEmptyLines();
+  }
+}
+
+void Index(int mode) {
+  AppState& a = App();
+  const InstallSwitches& sw = Sw();
+  const bool formatting = !sw.installOnly;
+  if (sw.hasLinkPageSections && mode == 4) BuildMarkerIndex(a.currentTitle);
+  else if (sw.swIndex && sw.indexKind == 1 && formatting) BuildForumLogIndex();
+  else if (sw.swIndex && sw.indexKind == 0 && formatting) BuildKeywordIndex(a.currentTitle);
+  else if (mode == 6) BuildMarkerIndex(J("受信メール"));
+}
+
+bool SaveLines(const platform::StringList& lines, const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  return lines.SaveToFile(path);
+}
+
+}  // namespace
+
+void SetInstallDialogRunner(InstallDialogRunner runner) { Runner() = std::move(runner); }
+
+OutputWriters& Outputs() {
+  static OutputWriters writers;
+  return writers;
+}
+
+int InstallDocument(int installMode) {
+  AppState& a = App();
+  InstallSwitches& sw = Sw();
+  a.installMode = installMode;
+  const int mode = installMode;
+  TestLogInt("installMode", mode);
+  TestLogStr("FindAnsiStrItem(MailOption, '\\t', 11)", Item(a.MailOption, 11));
+
+  // The formatter's values of the settings, for this build.
+  RunSettings& run = Run();
+  run.lineString2 = a.lineString2;
+  run.deletedTopString = a.deletedTopString;
+  run.returnString1 = a.returnString1;
+  run.lineStrLength = a.lineStrLength;
+  run.lineStrLengthS = a.lineStrLengthS;
+
+  // 1. The dialog, by mode.
+  a.useNiftyLogProfile = mode == 2;
+  const TDateTime treeDate = mode == 2 ? StoredDateToDateTime(a.ForumInstallDate) : 0;
+  StorePaths paths;
+  int addedRow = -1;
+  int result = 0;
+  auto finish = [&] {
+    Outputs(paths, addedRow);
+    SetBusyCursor(false);
+    TestLogStr("InstallDocument end", "");
+    a.useNiftyLogProfile = false;
+    a.useCmnLogProfile = false;
+    return result;
+  };
+  if (mode == 6) {
+    if (a.combinedMailList.Empty()) return finish();
+    SetEditorText(a.combinedMailList.Text());
+    a.editStrList = a.combinedMailList;
+  }
+  if (!RunDialog(mode)) return finish();
+
+  // 2. Cancelled.
+  if (sw.formatOnly == 1 && sw.installOnly == 1) return finish();
+
+  // 3. Header time.
+  SetBusyCursor(true);
+  const std::string headerTime = platform::FormatDateTime("yyyy/mm/dd hh:nn ", platform::Now());
+
+  // 4. Title.
+  if (!sw.nextDocTitle.empty()) {
+    a.currentTitle = sw.nextDocTitle;
+    sw.nextDocTitle.clear();
+  }
+  if (!sw.nextDocFileTitle.empty()) {
+    a.currentTitle = sw.nextDocFileTitle;
+    sw.nextDocFileTitle.clear();
+  }
+  if (mode == 4) a.currentTitle = sw.patrolTitleName;
+  if (mode == 0 || mode == 1 || mode == 3 || mode == 6) {
+    if (sw.titleLine >= 1 && sw.titleColumn >= 1) {
+      const platform::StringList lines = EditorLines();
+      if (static_cast<std::size_t>(sw.titleLine) <= lines.Count()) {
+        const std::string& line = lines[sw.titleLine - 1];
+        a.currentTitle = CutShiftJisString(SubStr(line, sw.titleColumn, static_cast<int>(line.size())), 100);
+      }
+    } else if (sw.titleByRegex) {
+      const std::string text = EditorText();
+      auto [start, length] = MatchRegex(a.currentTitle, text);
+      if (start > 0) a.currentTitle = SubStr(text, start, length);
+    }
+  }
+
+  // 5-6. Document name. A date position outside 1 and 2 puts the date after the title.
+  if (sw.swAddDate) TestLogStr("InstallCheck7==true", "");
+  std::string installFileName1 = a.currentTitle;
+  if (sw.swAddDate) {
+    const std::string stamp = platform::FormatDateTime(a.dateStampFormat, platform::Now());
+    installFileName1 = sw.dateStampPos == 2 ? stamp + a.currentTitle : a.currentTitle + stamp;
+  }
+  const std::string F = DocumentFileName(installFileName1);
+  TestLogStr("deleteFileNameString(installFileName1)", F);
+  const std::string txtName = platform::DiskFileName(F, ".txt");
+
+  // 7. The unformatted copy.
+  if (mode != 4) SaveLines(EditorLines(), platform::JoinPath(platform::JoinPath(workDir, "02F"), txtName));
+
+  // 8-12. Format.
+  a.editStrList.SetText(EditorText() + "\r\n");
+  Format(treeDate);
+  if (!sw.swNoHeader) {
+    a.editStrList.Insert(0, a.ruleLineText);
+    a.editStrList.Insert(0, headerTime + "by Folivant");
+    a.editStrList.Insert(0, installFileName1);
+  }
+  if (!sw.installOnly) {
+    ShowStatus(J("カナ変換中・・・・"));
+    for (std::string& line : a.editStrList) line = ToZenkakuKana(line);
+    ConvertSpecialChars();
+  }
+  Index(mode);
+
+  // 13-14. Back into the editor.
+  SetEditorText(a.editStrList.Text());
+  ShowStatus(J("ファイル処理中") + "(" + a.currentTitle + ")" + J("・・・・"));
+
+  // 15. A mail for the combined document.
+  if (mode == 3 && Item(a.MailOption, 9) == "1" && !(sw.swIndex && Item(a.MailOption, 10) == "1") &&
+      !a.noInstallTitle) {
+    a.combinedMailList.Add(std::string(2 * LineUnitLength("=="), '='));
+    a.combinedMailList.Add("");
+    a.combinedMailList.Add(J("■Qu■") + a.currentTitle);
+    for (const std::string& line : a.editStrList) a.combinedMailList.Add(line);
+    result = 1;
+    return finish();
+  }
+
+  // 16. Where the files go.
+  StorePaths p;
+  const std::string pdbName = platform::DiskFileName(F, ".pdb");
+  p.txtPath = platform::JoinPath(platform::JoinPath(workDir, CurrentUserFolderOnDisk()), txtName);
+  p.copyPdbPath = CopyPath(1, 3, pdbName);
+  p.copyTxtPath = CopyPath(2, 4, txtName);
+  p.htmlPath = CopyPath(5, 6, platform::DiskFileName(F, ".html"));
+  p.gifPath = CopyPath(7, 8, platform::DiskFileName(F, ".gif"));
+  p.jpegPath = CopyPath(9, 10, platform::DiskFileName(F, ".jpeg"));
+  if (OutputOn(19, 20)) p.jpgPagesDir = OptionFolder(20);
+  p.copyPdfPath = CopyPath(23, 24, platform::DiskFileName(F, ".pdf"));
+  if (a.NotForPalm == "0") {
+    a.installDir = platform::JoinPath(platform::JoinPath(a.palmDesktopDir, CurrentUserFolderOnDisk()), "Install");
+    p.pdbPath = platform::JoinPath(a.installDir, pdbName);
+  } else if (a.NotForPalm == "2") {
+    p.pdbPath = p.copyPdbPath;
+  }
+  TestLogStr("copyTxtPath", platform::Utf8ToSjis(p.copyTxtPath));
+  paths = p;
+
+  // 17. Store the formatted text.
+  const platform::StringList stored = EditorLines();
+  if (!p.copyTxtPath.empty()) SaveLines(stored, p.copyTxtPath);
+  if (!p.txtPath.empty()) SaveLines(stored, p.txtPath);
+  if (mode == 3 && Item(a.MailOption, 12) == "1") a.mailLogList.Add(EditorText());
+
+  // 18. Format only.
+  if (sw.formatOnly == 1) {
+    ShowStatus(J("整形を終了しました。"));
+    return finish();
+  }
+
+  // 19. List only.
+  const bool pdbCopyOn = Item(a.fileCopyDir, 1) == "1";
+  if (!pdbCopyOn && ((a.noInstallTitle && a.respectNoInstall) || a.NotForPalm == "1")) {
+    addedRow = AddDocListRow(F, -1);
+    a.docNameList.Add(F);
+    a.respectNoInstall = true;
+    return finish();
+  }
+
+  // 20. The list row.
+  a.respectNoInstall = true;
+  const int image = a.NotForPalm == "0" ? 0 : a.NotForPalm == "2" ? (pdbCopyOn ? 1 : 0) : -1;
+  addedRow = AddDocListRow(F, image);
+  a.docNameList.Add(F);
+
+  // 21. Convert.
+  const std::string pdbDocName = CutShiftJisString(F, 31);
+  ShowStatus(J("コンバート処理中・・・・"));
+  if (!p.pdbPath.empty()) {
+    if (a.NotForPalm == "0" && !platform::DirectoryExists(a.installDir)) ::mkdir(a.installDir.c_str(), 0755);
+    const char* argv[] = {"txt2pdb", p.txtPath.c_str(), p.pdbPath.c_str(), pdbDocName.c_str()};
+    std::string message;
+    if (ConvertTextToPalmDoc(4, argv, message) != 0) {
+      const std::string failed = installFileName1 + J(".pdbを作成できませんでした。");
+      ShowStatus(failed);
+      platform::MsgBox(failed + "\n" + message, J("エラー"), platform::MB_OK);
+      return finish();
+    }
+    if (a.NotForPalm == "0") platform::SetHotSyncInstallFlag(a.currentUserId);
+  }
+
+  // 22-23. Report.
+  if (a.NotForPalm == "0") {
+    ShowStatus(installFileName1 + ".pdb" + J("を") + a.lastUserNameL + J("へｲﾝｽﾄｰﾙしました。(") +
+               std::to_string(FileSize(p.pdbPath)) + "Bytes)");
+  } else if (a.NotForPalm == "2") {
+    ShowStatus(installFileName1 + ".pdb" + J("を") + Item(a.fileCopyDir, 3) + J("へｺﾋﾟｰしました。(") +
+               std::to_string(FileSize(p.copyPdbPath)) + "Bytes)");
+  }
+  result = 1;
+  return finish();
+}
+
+std::string DocumentFileName(const std::string& documentName) {
+  std::string f = deleteFileNameString(documentName);
+  if (f.empty() || f == "." || f == "..") f = "NoTitle";
+  return f;
+}

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "docbuild/Unit1.h"
+#include "tests/docbuild/InstallFixture.h"
+#include "tests/docbuild/gui/GuiApp.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "ui_Form1.h"
+
+namespace {
+struct Snapshot {
+  InstallSwitches sw;
+  std::string title;
+  int tab;
+  bool operator==(const Snapshot& o) const {
+    return sw.swJoinLines == o.sw.swJoinLines && sw.swLeadBlanks == o.sw.swLeadBlanks &&
+           sw.swBreakAtLeadBlank == o.sw.swBreakAtLeadBlank && sw.swRemoveEmptyLines == o.sw.swRemoveEmptyLines &&
+           sw.swShortenRows == o.sw.swShortenRows && sw.swAddDate == o.sw.swAddDate &&
+           sw.swIndex == o.sw.swIndex && sw.swNoHeader == o.sw.swNoHeader && sw.formatOnly == o.sw.formatOnly &&
+           sw.installOnly == o.sw.installOnly && title == o.title && tab == o.tab;
+  }
+};
+Snapshot Take() { return {Sw(), App().currentTitle, ::Run().tabWidth}; }
+
+void TwoTitles(InstallFixture&) {
+  App().SeikeiList[0] =
+      MakeTitle("Memo", {{2, "0"}, {3, "0"}, {4, "1"}, {5, "1"}, {6, "1"}, {8, "1"}, {19, "1"}, {20, "6"}, {21, "KEY"}});
+  App().SeikeiList.Add(MakeTitle("Other", {{2, "1"}, {3, "1"}}));
+  SetEditorText("Body\r\n");
+}
+}  // namespace
+
+TEST(Form1, ShownOrNotTheSettingsAreTheSame) {
+  GuiApp();
+  Snapshot hidden, shown;
+  {
+    InstallFixture fx;
+    TwoTitles(fx);
+    InstallDialogModel m;
+    m.PrepareInstallDialog();
+    m.Button1Click();
+    hidden = Take();
+  }
+  {
+    InstallFixture fx;
+    TwoTitles(fx);
+    InstallDialogModel m;
+    m.PrepareInstallDialog();
+    TForm1 f(m);
+    f.show();
+    EXPECT_EQ(f.windowTitle(), QString("ｲﾝｽﾄｰﾙ設定"));
+    EXPECT_FALSE(f.findChild<QPushButton*>("Button3")->isEnabled());  // activation disables it
+    EXPECT_FALSE(f.findChild<QCheckBox*>("CheckBox4")->isChecked());  // depends on CheckBox3
+    EXPECT_TRUE(f.findChild<QCheckBox*>("CheckBox14")->isChecked());
+    EXPECT_TRUE(f.findChild<QLabel*>("Label2")->isVisible());
+    f.findChild<QPushButton*>("Button1")->click();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    shown = Take();
+  }
+  EXPECT_TRUE(hidden == shown);
+  EXPECT_EQ(hidden.tab, 6);
+  EXPECT_EQ(hidden.sw.formatOnly, 0);
+}
+
+TEST(Form1, ButtonsSetTheOutcome) {
+  GuiApp();
+  struct Case {
+    const char* button;
+    int formatOnly, installOnly;
+    bool respect;
+  };
+  for (const Case& c : {Case{"Button1", 0, 0, true}, Case{"Button4", 1, 0, true}, Case{"Button5", 0, 1, false},
+                        Case{"Button2", 1, 1, true}}) {
+    SCOPED_TRACE(c.button);
+    InstallFixture fx;
+    TwoTitles(fx);
+    InstallDialogModel m;
+    m.PrepareInstallDialog();
+    TForm1 f(m);
+    f.show();
+    f.findChild<QPushButton*>(c.button)->click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(Sw().formatOnly, c.formatOnly);
+    EXPECT_EQ(Sw().installOnly, c.installOnly);
+    EXPECT_EQ(App().respectNoInstall, c.respect);
+  }
+}
+
+TEST(Form1, ClicksRunTheRulesAndSaveWritesTheTitle) {
+  GuiApp();
+  InstallFixture fx;
+  TwoTitles(fx);
+  InstallDialogModel m;
+  m.PrepareInstallDialog();
+  TForm1 f(m);
+  f.show();
+  auto* box3 = f.findChild<QCheckBox*>("CheckBox3");
+  auto* box4 = f.findChild<QCheckBox*>("CheckBox4");
+  EXPECT_FALSE(box4->isEnabled());
+  box3->click();
+  EXPECT_TRUE(box4->isEnabled());
+  EXPECT_TRUE(f.findChild<QPushButton*>("Button3")->isEnabled());
+  f.findChild<QPushButton*>("Button3")->click();
+  EXPECT_EQ(FindAnsiStrItem(App().SeikeiList[0] + "\n", '\t', 3), "1");
+  EXPECT_TRUE(f.isVisible());  // saving keeps the dialog open
+  // Choosing another title loads its switches and disables the save button.
+  auto* titles = f.findChild<QComboBox*>("ComboBox2");
+  titles->setCurrentIndex(1);
+  emit titles->activated(1);
+  EXPECT_EQ(App().currentTitle, "Other");
+  EXPECT_TRUE(f.findChild<QCheckBox*>("CheckBox1")->isChecked());
+  EXPECT_FALSE(f.findChild<QPushButton*>("Button3")->isEnabled());
+  // A TAB width that is no number shows the message and keeps the dialog open, cancelled.
+  f.ui()->Edit1->setText("x");
+  m.s.edit1 = "x";
+  testing_support::ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("'x' is not a valid integer value");
+  f.findChild<QPushButton*>("Button1")->click();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(Sw().installOnly, 1);
+}

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/docbuild/InstallFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+using testing_support::ReadFile;
+namespace fs = std::filesystem;
+
+namespace {
+// Reads a PalmDOC database back: the document name and the decoded text.
+struct PalmDoc {
+  std::string name, type, creator, text;
+};
+unsigned U16(const std::string& d, std::size_t i) {
+  return (static_cast<unsigned char>(d[i]) << 8) | static_cast<unsigned char>(d[i + 1]);
+}
+unsigned U32(const std::string& d, std::size_t i) { return (U16(d, i) << 16) | U16(d, i + 2); }
+PalmDoc DecodePdb(const std::string& d) {
+  PalmDoc doc;
+  doc.name = d.substr(0, d.find('\0'));
+  doc.type = d.substr(60, 4);
+  doc.creator = d.substr(64, 4);
+  const unsigned records = U16(d, 76);
+  auto offset = [&](unsigned r) { return U32(d, 78 + 8 * r); };
+  const unsigned compression = U16(d, offset(0));
+  for (unsigned r = 1; r < records; ++r) {
+    const std::size_t b = offset(r), e = r + 1 < records ? offset(r + 1) : d.size();
+    std::string out;
+    for (std::size_t i = b; i < e; ++i) {
+      unsigned char c = static_cast<unsigned char>(d[i]);
+      if (compression == 1 || c == 0 || (c >= 9 && c <= 0x7F)) out += static_cast<char>(c);
+      else if (c <= 8) out += d.substr(i + 1, c), i += c;
+      else if (c >= 0xC0) out += ' ', out += static_cast<char>(c ^ 0x80);
+      else {
+        unsigned v = ((c << 8) | static_cast<unsigned char>(d[++i])) & 0x3FFF;
+        std::size_t dist = v >> 3, len = (v & 7) + 3;
+        for (std::size_t k = 0; k < len; ++k) out += out[out.size() - dist];
+      }
+    }
+    doc.text += out;
+  }
+  return doc;
+}
+std::string NoCr(std::string s) {
+  std::erase(s, '\r');
+  return s;
+}
+}  // namespace
+
+TEST(InstallDocument, QuickBuildStoresConvertsAndSetsTheFlag) {
+  InstallFixture fx;
+  SetEditorText("\r\nHello\r\nWorld\r\n");
+  ASSERT_EQ(InstallDocument(0), 1);
+  const std::string raw = ReadFile(fx.Path("02F/Memo.txt"));
+  EXPECT_EQ(raw, "Hello\r\nWorld\r\n");  // leading empty line removed before the build
+  const std::string txt = ReadFile(fx.Path("TaroU/Memo.txt"));
+  EXPECT_EQ(txt.substr(0, txt.find("\r\n", 6)), "Memo\r\n2011/02/03 04:05 by Folivant");
+  EXPECT_NE(txt.find("Hello"), std::string::npos);
+  const std::string pdb = ReadFile(fx.PdbPath("Memo"));
+  ASSERT_FALSE(pdb.empty());
+  PalmDoc doc = DecodePdb(pdb);
+  EXPECT_EQ(doc.name, "Memo");
+  EXPECT_EQ(doc.type, "TEXt");
+  EXPECT_EQ(doc.creator, "REAd");
+  EXPECT_EQ(doc.text, NoCr(txt));
+  EXPECT_EQ(fx.palm.InstallFlag(3), 1);
+  EXPECT_EQ(fx.palm.InstallFlag(9), -1);
+  EXPECT_EQ(StatusText(), J("Memo.pdbをTaroへｲﾝｽﾄｰﾙしました。(") + std::to_string(pdb.size()) + "Bytes)");
+  ASSERT_EQ(StandInDocListRows().size(), 1u);
+  EXPECT_EQ(StandInDocListRows()[0].name, "Memo");
+  EXPECT_EQ(StandInDocListRows()[0].image, 0);
+  EXPECT_EQ(EditorText(), txt);
+  EXPECT_EQ(App().docNameList.Lines(), std::vector<std::string>{"Memo"});
+}
+
+TEST(InstallDocument, WithoutPalmDesktopTheTextIsOnlyListed) {
+  InstallFixture fx("1");
+  SetEditorText("Body\r\n");
+  EXPECT_EQ(InstallDocument(0), 0);
+  EXPECT_TRUE(fs::exists(fx.Path("USER/Memo.txt")));
+  EXPECT_FALSE(fs::exists(fx.PdbPath("Memo")));
+  ASSERT_EQ(StandInDocListRows().size(), 1u);
+  EXPECT_EQ(StandInDocListRows()[0].image, -1);
+  EXPECT_EQ(fx.palm.InstallFlag(3), -1);
+}
+
+TEST(InstallDocument, CopyFolderModeWritesThePdbThere) {
+  InstallFixture fx("2");
+  testing_support::TempDir copies;
+  App().fileCopyDir = "1\t0\t" + platform::Utf8ToSjis(copies.path()) + "\tC:\t";
+  SetEditorText("Body\r\n");
+  EXPECT_EQ(InstallDocument(0), 1);
+  const std::string pdb = copies.file("Memo.pdb");
+  ASSERT_TRUE(fs::exists(pdb));
+  EXPECT_GT(fs::file_size(pdb), 78u);  // the copy step never copied the file onto itself
+  EXPECT_EQ(StatusText(), J("Memo.pdbを") + platform::Utf8ToSjis(copies.path()) + J("へｺﾋﾟｰしました。(") +
+                              std::to_string(fs::file_size(pdb)) + "Bytes)");
+  EXPECT_EQ(StandInDocListRows()[0].image, 1);
+}
+
+TEST(InstallDocument, FailedConversionReportsAndSetsNoFlag) {
+  InstallFixture fx;
+  // The Install folder's place is taken by a file: it cannot be made.
+  testing_support::WriteFile(fx.palm.dir() + "/TaroU/Install", "x");
+  SetEditorText("Body\r\n");
+  testing_support::ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("Memo.pdbを作成できませんでした。");
+  EXPECT_EQ(InstallDocument(0), 0);
+  EXPECT_EQ(fx.palm.InstallFlag(3), -1);
+  EXPECT_EQ(StatusText(), J("Memo.pdbを作成できませんでした。"));
+}
+
+TEST(InstallDocument, DialogOutcomes) {
+  struct Case {
+    const char* what;
+    void (InstallDialogModel::*button)();
+    int result;
+    bool txt, pdb, row;
+  };
+  const Case cases[] = {
+      {"close", &InstallDialogModel::Button2Click, 0, false, false, false},
+      {"format only", &InstallDialogModel::Button4Click, 0, true, false, false},
+      {"install only", &InstallDialogModel::Button5Click, 1, true, true, true},
+      {"run all", &InstallDialogModel::Button1Click, 1, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallFixture fx;
+    App().useCmnLogProfile = true;  // the CMN profile gives the settings
+    App().cmnLogProfile = App().SeikeiList[0];
+    SetEditorText("Body\r\n");
+    SetInstallDialogRunner([&](InstallDialogModel& m) { (m.*c.button)(); });
+    EXPECT_EQ(InstallDocument(1), c.result);
+    EXPECT_EQ(fs::exists(fx.Path("02F/Memo.txt")), c.txt);
+    EXPECT_EQ(fs::exists(fx.Path("TaroU/Memo.txt")), c.txt);
+    EXPECT_EQ(fs::exists(fx.PdbPath("Memo")), c.pdb);
+    EXPECT_EQ(StandInDocListRows().size(), c.row ? 1u : 0u);
+    EXPECT_FALSE(App().useNiftyLogProfile);
+    EXPECT_FALSE(App().useCmnLogProfile);
+    if (!c.txt) EXPECT_EQ(EditorText(), "Body\r\n");
+    if (c.button == &InstallDialogModel::Button4Click) EXPECT_EQ(StatusText(), J("整形を終了しました。"));
+  }
+  // Closing the window without a command cancels as well.
+  InstallFixture fx;
+  SetEditorText("Body\r\n");
+  SetInstallDialogRunner([](InstallDialogModel&) {});
+  EXPECT_EQ(InstallDocument(1), 0);
+  EXPECT_FALSE(fs::exists(fx.Path("02F/Memo.txt")));
+}
+
+TEST(InstallDocument, MailsAreCombinedThenBuiltAsOneDocument) {
+  InstallFixture fx;
+  AppState& a = App();
+  a.MailOption = SetAnsiStrItem(a.MailOption, "1", '\t', 9);
+  a.SeikeiList[0] = MakeTitle("Mail", {{13, "From:"}, {14, "3"}});
+  SetEditorText("From: a\r\nhi\r\n");
+  EXPECT_EQ(InstallDocument(3), 1);
+  EXPECT_TRUE(fs::exists(fx.Path("02F/Mail.txt")));
+  EXPECT_FALSE(fs::exists(fx.Path("TaroU/Mail.txt")));
+  ASSERT_GE(a.combinedMailList.Count(), 4u);
+  EXPECT_EQ(a.combinedMailList[0], std::string(30, '='));
+  EXPECT_EQ(a.combinedMailList[1], "");
+  EXPECT_EQ(a.combinedMailList[2], J("■Qu■") + "Mail");
+  EXPECT_EQ(a.combinedMailList[3], "From: a");  // no header lines
+
+  EXPECT_EQ(InstallDocument(6), 1);
+  const std::string name = J("受信メール") + "0203_040506";
+  const std::string pdb = ReadFile(fx.PdbPath(name));
+  ASSERT_FALSE(pdb.empty());
+  EXPECT_NE(DecodePdb(pdb).text.find("#!Quarn index "), std::string::npos);
+}
+
+TEST(InstallDocument, EmptyCombinedMailChangesNothing) {
+  InstallFixture fx;
+  SetEditorText("keep\r\n");
+  EXPECT_EQ(InstallDocument(6), 0);
+  EXPECT_EQ(EditorText(), "keep\r\n");
+  EXPECT_TRUE(fs::is_empty(fx.Path("02F")));
+}
+
+TEST(InstallDocument, ABadNumberInTheTitleCancelsTheBuild) {
+  InstallFixture fx;
+  App().SeikeiList[0] = MakeTitle("Memo", {{22, "abc"}});
+  SetEditorText("Body\r\n");
+  testing_support::ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("'abc' is not a valid integer value");
+  EXPECT_EQ(InstallDocument(0), 0);
+  EXPECT_TRUE(fs::is_empty(fx.Path("02F")));
+  EXPECT_TRUE(StandInDocListRows().empty());
+}
+
+TEST(InstallDocument, NamesThatWouldNameAFolderBecomeNoTitle) {
+  EXPECT_EQ(DocumentFileName(""), "NoTitle");
+  EXPECT_EQ(DocumentFileName(".."), "NoTitle");
+  EXPECT_EQ(DocumentFileName("."), "NoTitle");
+  InstallFixture fx;
+  App().SeikeiList[0] = MakeTitle("..");
+  SetEditorText("Body\r\n");
+  EXPECT_EQ(InstallDocument(0), 1);
+  EXPECT_TRUE(fs::exists(fx.PdbPath("NoTitle")));
+}
+
+TEST(InstallDocument, TitleLineAndDateStamp) {
+  InstallFixture fx;
+  App().SeikeiList[0] = MakeTitle("Memo", {{8, "2"}, {47, "1"}, {48, "2"}, {49, "5"}});
+  SetEditorText("first\r\nabcdNAME here\r\n");
+  EXPECT_EQ(InstallDocument(0), 1);
+  EXPECT_TRUE(fs::exists(fx.PdbPath("0203_040506NAMEhere")));
+  // A patrol build keeps its title.
+  ResetViewHooks();
+  Sw().patrolTitleIdx = 0;
+  Sw().patrolTitleName = "Patrol";
+  SetEditorText("first\r\nabcdNAME here\r\n");
+  EXPECT_EQ(InstallDocument(4), 1);
+  EXPECT_TRUE(fs::exists(fx.PdbPath("0203_040506Patrol")));
+  EXPECT_FALSE(fs::exists(fx.Path("02F/0203_040506Patrol.txt")));
+}
+
+TEST(InstallDocument, OutputWritersAreCalledForTheirOptions) {
+  InstallFixture fx;
+  testing_support::TempDir html;
+  App().fileCopyDir = "0\t0\tC:\tC:\t1\t" + platform::Utf8ToSjis(html.path()) + "\t";
+  std::string called;
+  Outputs().WriteHtmlDocument = [&](const std::string& txt, const std::string& out, const std::string& title) {
+    called = out + "|" + title;
+  };
+  SetEditorText("Body\r\n");
+  EXPECT_EQ(InstallDocument(0), 1);
+  EXPECT_EQ(called, html.file("Memo.html") + "|Memo");
+}
