@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextEdit>
@@ -258,7 +259,11 @@ void TMainForm::FormShow() {
       f_.ui_->D5->menuAction()->setVisible(visible);
     }
     void ApplyGeometry(const Geometry* form, const Geometry* tree, const Geometry* list) override {
-      if (form) {
+      if (!form) {
+        // Design-time bounds, centred on the desktop.
+        if (QScreen* screen = f_.screen())
+          f_.move(screen->availableGeometry().center() - f_.rect().center());
+      } else {
         f_.move(form->left, form->top);
         f_.resize(std::max(form->width, 100), std::max(form->height, 100));
         if (form->maximized) f_.setWindowState(f_.windowState() | Qt::WindowMaximized);
@@ -463,14 +468,7 @@ void TMainForm::File1Click() {
   ui_->M8->setText(platform::SjisToQ(FindAnsiStrItem(a.MyMailer, '\t', 1)) + "(&M)...");
 }
 
-// Bound weakly so that the window also links in builds without the Japanese
-// text helpers; without them every text counts as Shift_JIS.
-extern bool LooksLikeShiftJis(std::string_view text) __attribute__((weak));
-
-void TMainForm::SelectFontForText(const std::string& sjis) {
-  const bool shiftJis = LooksLikeShiftJis ? LooksLikeShiftJis(sjis) : true;
-  PickFontByCharset(shiftJis ? 128 : 0);
-}
+void TMainForm::SelectFontForText(const std::string& sjis) { PickFontByCharset(LooksLikeShiftJis(sjis) ? 128 : 0); }
 
 const FontSetting& TMainForm::PickFontByCharset(int charset) {
   switch (ChooseFontSlot(charset, font0_.charset, font1_.charset, font2_.charset)) {

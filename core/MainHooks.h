@@ -27,7 +27,9 @@ struct MainHooks {
   // The start-up option dialog: shown with the two flags, stores them back.
   std::function<void(bool& patrolAtStartup, bool& quitAfterPatrol)> ShowOptionSet;
 
-  // Patrol: schedule list, start-up patrol, schedule timer tick.
+  // Patrol: schedule list, start-up patrol, schedule timer tick. After the
+  // start-up patrol the patrol asks RequestMainClose() when quitAfterPatrol
+  // is set and the run was not cancelled.
   std::function<void()> BuildScheduleList;
   std::function<void()> RunAutomaticPatrol;
   std::function<void()> Timer3Timer;
