@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <random>
+
+#include "docbuild/PalmDoc.h"
+#include "platform/Codec.h"
+#include "tests/docbuild/PalmDocReference.h"
+#include "tests/support/TestSupport.h"
+
+using namespace palmdoc_ref;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+// Runs the converter like the pipeline does (optionally with options).
+int Convert(const std::string& in, const std::string& out, const std::string& name, std::string& msg,
+            std::vector<std::string> options = {}, std::vector<std::string>* progress = nullptr) {
+  std::vector<std::string> args{"makedoc"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {in, out, name});
+  std::vector<const char*> argv;
+  for (auto& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  return ConvertTextToPalmDoc(int(args.size()), argv.data(), msg, [&](const std::string& m) {
+    if (progress) progress->push_back(m);
+  });
+}
+
+std::string Compressed(const std::string& rec) {
+  tBuf b;
+  b.data = rec;
+  std::string msg;
+  EXPECT_TRUE(CompressDocRecord(b, msg)) << msg;
+  return b.data;
+}
+
+Pdb ConvertText(const std::string& text, std::vector<std::string> options = {}, const std::string& name = "doc") {
+  TempDir dir;
+  WriteFile(dir.file("in.txt"), text);
+  std::string msg;
+  EXPECT_EQ(Convert(dir.file("in.txt"), dir.file("out.pdb"), name, msg, options), 0) << msg;
+  return ParsePdb(ReadFile(dir.file("out.pdb")));
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(PalmDocFile, EmptyInputIsHeaderListAndRecordZero) {
+  TempDir dir;
+  WriteFile(dir.file("in.txt"), "");
+  std::string msg;
+  ASSERT_EQ(Convert(dir.file("in.txt"), dir.file("out.pdb"), "Empty", msg), 0);
+  const std::string f = ReadFile(dir.file("out.pdb"));
+  ASSERT_EQ(f.size(), 104u);
+  Pdb p = ParsePdb(f);
+  EXPECT_EQ(p.name, "Empty");
+  EXPECT_EQ(p.offsets, (std::vector<std::uint32_t>{88}));
+  EXPECT_EQ(p.recordAttrs, (std::vector<std::uint32_t>{0x406F8000u}));
+  EXPECT_EQ(f.substr(86, 2), std::string(2, '\0'));
+  EXPECT_EQ(p.compression, 2u);
+  EXPECT_EQ(p.textLength, 0u);
+  EXPECT_EQ(p.recordCount, 0u);
+  EXPECT_EQ(p.recordSize, 4096u);
+}
+
+TEST(PalmDocFile, HeaderFieldsAndRecordListFollowTheFormat) {
+  std::string text(5000, 'a');
+  Pdb p = ConvertText(text, {}, "A name that is much longer than thirty-one bytes");
+  EXPECT_EQ(p.name, "A name that is much longer than");  // 31 bytes
+  EXPECT_EQ(p.name.size(), 31u);
+  EXPECT_EQ(p.attributes, 0u);
+  EXPECT_EQ(p.version, 0u);
+  EXPECT_EQ(p.created, 0x06D144AEu);
+  EXPECT_EQ(p.modified, 0x06D144AEu);
+  EXPECT_EQ(p.backup + p.modNumber + p.appInfo + p.sortInfo + p.seed + p.nextList, 0u);
+  EXPECT_EQ(p.type, "TEXt");
+  EXPECT_EQ(p.creator, "REAd");
+  ASSERT_EQ(p.offsets.size(), 3u);
+  EXPECT_EQ(p.offsets[0], 80u + 8 * 3);
+  EXPECT_EQ(p.offsets[1], p.offsets[0] + 16);
+  for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(p.recordAttrs[k], 0x406F8000u + k);
+  EXPECT_EQ(p.textLength, 5000u);
+  EXPECT_EQ(p.recordCount, 2u);
+  EXPECT_EQ(p.position, 0u);
+  EXPECT_EQ(DecodeText(p), text);
+}
+
+TEST(PalmDocFile, RecordsAreCutAtExact4096ByteBoundaries) {
+  struct Case {
+    std::size_t size;
+    std::size_t records;
+    std::size_t lastRecordText;
+  } cases[] = {{1, 1, 1}, {4096, 1, 4096}, {4097, 2, 1}, {8192, 2, 4096}, {8193, 3, 1}};
+  for (const Case& c : cases) {
+    std::string text = MixedText(c.size, unsigned(c.size));
+    Pdb p = ConvertText(text, {"-b"});
+    ASSERT_EQ(p.records.size(), c.records) << c.size;
+    EXPECT_EQ(p.recordCount, c.records);
+    EXPECT_EQ(DecodeRecord(p.records.back()).size(), c.lastRecordText) << c.size;
+    EXPECT_EQ(DecodeText(p), text) << c.size;
+  }
+}
+
+TEST(PalmDocFile, ControlBytesAndLineEndsPerRecord) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> options;
+    std::string stored;
+  } cases[] = {
+      {"CR LF becomes LF", "ab\r\ncd\r\n", {}, "ab\ncd\n"},
+      {"CR kept, stray LF dropped", "ab\rcd\ne\r", {}, "ab\rcde\r"},
+      {"LF kept", "ab\ncd\n", {}, "ab\ncd\n"},
+      {"CR at the record end chooses CR", "abc\r", {}, "abc\r"},
+      {"control bytes dropped, TAB kept", std::string("a\x01\tb\x1F\x7F\x80", 7) + "\r\n", {}, "a\tb\x7F\x80\n"},
+      {"byte 0 survives without line breaks", std::string("a\0b", 3), {}, std::string("a\0b", 3)},
+      {"byte 0 dropped with line breaks", std::string("a\0b\n", 4), {}, "ab\n"},
+      {"option b keeps everything", std::string("a\r\n\x01\0", 5), {"-b"}, std::string("a\r\n\x01\0", 5)},
+      {"backslash option", "a\r\n", {"\\b"}, "a\r\n"},
+      {"option letters beyond the second are ignored", "a\r\n", {"-xb"}, "a\n"},
+  };
+  for (const Case& c : cases) {
+    Pdb p = ConvertText(c.text, c.options);
+    EXPECT_EQ(p.textLength, c.text.size()) << c.name;  // length before removal
+    EXPECT_EQ(DecodeText(p), c.stored) << c.name;
+  }
+  // Each record chooses by its own first line break.
+  std::string two = std::string(4094, 'x') + "\r\n" + "y\rz\n";
+  Pdb p = ConvertText(two);
+  ASSERT_EQ(p.records.size(), 2u);
+  EXPECT_EQ(DecodeRecord(p.records[0]), std::string(4094, 'x') + "\n");
+  EXPECT_EQ(DecodeRecord(p.records[1]), "y\rz");
+}
+
+TEST(PalmDocFile, UncompressedOptionStoresStrippedBytes) {
+  std::string text = "hello hello hello\r\n" + platform::Utf8ToSjis("日本語");
+  Pdb p = ConvertText(text, {"-n"});
+  EXPECT_EQ(p.compression, 1u);
+  ASSERT_EQ(p.records.size(), 1u);
+  EXPECT_EQ(p.records[0], RefStrip(text));
+}
+
+TEST(PalmDocCompress, TokensOfTheFormat) {
+  const std::string nihon = platform::Utf8ToSjis("あいうえおか");  // 12 bytes, all >= 0x80
+  struct Case {
+    const char* name;
+    std::string in, out;
+  } cases[] = {
+      {"space and letter fold into one byte", " A", "\xC1"},
+      {"space and digit", " 1", " 1"},
+      {"two spaces", "  x", "  x"},
+      {"trailing space", "a ", "a "},
+      // The last byte of a record is never part of a copy.
+      {"space before a copy is written alone", "abcd abcd", "abcd \x80\x28" "d"},
+      {"space before a high byte", " \x90", std::string(" \x01\x90", 3)},
+      {"escape of a low control byte", "\x03", std::string("\x01\x03", 2)},
+      {"byte 0 stands as it is", std::string(1, '\0'), std::string(1, '\0')},
+      {"escapes merge up to 8 bytes", nihon, "\x08" + nihon.substr(0, 8) + "\x04" + nihon.substr(8)},
+      {"a trail byte below 0x80 ends an escape run", platform::Utf8ToSjis("日本"),
+       "\x03\x93\xFA\x96{"},
+      {"a run copies itself, 10 bytes at most", std::string(14, 'z'),
+       "z\x80\x0Fzzz"},  // distance 1, length 10, then the last bytes as literals
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Compressed(c.in), c.out) << c.name;
+    EXPECT_EQ(Compressed(c.in), RefCompress(c.in)) << c.name;
+    EXPECT_EQ(DecodeRecord(Compressed(c.in)), c.in) << c.name;
+  }
+}
+
+TEST(PalmDocCompress, WindowReachesBack2047BytesAndNoFurther) {
+  std::mt19937 rng(7);
+  auto noise = [&](std::size_t n) {
+    std::string s;
+    while (s.size() < n) s.push_back(char('a' + rng() % 26));
+    return s;
+  };
+  // "QRS" occurs once earlier, at the given distance, and nowhere else.
+  for (std::size_t dist : {2047u, 2048u}) {
+    std::string pre = "QRS";
+    std::string mid = noise(dist - 3);
+    ASSERT_EQ(mid.find("QRS"), std::string::npos);
+    std::string rec = pre + mid + "QRS!";
+    std::string enc = Compressed(rec);
+    EXPECT_EQ(enc, RefCompress(rec));
+    EXPECT_EQ(DecodeRecord(enc), rec);
+    const unsigned v = dist * 8 + 0;
+    const std::string copy{char(0x80 + (v >> 8)), char(v & 0xFF)};
+    EXPECT_EQ(enc.find(copy) != std::string::npos, dist == 2047) << dist;
+  }
+}
+
+TEST(PalmDocCompress, RoundTripsAndMatchesTheReference) {
+  std::mt19937 rng(42);
+  std::vector<std::string> samples;
+  std::string allBytes;
+  for (int i = 0; i < 4096; ++i) allBytes.push_back(char(i % 256));
+  samples.push_back(allBytes);
+  for (int k = 0; k < 20; ++k) {
+    std::string s(rng() % 4097, '\0');
+    for (char& c : s) c = char(k % 2 ? rng() % 256 : "ab \r\n\x01\x80\xFF"[rng() % 8]);
+    samples.push_back(s);
+  }
+  samples.push_back(std::string(4096, ' '));
+  samples.push_back(std::string(4096, '\x81'));
+  for (const std::string& s : samples) {
+    const std::string enc = Compressed(s);
+    ASSERT_EQ(enc, RefCompress(s));
+    ASSERT_EQ(DecodeRecord(enc), s);
+  }
+}
+
+TEST(PalmDocCompress, SameBytesAsTheReferenceOnAMegabyteOfMixedText) {
+  const std::string text = MixedText(1100 * 1024, 3);
+  for (const bool strip : {true, false}) {
+    for (std::size_t at = 0; at < text.size(); at += kPalmDocRecordSize) {
+      tBuf b;
+      b.data = text.substr(at, kPalmDocRecordSize);
+      if (strip) StripControlChars(b);
+      const std::string plain = b.data;
+      std::string msg;
+      ASSERT_TRUE(CompressDocRecord(b, msg));
+      ASSERT_EQ(b.data, RefCompress(plain)) << "record at " << at;
+      ASSERT_EQ(DecodeRecord(b.data), plain);
+    }
+  }
+}
+
+TEST(PalmDocFile, LargeJapaneseTextRoundTrips) {
+  const std::string text = MixedText(300 * 1024, 9);
+  Pdb p = ConvertText(text, {"-b"});
+  EXPECT_EQ(DecodeText(p), text);
+  Pdb q = ConvertText(text);
+  std::string expected;
+  for (std::size_t at = 0; at < text.size(); at += 4096) expected += RefStrip(text.substr(at, 4096));
+  EXPECT_EQ(DecodeText(q), expected);
+}
+
+TEST(PalmDocFile, ProgressIsReportedPerRecord) {
+  TempDir dir;
+  WriteFile(dir.file("in.txt"), std::string(4097, 'q'));
+  std::string msg;
+  std::vector<std::string> progress;
+  ASSERT_EQ(Convert(dir.file("in.txt"), dir.file("out.pdb"), "p", msg, {}, &progress), 0);
+  EXPECT_EQ(progress, (std::vector<std::string>{"converting record 1 of 2", "converting record 2 of 2"}));
+}
+
+TEST(PalmDocFile, FailuresLeaveNoPartialFile) {
+  TempDir dir;
+  std::string msg;
+  // Missing input: the older .pdb of that name stays as it was.
+  WriteFile(dir.file("old.pdb"), "old contents");
+  EXPECT_EQ(Convert(dir.file("missing.txt"), dir.file("old.pdb"), "x", msg), 1);
+  EXPECT_EQ(msg, "problem opening files in:0 out:1");
+  EXPECT_EQ(ReadFile(dir.file("old.pdb")), "old contents");
+  // Output folder missing.
+  WriteFile(dir.file("in.txt"), "text");
+  EXPECT_EQ(Convert(dir.file("in.txt"), dir.file("nofolder/out.pdb"), "x", msg), 1);
+  EXPECT_EQ(msg, "problem opening files in:1 out:0");
+  // Too few operands.
+  const char* argv[] = {"makedoc", "-b", "in.txt", nullptr};
+  EXPECT_EQ(ConvertTextToPalmDoc(3, argv, msg), 1);
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"in.txt", "old.pdb"}));
+}
+
+TEST(PalmDocFile, WriteErrorIsReportedAndRemovesTheTemporaryFile) {
+  TempDir dir;
+  WriteFile(dir.file("in.txt"), MixedText(200 * 1024, 5));
+  WriteFile(dir.file("out.pdb"), "previous");
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string msg;
+  const int rc = Convert(dir.file("in.txt"), dir.file("out.pdb"), "big", msg);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(msg, "file write error " + std::to_string(EFBIG));
+  EXPECT_EQ(ReadFile(dir.file("out.pdb")), "previous");
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"in.txt", "out.pdb"}));
+}

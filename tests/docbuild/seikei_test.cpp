@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "docbuild/Seikei.h"
+#include "tests/docbuild/DocTestUtil.h"
+
+using namespace doctest_util;
+
+class SeikeiTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetState(); }
+};
+
+TEST_F(SeikeiTest, CutOutRange) {
+  struct Case {
+    const char* name;
+    Lines in;
+    std::string start, end;
+    bool incStart, incEnd;
+    Lines out;
+  } cases[] = {
+      {"start included, end not", {"前書き", "本文です", "以上"}, "本文", "以上", true, false, {"本文です", ""}},
+      {"end included", {"前書き", "本文です", "以上"}, "本文", "以上", true, true, {"本文です", "以上"}},
+      {"start excluded", {"前書き", "本文です", "以上"}, "本文", "以上", false, false, {"です", ""}},
+      {"end before start", {"以上", "本文です"}, "本文", "以上", true, false, {""}},
+      {"equal texts, both included", {"abc", "xx START yy", "zz"}, "START", "START", true, true, {"START yy", ""}},
+      {"equal texts on the last line", {"abc", "START"}, "START", "START", true, true, {"START", ""}},
+      {"start not found", {"a", "b END c"}, "XYZ", "END", true, false, {"a", "b "}},
+      {"end not found", {"a", "START b"}, "START", "XYZ", false, false, {" b", ""}},
+      {"only an end text", {"a", "b END c"}, "", "END", false, true, {"a", "b END"}},
+      {"start text at the very end, excluded", {"abc END"}, "END", "", false, false, {"", ""}},
+      // A backslash inside ソ is no match; the real one further on is.
+      {"double-byte aware", {"ソ\\x"}, "\\", "", true, false, {"\\x", ""}},
+  };
+  for (const Case& c : cases) {
+    SetEdit(c.in);
+    ::Run().cutStart = S(c.start);
+    ::Run().cutEnd = S(c.end);
+    ::Run().cutIncludeStart = c.incStart;
+    ::Run().cutIncludeEnd = c.incEnd;
+    CutOutRange();
+    EXPECT_EQ(Edit(), c.out) << c.name;
+  }
+  SetEdit({"a", "b"});
+  ::Run().cutStart.clear();
+  ::Run().cutEnd.clear();
+  CutOutRange();
+  EXPECT_EQ(Edit(), (Lines{"a", "b"}));
+}
+
+TEST_F(SeikeiTest, DeleteRanges) {
+  struct Case {
+    Lines in;
+    std::string start, end;
+    Lines out;
+  } cases[] = {
+      {{"a<!--x-->b<!--y"}, "<!--", "-->", {"aby"}},
+      {{"one<!--", "two", "-->three", "four"}, "<!--", "-->", {"onethree", "four"}},
+      {{"広告開始 x 広告終了本文"}, "広告開始", "広告終了", {"本文"}},
+      {{"ソ\\ keep \\ cut / end"}, "\\", "/", {"ソ end"}},
+      {{"abc"}, "", "x", {"abc"}},
+      {{"abc"}, "a", "", {"abc"}},
+  };
+  for (const Case& c : cases) {
+    SetEdit(c.in);
+    DeleteRanges(S(c.start), S(c.end));
+    EXPECT_EQ(Edit(), c.out) << c.in[0];
+  }
+}
+
+TEST_F(SeikeiTest, TrimLineEnds) {
+  struct Case {
+    std::string in;
+    bool markToBlank, addBlank;
+    std::string out;
+  } cases[] = {
+      {"   ", false, false, ""},
+      {"abc  \t", false, false, "abc"},
+      {"abc　 　", false, false, "abc"},
+      {"ab", false, true, "ab "},
+      {"a", false, true, "a"},
+      {"abc  ", false, true, "abc "},
+      {"abc┃ ", true, false, "abc"},
+      {"abc┃ ", false, false, "abc┃"},
+      {"┃│ ", true, false, ""},
+      // 堰 ends in the byte 0x81: with a following "@" it is no full-width blank.
+      {"堰@", false, false, "堰@"},
+      {"堰 ", false, false, "堰"},
+  };
+  for (const Case& c : cases) {
+    SetEdit({c.in});
+    ::Run().swMarkToBlank = c.markToBlank;
+    TrimLineEnds(c.addBlank);
+    EXPECT_EQ(Edit(), Lines{c.out}) << "[" << c.in << "]";
+  }
+}
+
+TEST_F(SeikeiTest, TrimLeadingBlanksAndLineUnitLength) {
+  EXPECT_EQ(TrimLeadingBlanks(S("　 \tX")), "X");
+  EXPECT_EQ(TrimLeadingBlanks(S("  \t\t　")), "");
+  EXPECT_EQ(TrimLeadingBlanks(S("X  ")), "X  ");
+
+  ::Run().lineStrLength = 15;
+  ::Run().lineStrLengthS = 0;
+  EXPECT_EQ(LineUnitLength("=="), 15);
+  EXPECT_EQ(LineUnitLength(S("━")), 15);
+  ::Run().lineStrLengthS = 1;
+  EXPECT_EQ(LineUnitLength("=="), 11);
+  EXPECT_EQ(LineUnitLength("@@"), 7);
+  EXPECT_EQ(LineUnitLength("\\\\"), 8);
+  EXPECT_EQ(LineUnitLength(S("━")), 15);
+}
+
+TEST_F(SeikeiTest, ShortenLineRows) {
+  std::string rule30, rule11;
+  for (int i = 0; i < 30; ++i) rule30 += "━";
+  for (int i = 0; i < 11; ++i) rule11 += "━";
+  struct Case {
+    const char* name;
+    std::string in, out;
+  } cases[] = {
+      {"30 bytes stay", std::string(30, '='), std::string(30, '=')},
+      {"rule and title shortened to one rule line", rule30 + "見出しだ", rule11 + "見出しだ"},
+      {"leading blanks go with a shortened line", "  " + rule30 + "見出しだ", rule11 + "見出しだ"},
+      {"long text keeps one pair of its rule", "━━━━━━━━" + std::string(40, 'x'), "━" + std::string(40, 'x')},
+      {"no run", std::string(40, 'x'), std::string(40, 'x')},
+  };
+  for (const Case& c : cases) {
+    SetEdit({c.in});
+    ShortenLineRows();
+    EXPECT_EQ(Edit(), Lines{c.out}) << c.name;
+  }
+  // Two runs share the cut by their lengths.
+  SetEdit({std::string(20, '=') + "title" + std::string(20, '-')});
+  ShortenLineRows();
+  const std::string out = App().editStrList[0];
+  EXPECT_EQ(out.size(), 31u);  // an odd length keeps its odd byte
+  EXPECT_NE(out.find("=title-"), std::string::npos);
+}
+
+TEST_F(SeikeiTest, LeadingMarksAndBlanks) {
+  SetEdit({"  ┃abc", "│", "abc", "a┃"});
+  ReplaceLeadingMarkChar();
+  EXPECT_EQ(Edit(), (Lines{"　abc", "　", "abc", "a┃"}));
+
+  SetEdit({"　　abc", "\tdef", "ghi"});
+  RemoveLeadingBlanks(true);
+  EXPECT_EQ(Edit(), (Lines{"  abc", "  def", "ghi"}));
+  SetEdit({"　　abc", "\tdef", "ghi"});
+  RemoveLeadingBlanks(false);
+  EXPECT_EQ(Edit(), (Lines{"abc", "def", "ghi"}));
+}
+
+TEST_F(SeikeiTest, JoinBrokenLines) {
+  struct Case {
+    const char* name;
+    Lines in;
+    bool breakAtBlank;
+    Lines out;
+  } cases[] = {
+      {"plain lines join", {"これは", "続きです"}, false, {"これは続きです"}},
+      {"From keeps its break", {"abc", "From: x"}, false, {"abc", "From: x"}},
+      {"http keeps its break", {"abc", "http://x/"}, false, {"abc", "http://x/"}},
+      {"To: keeps its break", {"abc", "To: x"}, false, {"abc", "To: x"}},
+      {"paragraph start character", {"abc", "[x]", "1. y"}, false, {"abc", "[x]", "1. y"}},
+      {"rule at the next line start", {"abc", "━━"}, false, {"abc", "━━"}},
+      {"rule at the line end", {"abc━", "def"}, false, {"abc━", "def"}},
+      {"empty line kept", {"abc", "", "def"}, false, {"abc", "", "def"}},
+      {"three breaks become two", {"abc", "", "", "def"}, false, {"abc", "", "def"}},
+      {"blank at the start without the switch", {"abc", " def"}, false, {"abc def"}},
+      {"blank at the start with the switch", {"abc", " def", "　ghi"}, true, {"abc", " def", "　ghi"}},
+  };
+  for (const Case& c : cases) {
+    SetEdit(c.in);
+    JoinBrokenLines(c.breakAtBlank);
+    EXPECT_EQ(Edit(), c.out) << c.name;
+  }
+}
+
+TEST_F(SeikeiTest, EmptyLineSteps) {
+  SetEdit({"a", "", "", "", "b", "", "c"});
+  CollapseEmptyLines();
+  EXPECT_EQ(Edit(), (Lines{"a", "", "b", "", "c"}));
+
+  struct Case {
+    Lines in, out;
+  } cases[] = {
+      {{"a", "", "", "", "", "b"}, {"a", "b"}},
+      {{"a", "　　", "b"}, {"a", "　　", "b"}},
+      {{"a", "　", "　", "b", "　"}, {"a", "b"}},
+      {{"", "", "a", ""}, {"", "a"}},
+      {{"　", "a"}, {"　", "a"}},
+  };
+  for (const Case& c : cases) {
+    SetEdit(c.in);
+    RemoveEmptyLines();
+    EXPECT_EQ(Edit(), c.out);
+  }
+}
