@@ -432,4 +432,31 @@ TEST_F(MainFormTest, ClosingBeforeStartupWritesNothing) {
   EXPECT_EQ(ReadFile(dir_.file("Folivant.ini")), before);
 }
 
+TEST_F(MainFormTest, OptionDialogOnlyWhenFirstArgumentHoldsOne) {
+  struct Case {
+    std::vector<std::string> args;
+    bool shown;
+  };
+  for (const Case& c : {Case{{"folivant", "-1"}, true}, Case{{"folivant", "x"}, false}, Case{{"folivant"}, false},
+                        Case{{"folivant", "a", "1"}, false}}) {
+    ScriptedDialogs dialogs;
+    ResetApp();
+    WriteSettings("Version=0.43\nKidouOption=1\t0\t\n");
+    int shown = 0;
+    Hooks().ShowOptionSet = [&](bool& patrol, bool& quit) {
+      ++shown;
+      EXPECT_TRUE(patrol);
+      EXPECT_FALSE(quit);
+      patrol = false;  // the user unticks the start-up patrol
+    };
+    int patrols = 0;
+    Hooks().RunAutomaticPatrol = [&] { ++patrols; };
+    Start(c.args);
+    EXPECT_EQ(shown, c.shown ? 1 : 0) << c.args.size();
+    EXPECT_EQ(patrols, c.shown ? 0 : 1);
+    form_->close();
+    form_.reset();
+  }
+}
+
 }  // namespace
