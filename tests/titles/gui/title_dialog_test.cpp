@@ -1,0 +1,492 @@
+// The settings and title dialog driven offscreen: titles loaded and
+// registered, the kind and dependent-control rules, and the common pages.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <functional>
+#include <memory>
+
+#include "core/AppState.h"
+#include "core/Common1.h"
+#include "core/MainHooks.h"
+#include "core/Settings.h"
+#include "core/TitleKinds.h"
+#include "platform/Codec.h"
+#include "platform/DateTime.h"
+#include "platform/FileIo.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
+#include "titles/Form2Openers.h"
+#include "titles/TitleRecord.h"
+#include "titles/Unit2.h"
+
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+using testing_support::WorkDirScope;
+
+namespace {
+
+QApplication& GuiApp() {
+  static int argc = 1;
+  static char arg0[] = "title_dialog_test";
+  static char* argv[] = {arg0, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+const TDateTime kOld = platform::EncodeDate(2004, 5, 6) + platform::EncodeTime(7, 8, 9);
+const TDateTime kNow = platform::EncodeDate(2005, 1, 2) + platform::EncodeTime(3, 4, 5);
+const char* kNowText = "2005/01/02 03:04:05";
+
+template <class T>
+T* W(TForm2& f, const char* name) {
+  T* w = f.findChild<T*>(name);
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+QPushButton* Btn(TForm2& f, const char* n) { return W<QPushButton>(f, n); }
+QCheckBox* Chk(TForm2& f, const char* n) { return W<QCheckBox>(f, n); }
+QLineEdit* Ed(TForm2& f, const char* n) { return W<QLineEdit>(f, n); }
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+std::string Item(const std::string& s, int n) { return FindAnsiStrItem(s, '\t', n); }
+
+// The user picks item i of a combo box.
+void Pick(TForm2& f, const char* combo, int i) {
+  QComboBox* c = W<QComboBox>(f, combo);
+  c->setCurrentIndex(i);
+  emit c->activated(i);
+}
+
+std::string StatusText(TForm2& f) {
+  return platform::QToSjis(W<QStatusBar>(f, "StatusBar1")->currentMessage());
+}
+
+std::string Record(const std::string& name, const std::string& kind = "",
+                   std::function<void(TitleRecord&)> edit = {}) {
+  TitleRecord r = NewTitleRecord(name, kOld);
+  r.WebKubun = kind;
+  if (edit) edit(r);
+  return r.Compose();
+}
+
+class TitleDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GuiApp();
+    ResetApp();
+    scope_ = std::make_unique<WorkDirScope>(tmp_.path());
+    SetDefaultSettings();
+    BuildTitleKindList();
+    platform::SetClock([] { return kNow; });
+    TitleDialogHooks() = Form2Hooks{};
+    Hooks().BuildScheduleList = [this] { ++scheduleBuilds_; };
+    TitleDialogHooks().startScheduleTimer = [this] { ++timerStarts_; };
+  }
+  void TearDown() override {
+    platform::SetClock({});
+    TitleDialogHooks() = Form2Hooks{};
+    Hooks().BuildScheduleList = nullptr;
+  }
+  // The next opener shows the dialog and runs script on it.
+  void Script(std::function<void(TForm2&)> script) {
+    TitleDialogHooks().runModal = [script](TForm2& f) {
+      f.show();
+      script(f);
+      EXPECT_FALSE(f.isVisible()) << "the script left the dialog open";
+    };
+  }
+
+  TempDir tmp_;
+  std::unique_ptr<WorkDirScope> scope_;
+  ScriptedDialogs dialogs_;
+  int scheduleBuilds_ = 0;
+  int timerStarts_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Registering titles
+
+TEST_F(TitleDialogTest, NewTitleIsRegisteredOnceWithTheNewTitleValues) {
+  App().SeikeiList.Add(Record("Old"));
+  Script([](TForm2& f) {
+    EXPECT_FALSE(Btn(f, "Button1")->isEnabled()) << "no name yet";
+    EXPECT_FALSE(Chk(f, "CheckBox1")->isEnabled());
+    Ed(f, "Edit1")->setText("News");
+    EXPECT_TRUE(Chk(f, "CheckBox1")->isEnabled());
+    Btn(f, "Button1")->click();
+    EXPECT_EQ(StatusText(f), "News" + J("を新規登録しました"));
+    EXPECT_EQ(titleDialogMode, 2);
+    Btn(f, "Button1")->click();  // a second press adds nothing
+    Btn(f, "Button4")->click();  // nor does closing
+  });
+  OpenNewTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 2u);
+  EXPECT_EQ(App().SeikeiList[1], NewTitleRecord("News", kNow).Compose());
+  EXPECT_EQ(Item(App().SeikeiList[1], 57), kNowText);
+  EXPECT_EQ(scheduleBuilds_, 1);
+}
+
+TEST_F(TitleDialogTest, DuplicateNameBecomesASecondRecordAndEmptyNameRegistersNothing) {
+  App().SeikeiList.Add(Record("News"));
+  Script([](TForm2& f) {
+    Btn(f, "Button1")->click();  // empty name: nothing, no message
+    EXPECT_EQ(StatusText(f), "");
+    Ed(f, "Edit1")->setText("News");
+    Btn(f, "Button4")->click();  // closing registers the shown title
+  });
+  OpenNewTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 2u);
+  EXPECT_EQ(TitleNameOf(App().SeikeiList[0]), "News");
+  EXPECT_EQ(TitleNameOf(App().SeikeiList[1]), "News");
+}
+
+TEST_F(TitleDialogTest, UnchangedTitleKeepsItsDateAndAChangeStoresANewOne) {
+  // A custom date format that is no item of the box counts as unchanged too.
+  App().SeikeiList.Add(Record("Daily", "1", [](TitleRecord& r) { r.dateStampFormat = "yyyy-mm"; }));
+  const std::string before = App().SeikeiList[0];
+  Script([&](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    EXPECT_EQ(StatusText(f), J("設定日：") + "2004/05/06 07:08:09");
+    Btn(f, "Button1")->click();
+    EXPECT_EQ(App().SeikeiList[0], before);
+    EXPECT_EQ(StatusText(f), J("設定日：") + "2004/05/06 07:08:09") << "no status text";
+
+    Pick(f, "ComboBox2", 0);
+    Ed(f, "Edit6")->setText("word\tpasted");
+    Btn(f, "Button1")->click();
+    EXPECT_EQ(StatusText(f), "Daily" + J("を編集登録しました"));
+    EXPECT_EQ(Ed(f, "Edit6")->text(), "wordpasted") << "the box shows what is stored";
+    Btn(f, "Button2")->click();
+  });
+  OpenEditTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 1u);
+  EXPECT_EQ(Item(App().SeikeiList[0], 13), "wordpasted");
+  EXPECT_EQ(Item(App().SeikeiList[0], 57), kNowText);
+  EXPECT_EQ(Item(App().SeikeiList[0], 58), "yyyy-mm");
+  EXPECT_EQ(App().form2Box2Index, "0");
+}
+
+TEST_F(TitleDialogTest, UnknownKindSurvivesOpenAndClose) {
+  App().SeikeiList.Add(Record("Tele", "TV", [](TitleRecord& r) { r.urlOrPath = "http://tv/"; }));
+  const std::string before = App().SeikeiList[0];
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    EXPECT_EQ(Ed(f, "Edit17")->text(), "http://tv/");
+    EXPECT_TRUE(f.TabShown(f.findChild<QWidget*>("TabSheet8"))) << "TV is a web kind";
+    EXPECT_FALSE(f.TabShown(f.findChild<QWidget*>("TabSheet12")));
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 1u);
+  EXPECT_EQ(App().SeikeiList[0], before);
+
+  // Picking another kind replaces the code.
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    Pick(f, "ComboBox4", 3);  // "Web-一般"
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  EXPECT_EQ(Item(App().SeikeiList[0], 30), "1");
+}
+
+TEST_F(TitleDialogTest, EmptyFieldsLoadWithTheirFallbacks) {
+  // A built-in title of 14 fields, and one with fields 23 and 14 empty and a
+  // title line that is not switched on.
+  App().SeikeiList.Add("Document\t1\t1\t1\t0\t1\t1\t1\t\t\t0\t0\t\t15\t");
+  App().SeikeiList.Add(Record("Sparse", "", [](TitleRecord& r) {
+    r.searchLines.clear();
+    r.indexLength.clear();
+    r.titleByLine = "0";
+    r.titleLine = "7";
+    r.titleColumn = "9";
+    r.indexKind.clear();
+  }));
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    for (const char* day : {"CheckBox28", "CheckBox31", "CheckBox34"}) EXPECT_TRUE(Chk(f, day)->isChecked()) << day;
+    EXPECT_EQ(Ed(f, "Edit7")->text(), "15");
+    EXPECT_EQ(Ed(f, "Edit4")->text(), "4");
+    Pick(f, "ComboBox2", 1);
+    EXPECT_EQ(Ed(f, "Edit7")->text(), "20");
+    EXPECT_EQ(Ed(f, "Edit12")->text(), "5");
+    EXPECT_EQ(Ed(f, "Edit27")->text(), "1");
+    EXPECT_EQ(Ed(f, "Edit28")->text(), "1");
+    EXPECT_TRUE(W<QRadioButton>(f, "RadioGroup2_2")->isChecked()) << "empty index method: none";
+    Btn(f, "Button2")->click();
+  });
+  OpenEditTitleDialog();
+}
+
+// ---------------------------------------------------------------------------
+// Kind and dependent-control rules
+
+TEST_F(TitleDialogTest, KindBoxSwitchesPagesAndLoginFields) {
+  App().SeikeiList.Add(Record("T"));
+  Script([](TForm2& f) {
+    auto shown = [&f](const char* page) { return f.TabShown(f.findChild<QWidget*>(page)); };
+    auto enabled = [&f](const char* name) { return f.findChild<QWidget*>(name)->isEnabled(); };
+    for (const char* page : {"TabSheet1", "TabSheet3", "TabSheet8", "TabSheet10", "TabSheet12", "TabSheet4"})
+      EXPECT_TRUE(shown(page)) << "all title tabs until a title is chosen: " << page;
+    EXPECT_FALSE(shown("TabSheet9"));
+    Pick(f, "ComboBox2", 0);
+
+    Pick(f, "ComboBox4", 1);  // File-一般
+    EXPECT_TRUE(shown("TabSheet12"));
+    EXPECT_FALSE(shown("TabSheet8"));
+    EXPECT_FALSE(shown("TabSheet10"));
+    EXPECT_TRUE(enabled("Edit52"));
+    EXPECT_TRUE(enabled("GroupBox4"));
+
+    Pick(f, "ComboBox4", 3);  // Web-一般
+    EXPECT_TRUE(shown("TabSheet8"));
+    EXPECT_TRUE(shown("TabSheet10"));
+    EXPECT_FALSE(shown("TabSheet12"));
+    EXPECT_TRUE(enabled("Edit17"));
+    EXPECT_FALSE(enabled("GroupBox4")) << "no auto-selection for web kinds";
+    EXPECT_FALSE(enabled("Edit35"));
+    Ed(f, "Edit17")->setText("https://secure/");
+    EXPECT_TRUE(enabled("Edit35"));
+    EXPECT_TRUE(enabled("Edit36"));
+    Ed(f, "Edit17")->setText("http://plain/");
+    EXPECT_FALSE(enabled("Edit35"));
+
+    Pick(f, "ComboBox4", 0);  // 通常文書
+    EXPECT_TRUE(shown("TabSheet8"));
+    EXPECT_FALSE(shown("TabSheet12"));
+    EXPECT_FALSE(enabled("Edit17"));
+    EXPECT_TRUE(enabled("GroupBox4"));
+
+    Pick(f, "ComboBox4", 8);  // Web-mixi: a login kind
+    EXPECT_TRUE(enabled("Edit35"));
+    Btn(f, "Button2")->click();
+  });
+  OpenEditTitleDialog();
+}
+
+TEST_F(TitleDialogTest, DependentControlsFollowTheirBoxes) {
+  App().SeikeiList.Add(Record("T"));
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    // Format switches.
+    Chk(f, "CheckBox4")->setChecked(true);
+    Chk(f, "CheckBox3")->setChecked(false);
+    EXPECT_FALSE(Chk(f, "CheckBox4")->isChecked());
+    EXPECT_FALSE(Chk(f, "CheckBox4")->isEnabled());
+    EXPECT_FALSE(Chk(f, "CheckBox6")->isChecked());
+    // Title by line.
+    Chk(f, "CheckBox36")->setChecked(true);
+    Chk(f, "CheckBox35")->setChecked(true);
+    EXPECT_FALSE(Chk(f, "CheckBox36")->isChecked());
+    EXPECT_FALSE(Chk(f, "CheckBox36")->isEnabled());
+    EXPECT_TRUE(Ed(f, "Edit27")->isEnabled());
+    Chk(f, "CheckBox35")->setChecked(false);
+    EXPECT_TRUE(Chk(f, "CheckBox36")->isEnabled());
+    // Links.
+    Chk(f, "CheckBox24")->setChecked(true);
+    EXPECT_FALSE(f.findChild<QWidget*>("GroupBox16")->isHidden());
+    W<QRadioButton>(f, "RadioGroup3_1")->setChecked(true);
+    EXPECT_TRUE(Ed(f, "Edit50")->isEnabled());
+    Ed(f, "Edit50")->setText("#");
+    EXPECT_EQ(Ed(f, "Edit43")->text(), "#");
+    Chk(f, "CheckBox24")->setChecked(false);
+    EXPECT_TRUE(f.findChild<QWidget*>("GroupBox16")->isHidden());
+    EXPECT_TRUE(W<QRadioButton>(f, "RadioGroup3_0")->isChecked());
+    // The index page with a Quarn link form.
+    Chk(f, "CheckBox24")->setChecked(true);
+    W<QRadioButton>(f, "RadioGroup3_2")->setChecked(true);
+    W<QTabWidget>(f, "PageControl1")->setCurrentWidget(f.findChild<QWidget*>("TabSheet4"));
+    EXPECT_FALSE(f.findChild<QWidget*>("RadioGroup2")->isEnabled());
+    EXPECT_EQ(Ed(f, "Edit12")->text(), "50");
+    EXPECT_EQ(Ed(f, "Edit11")->text(), "1");
+    EXPECT_EQ(Ed(f, "Edit13")->text(), "0");
+    Btn(f, "Button2")->click();
+  });
+  OpenEditTitleDialog();
+}
+
+// ---------------------------------------------------------------------------
+// Tag rules
+
+TEST_F(TitleDialogTest, TagRuleRowsBeyondTheRecordGoToTheTitlesFile) {
+  App().SeikeiList.Add(Record("Web", "1"));
+  App().SeikeiList.Add(Record("Other", "1"));
+  Script([](TForm2& f) {
+    auto* grid = W<QTableWidget>(f, "StringGrid1");
+    Pick(f, "ComboBox2", 0);
+    TForm2::SetCell(grid, 1, 0, "<br>");
+    TForm2::SetCell(grid, 1, 1, "\n");
+    for (int row : {11, 12, 14}) {
+      TForm2::SetCell(grid, row, 0, QString("<t%1>").arg(row));
+      TForm2::SetCell(grid, row, 1, QString("x%1").arg(row));
+    }
+    Btn(f, "Button1")->click();
+    // Loading another title clears the rows of the first.
+    Pick(f, "ComboBox2", 1);
+    EXPECT_TRUE(TForm2::Cell(grid, 11, 0).isEmpty());
+    Pick(f, "ComboBox2", 0);
+    EXPECT_EQ(TForm2::Cell(grid, 12, 0), "<t12>");
+    EXPECT_EQ(TForm2::Cell(grid, 13, 0), "<t14>");
+    // After a registration no title is chosen: closing writes no rule file.
+    Ed(f, "Edit6")->setText("changed");
+    Btn(f, "Button1")->click();
+    EXPECT_EQ(W<QComboBox>(f, "ComboBox2")->currentIndex(), -1);
+    TForm2::SetCell(grid, 20, 0, "<late>");
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  EXPECT_EQ(Item(App().SeikeiList[0], 65), "<br>");
+  EXPECT_EQ(Item(App().SeikeiList[0], 66), "") << "the cell is stored without its line break";
+  const std::string file = testing_support::ReadFile(TagRuleFilePath("Web"));
+  EXPECT_EQ(file, "<t11>\tx11\r\n<t12>\tx12\r\n<t14>\tx14\r\n");
+  EXPECT_FALSE(platform::FileExists(TagRuleFilePath("Other")));
+}
+
+TEST_F(TitleDialogTest, DocumentListOpensOnTheTitleOfTheRow) {
+  App().SeikeiList.Add(Record("A"));
+  App().SeikeiList.Add(Record("B:1"));
+  Script([](TForm2& f) {
+    EXPECT_EQ(titleDialogMode, 2);
+    EXPECT_EQ(W<QComboBox>(f, "ComboBox2")->currentIndex(), 1);
+    EXPECT_EQ(Ed(f, "Edit1")->text(), "B:1");
+    Btn(f, "Button2")->click();
+  });
+  OpenTitleDialogForDocument("B1");  // the name passed through deleteFileNameString
+  EXPECT_EQ(App().form2Box2Index, "1");
+}
+
+// ---------------------------------------------------------------------------
+// Common settings
+
+struct PageCase {
+  int page;
+  const char* tab;
+  std::function<void(TForm2&)> change;
+  std::function<void()> check;
+};
+
+TEST_F(TitleDialogTest, EachSettingsMenuPageStoresItsOptionString) {
+  const std::vector<PageCase> cases = {
+      {5, "TabSheet9",
+       [](TForm2& f) {
+         W<QRadioButton>(f, "RadioButton20")->setChecked(true);
+         Chk(f, "CheckBox54")->setChecked(true);
+       },
+       [] { EXPECT_EQ(App().KidouOption, "0\t1\t00\t00"); }},
+      {1, "TabSheet2", [](TForm2& f) { Ed(f, "Edit10")->setText("20"); },
+       [] { EXPECT_EQ(App().lineStrLength, 20); }},
+      {2, "TabSheet5",
+       [](TForm2& f) {
+         Chk(f, "CheckBox39")->setChecked(true);
+         Ed(f, "Edit24")->setText("/pdb");
+       },
+       [] {
+         EXPECT_EQ(Item(App().fileCopyDir, 1), "1");
+         EXPECT_EQ(Item(App().fileCopyDir, 3), "/pdb");
+       }},
+      {12, "TabSheet19",
+       [](TForm2& f) {
+         Chk(f, "CheckBox70")->setChecked(true);
+         EXPECT_EQ(Ed(f, "Edit25")->text(), "C:") << "a folder already entered stays";
+         Ed(f, "Edit54")->setText("/ipod");
+       },
+       [] {
+         EXPECT_EQ(Item(App().fileCopyDir, 17), "1");
+         EXPECT_EQ(Item(App().fileCopyDir, 2), "1") << "the txt copy is coupled";
+       }},
+      {8, "TabSheet14", [](TForm2& f) { Ed(f, "Edit57")->setText("640"); },
+       [] { EXPECT_EQ(Item(App().jpgOption, 1), "640"); }},
+      {11, "TabSheet18", [](TForm2& f) { W<QComboBox>(f, "ComboBox14")->setCurrentText("10"); },
+       [] { EXPECT_EQ(App().pdfOption, "240\t320\t10\t"); }},
+      {3, "TabSheet6", [](TForm2& f) { Chk(f, "CheckBox16")->setChecked(false); },
+       [] { EXPECT_EQ(Item(App().MailOption, 1), "0"); }},
+      {6, "TabSheet11", [](TForm2& f) { W<QRadioButton>(f, "RadioButton13")->setChecked(true); },
+       [] { EXPECT_EQ(App().INCMOption, "1\t0\t240\t0\t0\t"); }},
+      {7, "TabSheet13", [](TForm2& f) { Chk(f, "CheckBox84")->setChecked(true); },
+       [] { EXPECT_EQ(Item(App().folomyOption, 9), "1"); }},
+      {10, "TabSheet16", [](TForm2& f) { Chk(f, "CheckBox85")->setChecked(true); },
+       [] { EXPECT_EQ(Item(App().mixiOption, 9), "1"); }},
+      {9, "TabSheet15", [](TForm2& f) { W<QRadioButton>(f, "RadioButton24")->setChecked(true); },
+       [] { EXPECT_EQ(App().rssOption, "1\t0\t240\t"); }},
+  };
+  int transferUpdates = 0;
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.tab);
+    SetDefaultSettings();
+    TitleDialogHooks().applyTransferOptions = [&] { ++transferUpdates; };
+    Script([&](TForm2& f) {
+      EXPECT_EQ(W<QTabWidget>(f, "PageControl1")->currentWidget()->objectName(), c.tab);
+      EXPECT_EQ(titleDialogMode, 4);
+      EXPECT_FALSE(f.TabShown(f.findChild<QWidget*>("TabSheet1")));
+      EXPECT_FALSE(f.TabShown(f.findChild<QWidget*>("TabSheet17")));
+      c.change(f);
+      Btn(f, "Button4")->click();
+    });
+    ShowCommonSettings(c.page);
+    c.check();
+  }
+  EXPECT_EQ(timerStarts_, 1) << "only the schedule page switched the timer on";
+  EXPECT_EQ(transferUpdates, static_cast<int>(cases.size()));
+}
+
+TEST_F(TitleDialogTest, UnchangedCommonSettingsComposeTheFullStrings) {
+  Script([](TForm2& f) {
+    EXPECT_EQ(W<QTabWidget>(f, "PageControl1")->currentWidget()->objectName(), "TabSheet19");
+    f.close();  // the close box stores like "閉じる(&X)"
+  });
+  ShowCommonSettings(13);
+  const std::string fc = App().fileCopyDir;
+  EXPECT_EQ(std::count(fc.begin(), fc.end(), '\t'), 27);
+  EXPECT_EQ(Item(fc, 13), "\\My Documents");
+  EXPECT_EQ(App().KidouOption, "0\t0\t00\t00");
+  EXPECT_EQ(App().MyMailer, "MyMailer\t0\t1\t.\tmbx\tDate:\tFrom:\tSubject:\t");
+  EXPECT_EQ(scheduleBuilds_, 1);
+  EXPECT_EQ(timerStarts_, 0);
+}
+
+TEST_F(TitleDialogTest, CancelStoresNothingButRebuildsTheScheduleList) {
+  const std::string mail = App().MailOption;
+  Script([](TForm2& f) {
+    Ed(f, "Edit10")->setText("33");
+    Chk(f, "CheckBox16")->setChecked(false);
+    Btn(f, "Button2")->click();
+  });
+  ShowCommonSettings(1);
+  EXPECT_EQ(App().lineStrLength, 15);
+  EXPECT_EQ(App().MailOption, mail);
+  EXPECT_EQ(scheduleBuilds_, 1);
+  EXPECT_EQ(titleCancel, 0);
+  EXPECT_EQ(settingsCancel, 0);
+}
+
+TEST_F(TitleDialogTest, InvalidRuleLengthChangesNothingAndKeepsTheDialogOpen) {
+  const std::string rules = App().lineString2;
+  dialogs_.ExpectMessage("有効な整数値ではありません");
+  Script([](TForm2& f) {
+    W<QPlainTextEdit>(f, "Memo1")->setPlainText(U("━─"));
+    Ed(f, "Edit10")->setText("1x");
+    Btn(f, "Button4")->click();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_NE(App().lineString2, J("━─")) << "nothing stored yet";
+    Ed(f, "Edit10")->setText("12");
+    Btn(f, "Button4")->click();
+  });
+  const std::string before = App().lineString2;
+  ShowCommonSettings(1);
+  EXPECT_NE(before, App().lineString2);
+  EXPECT_EQ(App().lineString2, J("━─"));
+  EXPECT_EQ(App().lineStrLength, 12);
+  EXPECT_EQ(scheduleBuilds_, 1) << "the refused close rebuilt nothing";
+}
+
+}  // namespace
