@@ -129,6 +129,20 @@ TEST_F(SeikeiTest, ShortenLineRows) {
     ShortenLineRows();
     EXPECT_EQ(Edit(), Lines{c.out}) << c.name;
   }
+  // Nine short runs: the correction never cuts more than a run holds, so no
+  // text between the runs is lost.
+  std::string nine, nineOut = "━x", ten, tenOut;
+  for (int i = 0; i < 9; ++i) nine += i ? "x━━" : "━━";
+  for (int i = 0; i < 7; ++i) nineOut += "━━x";
+  nineOut += "━━";
+  // Ten runs: the tenth is left as it is.
+  for (int i = 0; i < 10; ++i) ten += "━━x";
+  for (int i = 0; i < 9; ++i) tenOut += "━x";
+  tenOut += "━━x";
+  SetEdit({nine, ten});
+  ShortenLineRows();
+  EXPECT_EQ(Edit(), (Lines{nineOut, tenOut}));
+
   // Two runs share the cut by their lengths.
   SetEdit({std::string(20, '=') + "title" + std::string(20, '-')});
   ShortenLineRows();
