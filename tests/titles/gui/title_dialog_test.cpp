@@ -490,3 +490,37 @@ TEST_F(TitleDialogTest, InvalidRuleLengthChangesNothingAndKeepsTheDialogOpen) {
 }
 
 }  // namespace
+
+#include <QAction>
+#include <QTimer>
+
+#include "core/MainForm.h"
+#include "titles/TitleMenus.h"
+
+namespace {
+
+TEST_F(TitleDialogTest, MainWindowMenusOpenTheDialog) {
+  TMainForm main({"folivant"});
+  ConnectTitleDialogMenus(main);
+  QString opened;
+  Script([&](TForm2& f) {
+    opened = W<QTabWidget>(f, "PageControl1")->currentWidget()->objectName();
+    EXPECT_EQ(f.parentWidget(), &main);
+    W<QRadioButton>(f, "RadioButton20")->setChecked(true);
+    Chk(f, "CheckBox55")->setChecked(true);
+    Btn(f, "Button4")->click();
+  });
+  main.Item("N27")->trigger();
+  EXPECT_EQ(opened, "TabSheet9");
+  EXPECT_EQ(Item(App().KidouOption, 2), "2");
+  EXPECT_TRUE(main.Timer3()->isActive());
+
+  Script([&](TForm2& f) {
+    opened = f.windowTitle();
+    Btn(f, "Button2")->click();
+  });
+  main.Item("S4")->trigger();
+  EXPECT_EQ(opened, U("ﾀｲﾄﾙ - 新規"));
+}
+
+}  // namespace
