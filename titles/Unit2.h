@@ -142,7 +142,6 @@ class TForm2 : public QDialog {
   void SetNumber(QLineEdit* edit, QSpinBox* updown, const std::string& field, int emptyValue);
   void DateFilterRule(QAbstractButton* since, QAbstractButton* hours, QWidget* edit,
                       QWidget* updown, QWidget* hoursLabel, QWidget* sinceLabel);
-  void EnableCopyRow(bool on, std::initializer_list<QWidget*> widgets);
   void CoupleTransfer(QAbstractButton* transfer, QAbstractButton* copy, QLineEdit* folder);
   bool CurrentKind(std::string& code, std::string& name) const;
 

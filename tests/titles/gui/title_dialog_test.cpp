@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -521,6 +522,56 @@ TEST_F(TitleDialogTest, MainWindowMenusOpenTheDialog) {
   });
   main.Item("S4")->trigger();
   EXPECT_EQ(opened, U("ﾀｲﾄﾙ - 新規"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TitleDialogTest, BrowseFontAndTransferButtonsOnTheCommonPages) {
+  TitleDialogHooks().chooseFont = [](FontSetting& f) {
+    f.name = J("IPAゴシック");
+    f.size = 12;
+    return true;
+  };
+  dialogs_.ExpectFolder(tmp_.path()).ExpectFolder("");
+  Script([&](TForm2& f) {
+    Btn(f, "Button3")->click();
+    EXPECT_EQ(W<QLabel>(f, "Label31")->text(), U("IPAゴシック"));
+    EXPECT_FALSE(Btn(f, "Button7")->isEnabled()) << "pdb copy is off";
+    Chk(f, "CheckBox39")->setChecked(true);
+    Btn(f, "Button7")->click();
+    EXPECT_EQ(Ed(f, "Edit24")->text().toStdString(), tmp_.path());
+    Btn(f, "Button7")->click();  // cancelled: the box keeps its folder
+    EXPECT_EQ(Ed(f, "Edit24")->text().toStdString(), tmp_.path());
+    Ed(f, "Edit42")->clear();
+    Chk(f, "CheckBox69")->setChecked(true);  // PocketPC html turns the html copy on
+    EXPECT_TRUE(Chk(f, "CheckBox62")->isChecked());
+    EXPECT_TRUE(Ed(f, "Edit42")->isEnabled());
+    EXPECT_EQ(Ed(f, "Edit42")->text(), "D:\\Temp");
+    Btn(f, "Button2")->click();
+  });
+  ShowCommonSettings(12);
+  EXPECT_EQ(App().Font1, "128\t" + J("IPAゴシック") + "\t12") << "kept although cancelled";
+  EXPECT_EQ(App().fileCopyDir, "0\t0\tC:\tC:\t");
+}
+
+TEST_F(TitleDialogTest, CarriedItemsAndOddNumbersComeBackUnchanged) {
+  App().mixiOption = "0\t1\t240\t2\t0\t0\t1\t10\t\t";
+  App().BusinessSpaceOption = "0\t1\t240\t0\t0\t0\t1\t10\t";
+  App().MailOption = "1\t1\t1\t0\t1\t0\tabc\t1\t0\t0\t\t\t\t";
+  App().ForumOption = "1\t1\t240\t0\t";
+  Script([](TForm2& f) {
+    EXPECT_EQ(Ed(f, "Edit15")->text(), "abc");
+    EXPECT_TRUE(W<QRadioButton>(f, "RadioButton4")->isChecked()) << "both date filters set";
+    EXPECT_TRUE(Ed(f, "Edit16")->isEnabled());
+    Btn(f, "Button4")->click();
+  });
+  ShowCommonSettings(3);
+  EXPECT_EQ(Item(App().mixiOption, 4), "2");
+  EXPECT_EQ(Item(App().BusinessSpaceOption, 4), "0");
+  EXPECT_EQ(Item(App().MailOption, 7), "abc");
+  EXPECT_EQ(App().ForumOption, "0\t1\t240\t0\t0\t");
 }
 
 }  // namespace
