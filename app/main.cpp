@@ -6,6 +6,7 @@
 #include "core/MainForm.h"
 #include "core/SingleInstance.h"
 #include "docbuild/Hotsync.h"
+#include "titles/TitleMenus.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ int WinMain(int argc, char* argv[]) {
   int rc = 0;
   {
     TMainForm form(args);
+    ConnectTitleDialogMenus(form);
     form.show();
     rc = app.exec();
   }
