@@ -1,0 +1,391 @@
+#include "docbuild/DocumentList.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/AppState.h"
+#include "core/Common1.h"
+#include "core/Globals.h"
+#include "core/Status.h"
+#include "core/ViewHooks.h"
+#include "core/WorkFolders.h"
+#include "docbuild/Hotsync.h"
+#include "platform/Codec.h"
+#include "platform/Dialogs.h"
+#include "platform/DiskName.h"
+#include "platform/FileIo.h"
+
+// ---- the in-memory list ----
+
+void MemoryDocList::Clear() {
+  rows.clear();
+  top = 0;
+  current = -1;
+}
+
+int MemoryDocList::AddRow(const std::string& name, const std::string& caption) {
+  rows.push_back(Row{name, caption});
+  return RowCount() - 1;
+}
+
+std::vector<int> MemoryDocList::SelectedRows() const {
+  std::vector<int> out;
+  for (int i = 0; i < RowCount(); ++i)
+    if (rows[i].selected) out.push_back(i);
+  return out;
+}
+
+void MemoryDocList::SelectRow(int r) {
+  for (Row& row : rows) row.selected = false;
+  if (r >= 0 && r < RowCount()) rows[r].selected = true;
+  current = r;
+}
+
+namespace {
+
+DocListUi*& Active() {
+  static DocListUi* list = nullptr;
+  return list;
+}
+
+std::string Item(const std::string& option, int n) { return FindAnsiStrItem(option, '\t', n); }
+std::string OptionFolder(int n) { return platform::SjisToUtf8(Item(App().fileCopyDir, n)); }
+
+bool IsRegularFile(const std::string& path, struct stat* out = nullptr) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (out) *out = st;
+  return true;
+}
+
+bool IsRealFolder(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool EndsWithNoCase(std::string_view name, std::string_view ext) {
+  if (name.size() < ext.size()) return false;
+  std::string_view tail = name.substr(name.size() - ext.size());
+  for (std::size_t i = 0; i < ext.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(tail[i])) != std::tolower(static_cast<unsigned char>(ext[i])))
+      return false;
+  return true;
+}
+
+void Fill(platform::StringList& list, const std::vector<std::string>& names) {
+  list.Clear();
+  for (const std::string& n : names) list.Add(n);
+}
+
+std::string InstallFolder() {
+  const AppState& a = App();
+  if (a.palmDesktopDir.empty()) return {};
+  return platform::JoinPath(platform::JoinPath(a.palmDesktopDir, CurrentUserFolderOnDisk()), "Install");
+}
+
+std::string StoredTextFolder() { return platform::JoinPath(workDir, CurrentUserFolderOnDisk()); }
+
+// The copy scans: nothing unless the switch item is "1"; the folder item when
+// it exists, else TEMP under the work folder when that exists.
+void ScanCopyOutputs(int switchItem, int folderItem, const char* ext, platform::StringList& list) {
+  list.Clear();
+  if (Item(App().fileCopyDir, switchItem) != "1") return;
+  std::string folder = OptionFolder(folderItem);
+  if (folder.empty() || !platform::DirectoryExists(folder)) {
+    folder = platform::JoinPath(workDir, "TEMP");
+    if (!platform::DirectoryExists(folder)) return;
+  }
+  Fill(list, ListFilesByAge(folder, ext));
+}
+
+std::string DropExtension(const std::string& name) {
+  return name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
+}
+
+// A name that may be joined to a folder: not empty, ".", ".." or a path.
+bool SafeName(const std::string& diskName) { return IsPlainEntryName(diskName); }
+
+// Removes one file when it is a regular file or a link (a link goes, its
+// target stays). Nothing is reported.
+void RemoveFile(const std::string& folder, const std::string& diskName) {
+  if (folder.empty() || !SafeName(diskName)) return;
+  const std::string path = platform::JoinPath(folder, diskName);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
+  unlink(path.c_str());
+}
+
+void RunClearView() {
+  if (ListHooks().ClearView) ListHooks().ClearView();
+}
+
+void FinishRebuild() {
+  DocList().EndUpdate();
+  RefreshDocListIcons();
+}
+
+}  // namespace
+
+DocListUi& DocList() {
+  if (Active()) return *Active();
+  return MemoryList();
+}
+
+MemoryDocList& MemoryList() {
+  static MemoryDocList list;
+  return list;
+}
+
+void SetDocList(DocListUi* list) {
+  Active() = list;
+  if (!list) {
+    ViewSinks v;
+    v.addDocListRow = [](const std::string& name, int image) {
+      const int row = MemoryList().AddRow(name, "");
+      MemoryList().SetRowImage(row, image);
+      return row;
+    };
+    v.setDocListRowSubImage = [](int row, int image) {
+      if (row >= 0 && row < MemoryList().RowCount()) MemoryList().SetRowSubImage(row, image);
+    };
+    SetViewSinks(std::move(v));
+  }
+}
+
+DocListHooks& ListHooks() {
+  static DocListHooks hooks;
+  return hooks;
+}
+
+// ---- scans ----
+
+std::vector<std::string> ListFilesByAge(const std::string& folder, const std::string& ext) {
+  struct Entry {
+    std::string name;
+    struct timespec time;
+  };
+  std::vector<Entry> entries;
+  if (folder.empty() || !IsRealFolder(folder)) return {};
+  DIR* d = opendir(folder.c_str());
+  if (!d) return {};
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (!SafeName(name) || !EndsWithNoCase(name, ext)) continue;
+    struct stat st {};
+    if (!IsRegularFile(platform::JoinPath(folder, name), &st)) continue;
+    entries.push_back(Entry{name, st.st_mtim});
+  }
+  closedir(d);
+  std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+    if (x.time.tv_sec != y.time.tv_sec) return x.time.tv_sec < y.time.tv_sec;
+    if (x.time.tv_nsec != y.time.tv_nsec) return x.time.tv_nsec < y.time.tv_nsec;
+    return x.name < y.name;
+  });
+  std::vector<std::string> names;
+  names.reserve(entries.size());
+  for (Entry& e : entries) names.push_back(std::move(e.name));
+  return names;
+}
+
+bool ListHasDocFile(const std::vector<std::string>& list, const std::string& F, const std::string& ext) {
+  const std::string want = platform::DiskFileName(F, ext);
+  for (const std::string& name : list) {
+    if (name.size() != want.size() || !EndsWithNoCase(name, ext)) continue;
+    if (name.compare(0, name.size() - ext.size(), want, 0, want.size() - ext.size()) == 0) return true;
+  }
+  return false;
+}
+
+void ScanInstallPdb(const std::string& userDir) {
+  AppState& a = App();
+  a.pdbFileList.Clear();
+  if (a.palmDesktopDir.empty()) return;
+  const std::string onDisk = platform::SjisToUtf8(userDir);
+  if (!SafeName(onDisk)) return;
+  const std::string folder = platform::JoinPath(platform::JoinPath(a.palmDesktopDir, onDisk), "Install");
+  if (!IsRealFolder(folder)) return;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (SafeName(name) && EndsWithNoCase(name, ".pdb") && IsRegularFile(platform::JoinPath(folder, name)))
+      a.pdbFileList.Add(name);
+  }
+  closedir(d);
+}
+
+void ScanPdbOutputs() {
+  AppState& a = App();
+  a.pdbFileList.Clear();
+  std::string folder;
+  if (a.NotForPalm == "0") folder = InstallFolder();
+  else if (a.NotForPalm == "2") folder = OptionFolder(3);
+  else return;
+  Fill(a.pdbFileList, ListFilesByAge(folder, ".pdb"));
+}
+
+void ScanTxtOutputs() { ScanCopyOutputs(2, 4, ".txt", App().txtFileList); }
+void ScanHtmlOutputs() { ScanCopyOutputs(5, 6, ".html", App().htmlFileList); }
+void ScanJpgOutputs() { ScanCopyOutputs(19, 20, ".jpg", App().jpgFileList); }
+
+// ---- list operations ----
+
+void RebuildDocList() {
+  AppState& a = App();
+  RunClearView();
+  DocListUi& list = DocList();
+  list.BeginUpdate();
+  list.Clear();
+  a.docNameList.Clear();
+  ScanTxtOutputs();
+  const bool pdbMode = a.NotForPalm == "0" || a.NotForPalm == "2";
+  if (pdbMode) ScanPdbOutputs();
+  const platform::StringList& taken = pdbMode ? a.pdbFileList : a.txtFileList;
+  for (const std::string& file : taken) {
+    const std::string name = platform::Utf8ToSjis(DropExtension(file));
+    list.AddRow(name, "");
+    a.docNameList.Add(name);
+  }
+  FinishRebuild();
+}
+
+void RebuildDocListByNames() {
+  AppState& a = App();
+  RunClearView();
+  DocListUi& list = DocList();
+  list.BeginUpdate();
+  list.Clear();
+  const bool pdbMode = a.NotForPalm == "0" || a.NotForPalm == "2";
+  if (pdbMode) ScanPdbOutputs();
+  else ScanTxtOutputs();
+  const platform::StringList& taken = pdbMode ? a.pdbFileList : a.txtFileList;
+  const char* ext = pdbMode ? ".pdb" : ".txt";
+  for (const std::string& name : a.docNameList)
+    if (ListHasDocFile(taken.Lines(), name, ext)) list.AddRow(name, "");
+  FinishRebuild();
+}
+
+void RemoveDuplicateDocs() {
+  AppState& a = App();
+  DocListUi& list = DocList();
+  struct Kept {
+    std::string name, caption;
+  };
+  std::vector<Kept> kept;
+  const int n = list.RowCount();
+  for (int i = 0; i < n; ++i) {
+    const std::string name = list.RowName(i);
+    bool later = false;
+    if (!name.empty())
+      for (int j = i + 1; j < n && !later; ++j) later = list.RowName(j) == name;
+    if (!later) kept.push_back(Kept{name, list.RowCaption(i)});
+  }
+  list.BeginUpdate();
+  list.Clear();
+  a.docNameList.Clear();
+  for (const Kept& k : kept) {
+    list.AddRow(k.name, k.caption);
+    a.docNameList.Add(k.name);
+  }
+  list.EndUpdate();
+  if (list.RowCount() > 0) {
+    list.SelectRow(list.RowCount() - 1);
+    if (ListHooks().JumpToIndexEntry) ListHooks().JumpToIndexEntry(1);
+  }
+}
+
+void RefreshDocListIcons() {
+  AppState& a = App();
+  ScanPdbOutputs();
+  ScanTxtOutputs();
+  ScanHtmlOutputs();
+  DocListUi& list = DocList();
+  for (int i = 0; i < list.RowCount(); ++i) {
+    const std::string F = list.RowName(i);
+    list.SetRowImage(i, -1);
+    list.SetRowSubImage(i, -1);
+    if (ListHasDocFile(a.pdbFileList.Lines(), F, ".pdb")) {
+      if (a.NotForPalm == "0") list.SetRowImage(i, 0);
+      else if (a.NotForPalm == "2") list.SetRowImage(i, 1);
+    }
+    if (ListHasDocFile(a.txtFileList.Lines(), F, ".txt")) list.SetRowSubImage(i, 2);
+  }
+  if (ListHooks().WriteHtmlDocList) ListHooks().WriteHtmlDocList();
+}
+
+int DeleteDocFiles(int kind) {
+  const std::string install = InstallFolder();
+  const std::string stored = StoredTextFolder();
+  const std::string pdbCopy = OptionFolder(3), txtCopy = OptionFolder(4), html = OptionFolder(6),
+                    pdf = OptionFolder(24), jpg = OptionFolder(20);
+  DocListUi& list = DocList();
+  int last = -1;
+  list.BeginUpdate();
+  for (int row : list.SelectedRows()) {
+    last = row;
+    const std::string F = deleteFileNameString(list.RowName(row));
+    // An empty, "." or ".." name names no document: never act on a folder.
+    if (F.empty() || F == "." || F == "..") continue;
+    const std::string txt = platform::DiskFileName(F, ".txt"), pdb = platform::DiskFileName(F, ".pdb");
+    if (kind == 1) {
+      RemoveFile(stored, txt);
+      RemoveFile(install, pdb);
+      RemoveFile(install, platform::DiskFileName(F, ".html"));
+      RemoveFile(install, platform::DiskFileName(F, ".pdf"));
+      RemoveFile(txtCopy, txt);
+      RemoveFile(pdbCopy, pdb);
+      RemoveFile(html, platform::DiskFileName(F, ".html"));
+      RemoveFile(pdf, platform::DiskFileName(F, ".pdf"));
+      if (!jpg.empty()) {
+        const std::string pages = platform::JoinPath(jpg, platform::DiskFileName(F));
+        TestLogStr("jpgDirName", platform::Utf8ToSjis(pages));
+        if (IsRealFolder(pages)) ClearFolder(pages);
+      }
+    } else {
+      RemoveFile(install, pdb);
+      RemoveFile(pdbCopy, pdb);
+    }
+  }
+  list.EndUpdate();
+  if (kind == 1) RebuildDocListByNames();
+  else RefreshDocListIcons();
+  return last;
+}
+
+void D4Click() {
+  DocListUi& list = DocList();
+  const std::size_t n = list.SelectedRows().size();
+  if (n == 0) return;
+  const std::string text =
+      n == 1 ? J("選択した文書を削除します。") : J("選択した") + std::to_string(n) + J("文書を削除します。");
+  if (platform::MsgBox(text, J("削除確認"), platform::MB_YESNO) == platform::IDNO) return;
+  const int top = list.TopRow();
+  const int r = DeleteDocFiles(1);
+  list.ScrollToTop(std::min(top, std::max(list.RowCount() - 1, 0)));
+  if (list.RowCount() == 0) return;
+  list.SelectRow(r >= 0 && r < list.RowCount() ? r : list.RowCount() - 1);
+}
+
+void K6Click() {
+  DocListUi& list = DocList();
+  const std::size_t n = list.SelectedRows().size();
+  if (n == 0) return;
+  const bool pdbOnly = App().NotForPalm == "2";
+  std::string text;
+  if (n == 1)
+    text = pdbOnly ? J("選択した文書のPDBﾌｧｲﾙを削除します。") : J("選択した文書を予約解除します。");
+  else
+    text = J("選択した") + std::to_string(n) + (pdbOnly ? J("文書のPDBﾌｧｲﾙを削除します。") : J("文書を予約解除します。"));
+  if (platform::MsgBox(text, J("予約解除確認"), platform::MB_YESNO) == platform::IDNO) return;
+  DeleteDocFiles(2);
+}
+
+std::pair<int, int> DocListColumnWidths(int listWidth, int column1Width) {
+  const std::string& mode = App().NotForPalm;
+  const int c0 = (mode == "0" || mode == "2") ? 15 : 1;
+  return {c0, listWidth - c0 - column1Width - 25};
+}

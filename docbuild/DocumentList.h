@@ -1,0 +1,114 @@
+// The reserved-document list ListView1: its rows are built from the files on
+// disk for the current Palm user, marked with icons for the files that exist,
+// kept in step with docNameList, de-duplicated, deleted and un-reserved. Also
+// the four folder scans whose file lists other parts of the program read.
+//
+// The file lists (pdbFileList, txtFileList, htmlFileList, jpgFileList) hold
+// the bare on-disk names (UTF-8, with their extension), as the exit clean-up
+// does; a row's name is the CP932 file-name form F of the document, whose
+// files are platform::DiskFileName(F, ext).
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+// The rows of the list as the logic sees them. The main window's tree widget
+// and an in-memory list (no window) both implement it.
+class DocListUi {
+ public:
+  virtual ~DocListUi() = default;
+  virtual int RowCount() const = 0;
+  virtual std::string RowName(int row) const = 0;     // CP932 file-name form
+  virtual std::string RowCaption(int row) const = 0;  // the row's own caption
+  virtual int RowImage(int row) const = 0;            // -1 none, 0 reserved, 1 .pdb copied
+  virtual int RowSubImage(int row) const = 0;         // -1 none, 2 text copy
+  virtual void Clear() = 0;
+  // Adds a row (empty first sub-item, no images); returns its index.
+  virtual int AddRow(const std::string& name, const std::string& caption) = 0;
+  virtual void SetRowImage(int row, int image) = 0;
+  virtual void SetRowSubImage(int row, int image) = 0;
+  virtual std::vector<int> SelectedRows() const = 0;
+  // Makes row the only selected row and gives it the focus mark (a changed
+  // selection opens the row in the viewer).
+  virtual void SelectRow(int row) = 0;
+  virtual int TopRow() const = 0;
+  virtual void ScrollToTop(int row) = 0;
+  virtual void BeginUpdate() {}
+  virtual void EndUpdate() {}
+};
+
+// The list without a window.
+class MemoryDocList : public DocListUi {
+ public:
+  struct Row {
+    std::string name, caption;
+    int image = -1, subImage = -1;
+    bool selected = false;
+  };
+  std::vector<Row> rows;
+  int top = 0;
+  int current = -1;
+
+  int RowCount() const override { return static_cast<int>(rows.size()); }
+  std::string RowName(int r) const override { return rows[r].name; }
+  std::string RowCaption(int r) const override { return rows[r].caption; }
+  int RowImage(int r) const override { return rows[r].image; }
+  int RowSubImage(int r) const override { return rows[r].subImage; }
+  void Clear() override;
+  int AddRow(const std::string& name, const std::string& caption) override;
+  void SetRowImage(int r, int image) override { rows[r].image = image; }
+  void SetRowSubImage(int r, int image) override { rows[r].subImage = image; }
+  std::vector<int> SelectedRows() const override;
+  void SelectRow(int r) override;
+  int TopRow() const override { return top; }
+  void ScrollToTop(int r) override { top = r; }
+};
+
+// The list in use: the main window's once it is wired, else an in-memory one.
+DocListUi& DocList();
+// Uses list (not owned); nullptr goes back to the in-memory list, which then
+// also receives the rows that the install pipeline adds.
+void SetDocList(DocListUi* list);
+// The in-memory list (tests).
+MemoryDocList& MemoryList();
+
+// What the list needs of the viewer and of the output writers. Each hook does
+// nothing while empty.
+struct DocListHooks {
+  std::function<void()> ClearView;                 // empty the editor and the index tree
+  std::function<void(int entry)> JumpToIndexEntry;  // show an index entry of the open text
+  std::function<void()> WriteHtmlDocList;           // the HTML document list page
+};
+DocListHooks& ListHooks();
+
+// ---- scans ----
+// The .pdb files of a Palm user's Install folder (user folder name in CP932),
+// in the order the folder gives them.
+void ScanInstallPdb(const std::string& userDir);
+void ScanPdbOutputs();
+void ScanTxtOutputs();
+void ScanHtmlOutputs();
+void ScanJpgOutputs();
+
+// The normal files of folder whose names end in ext (any case), oldest first
+// (the same time: by name). A missing folder gives nothing.
+std::vector<std::string> ListFilesByAge(const std::string& folder, const std::string& ext);
+
+// True when list holds the on-disk name of document F with ext (the extension
+// compared in any case).
+bool ListHasDocFile(const std::vector<std::string>& list, const std::string& F, const std::string& ext);
+
+// ---- list operations ----
+void RebuildDocList();
+void RebuildDocListByNames();
+void RemoveDuplicateDocs();
+void RefreshDocListIcons();
+// kind 1 deletes the documents of the selected rows, kind 2 cancels their
+// reservation. Returns the index of the last selected row handled, -1 when
+// none was selected.
+int DeleteDocFiles(int kind);
+void D4Click();  // "選択文書を削除(&D)"
+void K6Click();  // "選択文書の予約解除(&K)"
+
+// Column widths for the list's width: {column 0, column 2}.
+std::pair<int, int> DocListColumnWidths(int listWidth, int column1Width);

@@ -1,0 +1,670 @@
+#include "docbuild/DocumentViewer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "core/AppState.h"
+#include "core/Common1.h"
+#include "core/Globals.h"
+#include "core/Status.h"
+#include "docbuild/Hotsync.h"
+#include "platform/Codec.h"
+#include "platform/Dialogs.h"
+#include "platform/DiskName.h"
+#include "platform/FileIo.h"
+#include "platform/Sjis.h"
+
+// ---- text rules ----
+
+namespace {
+
+// Bytes that end a web link.
+bool WebStop(char16_t c) {
+  return c >= 0x80 || c == ' ' || c == '\n' || c == '\r' || c == '<' || c == '>' || c == '(' || c == ')' ||
+         c == '"';
+}
+// Bytes that end a mail address on either side.
+bool MailStop(char16_t c) { return WebStop(c) || c == ':' || c == '\t' || c == '[' || c == ']'; }
+
+bool StartsWithAt(const char16_t* s, std::size_t n, std::size_t p, const char* prefix) {
+  for (std::size_t i = 0; prefix[i]; ++i)
+    if (p + i >= n || s[p + i] != static_cast<char16_t>(prefix[i])) return false;
+  return true;
+}
+
+// The scan on units: a unit below 0x80 is an ASCII character, anything else
+// (a double-byte or non-ASCII character) stops every link.
+std::vector<LinkRange> ScanUnits(const char16_t* s, std::size_t n) {
+  std::vector<LinkRange> out;
+  std::size_t runStart = 0;  // first unit of the current run of address characters
+  std::size_t p = 0;
+  while (p < n && s[p] != 0) {
+    const char16_t c = s[p];
+    if (StartsWithAt(s, n, p, "http://") || StartsWithAt(s, n, p, "https://") ||
+        StartsWithAt(s, n, p, "file://")) {
+      std::size_t q = p + 7;
+      while (q < n && s[q] != 0 && !WebStop(s[q])) ++q;
+      if (q > n) q = n;
+      out.push_back(LinkRange{p, q - p});
+      p = q;
+      runStart = q;
+      continue;
+    }
+    if (c == '@') {
+      std::size_t f = p + 1;
+      bool dot = false;
+      while (f < n && s[f] != 0 && !MailStop(s[f])) {
+        dot = dot || s[f] == '.';
+        ++f;
+      }
+      if (dot && p >= runStart + 2 && f > p + 1) out.push_back(LinkRange{runStart, f - runStart});
+      ++p;
+      continue;
+    }
+    if (MailStop(c)) runStart = p + 1;
+    ++p;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<LinkRange> FindLinkRanges(std::string_view sjis) {
+  // One unit per character; byte offsets kept beside them.
+  std::u16string units;
+  std::vector<std::size_t> offsets;
+  units.reserve(sjis.size());
+  offsets.reserve(sjis.size() + 1);
+  platform::ForEachSjisChar(sjis, [&](std::size_t pos, std::size_t len) {
+    const auto b = static_cast<unsigned char>(sjis[pos]);
+    units.push_back(len == 2 ? u'\u3000' : static_cast<char16_t>(b));
+    offsets.push_back(pos);
+  });
+  offsets.push_back(sjis.size());
+  std::vector<LinkRange> ranges = ScanUnits(units.data(), units.size());
+  for (LinkRange& r : ranges) {
+    const std::size_t start = offsets[r.start];
+    r.length = offsets[r.start + r.length] - start;
+    r.start = start;
+  }
+  return ranges;
+}
+
+std::vector<LinkRange> FindLinkRangesUtf16(const char16_t* text, std::size_t size) {
+  return ScanUnits(text, size);
+}
+
+std::string LinkTarget(const std::string& linkText) {
+  for (const char* scheme : {"http://", "https://", "file://"})
+    if (linkText.rfind(scheme, 0) == 0) return linkText;
+  return "mailto:" + linkText;
+}
+
+namespace {
+bool WholeNumber(const std::string& s, int& out) {
+  if (s.empty()) return false;
+  std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+  if (i == s.size() || s.size() - i > 9) return false;
+  for (std::size_t j = i; j < s.size(); ++j)
+    if (s[j] < '0' || s[j] > '9') return false;
+  out = std::stoi(s);
+  return true;
+}
+
+std::string Trimmed(const std::string& s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && s[a] == ' ') ++a;
+  while (b > a && s[b - 1] == ' ') --b;
+  return s.substr(a, b - a);
+}
+}  // namespace
+
+std::vector<QuarnIndexEntry> ParseQuarnIndex(const platform::StringList& lines) {
+  std::vector<QuarnIndexEntry> entries;
+  if (lines.Empty() || PosOf("#!Quarn index", lines[0]) != 1) return entries;
+  int count = 0;
+  if (!WholeNumber(Trimmed(SubStr(lines[0], 15, 5)), count) || count <= 0) return entries;
+  count = std::min(count, 2000);
+  for (int k = 1; k <= count && k < static_cast<int>(lines.Count()); ++k) {
+    const std::string& line = lines[k];
+    const int p = PosOf(":", line);
+    QuarnIndexEntry e;
+    const std::string before = p > 0 ? line.substr(0, p - 1) : line;
+    int number = 0;
+    if (p > 0 && WholeNumber(before, number)) e.line = number;
+    e.caption = CutShiftJisString(p > 0 ? std::string_view(line).substr(p) : std::string_view(), 200);
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+std::optional<int> IndexEntryTarget(const platform::StringList& lines, int k) {
+  if (k < 0 || static_cast<int>(lines.Count()) <= k) return std::nullopt;
+  const std::string& line = lines[k];
+  const int p = PosOf(":", line);
+  int number = 0;
+  if (!WholeNumber(p > 0 ? line.substr(0, p - 1) : line, number)) return std::nullopt;
+  return number;
+}
+
+std::string StoredTextPath(const std::string& F) {
+  const AppState& a = App();
+  const std::string txt = platform::DiskFileName(F, ".txt");
+  const std::string copyDir = FindAnsiStrItem(a.fileCopyDir, '\t', 4);
+  if (FindAnsiStrItem(a.fileCopyDir, '\t', 2) == "1" && !copyDir.empty() && a.NotForPalm == "1") {
+    const std::string folder = platform::SjisToUtf8(copyDir);
+    if (platform::DirectoryExists(folder)) return platform::JoinPath(folder, txt);
+    return platform::JoinPath(platform::JoinPath(workDir, "TEMP"), txt);
+  }
+  return platform::JoinPath(platform::JoinPath(workDir, CurrentUserFolderOnDisk()), txt);
+}
+
+// ---- the list on the tree widget ----
+
+QString TreeDocList::ImageMark(int image) {
+  switch (image) {
+    case 0: return QStringLiteral("●");
+    case 1: return QStringLiteral("◎");
+    case 2: return QStringLiteral("○");
+    default: return QString();
+  }
+}
+
+int TreeDocList::RowCount() const { return list_->topLevelItemCount(); }
+
+std::string TreeDocList::RowName(int row) const {
+  QTreeWidgetItem* item = list_->topLevelItem(row);
+  if (!item) return {};
+  const QVariant raw = item->data(2, Qt::UserRole);
+  if (raw.isValid()) return raw.toByteArray().toStdString();
+  return platform::QToSjis(item->text(2));
+}
+
+std::string TreeDocList::RowCaption(int row) const {
+  QTreeWidgetItem* item = list_->topLevelItem(row);
+  const QVariant v = item ? item->data(0, Qt::UserRole + 1) : QVariant();
+  return v.isValid() ? v.toByteArray().toStdString() : std::string();
+}
+
+int TreeDocList::RowImage(int row) const {
+  QTreeWidgetItem* item = list_->topLevelItem(row);
+  const QVariant v = item ? item->data(0, Qt::UserRole) : QVariant();
+  return v.isValid() ? v.toInt() : -1;
+}
+
+int TreeDocList::RowSubImage(int row) const {
+  QTreeWidgetItem* item = list_->topLevelItem(row);
+  const QVariant v = item ? item->data(1, Qt::UserRole) : QVariant();
+  return v.isValid() ? v.toInt() : -1;
+}
+
+void TreeDocList::Clear() { list_->clear(); }
+
+int TreeDocList::AddRow(const std::string& name, const std::string& caption) {
+  auto* item = new QTreeWidgetItem(list_);
+  item->setData(0, Qt::UserRole, -1);
+  item->setData(0, Qt::UserRole + 1, QByteArray::fromStdString(caption));
+  item->setData(1, Qt::UserRole, -1);
+  item->setText(2, platform::SjisToQ(name));
+  item->setData(2, Qt::UserRole, QByteArray::fromStdString(name));
+  return list_->indexOfTopLevelItem(item);
+}
+
+void TreeDocList::SetRowImage(int row, int image) {
+  if (QTreeWidgetItem* item = list_->topLevelItem(row)) {
+    item->setData(0, Qt::UserRole, image);
+    item->setText(0, ImageMark(image));
+  }
+}
+
+void TreeDocList::SetRowSubImage(int row, int image) {
+  if (QTreeWidgetItem* item = list_->topLevelItem(row)) {
+    item->setData(1, Qt::UserRole, image);
+    item->setText(1, ImageMark(image));
+  }
+}
+
+std::vector<int> TreeDocList::SelectedRows() const {
+  std::vector<int> rows;
+  for (int i = 0; i < list_->topLevelItemCount(); ++i)
+    if (list_->topLevelItem(i)->isSelected()) rows.push_back(i);
+  return rows;
+}
+
+void TreeDocList::SelectRow(int row) {
+  QTreeWidgetItem* item = list_->topLevelItem(row);
+  if (!item) return;
+  list_->setFocus();
+  list_->clearSelection();
+  list_->setCurrentItem(item);
+  item->setSelected(true);
+  list_->scrollToItem(item);
+}
+
+int TreeDocList::TopRow() const {
+  QTreeWidgetItem* item = list_->itemAt(0, 0);
+  return item ? list_->indexOfTopLevelItem(item) : 0;
+}
+
+void TreeDocList::ScrollToTop(int row) {
+  if (QTreeWidgetItem* item = list_->topLevelItem(row))
+    list_->scrollToItem(item, QAbstractItemView::PositionAtTop);
+}
+
+void TreeDocList::BeginUpdate() { list_->setUpdatesEnabled(false); }
+void TreeDocList::EndUpdate() { list_->setUpdatesEnabled(true); }
+
+// ---- the viewer ----
+
+namespace {
+
+std::function<void(const std::string&)>& UrlOpener() {
+  static std::function<void(const std::string&)> opener;
+  return opener;
+}
+
+void OpenUrl(const std::string& target) {
+  if (UrlOpener()) {
+    UrlOpener()(target);
+    return;
+  }
+  // The desktop's URL opener: the address is never handed to a shell.
+  QDesktopServices::openUrl(QUrl(platform::SjisToQ(target)));
+}
+
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+platform::StringList EditorLines(QTextEdit* editor) {
+  QString t = editor->toPlainText();
+  platform::StringList lines;
+  lines.SetText(platform::QToSjis(t));
+  return lines;
+}
+
+}  // namespace
+
+void DocumentViewer::SetUrlOpener(std::function<void(const std::string&)> opener) {
+  UrlOpener() = std::move(opener);
+}
+
+DocumentViewer::DocumentViewer(const ViewerWidgets& w, QObject* parent) : QObject(parent), w_(w) {
+  w_.editor->viewport()->installEventFilter(this);
+  w_.editor->viewport()->setMouseTracking(true);
+  w_.tree->installEventFilter(this);
+  w_.list->installEventFilter(this);
+  auto guarded = [this](void (DocumentViewer::*fn)()) {
+    return [this, fn] { platform::RunGuarded([this, fn] { (this->*fn)(); }); };
+  };
+  connect(w_.list, &QTreeWidget::itemSelectionChanged, this, guarded(&DocumentViewer::ListView1SelectItem));
+  connect(w_.list, &QTreeWidget::itemClicked, this, guarded(&DocumentViewer::ListView1Click));
+  connect(w_.tree, &QTreeWidget::itemClicked, this, guarded(&DocumentViewer::TreeView1Click));
+  connect(w_.last, &QToolButton::clicked, this, guarded(&DocumentViewer::SpeedButton10Click));
+  connect(w_.next, &QToolButton::clicked, this, guarded(&DocumentViewer::SpeedButton11Click));
+  connect(w_.previous, &QToolButton::clicked, this, guarded(&DocumentViewer::SpeedButton12Click));
+  connect(w_.first, &QToolButton::clicked, this, guarded(&DocumentViewer::SpeedButton13Click));
+  if (w_.nextDoc) connect(w_.nextDoc, &QAction::triggered, this, guarded(&DocumentViewer::SpeedButton14Click));
+  if (w_.previousDoc)
+    connect(w_.previousDoc, &QAction::triggered, this, guarded(&DocumentViewer::SpeedButton15Click));
+  DisableIndexButtons();
+  if (w_.nextDoc) w_.nextDoc->setEnabled(false);
+  if (w_.previousDoc) w_.previousDoc->setEnabled(false);
+}
+
+bool DocumentViewer::IndexPanelShown() const { return w_.panel ? !w_.panel->isHidden() : true; }
+
+void DocumentViewer::OpenSelectedDoc(int row) {
+  TreeDocList list(w_.list);
+  w_.editor->setUpdatesEnabled(false);
+  w_.editor->clear();
+  w_.editor->setUpdatesEnabled(true);
+  w_.tree->clear();
+  shownRow_ = row;
+  if (row < 0 || row >= list.RowCount()) {
+    UpdateDocNavButtons();
+    return;
+  }
+  const std::string path = StoredTextPath(deleteFileNameString(list.RowName(row)));
+  const auto text = platform::FileExists(path) ? platform::ReadWholeFile(path) : std::nullopt;
+  if (!text) {
+    ShowStatus("");
+    UpdateDocNavButtons();
+    return;
+  }
+  {
+    BusyCursor busy;
+    w_.editor->setUpdatesEnabled(false);
+    w_.editor->setCurrentCharFormat(QTextCharFormat());
+    QString q = platform::SjisToQ(*text);
+    q.replace("\r\n", "\n");
+    q.replace('\r', '\n');
+    w_.editor->setPlainText(q);
+    if (w_.selectFont) w_.selectFont(*text);
+    ColourLinks();
+    if (IndexPanelShown()) {
+      const std::size_t eol = text->find_first_of("\r\n");
+      BuildIndexTree(text->substr(0, eol));
+    }
+    w_.editor->setUpdatesEnabled(true);
+  }
+  w_.list->setFocus();
+  ShowStatus(platform::Utf8ToSjis(path));
+  UpdateDocNavButtons();
+}
+
+void DocumentViewer::SelectItemHook(int row) {
+  if (row != shownRow_) OpenSelectedDoc(row);
+}
+
+void DocumentViewer::ListView1SelectItem() {
+  AppState& a = App();
+  const std::vector<int> sel = TreeDocList(w_.list).SelectedRows();
+  if (!sel.empty()) {
+    if (a.pendingSelectIndex == -1) a.pendingSelectIndex = sel[0];
+    QTreeWidgetItem* current = w_.list->currentItem();
+    a.lastItemIndex = current ? w_.list->indexOfTopLevelItem(current) : sel.back();
+    if (sel.size() == 1) {
+      OpenSelectedDoc(sel[0]);
+      a.openDocIndex = sel[0];
+      a.pendingSelectIndex = -1;
+    }
+  }
+  UpdateDocNavButtons();
+}
+
+void DocumentViewer::ListView1Click() {
+  AppState& a = App();
+  if (a.pendingSelectIndex == -1) return;
+  const int row = a.lastItemIndex >= a.openDocIndex ? a.lastItemIndex : a.pendingSelectIndex;
+  a.pendingSelectIndex = -1;
+  OpenSelectedDoc(row);
+}
+
+void DocumentViewer::ColourLinks() {
+  BusyCursor busy;
+  QTextDocument* doc = w_.editor->document();
+  const QString text = doc->toPlainText();
+  const std::vector<LinkRange> ranges =
+      FindLinkRangesUtf16(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
+  QTextCursor c(doc);
+  c.beginEditBlock();
+  for (const LinkRange& r : ranges) {
+    QTextCharFormat f;
+    f.setForeground(QColor(0, 0, 255));
+    f.setFontUnderline(true);
+    f.setAnchor(true);
+    f.setAnchorHref(text.mid(static_cast<qsizetype>(r.start), static_cast<qsizetype>(r.length)));
+    c.setPosition(static_cast<int>(r.start));
+    c.setPosition(static_cast<int>(r.start + r.length), QTextCursor::KeepAnchor);
+    c.mergeCharFormat(f);
+  }
+  c.endEditBlock();
+  doc->setUndoRedoEnabled(undo);
+  QTextCursor start(doc);
+  w_.editor->setTextCursor(start);
+  ShowStatus("");
+}
+
+void DocumentViewer::BuildIndexTree(const std::string& firstLine) {
+  if (IndexPanelShown()) {
+    BusyCursor busy;
+    w_.tree->clear();
+    platform::StringList lines;
+    lines.SetText(platform::QToSjis(w_.editor->toPlainText()));
+    if (lines.Empty()) lines.Add(firstLine);
+    else lines[0] = firstLine;
+    const std::vector<QuarnIndexEntry> entries = ParseQuarnIndex(lines);
+    if (entries.empty()) {
+      DisableIndexButtons();
+    } else {
+      for (const QuarnIndexEntry& e : entries) {
+        auto* node = new QTreeWidgetItem(w_.tree);
+        node->setText(0, platform::SjisToQ(e.caption));
+      }
+      // Headings in bold, in the order of the entries.
+      QTextDocument* doc = w_.editor->document();
+      QTextCursor c(doc);
+      c.beginEditBlock();
+      std::size_t e = 0;
+      auto nextValid = [&] {
+        while (e < entries.size() && entries[e].line < 1) ++e;
+      };
+      nextValid();
+      for (QTextBlock b = doc->begin(); b.isValid() && e < entries.size(); b = b.next()) {
+        if (b.blockNumber() + 1 != entries[e].line) continue;
+        c.setPosition(b.position());
+        c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        c.mergeCharFormat(bold);
+        ++e;
+        nextValid();
+      }
+      c.endEditBlock();
+      w_.editor->setTextCursor(QTextCursor(doc));
+      SelectNode(0);
+      JumpToIndexEntry(1);
+      UpdateIndexNavButtons();
+    }
+  }
+  w_.tree->setFocusPolicy(w_.tree->topLevelItemCount() > 0 ? Qt::StrongFocus : Qt::NoFocus);
+  ShowStatus("");
+}
+
+void DocumentViewer::JumpToIndexEntry(int k) {
+  QTextDocument* doc = w_.editor->document();
+  if (w_.tree->topLevelItemCount() == 0 || doc->blockCount() <= k || k < 0) return;
+  platform::StringList entry;
+  entry.Add(platform::QToSjis(doc->findBlockByNumber(k).text()));
+  platform::StringList lines;
+  for (int i = 0; i < k; ++i) lines.Add("");
+  lines.Add(entry[0]);
+  const std::optional<int> target = IndexEntryTarget(lines, k);
+  if (!target) return;
+  QScrollBar* bar = w_.editor->verticalScrollBar();
+  if (*target <= 2) {
+    bar->setValue(0);
+  } else {
+    QTextBlock block = doc->findBlockByNumber(*target - 1);
+    if (!block.isValid()) block = doc->lastBlock();
+    const QRectF rect = doc->documentLayout()->blockBoundingRect(block);
+    bar->setValue(static_cast<int>(rect.top()));
+  }
+  UpdateIndexNavButtons();
+}
+
+int DocumentViewer::FirstVisibleLine() const { return w_.editor->cursorForPosition(QPoint(0, 0)).blockNumber(); }
+
+void DocumentViewer::DisableIndexButtons() {
+  for (QToolButton* b : {w_.last, w_.next, w_.previous, w_.first}) b->setEnabled(false);
+}
+
+void DocumentViewer::UpdateIndexNavButtons() {
+  const int count = w_.tree->topLevelItemCount();
+  QTreeWidgetItem* current = w_.tree->currentItem();
+  const int i = current ? w_.tree->indexOfTopLevelItem(current) : -1;
+  if (i < 0 || count == 0) {
+    DisableIndexButtons();
+    return;
+  }
+  const bool atFirst = i == 0, atLast = i == count - 1 && !atFirst;
+  w_.last->setEnabled(!atLast);
+  w_.next->setEnabled(!atLast);
+  w_.previous->setEnabled(!atFirst);
+  w_.first->setEnabled(!atFirst);
+}
+
+void DocumentViewer::SelectNode(int index) {
+  if (QTreeWidgetItem* node = w_.tree->topLevelItem(index)) {
+    w_.tree->setCurrentItem(node);
+    node->setSelected(true);
+  }
+}
+
+namespace {
+int CurrentIndex(QTreeWidget* tree) {
+  QTreeWidgetItem* current = tree->currentItem();
+  return current ? tree->indexOfTopLevelItem(current) : -1;
+}
+}  // namespace
+
+void DocumentViewer::SpeedButton13Click() {
+  if (w_.tree->topLevelItemCount() == 0) return;
+  SelectNode(0);
+  JumpToIndexEntry(1);
+  w_.tree->setFocus();
+}
+
+void DocumentViewer::SpeedButton12Click() {
+  const int i = CurrentIndex(w_.tree);
+  if (i >= 1) {
+    SelectNode(i - 1);
+    JumpToIndexEntry(i);
+  }
+  w_.tree->setFocus();
+}
+
+void DocumentViewer::SpeedButton11Click() {
+  const int i = CurrentIndex(w_.tree);
+  if (i >= 0 && i < w_.tree->topLevelItemCount() - 1) {
+    SelectNode(i + 1);
+    JumpToIndexEntry(i + 2);
+  }
+  w_.tree->setFocus();
+}
+
+void DocumentViewer::SpeedButton10Click() {
+  const int count = w_.tree->topLevelItemCount();
+  if (count == 0) return;
+  SelectNode(count - 1);
+  JumpToIndexEntry(count);
+  w_.tree->setFocus();
+}
+
+void DocumentViewer::TreeView1Click() {
+  const int i = CurrentIndex(w_.tree);
+  if (i >= 0) JumpToIndexEntry(i + 1);
+}
+
+void DocumentViewer::UpdateDocNavButtons() {
+  if (!w_.nextDoc || !w_.previousDoc) return;
+  const std::vector<int> sel = TreeDocList(w_.list).SelectedRows();
+  const int count = w_.list->topLevelItemCount();
+  bool next = false, previous = false;
+  if (sel.size() == 1 && count != 1) {
+    next = sel[0] < count - 1;
+    previous = sel[0] > 0;
+  }
+  w_.nextDoc->setEnabled(next);
+  w_.previousDoc->setEnabled(previous);
+}
+
+void DocumentViewer::SpeedButton14Click() {
+  const std::vector<int> sel = TreeDocList(w_.list).SelectedRows();
+  if (sel.empty() || sel[0] >= w_.list->topLevelItemCount() - 1) return;
+  TreeDocList(w_.list).SelectRow(sel[0] + 1);
+}
+
+void DocumentViewer::SpeedButton15Click() {
+  const std::vector<int> sel = TreeDocList(w_.list).SelectedRows();
+  if (sel.empty() || sel[0] <= 0) return;
+  TreeDocList(w_.list).SelectRow(sel[0] - 1);
+}
+
+void DocumentViewer::ClearView() {
+  w_.editor->setUpdatesEnabled(false);
+  w_.editor->clear();
+  w_.editor->setCurrentCharFormat(QTextCharFormat());
+  w_.editor->setUpdatesEnabled(true);
+  w_.tree->setUpdatesEnabled(false);
+  w_.tree->clear();
+  w_.tree->clearSelection();
+  w_.tree->setUpdatesEnabled(true);
+  DisableIndexButtons();
+  shownRow_ = -1;
+}
+
+void DocumentViewer::ScrollEditorPage(bool down) {
+  QScrollBar* bar = w_.editor->verticalScrollBar();
+  if (down) {
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  } else {
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  }
+}
+
+bool DocumentViewer::eventFilter(QObject* watched, QEvent* event) {
+  bool handled = false;
+  platform::RunGuarded([&] {
+    if (watched == w_.editor->viewport()) {
+      if (event->type() == QEvent::MouseMove) {
+        auto* m = static_cast<QMouseEvent*>(event);
+        if (m->buttons() != Qt::NoButton || w_.editor->textCursor().hasSelection()) return;
+        const QString href = w_.editor->anchorAt(m->position().toPoint());
+        if (!href.isEmpty()) {
+          if (href != hoverLink_) {
+            hoverLink_ = href;
+            w_.editor->viewport()->setCursor(Qt::PointingHandCursor);
+            ShowStatus(platform::QToSjis(href.right(500)));
+          }
+        } else if (!hoverLink_.isEmpty()) {
+          hoverLink_.clear();
+          w_.editor->viewport()->setCursor(Qt::IBeamCursor);
+          ShowStatus("");
+        }
+      } else if (event->type() == QEvent::MouseButtonDblClick) {
+        auto* m = static_cast<QMouseEvent*>(event);
+        const QString href = w_.editor->anchorAt(m->position().toPoint());
+        if (href.isEmpty()) return;
+        QTextCursor c = w_.editor->textCursor();
+        c.clearSelection();
+        w_.editor->setTextCursor(c);
+        const std::string target = LinkTarget(platform::QToSjis(href));
+        ShowStatus(target);
+        OpenUrl(target);
+        handled = true;
+      }
+      return;
+    }
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return;
+    auto* k = static_cast<QKeyEvent*>(event);
+    const bool mod = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    if (watched == w_.tree) {
+      if (event->type() == QEvent::KeyRelease) {
+        if (!k->isAutoRepeat()) TreeView1Click();
+        return;
+      }
+      if (k->key() == Qt::Key_Up && mod) {
+        SpeedButton13Click();
+        handled = true;
+      } else if (k->key() == Qt::Key_Down && mod) {
+        SpeedButton10Click();
+        handled = true;
+      } else if (k->key() == Qt::Key_Space) {
+        ScrollEditorPage(!mod);
+        handled = true;
+      }
+    } else if (watched == w_.list && event->type() == QEvent::KeyPress && k->key() == Qt::Key_Space) {
+      ScrollEditorPage(!mod);
+      handled = true;
+    }
+  });
+  return handled || QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,147 @@
+// The document viewer: the editor RichEdit1 shows the stored text of the
+// chosen list row with its links coloured, the index panel shows the tree of
+// the QuarnIndex header, and buttons move through the index entries and the
+// documents of the list. The text rules are plain functions; DocumentViewer
+// maps them onto the main window's widgets.
+#pragma once
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "docbuild/DocumentList.h"
+#include "platform/StringList.h"
+
+class QAction;
+class QTextEdit;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+// ---- text rules ----
+
+// A link found in a text: start and length in the text's units (bytes of a
+// CP932 text, or characters of an editor text).
+struct LinkRange {
+  std::size_t start = 0, length = 0;
+  bool operator==(const LinkRange&) const = default;
+};
+
+// The web, file and mail links of a CP932 text (line breaks CR LF), as byte
+// ranges. Double-byte characters are never part of a link and their trail
+// bytes are never read as '@' or as the start of a scheme.
+std::vector<LinkRange> FindLinkRanges(std::string_view sjis);
+// The same on editor text (UTF-16 units, "\n" line breaks); ranges in units.
+std::vector<LinkRange> FindLinkRangesUtf16(const char16_t* text, std::size_t size);
+
+// What a double click on a link opens: the text itself when it starts with
+// "http://", "https://" or "file://", else "mailto:" followed by it.
+std::string LinkTarget(const std::string& linkText);
+
+struct QuarnIndexEntry {
+  int line = -1;         // heading line number (1-based), -1 when not a number
+  std::string caption;   // at most 200 bytes of the heading
+};
+// The entries announced by the header on the first line of lines; empty when
+// the first line is no "#!Quarn index" header or its count is 0 or no number.
+// At most 2000 entries, and no more than the text holds.
+std::vector<QuarnIndexEntry> ParseQuarnIndex(const platform::StringList& lines);
+// The line to scroll to for index entry k (1-based): the number before the
+// first ":" of text line k (0-based); nullopt when the text has no more than k
+// lines or that part is no whole number.
+std::optional<int> IndexEntryTarget(const platform::StringList& lines, int k);
+
+// The stored text of document row name F (on-disk path).
+std::string StoredTextPath(const std::string& F);
+
+// ---- the list on the main window's tree widget ----
+
+class TreeDocList : public DocListUi {
+ public:
+  explicit TreeDocList(QTreeWidget* list) : list_(list) {}
+  int RowCount() const override;
+  std::string RowName(int row) const override;
+  std::string RowCaption(int row) const override;
+  int RowImage(int row) const override;
+  int RowSubImage(int row) const override;
+  void Clear() override;
+  int AddRow(const std::string& name, const std::string& caption) override;
+  void SetRowImage(int row, int image) override;
+  void SetRowSubImage(int row, int image) override;
+  std::vector<int> SelectedRows() const override;
+  void SelectRow(int row) override;
+  int TopRow() const override;
+  void ScrollToTop(int row) override;
+  void BeginUpdate() override;
+  void EndUpdate() override;
+
+  // The mark a row shows for an image number (empty for none).
+  static QString ImageMark(int image);
+
+ private:
+  QTreeWidget* list_;
+};
+
+// ---- the viewer ----
+
+struct ViewerWidgets {
+  QTextEdit* editor = nullptr;     // RichEdit1
+  QTreeWidget* tree = nullptr;     // TreeView1
+  QWidget* panel = nullptr;        // Panel1
+  QTreeWidget* list = nullptr;     // ListView1
+  QToolButton* last = nullptr;     // SpeedButton10
+  QToolButton* next = nullptr;     // SpeedButton11
+  QToolButton* previous = nullptr; // SpeedButton12
+  QToolButton* first = nullptr;    // SpeedButton13
+  QAction* nextDoc = nullptr;      // SpeedButton14
+  QAction* previousDoc = nullptr;  // SpeedButton15
+  // Chooses the editor font for a text (CP932); may be empty.
+  std::function<void(const std::string&)> selectFont;
+};
+
+class DocumentViewer : public QObject {
+  Q_OBJECT
+ public:
+  DocumentViewer(const ViewerWidgets& w, QObject* parent = nullptr);
+
+  // Opens the stored text of list row i.
+  void OpenSelectedDoc(int row);
+  void ListView1SelectItem();  // the list's selection changed
+  void ListView1Click();
+  void ColourLinks();
+  void BuildIndexTree(const std::string& firstLine);
+  void JumpToIndexEntry(int k);
+  void DisableIndexButtons();
+  void UpdateIndexNavButtons();
+  void SpeedButton10Click();
+  void SpeedButton11Click();
+  void SpeedButton12Click();
+  void SpeedButton13Click();
+  void TreeView1Click();
+  void SpeedButton14Click();
+  void SpeedButton15Click();
+  void UpdateDocNavButtons();
+  void ClearView();
+  // The start-up's call for a selected row: opens it unless it is open.
+  void SelectItemHook(int row);
+
+  // The editor's first visible line (0-based).
+  int FirstVisibleLine() const;
+  // Opens a link target; the desktop's URL opener unless replaced (tests).
+  static void SetUrlOpener(std::function<void(const std::string& target)> opener);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void SelectNode(int index);
+  void ScrollEditorPage(bool down);
+  bool IndexPanelShown() const;
+
+  ViewerWidgets w_;
+  int shownRow_ = -1;
+  QString hoverLink_;
+};

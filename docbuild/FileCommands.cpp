@@ -1,0 +1,406 @@
+#include "docbuild/FileCommands.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "core/AppState.h"
+#include "core/Common1.h"
+#include "core/Globals.h"
+#include "core/MainGlue.h"
+#include "core/Status.h"
+#include "core/ViewHooks.h"
+#include "docbuild/DocumentList.h"
+#include "docbuild/Hotsync.h"
+#include "docbuild/InstallPipeline.h"
+#include "docbuild/InstallSettings.h"
+#include "docbuild/RunSettings.h"
+#include "docbuild/Seikei.h"
+#include "html/Zehtml.h"
+#include "platform/Codec.h"
+#include "platform/Dialogs.h"
+#include "platform/DiskName.h"
+#include "platform/FileIo.h"
+#include "platform/Sjis.h"
+
+FileCommandHooks& FileHooks() {
+  static FileCommandHooks hooks;
+  return hooks;
+}
+
+namespace {
+
+void Call(const std::function<void()>& f) {
+  if (f) f();
+}
+
+bool ClipboardHasText() { return FileHooks().ClipboardHasText && FileHooks().ClipboardHasText(); }
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsHtmlPath(const std::string& path) {
+  const std::string name = BaseName(path);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = name.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".htm" || ext == ".html";
+}
+
+// The file's bytes; a file that cannot be read stops the command with its message.
+std::string ReadOrThrow(const std::string& path) {
+  auto text = platform::ReadWholeFile(path);
+  if (!text) throw platform::AppError(platform::Utf8ToSjis(path) + J("を読み込めません。"));
+  return *text;
+}
+
+void PutTextInEditor(const std::string& text) {
+  App().editStrList.SetText(text);
+  SetEditorText(text);
+  if (FileHooks().SelectFontForText) FileHooks().SelectFontForText(text);
+}
+
+// The formatter's rule length for a pair, from the settings' values.
+int RuleUnits(const std::string& pair) {
+  RunSettings& rs = Run();
+  const int oldLength = rs.lineStrLength, oldS = rs.lineStrLengthS;
+  rs.lineStrLength = App().lineStrLength;
+  rs.lineStrLengthS = App().lineStrLengthS;
+  const int n = LineUnitLength(pair);
+  rs.lineStrLength = oldLength;
+  rs.lineStrLengthS = oldS;
+  return n;
+}
+
+void SelectLastRow() {
+  DocListUi& list = DocList();
+  if (list.RowCount() > 0) list.SelectRow(list.RowCount() - 1);
+}
+
+std::string SaveFilter() { return J("ﾃｷｽﾄﾌｧｲﾙ(*.txt)|*.txt|すべてのﾌｧｲﾙ (*.*)|*.*"); }
+
+std::string ChooseSavePath() {
+  platform::FileDialogRequest r;
+  r.filter = SaveFilter();
+  return platform::CurrentDialogs().SaveFile(r);
+}
+
+void SaveLinesOrThrow(const platform::StringList& lines, const std::string& path) {
+  if (!lines.SaveToFile(path)) throw platform::AppError(platform::Utf8ToSjis(path) + J("に書き込めません。"));
+  ShowStatus(platform::Utf8ToSjis(BaseName(path)) + J("を保存しました。"));
+}
+
+}  // namespace
+
+// ---- rules ----
+
+void InsertRecent(platform::StringList& list, const std::string& entry) {
+  list.Insert(0, entry);
+  for (std::size_t i = list.Count(); i-- > 1;)
+    if (list[i] == entry || i >= 5) list.Delete(i);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ProposedDocName(const std::string& fileName, int installFileName) {
+  if (installFileName != 1) return {};
+  const int dot = PosOf(".", fileName);
+  return dot > 0 ? fileName.substr(0, dot - 1) : std::string();
+}
+
+std::string DateTimeStamp(TDateTime t) {
+  static const char* const kDays[] = {"日", "月", "火", "水", "木", "金", "土"};
+  const long day = static_cast<long>(std::floor(t));
+  const int weekday = static_cast<int>(((day + 6) % 7 + 7) % 7);  // 1899-12-30 was a Saturday
+  return platform::FormatDateTime("yyyy/mm/dd", t) + "(" + J(kDays[weekday]) + ")" +
+         platform::FormatDateTime(" hh:nn ", t);
+}
+
+std::string OpenFileFilter(const std::string& pattern, bool halfWidth) {
+  const std::string head = J("ユーザー指定(") + pattern + ")|" + pattern + "|";
+  if (halfWidth)
+    return head + J("すべてのﾌｧｲﾙ|*.*|ﾃｷｽﾄﾌｧｲﾙ(txt)|*.txt|HTML (htm html)|*.htm;*.html");
+  return head + J("すべてのファイル|*.*|テキストファイル(txt)|*.txt|HTML (htm html)|*.htm;*.html");
+}
+
+void CaptionReset() {
+  const AppState& a = App();
+  SetMainWindowCaption(a.NotForPalm == "0" ? a.programTitle + " - " + a.lastUserNameL : a.programTitle);
+}
+
+// ---- operations ----
+
+void LoadDocumentFile(const std::string& path) {
+  AppState& a = App();
+  const std::string name = platform::Utf8ToSjis(BaseName(path));
+  ShowStatus(name + J("を読み込み中・・・・"));
+  SetMainWindowCaption(a.programTitle + " - " + name);
+  if (!IsHtmlPath(path)) PutTextInEditor(ReadOrThrow(path));
+  else HtmlFileToEditor(path);
+  Call(FileHooks().CaretToStart);
+  InsertRecent(a.recentFileList, platform::Utf8ToSjis(path));
+  CaptionReset();
+  ShowStatus("");
+}
+
+namespace {
+enum class HtmlOutcome { Converted, Missing, NoData, Empty };
+
+HtmlOutcome CleanHtml(const std::string& path, int mode) {
+  AppState& a = App();
+  if (!platform::FileExists(path)) return HtmlOutcome::Missing;
+  const auto bytes = platform::ReadWholeFile(path);
+  if (!bytes) return HtmlOutcome::Missing;
+  if (bytes->size() < 10) {
+    a.htmlTextList.Clear();
+    a.htmlTextList.Add("No Data");
+    return HtmlOutcome::NoData;
+  }
+  const std::string text = ReadHtmlFileClean(path, mode);
+  if (text.empty()) return HtmlOutcome::Empty;
+  a.htmlTextList.SetText(text);
+  if (debugMode) a.htmlTextList.SaveToFile(platform::JoinPath(workDir, "HTMLtest0.txt"));
+  return HtmlOutcome::Converted;
+}
+}  // namespace
+
+int HtmlToText(const std::string& path, int mode) {
+  return CleanHtml(path, mode) == HtmlOutcome::Converted ? 1 : 0;
+}
+
+void HtmlFileToEditor(const std::string& path) {
+  AppState& a = App();
+  switch (CleanHtml(path, 0)) {
+    case HtmlOutcome::Missing:
+      ReadOrThrow(path);  // says why it cannot be read
+      PutTextInEditor("");
+      return;
+    case HtmlOutcome::NoData:
+      PutTextInEditor("No Data\r\n");
+      return;
+    case HtmlOutcome::Empty:
+      // Nothing left after cleaning: an empty text, never the previous file's.
+      PutTextInEditor("");
+      return;
+    case HtmlOutcome::Converted:
+      break;
+  }
+  std::string text = a.htmlTextList.Text();
+  const std::string charset = GetHtmlCharset(text);
+  text = ConvertToShiftJis(text, charset);
+  a.editStrList.SetText(text);
+  if (debugMode) a.editStrList.SaveToFile(platform::JoinPath(workDir, "editstr.txt"));
+  ShowStatus(J("HTMLタグ削除中・・・・"));
+  text = HtmlToPlainText(text, a.urlOption == "0" ? 0 : 1, a.lineStrLength, charset);
+  PutTextInEditor(text);
+}
+
+void QuickInstallFile(const std::string& path) {
+  AppState& a = App();
+  Call(FileHooks().UpdateEditState);
+  if (path.empty()) return;
+  S1Click();
+  const std::string name = platform::Utf8ToSjis(BaseName(path));
+  ShowStatus(name + J("を読み込み中・・・・"));
+  SetMainWindowCaption(a.programTitle + " - " + name);
+  if (!IsHtmlPath(path)) {
+    const std::string text = ReadOrThrow(path);
+    a.editStrList.SetText(text);
+    SetEditorText(text);
+  } else {
+    HtmlFileToEditor(path);
+  }
+  Sw().nextDocFileTitle = ProposedDocName(name, a.installFileName);
+  InstallDocument(0);
+  RefreshDocListIcons();
+  CaptionReset();
+}
+
+void QuickInstallFiles(const std::string& startDir) {
+  AppState& a = App();
+  platform::FileDialogRequest r;
+  r.title = J("速攻ｲﾝｽﾄｰﾙ(複数選択可能)");
+  r.filter = OpenFileFilter(a.fileExtension, true);
+  r.initialDir = startDir;
+  r.multiSelect = true;
+  const std::vector<std::string> files = platform::CurrentDialogs().OpenFiles(r);
+  if (!files.empty()) {
+    Call(FileHooks().ClearView);
+    RememberRecentFolder(FolderOf(files[0]));
+    TDateTime lastEnd = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (Sw().swAddDate && i > 0) {
+        // The date stamp of the next document must differ from the last one.
+        const double remaining = 2.0 - (platform::Now() - lastEnd) * 86400.0;
+        if (remaining > 0) {
+          if (FileHooks().Wait) FileHooks().Wait(remaining);
+          else std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+        }
+      }
+      QuickInstallFile(files[i]);
+      a.quickInstallDir = FolderOf(files[i]);
+      lastEnd = platform::Now();
+    }
+    SelectLastRow();
+    ShowStatus(a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾌｧｲﾙ数=") + std::to_string(files.size()) + ")");
+    Call(FileHooks().ClearClipboard);
+  }
+  Call(FileHooks().UpdateDocNavButtons);
+  Call(FileHooks().UpdateEditState);
+}
+
+void RememberRecentFolder(const std::string& folder) {
+  InsertRecent(App().recentFolderList, platform::Utf8ToSjis(folder));
+}
+
+void OpenRecentFile(int k) {
+  AppState& a = App();
+  const std::vector<std::string> entries = RecentEntries(a.recentFileList);
+  if (k >= 1 && k <= static_cast<int>(entries.size())) {
+    const std::string entry = entries[k - 1];
+    const std::string path = platform::SjisToUtf8(entry);
+    if (!platform::FileExists(path)) {
+      platform::MsgBox(entry + J("が見つかりません。"), "", platform::MB_OK);
+    } else {
+      Call(FileHooks().ClearView);
+      LoadDocumentFile(path);
+      Call(FileHooks().ClearClipboard);
+      a.openFileDir = FolderOf(path);
+      Call(FileHooks().ColourLinks);
+      Call(FileHooks().CaretToStart);
+    }
+  }
+  Call(FileHooks().UpdateEditState);
+}
+
+void OpenRecentFolder(int k) {
+  AppState& a = App();
+  const std::vector<std::string> entries = RecentEntries(a.recentFolderList);
+  if (k < 1 || k > static_cast<int>(entries.size())) return;
+  a.openFileDir = workDir;
+  a.quickInstallDir = workDir;
+  QuickInstallFiles(platform::SjisToUtf8(entries[k - 1]));
+}
+
+platform::StringList SaveAllLines() {
+  platform::StringList out;
+  const std::string separator(static_cast<std::size_t>(std::max(0, 2 * RuleUnits("$$"))), '$');
+  const std::string folder = platform::JoinPath(workDir, CurrentUserFolderOnDisk());
+  DocListUi& list = DocList();
+  for (int i = 0; i < list.RowCount(); ++i) {
+    const std::string F = list.RowName(i);
+    if (F.empty()) continue;
+    const std::string path = platform::JoinPath(folder, platform::DiskFileName(F, ".txt"));
+    if (!platform::FileExists(path)) continue;
+    platform::StringList text;
+    if (!text.LoadFromFile(path)) continue;
+    out.Add(separator);
+    for (std::string& line : text) out.Add(std::move(line));
+  }
+  return out;
+}
+
+void BuildRuleLines() {
+  AppState& a = App();
+  a.ruleLineList.Clear();
+  const std::string& chars = a.lineString2;
+  for (std::size_t i = 0; i < chars.size() / 2; ++i) {
+    const std::string c = chars.substr(2 * i, 2);
+    const int n = a.lineStrLengthS == 1 ? RuleUnits(c) : a.lineStrLength;
+    std::string line;
+    for (int k = 0; k < n; ++k) line += c;
+    a.ruleLineList.Add(line);
+  }
+}
+
+// ---- commands ----
+
+void OpenItemClick() {
+  AppState& a = App();
+  platform::FileDialogRequest r;
+  r.title = J("ﾌｧｲﾙを開く");
+  r.filter = OpenFileFilter(a.fileExtension, false);
+  r.initialDir = a.openFileDir;
+  r.multiSelect = true;
+  const std::vector<std::string> files = platform::CurrentDialogs().OpenFiles(r);
+  if (!files.empty()) {
+    Call(FileHooks().ClearView);
+    LoadDocumentFile(files[0]);
+    Call(FileHooks().ClearClipboard);
+    a.openFileDir = FolderOf(files[0]);
+    Call(FileHooks().ColourLinks);
+    Call(FileHooks().CaretToStart);
+    Call(FileHooks().ClearIndexTree);
+  }
+  Call(FileHooks().UpdateEditState);
+}
+
+void N14Click() { QuickInstallFiles(App().quickInstallDir); }
+
+void SaveItemClick() {
+  const std::string path = ChooseSavePath();
+  if (!path.empty()) {
+    platform::StringList lines;
+    lines.SetText(EditorText());
+    SaveLinesOrThrow(lines, path);
+  }
+  Call(FileHooks().UpdateEditState);
+}
+
+void Z1Click() {
+  const std::string path = ChooseSavePath();
+  if (!path.empty()) {
+    SetBusyCursor(true);
+    struct Restore {
+      ~Restore() { SetBusyCursor(false); }
+    } restore;
+    SaveLinesOrThrow(SaveAllLines(), path);
+  }
+  Call(FileHooks().UpdateEditState);
+}
+
+void S1Click() {
+  Call(FileHooks().ClearView);
+  Call(FileHooks().UpdateEditState);
+  ShowStatus("");
+}
+
+void SpeedButton1Click() {
+  InstallDocument(1);
+  const InstallSwitches& sw = Sw();
+  if (!(sw.formatOnly == 1 && sw.installOnly == 0)) SelectLastRow();
+  Call(FileHooks().UpdateEditState);
+}
+
+void SpeedButton7Click() {
+  Call(FileHooks().UpdateEditState);
+  if (!ClipboardHasText()) return;
+  S1Click();
+  Call(FileHooks().PasteAtCaret);
+  ShowStatus("");
+  InstallDocument(0);
+  SelectLastRow();
+  RefreshDocListIcons();
+}
+
+void H1Click() {
+  CaptionReset();
+  Call(FileHooks().PasteAtCaret);
+  ShowStatus("");
+  SpeedButton1Click();
+}
+
+void L2Click() {
+  Call(FileHooks().UpdateEditState);
+  if (!ClipboardHasText()) return;
+  S1Click();
+  Call(FileHooks().PasteAtCaret);
+  ShowStatus("");
+  SpeedButton1Click();
+}

@@ -1,0 +1,74 @@
+// The File and Edit commands of the main window: opening text and HTML files,
+// the recent-file and recent-folder lists, the quick install of one or many
+// files, saving the editor text or every listed document, the install
+// triggers and the rule-line list of the formatter. The commands work on
+// App(), the editor through core/ViewHooks.h and the document list through
+// DocList(); what only a window can do comes through FileHooks().
+//
+// Paths handed in and out are on-disk (UTF-8); list entries, captions and
+// status texts are CP932.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/DateTime.h"
+#include "platform/StringList.h"
+
+struct FileCommandHooks {
+  std::function<void()> ClearView;
+  std::function<void()> ColourLinks;
+  std::function<void()> UpdateEditState;
+  std::function<void()> UpdateDocNavButtons;
+  std::function<void(const std::string& sjis)> SelectFontForText;
+  std::function<bool()> ClipboardHasText;
+  std::function<void()> ClearClipboard;
+  std::function<void()> PasteAtCaret;
+  std::function<void()> CaretToStart;  // caret to the start, no selection
+  std::function<void()> ClearIndexTree;
+  // Waits the given seconds without processing window messages (the pause
+  // between the files of a quick install). Empty: the thread sleeps.
+  std::function<void(double seconds)> Wait;
+};
+FileCommandHooks& FileHooks();
+
+// ---- rules ----
+// Puts entry first in list; later equal entries and entries beyond the fifth go.
+void InsertRecent(platform::StringList& list, const std::string& entry);
+// The folder of a path, up to and including its last "/".
+std::string FolderOf(const std::string& path);
+// The document name a quick-installed file proposes: with installFileName 1
+// the file name (CP932) up to its first "." (empty without "."), else empty.
+std::string ProposedDocName(const std::string& fileName, int installFileName);
+// "yyyy/mm/dd(ddd) hh:nn " with the Japanese day name.
+std::string DateTimeStamp(TDateTime t);
+// The open dialog's filter for the user pattern (fileExtension).
+std::string OpenFileFilter(const std::string& pattern, bool halfWidth);
+// Caption: programTitle, with " - " and the Palm user in Palm mode.
+void CaptionReset();
+
+// ---- operations ----
+void LoadDocumentFile(const std::string& path);
+// 1 when the HTML file was cleaned into htmlTextList; 0 when it is missing,
+// too short ("No Data") or nothing was left.
+int HtmlToText(const std::string& path, int mode);
+void HtmlFileToEditor(const std::string& path);
+void QuickInstallFile(const std::string& path);
+void QuickInstallFiles(const std::string& startDir);
+void RememberRecentFolder(const std::string& folder);
+void OpenRecentFile(int k);
+void OpenRecentFolder(int k);
+// The text "全保存" writes: every listed document's stored text after a line
+// of "$".
+platform::StringList SaveAllLines();
+void BuildRuleLines();
+
+// ---- commands ----
+void OpenItemClick();
+void N14Click();
+void SaveItemClick();
+void Z1Click();
+void S1Click();
+void SpeedButton1Click();
+void SpeedButton7Click();
+void H1Click();
+void L2Click();
