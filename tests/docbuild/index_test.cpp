@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 
 #include "core/LogDates.h"
 #include "docbuild/IndexSteps.h"
+#include "docbuild/Seikei.h"
 #include "tests/docbuild/DocTestUtil.h"
 
 using namespace doctest_util;
@@ -301,4 +303,68 @@ TEST(LogDates, ClassifyNiftyLogLine) {
       {"", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ClassifyNiftyLogLine(c.line), c.kind) << c.line;
+}
+
+// Random lines made of the pieces the steps look for, through every step:
+// nothing may fail or read outside a line.
+TEST_F(IndexTest, EveryStepToleratesRandomText) {
+  const std::vector<std::string> pieces = {
+      "\t", " ", S("　"), S("━"), S("┃"), S("■Qu■"), "KW", "GO ", S("＞"), S("＞GO "), "- ", "MES(", "00001/",
+      "123/", "ABC12345", "04/05/06 10:00", "+", "From", "\\", S("ソ"), "\x81", "==", "<!--", "-->", "x"};
+  std::mt19937 rng(99);
+  for (int round = 0; round < 300; ++round) {
+    App().editStrList.Clear();
+    const int lines = static_cast<int>(rng() % 12);
+    for (int i = 0; i < lines; ++i) {
+      std::string line;
+      const int n = static_cast<int>(rng() % 8);
+      for (int k = 0; k < n; ++k) line += pieces[rng() % pieces.size()];
+      App().editStrList.Add(line);
+    }
+    RunSettings& rs = ::Run();
+    rs.cutStart = pieces[rng() % pieces.size()];
+    rs.cutEnd = pieces[rng() % pieces.size()];
+    rs.cutIncludeStart = rng() % 2;
+    rs.cutIncludeEnd = rng() % 2;
+    rs.swMarkToBlank = rng() % 2;
+    rs.indexKeyword = pieces[rng() % pieces.size()];
+    rs.indexColumn = static_cast<int>(rng() % 30) - 5;
+    rs.indexLength = static_cast<int>(rng() % 30) - 5;
+    rs.indexColumnBase = static_cast<int>(rng() % 2);
+    rs.indexLineOffset = static_cast<int>(rng() % 7) - 3;
+    rs.indexCountMode = std::to_string(rng() % 3);
+    rs.indexCount = static_cast<int>(rng() % 5) - 1;
+    rs.lineStrLength = static_cast<int>(rng() % 6);
+    rs.swTabToSpaces = true;
+    rs.tabWidth = static_cast<int>(rng() % 4) - 1;
+    switch (round % 5) {
+      case 0:
+        CutOutRange();
+        DeleteRanges(rs.cutStart, rs.cutEnd);
+        TrimLineEnds(true);
+        break;
+      case 1:
+        ShortenLineRows();
+        ReplaceLeadingMarkChar();
+        RemoveLeadingBlanks(true);
+        break;
+      case 2:
+        JoinBrokenLines(rng() % 2);
+        CollapseEmptyLines();
+        RemoveEmptyLines();
+        ConvertSpecialChars();
+        break;
+      case 3:
+        NiftyCommentTree(rng() % 2 ? 0.0 : 1.0);
+        BuildForumLogIndex();
+        break;
+      default:
+        if (rng() % 2)
+          BuildKeywordIndex("T");
+        else
+          BuildMarkerIndex("T");
+        break;
+    }
+  }
+  SUCCEED();
 }
