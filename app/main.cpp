@@ -5,13 +5,17 @@
 
 #include "core/MainForm.h"
 #include "core/SingleInstance.h"
+#include "docbuild/DocCommands.h"
 #include "docbuild/Hotsync.h"
 #include "titles/TitleMenus.h"
 
 namespace {
 
 // Connects the subsystems above core to the main window's hooks.
-void InstallSubsystemHooks() { InstallPalmDesktopHooks(); }
+void InstallSubsystemHooks() {
+  InstallPalmDesktopHooks();
+  InstallDocumentListHooks();
+}
 
 int WinMain(int argc, char* argv[]) {
   const int lock = AcquireSingleInstanceLock("Folivant");

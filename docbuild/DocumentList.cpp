@@ -140,9 +140,12 @@ MemoryDocList& MemoryList() {
   return list;
 }
 
-void SetDocList(DocListUi* list) {
-  Active() = list;
-  if (!list) {
+void SetDocList(DocListUi* list) { Active() = list; }
+
+void UseMemoryDocList() {
+  Active() = nullptr;
+  MemoryList().Clear();
+  {
     ViewSinks v;
     v.addDocListRow = [](const std::string& name, int image) {
       const int row = MemoryList().AddRow(name, "");

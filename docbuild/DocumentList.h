@@ -66,9 +66,11 @@ class MemoryDocList : public DocListUi {
 
 // The list in use: the main window's once it is wired, else an in-memory one.
 DocListUi& DocList();
-// Uses list (not owned); nullptr goes back to the in-memory list, which then
-// also receives the rows that the install pipeline adds.
+// Uses list (not owned); nullptr goes back to the in-memory list.
 void SetDocList(DocListUi* list);
+// Runs without a window: an empty in-memory list that also receives the rows
+// the install pipeline adds (replaces the view sinks; tests).
+void UseMemoryDocList();
 // The in-memory list (tests).
 MemoryDocList& MemoryList();
 

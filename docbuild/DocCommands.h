@@ -1,0 +1,38 @@
+// Connects the document list, the viewer, the File and Edit commands, the
+// Palm device dialog and the preview to the main window's controls and hooks.
+#pragma once
+#include <QObject>
+#include <memory>
+
+class TMainForm;
+class DocumentViewer;
+class TreeDocList;
+
+// Registers the connection with the main window; called once at program start.
+void InstallDocumentListHooks();
+
+// The connection for one main window (a child of it).
+class DocCommands : public QObject {
+  Q_OBJECT
+ public:
+  explicit DocCommands(TMainForm& form);
+  ~DocCommands() override;
+  DocumentViewer& viewer() { return *viewer_; }
+
+  void Edit1Click();
+  void D1Click();
+  void P1Click();
+  void FormResize();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Connect(const char* name, std::function<void()> handler);
+  TMainForm& form_;
+  std::unique_ptr<TreeDocList> list_;
+  DocumentViewer* viewer_ = nullptr;
+};
+
+// The main window's connection (nullptr while there is none).
+DocCommands* MainDocCommands();

@@ -1,0 +1,66 @@
+#include "docbuild/Unit3.h"
+
+#include <QAction>
+#include <QTextEdit>
+
+#include "core/AppState.h"
+#include "platform/Dialogs.h"
+#include "ui_Form3.h"
+
+TForm3::TForm3(const QString& text, const QFont& font, QWidget* parent)
+    : QDialog(parent), ui_(new Ui::TForm3), text_(text), font_(font) {
+  ui_->setupUi(this);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  ui_->RichEdit1->setTabChangesFocus(false);
+  connect(ui_->S1, &QAction::triggered, this, [this] { platform::RunGuarded([this] { S1Click(); }); });
+  connect(ui_->L1, &QAction::triggered, this, [this] { platform::RunGuarded([this] { L1Click(); }); });
+  connect(ui_->Close1, &QAction::triggered, this, [this] { Close1Click(); });
+}
+
+TForm3::~TForm3() { delete ui_; }
+
+void TForm3::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  platform::RunGuarded([this] { FormShow(); });
+}
+
+void TForm3::SetFontSize(int points) {
+  ui_->RichEdit1->setUpdatesEnabled(false);
+  QFont f = font_;
+  f.setPointSize(points);
+  ui_->RichEdit1->setFont(f);
+  ui_->RichEdit1->document()->setDefaultFont(f);
+  ui_->RichEdit1->setUpdatesEnabled(true);
+}
+
+void TForm3::FormShow() {
+  SetFontSize(12);
+  ui_->RichEdit1->clear();
+  ui_->RichEdit1->setPlainText(text_);
+  if (App().unit3Font != 0) L1Click();
+  else S1Click();
+}
+
+void TForm3::S1Click() {
+  ui_->S1->setChecked(true);
+  ui_->L1->setChecked(false);
+  App().unit3Font = 0;
+  setWindowTitle(QStringLiteral("表示確認 - ﾌｫﾝﾄ小"));
+  SetFontSize(12);
+}
+
+void TForm3::L1Click() {
+  ui_->L1->setChecked(true);
+  ui_->S1->setChecked(false);
+  App().unit3Font = 1;
+  setWindowTitle(QStringLiteral("表示確認 - ﾌｫﾝﾄ大"));
+  SetFontSize(16);
+}
+
+void TForm3::Close1Click() { close(); }
+
+void K2Click(QWidget* owner, const QString& text, const QFont& font) {
+  TForm3 form(text, font, owner);
+  if (owner) form.move(owner->frameGeometry().topLeft() + QPoint(20, 20));
+  form.exec();
+}
