@@ -1,0 +1,83 @@
+#include "titles/MailAccounts.h"
+
+#include "core/Common1.h"
+
+namespace {
+std::string Item(const std::string& text, int n) { return FindAnsiStrItem(text + "\n", '\t', n); }
+}  // namespace
+
+AccountFields ReadAccount(const std::string& record) {
+  AccountFields f;
+  f.name = Item(record, 1);
+  f.server = Item(record, 2);
+  f.port = Item(record, 3);
+  f.user = Item(record, 4);
+  f.password = ScramblePassword(true, Item(record, 5));
+  f.alwaysUse = Item(record, 6) == "1";
+  return f;
+}
+
+std::string ComposeAccount(const AccountFields& f) {
+  return f.name + '\t' + f.server + '\t' + f.port + '\t' + f.user + '\t' + ScramblePassword(false, f.password) +
+         '\t' + (f.alwaysUse ? "1" : "0");
+}
+
+ProxyFields ReadProxySet(const std::string& proxySet) {
+  ProxyFields f;
+  f.server = Item(proxySet, 1);
+  f.port = Item(proxySet, 2);
+  f.id = Item(proxySet, 3);
+  f.password = ScramblePassword(true, Item(proxySet, 4));
+  return f;
+}
+
+std::string ComposeProxySet(const ProxyFields& f) {
+  return f.server + '\t' + f.port + '\t' + f.id + '\t' + ScramblePassword(false, f.password);
+}
+
+AccountFields AccountEditor::Fields(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= list_.Count()) return {};
+  return ReadAccount(list_[static_cast<std::size_t>(index)]);
+}
+
+std::string AccountEditor::NameOf(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= list_.Count()) return {};
+  return Item(list_[static_cast<std::size_t>(index)], 1);
+}
+
+int AccountEditor::AddNew() {
+  list_.Add("");
+  current_ = static_cast<int>(list_.Count()) - 1;
+  return current_;
+}
+
+bool AccountEditor::Delete(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= list_.Count() || list_.Count() <= 1) return false;
+  list_.Delete(static_cast<std::size_t>(index));
+  current_ = 0;
+  return true;
+}
+
+AccountEditor::RegisterResult AccountEditor::Register(const AccountFields& f) {
+  for (std::size_t i = 0; i < list_.Count(); ++i)
+    if (static_cast<int>(i) != current_ && Item(list_[i], 1) == f.name) return RegisterResult::Duplicate;
+  const std::string record = ComposeAccount(f);
+  if (current_ < 0 || static_cast<std::size_t>(current_) >= list_.Count()) {
+    // Nothing to write over (every account was dropped): the account is added.
+    list_.Add(record);
+    current_ = static_cast<int>(list_.Count()) - 1;
+  } else {
+    list_[static_cast<std::size_t>(current_)] = record;
+  }
+  if (f.alwaysUse)
+    for (std::size_t i = 0; i < list_.Count(); ++i)
+      if (static_cast<int>(i) != current_ && !list_[i].empty()) list_[i] = SetAnsiStrItem(list_[i], "0", '\t', 6);
+  return RegisterResult::Stored;
+}
+
+platform::StringList AccountEditor::Finished() const {
+  platform::StringList out;
+  for (const std::string& r : list_)
+    if (!Item(r, 1).empty()) out.Add(r);
+  return out;
+}

@@ -1,0 +1,138 @@
+#include "titles/SettingsFileCommands.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include "core/AppState.h"
+#include "core/Common1.h"
+#include "core/MainForm.h"
+#include "core/MainHooks.h"
+#include "core/Settings.h"
+#include "core/ViewHooks.h"
+#include "docbuild/DocCommands.h"
+#include "docbuild/DocumentViewer.h"
+#include "docbuild/Unit6.h"
+#include "platform/Codec.h"
+#include "platform/Dialogs.h"
+#include "platform/FileIo.h"
+#include "titles/DialogRunner.h"
+#include "titles/Form2Openers.h"
+#include "titles/OptionSet.h"
+#include "titles/Unit2.h"
+#include "titles/Unit5.h"
+#include "titles/Unit8.h"
+
+namespace {
+std::string Item(const std::string& text, int n) { return FindAnsiStrItem(text + "\n", '\t', n); }
+
+QString FileNameOf(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
+}  // namespace
+
+SettingsCommandHooks& SettingsHooks() {
+  static SettingsCommandHooks hooks;
+  return hooks;
+}
+
+// ---- another settings file ----
+
+std::string ProgramTitleFor(const std::string& settingsPath) {
+  QList<uint> chars = FileNameOf(settingsPath).toUcs4();
+  chars.resize(chars.size() > 4 ? chars.size() - 4 : 0);
+  return platform::QToSjis(QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.data()), chars.size()));
+}
+
+std::string SettingsCaption() {
+  const AppState& a = App();
+  return a.NotForPalm == "0" ? a.programTitle + " - " + a.lastUserNameL : a.programTitle;
+}
+
+bool ChooseAnotherSettingsFile(const std::function<void()>& clearView) {
+  AppState& a = App();
+  if (!SaveSettings() && !a.settingsFileUnreadable) return false;  // the user has been told
+
+  platform::FileDialogRequest r;
+  r.title = J("設定ﾌｧｲﾙ読み込み");
+  r.filter = J("INIﾌｧｲﾙ(*.ini)|*.ini");
+  r.initialDir = workDir;
+  r.fileName = FileNameOf(a.settingsFilePath).toStdString();
+  const std::vector<std::string> chosen = platform::CurrentDialogs().OpenFiles(r);
+  if (chosen.empty() || chosen.front().empty()) return false;
+
+  if (clearView) clearView();
+  a.settingsFilePath = chosen.front();
+  LoadSettings();
+  a.programTitle = ProgramTitleFor(a.settingsFilePath);
+  SetMainWindowCaption(SettingsCaption());
+  return true;
+}
+
+// ---- mixi ----
+
+MixiAccount MixiAccountFromSettings() {
+  const std::string& s = App().mixiIdPassWord;
+  return {Item(s, 1), ScramblePassword(true, Item(s, 2))};
+}
+
+// ---- handlers ----
+
+void I3Click(TMainForm& form) {
+  ChooseAnotherSettingsFile([&form] {
+    if (DocCommands* commands = MainDocCommands()) {
+      commands->viewer().ClearView();
+    } else {
+      form.RichEdit1()->clear();
+      form.TreeView1()->clear();
+    }
+  });
+}
+
+void S5Click(TMainForm& form) {
+  TForm6 dialog(&form);
+  dialog.move(form.x() + 20, form.y() + 20);
+  RunSettingsDialog(dialog);
+  if (Hooks().RebuildDocList) Hooks().RebuildDocList();
+}
+
+void S3Click(TMainForm& form) {
+  if (QAction* item = form.Item("QuarnIndexI1")) item->setChecked(App().QuarnIndexCheck == "1");
+}
+
+void mixiM2Click(TMainForm& form) {
+  if (SettingsHooks().showMixiRegistration) SettingsHooks().showMixiRegistration(&form, MixiAccountFromSettings());
+}
+
+namespace {
+void OpenAccountDialog(TMainForm& form, bool mailTab) {
+  TForm5 dialog(&form);
+  dialog.setWindowTitle(mailTab ? QStringLiteral("設定 - メール受信") : QStringLiteral("設定 - Proxy設定"));
+  dialog.ShowOnlyTab(mailTab);
+  RunSettingsDialog(dialog);
+}
+}  // namespace
+
+void J1Click(TMainForm& form) { OpenAccountDialog(form, true); }
+void ProxyP1Click(TMainForm& form) { OpenAccountDialog(form, false); }
+
+void ConnectSettingsCommands(TMainForm& form) {
+  auto bind = [&form](const char* name, void (*handler)(TMainForm&)) {
+    if (QAction* item = form.Item(name))
+      QObject::connect(item, &QAction::triggered, &form,
+                       [&form, handler] { platform::RunGuarded([&form, handler] { handler(form); }); });
+  };
+  bind("I4", &I3Click);
+  bind("S5", &S5Click);
+  bind("mixiM2", &mixiM2Click);
+  bind("J1", &J1Click);
+  bind("ProxyP1", &ProxyP1Click);
+  if (auto* menu = form.findChild<QMenu*>("S3"))
+    QObject::connect(menu, &QMenu::aboutToShow, &form, [&form] { platform::RunGuarded([&form] { S3Click(form); }); });
+}
+
+void InstallSettingsCommands() {
+  AddMainFormExtension(&ConnectSettingsCommands);
+  Hooks().ShowOptionSet = &ShowStartupOptionDialog;
+  TitleDialogHooks().openPreFormatViewer = [](TForm2& dialog) { OpenPreFormatViewer(dialog); };
+}
