@@ -1,0 +1,261 @@
+// The document list without a window: scans, rebuilds, de-duplication,
+// deletion and un-reserving.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "docbuild/DocumentList.h"
+#include "tests/docbuild/InstallFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace fs = std::filesystem;
+using testing_support::ScriptedDialogs;
+using testing_support::WriteFile;
+
+namespace {
+
+// Writes a file whose modification time is `age` seconds after a fixed time.
+void WriteAged(const std::string& path, int age, const std::string& data = "x") {
+  fs::create_directories(fs::path(path).parent_path());
+  WriteFile(path, data);
+  fs::last_write_time(path, fs::file_time_type(std::chrono::seconds(1'600'000'000 + age)));
+}
+
+std::vector<std::string> Names(const platform::StringList& l) { return l.Lines(); }
+
+std::vector<std::string> RowNames() {
+  std::vector<std::string> out;
+  for (const auto& r : MemoryList().rows) out.push_back(r.name);
+  return out;
+}
+
+struct ListFixture : InstallFixture {
+  explicit ListFixture(const std::string& mode) : InstallFixture(mode) { UseMemoryDocList(); }
+  ~ListFixture() { ListHooks() = DocListHooks{}; }
+  std::string Install(const std::string& name) const { return PdbPath(name); }
+  std::string Stored(const std::string& name, const std::string& user = "TaroU") const {
+    return Path(user + "/" + platform::DiskFileName(name, ".txt"));
+  }
+  void SetCopyFolders() {
+    for (const char* d : {"pdb", "txt", "html", "pdf", "jpg"}) fs::create_directories(Path(d));
+    std::string o = "1\t1\t" + Path("pdb") + "\t" + Path("txt") + "\t1\t" + Path("html") + "\t";
+    o = SetAnsiStrItem(o, "1", '\t', 19);
+    o = SetAnsiStrItem(o, Path("jpg"), '\t', 20);
+    o = SetAnsiStrItem(o, "1", '\t', 23);
+    o = SetAnsiStrItem(o, Path("pdf"), '\t', 24);
+    App().fileCopyDir = o;
+  }
+};
+
+}  // namespace
+
+TEST(DocListScan, CopyScansUseTheirFolderOrTempSortedOldestFirstAnyCase) {
+  ListFixture f("1");
+  AppState& a = App();
+  fs::create_directories(f.Path("TEMP"));
+  WriteAged(f.Path("TEMP/b.txt"), 30);
+  WriteAged(f.Path("TEMP/A.TXT"), 10);
+  WriteAged(f.Path("TEMP/c.txt"), 20);
+  WriteAged(f.Path("TEMP/skip.pdb"), 5);
+  fs::create_directory(f.Path("TEMP/dir.txt"));
+
+  a.fileCopyDir = "0\t0\t\t" + f.Path("missing") + "\t";
+  ScanTxtOutputs();
+  EXPECT_TRUE(a.txtFileList.Empty());  // switch off
+
+  a.fileCopyDir = "0\t1\t\t" + f.Path("missing") + "\t";
+  ScanTxtOutputs();
+  EXPECT_EQ(Names(a.txtFileList), (std::vector<std::string>{"A.TXT", "c.txt", "b.txt"}));
+
+  fs::create_directories(f.Path("copies"));
+  WriteAged(f.Path("copies/z.txt"), 1);
+  a.fileCopyDir = "0\t1\t\t" + f.Path("copies") + "\t";
+  ScanTxtOutputs();
+  EXPECT_EQ(Names(a.txtFileList), (std::vector<std::string>{"z.txt"}));
+
+  fs::remove_all(f.Path("TEMP"));
+  a.fileCopyDir = "0\t1\t\t" + f.Path("missing") + "\t1\t\t";
+  ScanTxtOutputs();
+  ScanHtmlOutputs();
+  EXPECT_TRUE(a.txtFileList.Empty());
+  EXPECT_TRUE(a.htmlFileList.Empty());
+}
+
+TEST(DocListScan, PdbScanFollowsTheDeviceMode) {
+  ListFixture f("0");
+  AppState& a = App();
+  WriteAged(f.Install("new"), 20);
+  WriteAged(f.Install("old"), 10);
+  WriteAged(f.Path("pdbcopy/copy.PDB"), 1);
+  a.fileCopyDir = "1\t0\t" + f.Path("pdbcopy") + "\t\t";
+
+  ScanPdbOutputs();
+  EXPECT_EQ(Names(a.pdbFileList), (std::vector<std::string>{"old.pdb", "new.pdb"}));
+  a.NotForPalm = "2";
+  ScanPdbOutputs();
+  EXPECT_EQ(Names(a.pdbFileList), (std::vector<std::string>{"copy.PDB"}));
+  a.NotForPalm = "1";
+  ScanPdbOutputs();
+  EXPECT_TRUE(a.pdbFileList.Empty());
+
+  ScanInstallPdb("TaroU");
+  EXPECT_EQ(a.pdbFileList.Count(), 2u);
+  ScanInstallPdb("..");
+  EXPECT_TRUE(a.pdbFileList.Empty());
+}
+
+TEST(DocListRebuild, ListsByDeviceModeWithIcons) {
+  ListFixture f("0");
+  AppState& a = App();
+  f.SetCopyFolders();
+  WriteAged(f.Install(J("日報")), 10);
+  WriteAged(f.Install("Memo"), 20);
+  WriteAged(f.Path("txt/" + platform::DiskFileName(J("日報"), ".txt")), 5);
+  int cleared = 0;
+  ListHooks().ClearView = [&] { ++cleared; };
+
+  RebuildDocList();
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{J("日報"), "Memo"}));
+  EXPECT_EQ(Names(a.docNameList), RowNames());
+  const auto& rows = MemoryList().rows;
+  EXPECT_EQ(rows[0].image, 0);
+  EXPECT_EQ(rows[0].subImage, 2);
+  EXPECT_EQ(rows[1].image, 0);
+  EXPECT_EQ(rows[1].subImage, -1);
+
+  // Copy-folder mode: the .pdb copies with image 1.
+  a.NotForPalm = "2";
+  WriteAged(f.Path("pdb/Memo.pdb"), 3);
+  RebuildDocList();
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{"Memo"}));
+  EXPECT_EQ(rows[0].image, 1);
+
+  // No device and no text copy switch: nothing is listed.
+  a.NotForPalm = "1";
+  a.fileCopyDir = "0\t0\t\t\t";
+  RebuildDocList();
+  EXPECT_TRUE(RowNames().empty());
+}
+
+TEST(DocListRebuild, RemoveDuplicateDocsKeepsTheLastOfEqualNames) {
+  ListFixture f("1");
+  int jumped = 0;
+  ListHooks().JumpToIndexEntry = [&](int k) { jumped = k; };
+  for (const char* n : {"A", "B", "A", "", ""}) MemoryList().AddRow(n, "");
+  RemoveDuplicateDocs();
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"B", "A", "", ""}));
+  EXPECT_EQ(Names(App().docNameList), RowNames());
+  EXPECT_EQ(MemoryList().SelectedRows(), std::vector<int>{3});
+  EXPECT_EQ(jumped, 1);
+}
+
+TEST(DocListDelete, DeletesEveryFileOfTheSelectedDocumentAndSelectsTheNextRow) {
+  ListFixture f("0");
+  f.SetCopyFolders();
+  for (const char* n : {"A", "B", "C"}) {
+    WriteAged(f.Install(n), n[0]);
+    WriteAged(f.Stored(n), 1);
+  }
+  for (const char* p : {"txt/B.txt", "pdb/B.pdb", "html/B.html", "pdf/B.pdf", "jpg/B/p1.jpg"})
+    WriteAged(f.Path(p), 1);
+  const std::string installHtml = (fs::path(f.Install("B")).parent_path() / "B.html").string();
+  WriteAged(installHtml, 1);
+  // A link named like a page folder leads elsewhere: its target stays.
+  WriteAged(f.Path("elsewhere/keep.jpg"), 1);
+  fs::create_symlink(f.Path("elsewhere"), f.Path("jpg/C"));
+  RebuildDocList();
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{"A", "B", "C"}));
+
+  MemoryList().SelectRow(1);
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した文書を削除します。", platform::IDNO);
+    D4Click();
+  }
+  EXPECT_TRUE(fs::exists(f.Install("B")));
+
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した文書を削除します。", platform::IDYES);
+    D4Click();
+  }
+  for (const std::string& p : {f.Install("B"), f.Stored("B"), f.Path("txt/B.txt"), f.Path("pdb/B.pdb"),
+                               f.Path("html/B.html"), f.Path("pdf/B.pdf"), f.Path("jpg/B"),
+                               installHtml})
+    EXPECT_FALSE(fs::exists(p)) << p;
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(MemoryList().SelectedRows(), std::vector<int>{1});  // the row now at the deleted index
+
+  // Deleting the last row selects the new last row; the linked page folder
+  // is not followed.
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した文書を削除します。", platform::IDYES);
+    D4Click();
+  }
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"A"}));
+  EXPECT_EQ(MemoryList().SelectedRows(), std::vector<int>{0});
+  EXPECT_TRUE(fs::exists(f.Path("elsewhere/keep.jpg")));
+  EXPECT_TRUE(fs::exists(f.Stored("A")));
+}
+
+TEST(DocListDelete, EmptyOrDotNamesDeleteNothing) {
+  ListFixture f("1");
+  App().fileCopyDir = "0\t1\t\t" + f.Path("txt") + "\t";
+  WriteAged(f.Path("txt/keep.txt"), 1);
+  WriteAged(f.Stored("keep", "USER"), 1);
+  for (const char* n : {"", ".", ".."}) MemoryList().AddRow(n, "");
+  for (auto& r : MemoryList().rows) r.selected = true;
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した3文書を削除します。", platform::IDYES);
+    D4Click();
+  }
+  EXPECT_TRUE(fs::exists(f.Path("txt/keep.txt")));
+  EXPECT_TRUE(fs::exists(f.Stored("keep", "USER")));
+}
+
+TEST(DocListDelete, UnreserveRemovesOnlyThePdbsAndKeepsTheRow) {
+  ListFixture f("0");
+  f.SetCopyFolders();
+  WriteAged(f.Install("A"), 1);
+  WriteAged(f.Install("B"), 2);
+  WriteAged(f.Path("pdb/A.pdb"), 1);
+  WriteAged(f.Path("txt/A.txt"), 1);
+  WriteAged(f.Stored("A"), 1);
+  RebuildDocList();
+  MemoryList().rows[0].selected = true;
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した文書を予約解除します。", platform::IDYES);
+    K6Click();
+  }
+  EXPECT_FALSE(fs::exists(f.Install("A")));
+  EXPECT_FALSE(fs::exists(f.Path("pdb/A.pdb")));
+  EXPECT_TRUE(fs::exists(f.Stored("A")));
+  EXPECT_TRUE(fs::exists(f.Path("txt/A.txt")));
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(MemoryList().rows[0].image, -1);
+  EXPECT_EQ(MemoryList().rows[0].subImage, 2);
+  EXPECT_EQ(MemoryList().rows[1].image, 0);
+
+  // Copy-folder mode asks about the PDB files; No changes nothing.
+  App().NotForPalm = "2";
+  for (auto& r : MemoryList().rows) r.selected = true;
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した2文書のPDBﾌｧｲﾙを削除します。", platform::IDNO);
+    K6Click();
+  }
+  EXPECT_TRUE(fs::exists(f.Install("B")));
+}
+
+TEST(DocListColumns, FirstColumnByDeviceMode) {
+  ListFixture f("1");
+  EXPECT_EQ(DocListColumnWidths(300, 15), (std::pair<int, int>{1, 259}));
+  App().NotForPalm = "2";
+  EXPECT_EQ(DocListColumnWidths(300, 15), (std::pair<int, int>{15, 245}));
+}

@@ -1,0 +1,222 @@
+// The File and Edit commands without a window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/MainGlue.h"
+#include "docbuild/DocumentList.h"
+#include "docbuild/FileCommands.h"
+#include "tests/docbuild/InstallFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::ScriptedDialogs;
+using testing_support::WriteFile;
+
+namespace {
+struct CommandFixture : InstallFixture {
+  explicit CommandFixture(const std::string& mode = "1") : InstallFixture(mode) {
+    UseMemoryDocList();
+    FileHooks() = FileCommandHooks{};
+  }
+  ~CommandFixture() {
+    FileHooks() = FileCommandHooks{};
+    ListHooks() = DocListHooks{};
+  }
+  // A file under "in" (name UTF-8, data bytes).
+  std::string File(const std::string& name, const std::string& data) {
+    fs::create_directories(Path("in"));
+    const std::string p = Path("in/" + name);
+    WriteFile(p, data);
+    return p;
+  }
+};
+}  // namespace
+
+TEST(RecentLists, NoRepeatsAndAtMostFive) {
+  platform::StringList l;
+  for (const char* e : {"a", "b", "a"}) InsertRecent(l, e);
+  EXPECT_EQ(l.Lines(), (std::vector<std::string>{"a", "b"}));
+  for (const char* e : {"c", "d", "e", "f"}) InsertRecent(l, e);
+  EXPECT_EQ(l.Lines(), (std::vector<std::string>{"f", "e", "d", "c", "a"}));
+  InsertRecent(l, "c");
+  // The sixth entry goes before the repeat is taken out.
+  EXPECT_EQ(l.Lines(), (std::vector<std::string>{"c", "f", "e", "d"}));
+}
+
+TEST(RecentLists, OpeningFilesFillsTheListAndAMissingOneIsReported) {
+  CommandFixture f;
+  AppState& a = App();
+  const std::string one = f.File("one.txt", "first\r\n");
+  const std::string two = f.File("二.txt", J("二番目") + "\r\n");
+  int coloured = 0;
+  FileHooks().ColourLinks = [&] { ++coloured; };
+  LoadDocumentFile(one);
+  LoadDocumentFile(two);
+  LoadDocumentFile(one);
+  EXPECT_EQ(a.recentFileList.Lines(), (std::vector<std::string>{platform::Utf8ToSjis(one), platform::Utf8ToSjis(two)}));
+  EXPECT_EQ(EditorText(), "first\r\n");
+  EXPECT_EQ(MainWindowCaptionText(), "Folivant");
+
+  OpenRecentFile(2);
+  EXPECT_EQ(EditorText(), J("二番目") + "\r\n");
+  EXPECT_EQ(a.openFileDir, f.Path("in/"));
+  EXPECT_EQ(coloured, 1);
+
+  fs::remove(two);
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage(f.Path("in/二.txt") + "が見つかりません。");
+    OpenRecentFile(1);
+  }
+  EXPECT_EQ(a.recentFileList.Count(), 2u);  // the entry stays
+
+  // A file that cannot be read stops the command with its message.
+  EXPECT_THROW(LoadDocumentFile(f.Path("in/none.txt")), platform::AppError);
+}
+
+TEST(FileCommands, ProposedNamesAreCutAtTheFirstDot) {
+  struct Case {
+    std::string file;
+    int mode;
+    std::string want;
+  } cases[] = {
+      {"report.2011.txt", 1, "report"},
+      {J("表.日報.txt"), 1, J("表")},  // '表' ends in '\': not a dot
+      {"noext", 1, ""},
+      {".hidden", 1, ""},
+      {"report.2011.txt", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProposedDocName(c.file, c.mode), c.want) << c.file;
+}
+
+TEST(FileCommands, QuickInstallNamesTheDocumentAfterTheFile) {
+  CommandFixture f;
+  App().installFileName = 1;
+  QuickInstallFile(f.File("minutes.2011.txt", "body\r\n"));
+  ASSERT_EQ(MemoryList().RowCount(), 1);
+  EXPECT_EQ(MemoryList().RowName(0), "minutes");
+  EXPECT_EQ(App().docNameList.Lines(), std::vector<std::string>{"minutes"});
+  EXPECT_EQ(MainWindowCaptionText(), "Folivant");
+}
+
+TEST(FileCommands, QuickInstallOfManyFilesRemembersTheFolder) {
+  CommandFixture f;
+  AppState& a = App();
+  a.installFileName = 1;
+  a.lastUserNameL = "Taro";
+  const std::vector<std::string> files = {f.File("a.txt", "A\r\n"), f.File("b.txt", "B\r\n"),
+                                          f.File("c.txt", "C\r\n")};
+  ScriptedDialogs d;
+  d.ExpectOpen(files);
+  QuickInstallFiles(f.Path("in"));
+  EXPECT_EQ(MemoryList().RowCount(), 3);
+  EXPECT_EQ(MemoryList().SelectedRows(), std::vector<int>{2});
+  EXPECT_EQ(a.recentFolderList.Lines(), std::vector<std::string>{f.Path("in/")});
+  EXPECT_EQ(a.quickInstallDir, f.Path("in/"));
+  EXPECT_EQ(StatusText(), "Taro" + J("へｲﾝｽﾄｰﾙ終了(ﾌｧｲﾙ数=") + "3)");
+}
+
+TEST(FileCommands, ManyFilesWithTheDateSwitchWaitTwoSecondsBetweenBuilds) {
+  CommandFixture f;
+  TDateTime now = platform::EncodeDate(2011, 2, 3);
+  platform::SetClock([&] { return now; });
+  double waited = 0;
+  FileHooks().Wait = [&](double s) {
+    waited += s;
+    now += s / 86400.0;
+  };
+  // The title adds the date to the document name.
+  App().SeikeiList[0] = MakeTitle("Memo", {{2, "1"}, {3, "1"}, {6, "1"}, {8, "1"}});
+  const std::vector<std::string> files = {f.File("a.txt", "A\r\n"), f.File("b.txt", "B\r\n"),
+                                          f.File("c.txt", "C\r\n")};
+  ScriptedDialogs d;
+  d.ExpectOpen(files);
+  QuickInstallFiles(f.Path("in"));
+  ASSERT_TRUE(Sw().swAddDate);
+  EXPECT_NEAR(waited, 4.0, 1e-3);  // none before the first file
+  ASSERT_EQ(MemoryList().RowCount(), 3);
+  EXPECT_NE(MemoryList().RowName(0), MemoryList().RowName(1));
+  EXPECT_NE(MemoryList().RowName(1), MemoryList().RowName(2));
+}
+
+TEST(FileCommands, HtmlFilesTooShortOrEmptyNeverShowThePreviousText) {
+  CommandFixture f;
+  LoadDocumentFile(f.File("page.html", "<html><body><p>Hello</p></body></html>"));
+  EXPECT_NE(EditorText().find("Hello"), std::string::npos);
+  LoadDocumentFile(f.File("short.htm", "<p>x</p>"));
+  EXPECT_EQ(EditorText(), "No Data\r\n");
+  LoadDocumentFile(f.File("page.html", "<html><body><p>Hello</p></body></html>"));
+  LoadDocumentFile(f.File("nohtml.HTML", "<body>no html element here</body>"));
+  EXPECT_EQ(EditorText(), "");
+  EXPECT_EQ(HtmlToText(f.Path("in/none.html"), 0), 0);
+}
+
+TEST(FileCommands, SaveAllWritesEveryStoredTextAfterARule) {
+  CommandFixture f;
+  AppState& a = App();
+  a.lineStrLength = 17;
+  a.lineStrLengthS = 1;
+  WriteFile(f.Path("USER/A.txt"), "a1\r\na2\r\n");
+  WriteFile(f.Path("USER/" + platform::DiskFileName(J("日報"), ".txt")), J("本文") + "\r\n");
+  for (const std::string& n : {std::string("A"), std::string("gone"), J("日報")}) MemoryList().AddRow(n, "");
+  const std::string out = f.Path("all.txt");
+  {
+    ScriptedDialogs d;
+    d.ExpectSave(out);
+    Z1Click();
+  }
+  const std::string rule(26, '$');  // 2 x (17 x 13 / 17)
+  EXPECT_EQ(ReadFile(out), rule + "\r\na1\r\na2\r\n" + rule + "\r\n" + J("本文") + "\r\n");
+  EXPECT_EQ(StatusText(), "all.txt" + J("を保存しました。"));
+
+  // With no document the file is written empty.
+  MemoryList().Clear();
+  {
+    ScriptedDialogs d;
+    d.ExpectSave(out);
+    Z1Click();
+  }
+  EXPECT_TRUE(fs::exists(out));
+  EXPECT_EQ(ReadFile(out), "");
+}
+
+TEST(FileCommands, ClipboardQuickInstallNeedsText) {
+  CommandFixture f;
+  std::string clipboard;
+  FileHooks().ClipboardHasText = [&] { return !clipboard.empty(); };
+  FileHooks().ClearView = [] { SetEditorText(""); };
+  FileHooks().PasteAtCaret = [&] { SetEditorText(EditorText() + clipboard); };
+  SetEditorText("old text\r\n");
+  SpeedButton7Click();
+  EXPECT_EQ(MemoryList().RowCount(), 0);
+  EXPECT_EQ(EditorText(), "old text\r\n");
+
+  clipboard = "pasted\r\n";
+  SpeedButton7Click();
+  ASSERT_EQ(MemoryList().RowCount(), 1);
+  EXPECT_EQ(EditorText().find("old text"), std::string::npos);
+}
+
+TEST(FileCommands, RuleLinesDateStampAndCaption) {
+  CommandFixture f;
+  AppState& a = App();
+  a.lineString2 = J("─━") + "==";
+  a.lineStrLength = 3;
+  BuildRuleLines();
+  EXPECT_EQ(a.ruleLineList.Lines(), (std::vector<std::string>{J("───"), J("━━━"), "======"}));
+  a.lineStrLength = 17;
+  a.lineStrLengthS = 1;
+  BuildRuleLines();
+  EXPECT_EQ(a.ruleLineList[2], std::string(26, '='));
+
+  EXPECT_EQ(DateTimeStamp(platform::EncodeDate(2011, 2, 3) + platform::EncodeTime(4, 5, 6)),
+            "2011/02/03(" + J("木") + ") 04:05 ");
+  EXPECT_EQ(DateTimeStamp(platform::EncodeDate(2024, 6, 2)), "2024/06/02(" + J("日") + ") 00:00 ");
+
+  a.NotForPalm = "0";
+  a.lastUserNameL = "Taro";
+  CaptionReset();
+  EXPECT_EQ(MainWindowCaptionText(), "Folivant - Taro");
+}
