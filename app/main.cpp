@@ -7,6 +7,7 @@
 #include "core/SingleInstance.h"
 #include "docbuild/DocCommands.h"
 #include "docbuild/Hotsync.h"
+#include "titles/SettingsFileCommands.h"
 #include "titles/TitleMenus.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 void InstallSubsystemHooks() {
   InstallPalmDesktopHooks();
   InstallDocumentListHooks();
+  InstallSettingsCommands();
 }
 
 int WinMain(int argc, char* argv[]) {
