@@ -1,0 +1,270 @@
+// Title update from templates in its three modes, without a window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/AppState.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
+#include "tests/titles/TitleToolsTestUtil.h"
+#include "titles/TitleUpdate.h"
+
+using testing_support::ReadFile;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+using testing_support::WorkDirScope;
+using testing_support::WriteFile;
+using title_tools_test::F;
+using title_tools_test::Rec;
+
+namespace {
+
+// Answers the confirmations in order and keeps their texts (UTF-8).
+struct ScriptedConfirm {
+  std::deque<int> answers;
+  std::vector<std::string> texts;
+  std::function<int(const std::string&)> Fn() {
+    return [this](const std::string& text) {
+      texts.push_back(platform::SjisToUtf8(text));
+      if (answers.empty()) {
+        ADD_FAILURE() << "unexpected confirmation: " << texts.back();
+        return static_cast<int>(kKoshinStop);
+      }
+      const int a = answers.front();
+      answers.pop_front();
+      return a;
+    };
+  }
+};
+
+void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  WriteFile(path, text);
+}
+
+platform::StringList ReadLines(const std::string& path) {
+  platform::StringList l;
+  l.LoadFromFile(path);
+  return l;
+}
+
+// Registered titles and a template file for the title update (mode 1).
+struct Mode1 {
+  TempDir dir;
+  WorkDirScope scope{dir.path()};
+  std::string tpl = dir.file("Template.tpl");
+  platform::StringList titles;
+  Mode1() {
+    titles.Add(Rec{"A", "1", "http://a/", "2020/01/01 00:00:00", "", "me", "x"}.Line());  // older: asked
+    titles.Add(Rec{"B", "1", "http://b/", "2022/01/01 00:00:00"}.Line());                 // newer: kept
+    titles.Add(Rec{"C", "1", "http://c/"}.Line());                                          // no date: asked
+    titles.Add(Rec{"Dx", "1", "http://d/", "2030/01/01 00:00:00", "", "", "", "o"}.Line()); // same key: asked
+    titles.Add(Rec{"E", "1", "http://e/", "2020.01.01"}.Line());                            // "." date: asked
+    titles.Add(Rec{"F", "1", "http://f/", "2020/01/01 00:00:00"}.Line());                 // template without date
+    titles.Add(Rec{"G", "1", "http://g/"}.Line());                                          // both without date
+    titles.Add(Rec{"H", "1", "http://h/"}.Line());                                          // no template
+    WriteLines(tpl, {"; templates", Rec{"A", "1", "http://a2/", "2021/01/01 00:00:00"}.Template(),
+                     Rec{"B", "1", "http://b2/", "2021/01/01 00:00:00"}.Template(),
+                     Rec{"C", "1", "http://c2/", "2021/01/01 00:00:00"}.Template(),
+                     Rec{"D", "1", "http://d/", "2019/01/01 00:00:00", "", "", "", "o"}.Template(),
+                     Rec{"E", "1", "http://e2/", "2021/01/01 00:00:00"}.Template(),
+                     Rec{"F", "1", "http://f2/"}.Template(), Rec{"G", "1", "http://g2/"}.Template()});
+    WriteFile(dir.file("Folivant.ini"), "Version=0.43\r\n");
+  }
+};
+
+TEST(TitleUpdate, ByDateAndKeyWithYesNoAndYesToAllThenSaveWithABackupCopy) {
+  Mode1 m;
+  const platform::StringList before = m.titles;
+  ScriptedConfirm confirm;
+  confirm.answers = {kKoshinYes, kKoshinNo, kKoshinYesToAll};
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("3件更新されました。\n\n内容を保存しますか？", platform::IDYES);
+  TitleUpdateRun run(1);
+  run.confirm = confirm.Fn();
+  EXPECT_EQ(run.Run(m.tpl, m.titles, ""), 3);
+
+  ASSERT_EQ(confirm.texts.size(), 3u);
+  EXPECT_EQ(confirm.texts[0],
+            "Aを更新しますか？\r\n\r\n<登録済み内容>\r\nA\r\nhttp://a/\r\n2020/01/01 00:00:00\r\n\r\n"
+            "<更新指定内容>\r\nA\r\nhttp://a2/\r\n2021/01/01 00:00:00\r\n");
+  EXPECT_NE(confirm.texts[1].find("Cを更新しますか？"), std::string::npos);
+  EXPECT_NE(confirm.texts[2].find("Dxを更新しますか？"), std::string::npos);
+
+  ASSERT_EQ(m.titles.Count(), before.Count());
+  // A: the template's settings, the user's login kept.
+  EXPECT_EQ(F(m.titles[0], 31), "http://a2/");
+  EXPECT_EQ(F(m.titles[0], 60), "me");
+  EXPECT_EQ(F(m.titles[0], 61), "x");
+  EXPECT_EQ(m.titles[1], before[1]);
+  EXPECT_EQ(m.titles[2], before[2]);  // answered No
+  EXPECT_EQ(TitleNameOf(m.titles[3]), "D");  // Yes to all on the key match
+  EXPECT_EQ(F(m.titles[4], 31), "http://e2/");  // replaced after Yes to all without a question
+  for (std::size_t i : {5u, 6u, 7u}) EXPECT_EQ(m.titles[i], before[i]);
+
+  // The settings file stays; the backup is a copy of it.
+  EXPECT_EQ(ReadFile(m.dir.file("Folivant.ini")), "Version=0.43\r\n");
+  EXPECT_EQ(ReadFile(m.dir.file("FolivantBak.ini")), "Version=0.43\r\n");
+}
+
+TEST(TitleUpdate, AnExistingBackupStays) {
+  Mode1 m;
+  WriteFile(m.dir.file("FolivantBak.ini"), "first backup");
+  ScriptedConfirm confirm;
+  confirm.answers = {kKoshinYesToAll};
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("4件更新されました。", platform::IDYES);
+  TitleUpdateRun run(1);
+  run.confirm = confirm.Fn();
+  EXPECT_EQ(run.Run(m.tpl, m.titles, ""), 4);
+  EXPECT_EQ(confirm.texts.size(), 1u);
+  EXPECT_EQ(ReadFile(m.dir.file("FolivantBak.ini")), "first backup");
+  EXPECT_EQ(ReadFile(m.dir.file("Folivant.ini")), "Version=0.43\r\n");
+}
+
+TEST(TitleUpdate, StopEndsTheLoopAndNoToSaveKeepsEverything) {
+  {
+    // Stop on the first question: nothing counted.
+    Mode1 m;
+    const platform::StringList before = m.titles;
+    ScriptedConfirm confirm;
+    confirm.answers = {kKoshinStop};
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("更新対象はありませんでした。");
+    TitleUpdateRun run(1);
+    run.confirm = confirm.Fn();
+    EXPECT_EQ(run.Run(m.tpl, m.titles, ""), 0);
+    EXPECT_EQ(m.titles, before);
+    EXPECT_FALSE(platform::FileExists(m.dir.file("FolivantBak.ini")));
+  }
+  {
+    // Yes, then Stop: the change counted so far is offered; No throws it away.
+    Mode1 m;
+    const platform::StringList before = m.titles;
+    ScriptedConfirm confirm;
+    confirm.answers = {kKoshinYes, kKoshinStop};
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("1件更新されました。", platform::IDNO);
+    TitleUpdateRun run(1);
+    run.confirm = confirm.Fn();
+    EXPECT_EQ(run.Run(m.tpl, m.titles, ""), 0);
+    EXPECT_EQ(confirm.texts.size(), 2u);  // Dx was never asked
+    EXPECT_EQ(m.titles, before);
+    EXPECT_FALSE(platform::FileExists(m.dir.file("FolivantBak.ini")));
+  }
+}
+
+TEST(TitleUpdate, TemplateUpdateNeverWritesTheUsersLoginIntoTheFile) {
+  TempDir dir;
+  WorkDirScope scope(dir.path());
+  const std::string tpl = dir.file("Template.tpl");
+  WriteLines(tpl, {"; header", Rec{"T1", "1", "http://t1/", "2021/01/01 00:00:00"}.Template(),
+                   Rec{"T2", "F", "http://t2/", "2020/01/01 00:00:00", "", "?"}.Template()});
+  platform::StringList titles;
+  titles.Add(Rec{"T1", "1", "http://t1new/", "", "", "me", "secret"}.Line());  // no date: asked
+  titles.Add(Rec{"T2", "F", "http://t2new/", "2022/01/01 00:00:00", "", "you", "pw"}.Line());
+  const platform::StringList before = titles;
+  ScriptedConfirm confirm;
+  confirm.answers = {kKoshinYes, kKoshinYes};
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("2件更新されました。\n\nTemplate.tplを保存しますか？", platform::IDYES);
+  TitleUpdateRun run(3);
+  run.confirm = confirm.Fn();
+  EXPECT_EQ(run.Run(tpl, titles, ""), 2);
+  EXPECT_EQ(titles, before);  // the registered titles are never changed here
+
+  const platform::StringList lines = ReadLines(tpl);
+  ASSERT_EQ(lines.Count(), 3u);
+  EXPECT_EQ(lines[0], "; header");
+  for (std::size_t i : {1u, 2u}) {
+    EXPECT_EQ(F(lines[i], 60), "?");
+    EXPECT_EQ(F(lines[i], 61), "");
+  }
+  EXPECT_EQ(F(lines[1], 31), "http://t1new/");
+  EXPECT_EQ(F(lines[2], 31), "http://t2new/");
+  EXPECT_EQ(ReadFile(tpl).find("secret"), std::string::npos);
+  EXPECT_EQ(ReadFile(tpl).find("me\t"), std::string::npos);
+}
+
+TEST(TitleUpdate, TemplateAdditionFromPastedLines) {
+  TempDir dir;
+  WorkDirScope scope(dir.path());
+  const std::string tpl = dir.file("Template.tpl");
+  const std::string t1 = Rec{"T1", "1", "http://t1/", "2021/01/01 00:00:00"}.Template();
+  WriteLines(tpl, {t1, Rec{"T2", "1", "http://t2/"}.Template(), "; trailer"});
+  const std::string pasted =
+      "New1\thttp://n1/\r\n"       // new: asked after the last template, Yes
+      "http://x\thttp://y\r\n"     // title begins with http: ignored
+      "NoTab\r\n"                  // no URL: ignored
+      "Ftp\tftp://f/\r\n"          // URL without http: ignored
+      "T1\thttp://other/\r\n"      // same name: no change
+      "Renamed\thttp://t2/\r\n"    // same key as T2: confirmation, Yes
+      "New1\thttp://n1b/\r\n";     // not compared with the line added before: asked again, No
+  platform::StringList titles;
+  ScriptedConfirm confirm;
+  confirm.answers = {kKoshinYes};
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("New1を追加しますか？", platform::IDYES)
+      .ExpectMessage("New1を追加しますか？", platform::IDNO)
+      .ExpectMessage("2件更新されました。\n\n内容を保存しますか？", platform::IDYES);
+  TitleUpdateRun run(4);
+  run.confirm = confirm.Fn();
+  EXPECT_EQ(run.Run(tpl, titles, pasted), 2);
+  ASSERT_EQ(confirm.texts.size(), 1u);
+  EXPECT_EQ(confirm.texts[0].rfind("T2を更新しますか？", 0), 0u);
+
+  const platform::StringList lines = ReadLines(tpl);
+  ASSERT_EQ(lines.Count(), 4u);
+  EXPECT_EQ(lines[0], t1);
+  EXPECT_EQ(lines[1], PastedLineRecord("Renamed", "http://t2/"));
+  EXPECT_EQ(lines[2], "; trailer");
+  EXPECT_EQ(lines[3], PastedLineRecord("New1", "http://n1/"));
+  EXPECT_TRUE(titles.Empty());
+}
+
+TEST(TitleUpdate, TemplateAdditionCancelAndEmptyFile) {
+  TempDir dir;
+  WorkDirScope scope(dir.path());
+  const std::string tpl = dir.file("Template.tpl");
+  {
+    // Cancel in the addition question ends the loop.
+    WriteLines(tpl, {Rec{"T1", "1", "http://t1/"}.Template()});
+    platform::StringList titles;
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("N1を追加しますか？", platform::IDCANCEL).ExpectMessage("更新対象はありませんでした。");
+    TitleUpdateRun run(4);
+    EXPECT_EQ(run.Run(tpl, titles, "N1\thttp://1/\r\nN2\thttp://2/\r\n"), 0);
+  }
+  {
+    // An empty template file offers nothing.
+    WriteFile(tpl, "");
+    platform::StringList titles;
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("更新対象はありませんでした。");
+    TitleUpdateRun run(4);
+    EXPECT_EQ(run.Run(tpl, titles, "N1\thttp://1/\r\n"), 0);
+    EXPECT_EQ(ReadFile(tpl), "");
+  }
+}
+
+TEST(TitleUpdate, PastedRecordHasTheFieldsOfAnOrdinaryWebTitle) {
+  const std::string r = PastedLineRecord(J("天気"), "http://w/");
+  EXPECT_EQ(std::count(r.begin(), r.end(), '\t'), 57);
+  EXPECT_EQ(F(r, 1), "Seikei=" + J("天気"));
+  EXPECT_EQ(F(r, 14), "20");
+  EXPECT_EQ(F(r, 20), "4");
+  EXPECT_EQ(F(r, 26), "2");
+  EXPECT_EQ(F(r, 30), "1");
+  EXPECT_EQ(F(r, 31), "http://w/");
+  for (int n = 40; n <= 46; ++n) EXPECT_EQ(F(r, n), "1") << n;
+  EXPECT_EQ(F(r, 57), "");
+  EXPECT_EQ(RecordsFromPastedText("HTTP://x\thttp://y\r\nName\tHTTPS://z\r\n").Count(), 1u);
+}
+
+}  // namespace
