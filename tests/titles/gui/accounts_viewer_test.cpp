@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "core/AppState.h"
+#include "core/Globals.h"
 #include "core/Common1.h"
 #include "core/MainForm.h"
 #include "core/MainHooks.h"
@@ -318,7 +319,7 @@ TEST_F(PreFormatViewer, FirstLineSelectionSetsTheSearchRangeTo10) {
 }
 
 TEST_F(PreFormatViewer, EachSendItemFillsItsBoxAndRunsFromBothMenus) {
-  WriteFile(PreFormatPagePath("abc"), "0123456789\r\n");
+  WriteFile(PreFormatPagePath("abc"), "0123456789\r\nnext\r\n");
   const std::pair<const char*, const char*> pairs[] = {{"N1", "N1011"}, {"N2", "N102"},  {"N4", "N71"},
                                                        {"N5", "N81"},   {"N11", "N111"}, {"N12", "N17"},
                                                        {"N13", "N18"},  {"N14", "N19"}};
@@ -332,6 +333,10 @@ TEST_F(PreFormatViewer, EachSendItemFillsItsBoxAndRunsFromBothMenus) {
       Choose(v, pairs[i].second);
       EXPECT_EQ(Ed(*dialog_, boxes[i])->text(), QString::number(i) + QString::number(i + 1)) << pairs[i].second;
     }
+    // A selection over a line break keeps it.
+    Select(v, 0, 8, 3);
+    Choose(v, "N1");
+    EXPECT_EQ(Ed(*dialog_, "Edit2")->text(), "89\r\n");
   });
 }
 
@@ -369,12 +374,14 @@ TEST_F(PreFormatViewer, MissingPageOpensEmptyAndNoTitleOpensNothing) {
 
 TEST_F(PreFormatViewer, GeometryIsStoredAtCloseAndTakenAtTheNextOpening) {
   WriteFile(PreFormatPagePath("abc"), "x\r\n");
+  debugMode = true;  // restored by the work-folder scope
   Open(0, [&](TForm8& v) {
     EXPECT_EQ(v.size(), QSize(544, 375));
     v.move(31, 42);
     v.resize(600, 400);
   });
   EXPECT_EQ(App().size_F8, "31\t42\t600\t400");
+  EXPECT_NE(ReadFile(dir_.file("TestLog.txt")).find("MainForm->size_F8=31\t42\t600\t400"), std::string::npos);
   Open(0, [&](TForm8& v) {
     EXPECT_EQ(v.pos(), QPoint(31, 42));
     EXPECT_EQ(v.size(), QSize(600, 400));
