@@ -489,7 +489,10 @@ void DocumentViewer::JumpToIndexEntry(int k) {
   UpdateIndexNavButtons();
 }
 
-int DocumentViewer::FirstVisibleLine() const { return w_.editor->cursorForPosition(QPoint(0, 0)).blockNumber(); }
+int DocumentViewer::FirstVisibleLine() const {
+  // One pixel in: the top edge belongs to the line above.
+  return w_.editor->cursorForPosition(QPoint(0, 1)).blockNumber();
+}
 
 void DocumentViewer::DisableIndexButtons() {
   for (QToolButton* b : {w_.last, w_.next, w_.previous, w_.first}) b->setEnabled(false);

@@ -1,0 +1,215 @@
+// The document list, the viewer and the File commands on the main window,
+// offscreen.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <memory>
+
+#include "core/AppState.h"
+#include "core/Common1.h"
+#include "core/Globals.h"
+#include "core/MainForm.h"
+#include "core/MainHooks.h"
+#include "core/Status.h"
+#include "docbuild/DocCommands.h"
+#include "docbuild/DocumentList.h"
+#include "docbuild/DocumentViewer.h"
+#include "docbuild/FileCommands.h"
+#include "platform/Codec.h"
+#include "platform/DiskName.h"
+#include "tests/docbuild/gui/GuiApp.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+class DocListGuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GuiApp();
+    static bool installed = false;
+    if (!installed) {
+      InstallDocumentListHooks();
+      installed = true;
+    }
+    ResetApp();
+    Hooks() = MainHooks{};
+    oldCwd_ = fs::current_path();
+    fs::current_path(dir_.path());
+    QGuiApplication::clipboard()->clear();
+    form_ = std::make_unique<TMainForm>(std::vector<std::string>{"folivant"});
+    form_->resize(640, 480);
+    form_->show();
+    FileHooks().Wait = [](double) {};
+  }
+  void TearDown() override {
+    form_.reset();
+    Hooks() = MainHooks{};
+    fs::current_path(oldCwd_);
+  }
+  std::string Path(const std::string& rel) const { return dir_.file(rel); }
+  QTreeWidget* List() const { return form_->ListView1(); }
+  QTextEdit* Editor() const { return form_->RichEdit1(); }
+  int SelectedRow() const {
+    const auto sel = List()->selectedItems();
+    return sel.size() == 1 ? List()->indexOfTopLevelItem(sel[0]) : -1;
+  }
+  // Copy-folder mode with the .pdb and .txt copies on.
+  void CopyFolderMode() {
+    fs::create_directories(Path("pdb"));
+    fs::create_directories(Path("txt"));
+    App().NotForPalm = "2";
+    App().fileCopyDir = "1\t1\t" + Path("pdb") + "\t" + Path("txt") + "\t0\t\t";
+  }
+  void QuickInstallThree() {
+    fs::create_directories(Path("in"));
+    std::vector<std::string> files;
+    for (const char* n : {"one", "two", "three"}) {
+      files.push_back(Path(std::string("in/") + n + ".txt"));
+      WriteFile(files.back(), std::string("text of ") + n + "\r\n");
+    }
+    App().installFileName = 1;
+    ScriptedDialogs d;
+    d.ExpectOpen(files);
+    form_->Item("N14")->trigger();
+  }
+
+  TempDir dir_;
+  fs::path oldCwd_;
+  std::unique_ptr<TMainForm> form_;
+};
+
+}  // namespace
+
+TEST_F(DocListGuiTest, QuickInstallOfThreeFilesGivesThreeRowsWithIcons) {
+  CopyFolderMode();
+  QuickInstallThree();
+  ASSERT_EQ(List()->topLevelItemCount(), 3);
+  const char* names[] = {"one", "two", "three"};
+  for (int i = 0; i < 3; ++i) {
+    QTreeWidgetItem* row = List()->topLevelItem(i);
+    // The sample title adds the date to the name.
+    EXPECT_TRUE(row->text(2).startsWith(names[i])) << row->text(2).toStdString();
+    EXPECT_EQ(row->data(0, Qt::UserRole).toInt(), 1) << i;  // .pdb made in the copy folder
+    EXPECT_EQ(row->data(1, Qt::UserRole).toInt(), 2) << i;  // text copy present
+    EXPECT_FALSE(row->text(0).isEmpty());
+  }
+  EXPECT_EQ(App().docNameList.Count(), 3u);
+  EXPECT_EQ(SelectedRow(), 2);
+  EXPECT_TRUE(Editor()->toPlainText().contains("text of three"));
+  EXPECT_FALSE(form_->Item("SpeedButton14")->isEnabled());
+  EXPECT_TRUE(form_->Item("SpeedButton15")->isEnabled());
+  form_->Item("SpeedButton15")->trigger();
+  EXPECT_EQ(SelectedRow(), 1);
+  EXPECT_TRUE(Editor()->toPlainText().contains("text of two"));
+  EXPECT_TRUE(form_->Item("SpeedButton14")->isEnabled());
+}
+
+TEST_F(DocListGuiTest, DeletingTheMiddleRowSelectsTheNext) {
+  CopyFolderMode();
+  QuickInstallThree();
+  ASSERT_EQ(List()->topLevelItemCount(), 3);
+  TreeDocList(List()).SelectRow(1);
+  EXPECT_TRUE(Editor()->toPlainText().contains("text of two"));
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した文書を削除します。", platform::IDYES);
+    form_->Item("D4")->trigger();
+  }
+  ASSERT_EQ(List()->topLevelItemCount(), 2);
+  EXPECT_TRUE(List()->topLevelItem(1)->text(2).startsWith("three"));
+  EXPECT_EQ(SelectedRow(), 1);
+  EXPECT_TRUE(Editor()->toPlainText().contains("text of three"));
+  for (const char* folder : {"pdb", "txt", "USER"})
+    for (const auto& e : fs::directory_iterator(Path(folder)))
+      EXPECT_NE(e.path().filename().string().rfind("two", 0), 0u) << e.path();
+}
+
+TEST_F(DocListGuiTest, QuarnIndexDocumentShowsItsTreeAndJumps) {
+  CopyFolderMode();
+  std::string text = "#!Quarn index 3\r\n6:" + J("第一章") + "\r\n12:second\r\n20:third\r\n";
+  for (int line = 5; line <= 80; ++line) {
+    if (line == 6) text += J("第一章") + "\r\n";
+    else if (line == 12) text += "second\r\n";
+    else if (line == 20) text += "third mail ab@x.jp\r\n";
+    else text += "line " + std::to_string(line) + "\r\n";
+  }
+  WriteFile(Path("USER/book.txt"), text);
+  WriteFile(Path("pdb/book.pdb"), "x");
+  App().QuarnIndexCheck = "1";
+  form_->ShowIndexPanel(true);
+  Hooks().RebuildDocList();
+  ASSERT_EQ(List()->topLevelItemCount(), 1);
+  TreeDocList(List()).SelectRow(0);
+
+  QTreeWidget* tree = form_->TreeView1();
+  ASSERT_EQ(tree->topLevelItemCount(), 3);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), QString("第一章"));
+  QTextDocument* doc = Editor()->document();
+  auto boldLine = [&](int line) {
+    QTextCursor c(doc->findBlockByNumber(line - 1));
+    c.movePosition(QTextCursor::NextCharacter);
+    return c.charFormat().fontWeight() == QFont::Bold;
+  };
+  EXPECT_TRUE(boldLine(6));
+  EXPECT_TRUE(boldLine(12));
+  EXPECT_TRUE(boldLine(20));
+  EXPECT_FALSE(boldLine(7));
+  DocumentViewer& v = MainDocCommands()->viewer();
+  EXPECT_EQ(v.FirstVisibleLine(), 5);
+
+  // The last entry, then the first again.
+  auto* last = form_->findChild<QToolButton*>("SpeedButton10");
+  auto* first = form_->findChild<QToolButton*>("SpeedButton13");
+  EXPECT_TRUE(last->isEnabled());
+  EXPECT_FALSE(first->isEnabled());
+  last->click();
+  EXPECT_EQ(v.FirstVisibleLine(), 19);
+  EXPECT_FALSE(last->isEnabled());
+  EXPECT_TRUE(first->isEnabled());
+  first->click();
+  EXPECT_EQ(v.FirstVisibleLine(), 5);
+
+  // The address on line 20 is a link.
+  const int at = doc->findBlockByNumber(19).position() + static_cast<int>(QString("third mail a").size());
+  QTextCursor c(doc);
+  c.setPosition(at);
+  EXPECT_EQ(c.charFormat().anchorHref(), "ab@x.jp");
+  EXPECT_TRUE(c.charFormat().fontUnderline());
+
+  // Clearing the view empties the tree and disables the buttons.
+  form_->Item("S1")->trigger();
+  EXPECT_EQ(tree->topLevelItemCount(), 0);
+  EXPECT_TRUE(Editor()->toPlainText().isEmpty());
+  EXPECT_FALSE(last->isEnabled());
+}
+
+TEST_F(DocListGuiTest, SaveAllFromTheMenu) {
+  CopyFolderMode();
+  QuickInstallThree();
+  const std::string out = Path("all.txt");
+  {
+    ScriptedDialogs d;
+    d.ExpectSave(out);
+    form_->Item("Z1")->trigger();
+  }
+  const std::string all = ReadFile(out);
+  const auto one = all.find("text of one"), three = all.find("text of three");
+  EXPECT_NE(one, std::string::npos);
+  EXPECT_NE(three, std::string::npos);
+  EXPECT_LT(one, three);
+  EXPECT_EQ(all.rfind("$$", 0), 0u);
+}

@@ -1,0 +1,131 @@
+// The Palm device dialog and the Palm-screen preview, offscreen.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+
+#include "core/AppState.h"
+#include "core/Common1.h"
+#include "docbuild/Unit3.h"
+#include "docbuild/UnitPalmDevice.h"
+#include "platform/Codec.h"
+#include "tests/docbuild/gui/GuiApp.h"
+#include "tests/support/ScriptedDialogs.h"
+
+using testing_support::ScriptedDialogs;
+
+namespace {
+// A copy option of 27 items: 1..6 as given, 7..27 "x7".."x27".
+std::string CopyOption(const std::string& first6) {
+  std::string o = first6;
+  for (int i = 7; i <= 27; ++i) o = SetAnsiStrItem(o, "x" + std::to_string(i), '\t', i);
+  return o;
+}
+std::string Items(const std::string& o, int from, int to) {
+  std::string s;
+  for (int i = from; i <= to; ++i) s += FindAnsiStrItem(o, '\t', i) + "|";
+  return s;
+}
+template <class T>
+T* Find(QWidget& w, const char* name) {
+  T* c = w.findChild<T*>(name);
+  EXPECT_TRUE(c) << name;
+  return c;
+}
+}  // namespace
+
+TEST(PalmDeviceDialog, WritesOnlyItsSixItems) {
+  GuiApp();
+  struct Case {
+    const char* radio;
+    bool check1;
+    int answer;
+    std::string mode, items1to6;
+  } cases[] = {
+      // No device: the .pdb copy goes off even with a folder.
+      {"RadioButton2", true, platform::IDYES, "1", "0|1|/p|/t|0||"},
+      // Copy-folder mode: the .pdb copy is always on.
+      {"RadioButton3", false, platform::IDYES, "2", "1|1|/p|/t|0||"},
+      {"RadioButton1", true, platform::IDYES, "0", "1|1|/p|/t|0||"},
+      // No keeps everything.
+      {"RadioButton3", true, platform::IDNO, "0", "0|0|old|old|1|old|"},
+  };
+  for (const Case& c : cases) {
+    ResetApp();
+    App().NotForPalm = "0";
+    App().fileCopyDir = CopyOption("0\t0\told\told\t1\told\t");
+    const std::string tail = Items(App().fileCopyDir, 7, 27);
+    TFormPalmDevice f;
+    f.SetChoice(LoadPalmDeviceChoice());
+    f.RadioGroup1Click();
+    Find<QRadioButton>(f, c.radio)->setChecked(true);
+    Find<QCheckBox>(f, "CheckBox1")->setChecked(c.check1);
+    Find<QCheckBox>(f, "CheckBox2")->setChecked(true);
+    Find<QCheckBox>(f, "CheckBox3")->setChecked(true);
+    Find<QLineEdit>(f, "Edit1")->setText("/p");
+    Find<QLineEdit>(f, "Edit2")->setText("/t");
+    Find<QLineEdit>(f, "Edit3")->setText("");  // checked with no folder: flag "0"
+    ScriptedDialogs d;
+    d.ExpectMessage(c.mode == "0" && c.answer == platform::IDYES ? "Palm Desktopがｲﾝｽﾄｰﾙしてある必要があります。"
+                                                                 : "以降、Palmﾃﾞﾊﾞｲｽへのｲﾝｽﾄｰﾙ機能を使用しません。",
+                    c.answer);
+    Find<QPushButton>(f, "Button1")->click();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(App().NotForPalm, c.mode) << c.radio;
+    EXPECT_EQ(Items(App().fileCopyDir, 1, 6), c.items1to6) << c.radio;
+    EXPECT_EQ(Items(App().fileCopyDir, 7, 27), tail);
+  }
+}
+
+TEST(PalmDeviceDialog, GroupsFollowTheModeAndTheirCheckBoxes) {
+  GuiApp();
+  ResetApp();
+  App().NotForPalm = "2";
+  App().fileCopyDir = "1\t0\t/p\t\t0\t\t";
+  TFormPalmDevice f;
+  f.SetChoice(LoadPalmDeviceChoice());
+  f.RadioGroup1Click();
+  EXPECT_FALSE(Find<QWidget>(f, "GroupBox1")->isHidden());
+  EXPECT_TRUE(Find<QLineEdit>(f, "Edit1")->isEnabled());
+  EXPECT_FALSE(Find<QLineEdit>(f, "Edit2")->isEnabled());
+  Find<QCheckBox>(f, "CheckBox1")->setChecked(false);
+  for (const char* n : {"Label1", "Edit1", "Button3"}) EXPECT_FALSE(Find<QWidget>(f, n)->isEnabled()) << n;
+  Find<QRadioButton>(f, "RadioButton2")->setChecked(true);
+  EXPECT_TRUE(Find<QWidget>(f, "GroupBox1")->isHidden());
+  EXPECT_FALSE(Find<QWidget>(f, "GroupBox2")->isHidden());
+  EXPECT_FALSE(Find<QWidget>(f, "GroupBox3")->isHidden());
+  Find<QPushButton>(f, "Button2")->click();
+  EXPECT_EQ(f.result(), QDialog::Rejected);
+  EXPECT_EQ(App().NotForPalm, "2");
+}
+
+TEST(Preview, OpensWithTheStoredFontAndToggles) {
+  GuiApp();
+  ResetApp();
+  App().unit3Font = 1;
+  TForm3 f(QString("本文\nline"), QFont("IPAGothic", 10));
+  f.show();
+  auto* edit = Find<QTextEdit>(f, "RichEdit1");
+  EXPECT_EQ(edit->toPlainText(), QString("本文\nline"));
+  EXPECT_TRUE(edit->isReadOnly());
+  EXPECT_EQ(f.windowTitle(), QString("表示確認 - ﾌｫﾝﾄ大"));
+  EXPECT_EQ(edit->font().pointSize(), 16);
+  EXPECT_TRUE(Find<QAction>(f, "L1")->isChecked());
+  Find<QAction>(f, "S1")->trigger();
+  EXPECT_EQ(f.windowTitle(), QString("表示確認 - ﾌｫﾝﾄ小"));
+  EXPECT_EQ(edit->font().pointSize(), 12);
+  EXPECT_EQ(App().unit3Font, 0);
+  EXPECT_FALSE(Find<QAction>(f, "L1")->isChecked());
+  Find<QAction>(f, "Close1")->trigger();
+  EXPECT_FALSE(f.isVisible());
+
+  TForm3 empty{QString(), QFont()};
+  empty.show();
+  EXPECT_TRUE(Find<QTextEdit>(empty, "RichEdit1")->toPlainText().isEmpty());
+  EXPECT_EQ(Find<QTextEdit>(empty, "RichEdit1")->font().pointSize(), 12);
+}
