@@ -12,6 +12,7 @@
 
 #include "core/AppState.h"
 #include "core/MainForm.h"
+#include "core/MainGlue.h"
 #include "core/MainHooks.h"
 #include "core/Status.h"
 #include "docbuild/DocumentList.h"
@@ -187,10 +188,7 @@ void DocCommands::Edit1Click() {
   if (App().QuarnIndexCheck == "1")
     if (QAction* a = form_.Item("QuarnIndexI1")) a->setChecked(true);
   const QString name1 = platform::SjisToQ(form_.font1().name), name2 = platform::SjisToQ(form_.font2().name);
-  const std::string f1 = std::to_string(form_.font1().charset) + "\t" + form_.font1().name + "\t" +
-                         std::to_string(form_.font1().size);
-  const std::string f2 = std::to_string(form_.font2().charset) + "\t" + form_.font2().name + "\t" +
-                         std::to_string(form_.font2().size);
+  const std::string f1 = FontSettingText(form_.font1()), f2 = FontSettingText(form_.font2());
   const bool on1 = App().Font0 == f1, on2 = !on1 && App().Font0 == f2;
   for (const char* n : {"font11", "font12"})
     if (QAction* a = form_.Item(n)) {
