@@ -9,6 +9,7 @@
 #include "docbuild/Hotsync.h"
 #include "titles/SettingsFileCommands.h"
 #include "titles/TitleMenus.h"
+#include "titles/TitleTools.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ void InstallSubsystemHooks() {
   InstallPalmDesktopHooks();
   InstallDocumentListHooks();
   InstallSettingsCommands();
+  AddMainFormExtension(ConnectTitleToolMenus);
 }
 
 int WinMain(int argc, char* argv[]) {
