@@ -174,7 +174,7 @@ int AskOverwrite(const std::string& name, const std::string& url, const std::str
   text += J("\n\n<登録指定>\n") + name;
   for (const std::string* v : {&url, &date})
     if (!v->empty()) text += "\n" + *v;
-  return platform::MsgBox(text, J("上書き確認"), platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+  return platform::MsgBox(text, J("上書き確認"), platform::MB_YESNOCANCEL);
 }
 
 }  // namespace

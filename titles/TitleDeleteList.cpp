@@ -26,7 +26,7 @@ bool TitleDeleteList::DeleteSelected(const std::vector<bool>& selected) {
   for (std::size_t r = 1; r < names.size(); ++r) {
     if (IsSelected(selected, r) &&
         platform::MsgBox(names[r] + J("を削除します。"), J("削除確認"),
-                         platform::MB_OKCANCEL | platform::MB_ICONQUESTION) == platform::IDOK) {
+                         platform::MB_OKCANCEL) == platform::IDOK) {
       titleWorkList.Delete(w);
       continue;
     }

@@ -207,7 +207,7 @@ int TitleUpdateRun::AdditionLoop() {
       }
       if (j == n - 1) {
         const int answer = platform::MsgBox(nk.name + J("を追加しますか？"), J("追加確認"),
-                                            platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+                                            platform::MB_YESNOCANCEL);
         if (answer == platform::IDYES) {
           OldTemplateList.Add(nw);
           ++count;
@@ -231,7 +231,7 @@ int FinishTitleUpdate(int mode, int count, const std::string& templatePath) {
   }
   std::string text = std::to_string(count) + J("件更新されました。\n\n");
   text += mode == 3 ? FileNameSjis(templatePath) + J("を保存しますか？") : J("内容を保存しますか？");
-  return platform::MsgBox(text, J("保存確認"), platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES
+  return platform::MsgBox(text, J("保存確認"), platform::MB_YESNO) == platform::IDYES
              ? 0
              : 1;
 }
@@ -256,7 +256,7 @@ int TitleUpdateRun::Run(const std::string& templatePath, platform::StringList& t
   }
   if (!OldTemplateList.SaveToFile(templatePath)) {
     platform::MsgBox(FileNameSjis(templatePath) + J("を保存できませんでした。"), J("エラー"),
-                     platform::MB_OK | platform::MB_ICONERROR);
+                     platform::MB_OK);
     return 0;
   }
   return count;

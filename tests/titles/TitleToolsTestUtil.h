@@ -1,6 +1,7 @@
 // Small title records for the template, update and delete tests.
 #pragma once
 #include <string>
+#include <utility>
 
 #include "core/Common1.h"
 #include "titles/TitleRecord.h"
@@ -8,7 +9,17 @@
 namespace title_tools_test {
 
 struct Rec {
-  std::string name, kind = "1", url, date, links, id, password, webOption;
+  std::string name, kind, url, date, links, id, password, webOption;
+  Rec(std::string name_, std::string kind_ = "1", std::string url_ = "", std::string date_ = "",
+      std::string links_ = "", std::string id_ = "", std::string password_ = "", std::string webOption_ = "")
+      : name(std::move(name_)),
+        kind(std::move(kind_)),
+        url(std::move(url_)),
+        date(std::move(date_)),
+        links(std::move(links_)),
+        id(std::move(id_)),
+        password(std::move(password_)),
+        webOption(std::move(webOption_)) {}
   // The record line as SeikeiList holds it.
   std::string Line() const {
     TitleRecord r;

@@ -173,6 +173,26 @@ TEST_F(TitleToolsDialogTest, TemplateDialogListsChoosesAndRegistersWithTheAccoun
   EXPECT_EQ(ReadFile(tpl), text);  // the template file is never rewritten
 }
 
+TEST_F(TitleToolsDialogTest, ForumBoardCommandOpensTheTemplatesOnlyAfterAFetch) {
+  int fetched = 0;
+  TitleTools().runForumDiscovery = [&fetched] { return fetched; };
+  niftyN3Click();  // nothing fetched: no template dialog
+  EXPECT_EQ(shown_, 0);
+
+  // The discovery wrote no file here: the dialog lists nothing and keeps its caption.
+  fetched = 2;
+  onTemplate_ = [&](TFormTemplate& f) {
+    EXPECT_EQ(templateFileName, File("NiftyForum1.tpl"));
+    EXPECT_EQ(f.windowTitle(), U("ﾃﾝﾌﾟﾚｰﾄ"));
+    EXPECT_EQ(f.ui()->Label2->text(), "");
+    EXPECT_EQ(f.ui()->ListView1->topLevelItemCount(), 0);
+    EXPECT_FALSE(f.ui()->Button1->isEnabled());
+    f.reject();
+  };
+  niftyN3Click();
+  EXPECT_EQ(shown_, 1);
+}
+
 TEST_F(TitleToolsDialogTest, AccountDialogDeclinedKeepsTheAccount) {
   App().mixiIdPassWord = "id\t" + ScramblePassword(false, "pw") + "\t";
   accountKind = "mixi";
@@ -382,7 +402,9 @@ TEST_F(TitleToolsDialogTest, MenuCommandsOpenTheirDialogs) {
   TitleTools().runModal = [&](QDialog& d) {
     opened.push_back(d.metaObject()->className());
     if (qobject_cast<TFormTitleKoshin*>(&d)) opened.back() += std::to_string(KoshinMode);
-    if (qobject_cast<TFormTemplate*>(&d)) EXPECT_EQ(templateFileName, File("Template.tpl"));
+    if (qobject_cast<TFormTemplate*>(&d)) {
+      EXPECT_EQ(templateFileName, File("Template.tpl"));
+    }
     EXPECT_EQ(d.parentWidget(), &form);
   };
   for (const char* name : {"T4", "K5", "T5", "N31", "D3"}) {
