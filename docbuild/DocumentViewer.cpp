@@ -289,13 +289,6 @@ class BusyCursor {
   ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-platform::StringList EditorLines(QTextEdit* editor) {
-  QString t = editor->toPlainText();
-  platform::StringList lines;
-  lines.SetText(platform::QToSjis(t));
-  return lines;
-}
-
 }  // namespace
 
 void DocumentViewer::SetUrlOpener(std::function<void(const std::string&)> opener) {

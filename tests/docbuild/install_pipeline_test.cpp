@@ -139,8 +139,12 @@ TEST(InstallDocument, DialogOutcomes) {
     EXPECT_EQ(StandInDocListRows().size(), c.row ? 1u : 0u);
     EXPECT_FALSE(App().useNiftyLogProfile);
     EXPECT_FALSE(App().useCmnLogProfile);
-    if (!c.txt) EXPECT_EQ(EditorText(), "Body\r\n");
-    if (c.button == &InstallDialogModel::Button4Click) EXPECT_EQ(StatusText(), J("整形を終了しました。"));
+    if (!c.txt) {
+      EXPECT_EQ(EditorText(), "Body\r\n");
+    }
+    if (c.button == &InstallDialogModel::Button4Click) {
+      EXPECT_EQ(StatusText(), J("整形を終了しました。"));
+    }
   }
   // Closing the window without a command cancels as well.
   InstallFixture fx;

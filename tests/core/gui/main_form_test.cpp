@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+
+#include "tests/support/GuiApp.h"
 #include <QClipboard>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -30,14 +32,6 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 
 namespace {
-
-QApplication& GuiApp() {
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
 
 // A fresh state, a temporary work folder as the current directory, and the
 // settings file written from lines (UTF-8, turned into CP932).

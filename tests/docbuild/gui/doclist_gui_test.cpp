@@ -24,7 +24,7 @@
 #include "docbuild/FileCommands.h"
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
-#include "tests/docbuild/gui/GuiApp.h"
+#include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
 

@@ -7,7 +7,7 @@
 
 #include "docbuild/Unit1.h"
 #include "tests/docbuild/InstallFixture.h"
-#include "tests/docbuild/gui/GuiApp.h"
+#include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "ui_Form1.h"
 

@@ -7,7 +7,7 @@
 #include "core/ViewHooks.h"
 #include "docbuild/Unit6.h"
 #include "platform/Codec.h"
-#include "tests/docbuild/gui/GuiApp.h"
+#include "tests/support/GuiApp.h"
 #include "ui_Form6.h"
 
 namespace {

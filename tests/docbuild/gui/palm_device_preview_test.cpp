@@ -14,7 +14,7 @@
 #include "docbuild/Unit3.h"
 #include "docbuild/UnitPalmDevice.h"
 #include "platform/Codec.h"
-#include "tests/docbuild/gui/GuiApp.h"
+#include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
 
 using testing_support::ScriptedDialogs;

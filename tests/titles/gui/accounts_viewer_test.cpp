@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+
+#include "tests/support/GuiApp.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -47,14 +49,6 @@ using testing_support::WorkDirScope;
 using testing_support::WriteFile;
 
 namespace {
-
-QApplication& GuiApp() {
-  static int argc = 1;
-  static char arg0[] = "accounts_viewer_test";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
 
 std::string Item(const std::string& s, int n) { return FindAnsiStrItem(s + "\n", '\t', n); }
 

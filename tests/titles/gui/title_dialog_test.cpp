@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
+#include "tests/support/GuiApp.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -36,14 +38,6 @@ using testing_support::TempDir;
 using testing_support::WorkDirScope;
 
 namespace {
-
-QApplication& GuiApp() {
-  static int argc = 1;
-  static char arg0[] = "title_dialog_test";
-  static char* argv[] = {arg0, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
 
 const TDateTime kOld = platform::EncodeDate(2004, 5, 6) + platform::EncodeTime(7, 8, 9);
 const TDateTime kNow = platform::EncodeDate(2005, 1, 2) + platform::EncodeTime(3, 4, 5);

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/GuiApp.h"
+
 #include "core/AppState.h"
 #include "core/MainForm.h"
 #include "core/ViewHooks.h"
@@ -49,13 +51,7 @@ using title_tools_test::Rec;
 
 namespace {
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-}
+void EnsureApp() { GuiApp(); }
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
