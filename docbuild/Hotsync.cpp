@@ -42,7 +42,7 @@ std::string CurrentUserFolderOnDisk() { return platform::PalmUserFolderOnDisk(Ap
 
 void ApplyUserChoice(int selectedIndex) {
   if (selectedIndex >= 0) SelectPalmUser(selectedIndex);
-  SetMainWindowCaption("Folivant - " + App().lastUserNameL);
+  SetMainWindowCaption(App().programTitle + " - " + App().lastUserNameL);
 }
 
 void StartHotSyncCommand() { platform::StartHotSync(App().palmDesktopDir); }
