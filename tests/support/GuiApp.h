@@ -1,4 +1,6 @@
-// The one QApplication of a gui test binary, made on first use.
+// The one QApplication of a gui test binary, made on first use and kept to the
+// end of the process (it is not destroyed at exit: Qt objects made during the
+// tests, such as input devices, must not outlive it).
 #pragma once
 #include <QApplication>
 
@@ -7,6 +9,5 @@ inline QApplication& GuiApp() {
   static int argc = 1;
   static char name[] = "test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  return *new QApplication(argc, argv);
 }
