@@ -19,6 +19,10 @@
 
 namespace {
 
+using platform::EndsWithNoCase;
+using platform::IsRealFolder;
+using platform::IsRegularFile;
+
 // The names in a folder; nullopt when it cannot be opened.
 std::optional<std::vector<std::string>> ListFolder(const std::string& folder) {
   DIR* d = opendir(folder.c_str());
@@ -31,25 +35,6 @@ std::optional<std::vector<std::string>> ListFolder(const std::string& folder) {
   closedir(d);
   std::sort(names.begin(), names.end());
   return names;
-}
-
-bool IsRealFolder(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool EndsWithNoCase(std::string_view name, std::string_view ext) {
-  if (name.size() < ext.size()) return false;
-  std::string_view tail = name.substr(name.size() - ext.size());
-  for (std::size_t i = 0; i < ext.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(tail[i])) != std::tolower(static_cast<unsigned char>(ext[i])))
-      return false;
-  return true;
 }
 
 std::string ModeText(const std::string& path) {

@@ -47,6 +47,10 @@ void MemoryDocList::SelectRow(int r) {
 
 namespace {
 
+using platform::EndsWithNoCase;
+using platform::IsRealFolder;
+using platform::IsRegularFile;
+
 DocListUi*& Active() {
   static DocListUi* list = nullptr;
   return list;
@@ -54,27 +58,6 @@ DocListUi*& Active() {
 
 std::string Item(const std::string& option, int n) { return FindAnsiStrItem(option, '\t', n); }
 std::string OptionFolder(int n) { return platform::SjisToUtf8(Item(App().fileCopyDir, n)); }
-
-bool IsRegularFile(const std::string& path, struct stat* out = nullptr) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (out) *out = st;
-  return true;
-}
-
-bool IsRealFolder(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool EndsWithNoCase(std::string_view name, std::string_view ext) {
-  if (name.size() < ext.size()) return false;
-  std::string_view tail = name.substr(name.size() - ext.size());
-  for (std::size_t i = 0; i < ext.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(tail[i])) != std::tolower(static_cast<unsigned char>(ext[i])))
-      return false;
-  return true;
-}
 
 void Fill(platform::StringList& list, const std::vector<std::string>& names) {
   list.Clear();

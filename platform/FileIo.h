@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace platform {
 
 // Reads the whole file; nullopt when it cannot be opened or read.
@@ -22,5 +24,12 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+
+// The same tests without following a symbolic link: a link is neither.
+bool IsRealFolder(const std::string& path);
+bool IsRegularFile(const std::string& path, struct stat* out = nullptr);
+
+// True when name ends with ext, letters compared without regard to case.
+bool EndsWithNoCase(std::string_view name, std::string_view ext);
 
 }  // namespace platform
