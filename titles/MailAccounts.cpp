@@ -1,6 +1,7 @@
 #include "titles/MailAccounts.h"
 
 #include "core/Common1.h"
+#include "titles/TitleRecord.h"
 
 namespace {
 std::string Item(const std::string& text, int n) { return FindAnsiStrItem(text + "\n", '\t', n); }
@@ -17,9 +18,11 @@ AccountFields ReadAccount(const std::string& record) {
   return f;
 }
 
+// A TAB, CR or LF typed or pasted into a box would split the stored item
+// string; the scrambled password never holds one.
 std::string ComposeAccount(const AccountFields& f) {
-  return f.name + '\t' + f.server + '\t' + f.port + '\t' + f.user + '\t' + ScramblePassword(false, f.password) +
-         '\t' + (f.alwaysUse ? "1" : "0");
+  return DeleteTabCrLf(f.name) + '\t' + DeleteTabCrLf(f.server) + '\t' + DeleteTabCrLf(f.port) + '\t' +
+         DeleteTabCrLf(f.user) + '\t' + ScramblePassword(false, f.password) + '\t' + (f.alwaysUse ? "1" : "0");
 }
 
 ProxyFields ReadProxySet(const std::string& proxySet) {
@@ -32,7 +35,8 @@ ProxyFields ReadProxySet(const std::string& proxySet) {
 }
 
 std::string ComposeProxySet(const ProxyFields& f) {
-  return f.server + '\t' + f.port + '\t' + f.id + '\t' + ScramblePassword(false, f.password);
+  return DeleteTabCrLf(f.server) + '\t' + DeleteTabCrLf(f.port) + '\t' + DeleteTabCrLf(f.id) + '\t' +
+         ScramblePassword(false, f.password);
 }
 
 AccountFields AccountEditor::Fields(int index) const {
@@ -60,7 +64,8 @@ bool AccountEditor::Delete(int index) {
 
 AccountEditor::RegisterResult AccountEditor::Register(const AccountFields& f) {
   for (std::size_t i = 0; i < list_.Count(); ++i)
-    if (static_cast<int>(i) != current_ && Item(list_[i], 1) == f.name) return RegisterResult::Duplicate;
+    if (static_cast<int>(i) != current_ && Item(list_[i], 1) == DeleteTabCrLf(f.name))
+      return RegisterResult::Duplicate;
   const std::string record = ComposeAccount(f);
   if (current_ < 0 || static_cast<std::size_t>(current_) >= list_.Count()) {
     // Nothing to write over (every account was dropped): the account is added.

@@ -130,9 +130,10 @@ void TForm5::Button1Click() {
     currentAccountIndex = accounts_.current();
     // Keep the drop-down list in step with the stored names.
     if (currentAccountIndex >= ui_->ComboBox1->count()) ui_->ComboBox1->addItem(QString());
-    ui_->ComboBox1->setItemText(currentAccountIndex, Q(f.name));
+    const std::string stored = accounts_.NameOf(currentAccountIndex);  // as stored, without TAB or line breaks
+    ui_->ComboBox1->setItemText(currentAccountIndex, Q(stored));
     ui_->ComboBox1->setCurrentIndex(currentAccountIndex);
-    ui_->StatusBar1->showMessage(Q(f.name + J("を登録しました。")));
+    ui_->StatusBar1->showMessage(Q(stored + J("を登録しました。")));
   } else if (ProxyTabVisible()) {
     ProxyFields p;
     p.server = S(ui_->Edit1->text());

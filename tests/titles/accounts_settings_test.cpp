@@ -60,6 +60,33 @@ TEST(MailAccounts, ProxyWithoutIdAndPasswordEndsInTwoTabs) {
   EXPECT_EQ(p.password, "secret");
 }
 
+TEST(MailAccounts, PastedTabsAndLineBreaksNeverSplitTheStoredItems) {
+  const AccountFields f{"Wo\trk", "pop.\r\nhost", "1\t10", "ta\nro", "p\tw", false};
+  const std::string r = ComposeAccount(f);
+  EXPECT_EQ(Items(r), 6);
+  const AccountFields back = ReadAccount(r);
+  EXPECT_EQ(back.name, "Work");
+  EXPECT_EQ(back.server, "pop.host");
+  EXPECT_EQ(back.port, "110");
+  EXPECT_EQ(back.user, "taro");
+  EXPECT_EQ(back.password, "p\tw") << "the scrambled password carries any byte";
+  EXPECT_FALSE(back.alwaysUse);
+
+  const ProxyFields p = ReadProxySet(ComposeProxySet({"pro\txy", "80\r\n80", "m\te", "s\te"}));
+  EXPECT_EQ(p.server, "proxy");
+  EXPECT_EQ(p.port, "8080");
+  EXPECT_EQ(p.id, "me");
+  EXPECT_EQ(p.password, "s\te");
+
+  // A name that only differs by a pasted TAB is the same name.
+  platform::StringList list;
+  list.Add(ComposeAccount(Acc("A")));
+  list.Add(ComposeAccount(Acc("B")));
+  AccountEditor e(list);
+  e.SetCurrent(1);
+  EXPECT_EQ(e.Register(Acc("\tA")), AccountEditor::RegisterResult::Duplicate);
+}
+
 TEST(MailAccounts, AlwaysUseFlagStaysOnOneAccountAndNamesStayUnique) {
   platform::StringList list;
   list.Add(ComposeAccount(Acc("A", true)));
