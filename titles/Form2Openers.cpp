@@ -27,13 +27,16 @@ template <class Prepare>
 void RunForm2(Prepare prepare) {
   Form2Hooks& h = TitleDialogHooks();
   auto dialog = std::make_unique<TForm2>(h.ownerWindow ? h.ownerWindow() : nullptr);
-  Form2 = dialog.get();
+  // Form2 names the open dialog only while it lives, also when a handler throws.
+  struct Instance {
+    explicit Instance(TForm2* f) { Form2 = f; }
+    ~Instance() { Form2 = nullptr; }
+  } instance(dialog.get());
   prepare(*dialog);
   if (h.runModal)
     h.runModal(*dialog);
   else
     dialog->exec();
-  Form2 = nullptr;
 }
 
 // The steps shared by the title openers (new title, edit, document list).

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "core/AppState.h"
 #include "core/Common1.h"
@@ -345,6 +346,15 @@ TEST_F(TitleDialogTest, TagRuleRowsBeyondTheRecordGoToTheTitlesFile) {
   const std::string file = testing_support::ReadFile(TagRuleFilePath("Web"));
   EXPECT_EQ(file, "<t11>\tx11\r\n<t12>\tx12\r\n<t14>\tx14\r\n");
   EXPECT_FALSE(platform::FileExists(TagRuleFilePath("Other")));
+}
+
+TEST_F(TitleDialogTest, TheDialogInstanceIsForgottenWhenAHandlerThrows) {
+  TitleDialogHooks().runModal = [](TForm2& f) {
+    EXPECT_EQ(Form2, &f);
+    throw std::runtime_error("handler failed");
+  };
+  EXPECT_THROW(OpenEditTitleDialog(), std::runtime_error);
+  EXPECT_EQ(Form2, nullptr) << "no dangling pointer to the freed dialog";
 }
 
 TEST_F(TitleDialogTest, DocumentListOpensOnTheTitleOfTheRow) {
