@@ -72,8 +72,6 @@ struct AppState : SettingsFields {
   std::string currentTitle;
   bool useNiftyLogProfile = false, useCmnLogProfile = false, noInstallTitle = false;
   bool respectNoInstall = true;
-  int tabWidth = 4;
-  std::string dateStampFormat;
   std::string myMailerDateHeader = "Date:", myMailerFromHeader = "From:",
               myMailerSubjectHeader = "Subject:", myMailerBodySeparator;
   int pendingSelectIndex = -1, lastItemIndex = -1, openDocIndex = -1;

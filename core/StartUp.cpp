@@ -168,8 +168,6 @@ void ResetWorkingValues() {
   a.currentTitle.clear();
   a.useNiftyLogProfile = a.useCmnLogProfile = a.noInstallTitle = false;
   a.respectNoInstall = true;
-  a.tabWidth = 4;
-  a.dateStampFormat.clear();
   a.pop3InstallDate = "2000/01/01/00:00:00";
   a.myMailerDateHeader = "Date:";
   a.myMailerFromHeader = "From:";

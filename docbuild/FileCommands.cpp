@@ -216,7 +216,7 @@ void QuickInstallFile(const std::string& path) {
   } else {
     HtmlFileToEditor(path);
   }
-  Sw().nextDocFileTitle = ProposedDocName(name, a.installFileName);
+  Run().nextDocFileTitle = ProposedDocName(name, a.installFileName);
   InstallDocument(0);
   RefreshDocListIcons();
   CaptionReset();
@@ -235,7 +235,7 @@ void QuickInstallFiles(const std::string& startDir) {
     RememberRecentFolder(FolderOf(files[0]));
     TDateTime lastEnd = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
-      if (Sw().swAddDate && i > 0) {
+      if (Run().swAddDate && i > 0) {
         // The date stamp of the next document must differ from the last one.
         const double remaining = 2.0 - (platform::Now() - lastEnd) * 86400.0;
         if (remaining > 0) {
@@ -373,8 +373,8 @@ void S1Click() {
 
 void SpeedButton1Click() {
   InstallDocument(1);
-  const InstallSwitches& sw = Sw();
-  if (!(sw.formatOnly == 1 && sw.installOnly == 0)) SelectLastRow();
+  const RunSettings& run = Run();
+  if (!(run.formatOnly == 1 && run.installOnly == 0)) SelectLastRow();
   Call(FileHooks().UpdateEditState);
 }
 

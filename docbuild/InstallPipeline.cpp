@@ -133,7 +133,7 @@ void Outputs(const StorePaths& p, int addedRow) {
 // no number (the message has been shown; the build is cancelled).
 bool RunDialog(int mode) {
   AppState& a = App();
-  InstallSwitches& sw = Sw();
+  RunSettings& run = Run();
   InstallDialogModel dlg;
   auto check = [&](int n, bool on) {
     if (dlg.s.checked[n] == on) return;
@@ -157,31 +157,31 @@ bool RunDialog(int mode) {
         dlg.Button1Click();
         break;
       case 4:
-        dlg.LoadTitleIntoRunSettings(sw.patrolTitleIdx);
+        dlg.LoadTitleIntoRunSettings(run.patrolTitleIdx);
         dlg.ShowSwitchesInDialog();
         check(8, false);
         check(10, false);
         dlg.Button1Click();
-        sw.swCutOut = false;
-        sw.swDelete = false;
+        run.swCutOut = false;
+        run.swDelete = false;
         break;
       case 6:
         dlg.PrepareInstallDialog();
         dlg.ClearSwitchBoxes();
         if (Item(a.MailOption, 11) != "1") check(7, true);
         dlg.Button1Click();
-        sw.dateStampPos = 1;
+        run.dateStampPos = 1;
         a.currentTitle = J("受信メール");
-        sw.nextDocTitle.clear();
+        run.nextDocTitle.clear();
         a.noInstallTitle = false;
-        sw.installOnly = 1;
+        run.installOnly = 1;
         break;
       case 7:
-        dlg.LoadTitleIntoRunSettings(sw.patrolTitleIdx);
+        dlg.LoadTitleIntoRunSettings(run.patrolTitleIdx);
         dlg.ShowSwitchesInDialog();
         dlg.Button1Click();
-        if (sw.patrolTitleIdx >= 0 && static_cast<std::size_t>(sw.patrolTitleIdx) < a.SeikeiList.Count())
-          a.currentTitle = Item(a.SeikeiList[sw.patrolTitleIdx] + "\n", 1);
+        if (run.patrolTitleIdx >= 0 && static_cast<std::size_t>(run.patrolTitleIdx) < a.SeikeiList.Count())
+          a.currentTitle = Item(a.SeikeiList[run.patrolTitleIdx] + "\n", 1);
         break;
       default:  // 0, 2, 5
         dlg.PrepareInstallDialog();
@@ -190,7 +190,7 @@ bool RunDialog(int mode) {
         break;
     }
   } catch (const platform::AppError& e) {
-    sw.formatOnly = sw.installOnly = 1;
+    run.formatOnly = run.installOnly = 1;
     platform::MsgBox(e.what(), "", platform::MB_OK);
     return false;
   }
@@ -199,36 +199,36 @@ bool RunDialog(int mode) {
 
 // The formatting steps on editStrList, in their fixed order.
 void Format(TDateTime treeDate) {
-  const InstallSwitches& sw = Sw();
-  const bool formatting = !sw.installOnly;
-  if (sw.swCutOut) {
+  const RunSettings& run = Run();
+  const bool formatting = !run.installOnly;
+  if (run.swCutOut) {
     ShowStatus(J("切り出し処理中・・・・"));
     CutOutRange();
   }
-  if (sw.swIndex && sw.indexKind == 1 && formatting) NiftyCommentTree(treeDate);
-  if (sw.swDelete) {
+  if (run.swIndex && run.indexKind == 1 && formatting) NiftyCommentTree(treeDate);
+  if (run.swDelete) {
     ShowStatus(J("削除処理中・・・・"));
-    DeleteRanges(sw.deleteStart, sw.deleteEnd);
+    DeleteRanges(run.deleteStart, run.deleteEnd);
   }
   ShowStatus(J("行末空白削除処理中・・・・"));
-  TrimLineEnds(sw.swBlankAtLineEnd);
+  TrimLineEnds(run.swBlankAtLineEnd);
   if (!formatting) return;
-  if (sw.swShortenRows) {
+  if (run.swShortenRows) {
     ShowStatus(J("文字列ライン行処理中2・・・・"));
     ShortenLineRows();
   }
-  if (Run().swMarkToBlank) {
+  if (run.swMarkToBlank) {
     ShowStatus(J("行頭特定文字処理・・・・"));
     ReplaceLeadingMarkChar();
   }
-  if (sw.swLeadBlanks) {
+  if (run.swLeadBlanks) {
     ShowStatus(J("行頭空白処理中・・・・"));
-    RemoveLeadingBlanks(sw.swBreakAtLeadBlank);
+    RemoveLeadingBlanks(run.swBreakAtLeadBlank);
   }
   ShowStatus(J("改行削除処理中・・・・"));
-  if (sw.swJoinLines) JoinBrokenLines(sw.swBreakAtLeadBlank);
+  if (run.swJoinLines) JoinBrokenLines(run.swBreakAtLeadBlank);
   else CollapseEmptyLines();
-  if (sw.swRemoveEmptyLines) {
+  if (run.swRemoveEmptyLines) {
     ShowStatus(J("すべての空行削除処理中・・・・"));
     RemoveEmptyLines();
   }
@@ -236,11 +236,11 @@ void Format(TDateTime treeDate) {
 
 void Index(int mode) {
   AppState& a = App();
-  const InstallSwitches& sw = Sw();
-  const bool formatting = !sw.installOnly;
-  if (sw.hasLinkPageSections && mode == 4) BuildMarkerIndex(a.currentTitle);
-  else if (sw.swIndex && sw.indexKind == 1 && formatting) BuildForumLogIndex();
-  else if (sw.swIndex && sw.indexKind == 0 && formatting) BuildKeywordIndex(a.currentTitle);
+  const RunSettings& run = Run();
+  const bool formatting = !run.installOnly;
+  if (run.hasLinkPageSections && mode == 4) BuildMarkerIndex(a.currentTitle);
+  else if (run.swIndex && run.indexKind == 1 && formatting) BuildForumLogIndex();
+  else if (run.swIndex && run.indexKind == 0 && formatting) BuildKeywordIndex(a.currentTitle);
   else if (mode == 6) BuildMarkerIndex(J("受信メール"));
 }
 
@@ -261,14 +261,13 @@ OutputWriters& Outputs() {
 
 int InstallDocument(int installMode) {
   AppState& a = App();
-  InstallSwitches& sw = Sw();
+  RunSettings& run = Run();
   a.installMode = installMode;
   const int mode = installMode;
   TestLogInt("installMode", mode);
   TestLogStr("FindAnsiStrItem(MailOption, '\\t', 11)", Item(a.MailOption, 11));
 
   // The formatter's values of the settings, for this build.
-  RunSettings& run = Run();
   run.lineString2 = a.lineString2;
   run.deletedTopString = a.deletedTopString;
   run.returnString1 = a.returnString1;
@@ -297,30 +296,30 @@ int InstallDocument(int installMode) {
   if (!RunDialog(mode)) return finish();
 
   // 2. Cancelled.
-  if (sw.formatOnly == 1 && sw.installOnly == 1) return finish();
+  if (run.formatOnly == 1 && run.installOnly == 1) return finish();
 
   // 3. Header time.
   SetBusyCursor(true);
   const std::string headerTime = platform::FormatDateTime("yyyy/mm/dd hh:nn ", platform::Now());
 
   // 4. Title.
-  if (!sw.nextDocTitle.empty()) {
-    a.currentTitle = sw.nextDocTitle;
-    sw.nextDocTitle.clear();
+  if (!run.nextDocTitle.empty()) {
+    a.currentTitle = run.nextDocTitle;
+    run.nextDocTitle.clear();
   }
-  if (!sw.nextDocFileTitle.empty()) {
-    a.currentTitle = sw.nextDocFileTitle;
-    sw.nextDocFileTitle.clear();
+  if (!run.nextDocFileTitle.empty()) {
+    a.currentTitle = run.nextDocFileTitle;
+    run.nextDocFileTitle.clear();
   }
-  if (mode == 4) a.currentTitle = sw.patrolTitleName;
+  if (mode == 4) a.currentTitle = run.patrolTitleName;
   if (mode == 0 || mode == 1 || mode == 3 || mode == 6) {
-    if (sw.titleLine >= 1 && sw.titleColumn >= 1) {
+    if (run.titleLine >= 1 && run.titleColumn >= 1) {
       const platform::StringList lines = EditorLines();
-      if (static_cast<std::size_t>(sw.titleLine) <= lines.Count()) {
-        const std::string& line = lines[sw.titleLine - 1];
-        a.currentTitle = CutShiftJisString(SubStr(line, sw.titleColumn, static_cast<int>(line.size())), 100);
+      if (static_cast<std::size_t>(run.titleLine) <= lines.Count()) {
+        const std::string& line = lines[run.titleLine - 1];
+        a.currentTitle = CutShiftJisString(SubStr(line, run.titleColumn, static_cast<int>(line.size())), 100);
       }
-    } else if (sw.titleByRegex) {
+    } else if (run.titleByRegex) {
       const std::string text = EditorText();
       auto [start, length] = MatchRegex(a.currentTitle, text);
       if (start > 0) a.currentTitle = SubStr(text, start, length);
@@ -328,11 +327,11 @@ int InstallDocument(int installMode) {
   }
 
   // 5-6. Document name. A date position outside 1 and 2 puts the date after the title.
-  if (sw.swAddDate) TestLogStr("InstallCheck7==true", "");
+  if (run.swAddDate) TestLogStr("InstallCheck7==true", "");
   std::string installFileName1 = a.currentTitle;
-  if (sw.swAddDate) {
-    const std::string stamp = platform::FormatDateTime(a.dateStampFormat, platform::Now());
-    installFileName1 = sw.dateStampPos == 2 ? stamp + a.currentTitle : a.currentTitle + stamp;
+  if (run.swAddDate) {
+    const std::string stamp = platform::FormatDateTime(run.dateStampFormat, platform::Now());
+    installFileName1 = run.dateStampPos == 2 ? stamp + a.currentTitle : a.currentTitle + stamp;
   }
   const std::string F = DocumentFileName(installFileName1);
   TestLogStr("deleteFileNameString(installFileName1)", F);
@@ -344,12 +343,12 @@ int InstallDocument(int installMode) {
   // 8-12. Format.
   a.editStrList.SetText(EditorText() + "\r\n");
   Format(treeDate);
-  if (!sw.swNoHeader) {
+  if (!run.swNoHeader) {
     a.editStrList.Insert(0, a.ruleLineText);
     a.editStrList.Insert(0, headerTime + "by Folivant");
     a.editStrList.Insert(0, installFileName1);
   }
-  if (!sw.installOnly) {
+  if (!run.installOnly) {
     ShowStatus(J("カナ変換中・・・・"));
     for (std::string& line : a.editStrList) line = ToZenkakuKana(line);
     ConvertSpecialChars();
@@ -361,7 +360,7 @@ int InstallDocument(int installMode) {
   ShowStatus(J("ファイル処理中") + "(" + a.currentTitle + ")" + J("・・・・"));
 
   // 15. A mail for the combined document.
-  if (mode == 3 && Item(a.MailOption, 9) == "1" && !(sw.swIndex && Item(a.MailOption, 10) == "1") &&
+  if (mode == 3 && Item(a.MailOption, 9) == "1" && !(run.swIndex && Item(a.MailOption, 10) == "1") &&
       !a.noInstallTitle) {
     a.combinedMailList.Add(std::string(2 * LineUnitLength("=="), '='));
     a.combinedMailList.Add("");
@@ -398,7 +397,7 @@ int InstallDocument(int installMode) {
   if (mode == 3 && Item(a.MailOption, 12) == "1") a.mailLogList.Add(EditorText());
 
   // 18. Format only.
-  if (sw.formatOnly == 1) {
+  if (run.formatOnly == 1) {
     ShowStatus(J("整形を終了しました。"));
     return finish();
   }

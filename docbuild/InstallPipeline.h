@@ -16,7 +16,7 @@ class InstallDialogModel;
 int InstallDocument(int installMode);
 
 // Shows the prepared install dialog (mode 1) and returns when it is closed;
-// the dialog's outcome is in Sw(). The default shows TForm1 modally.
+// the dialog's outcome is in Run(). The default shows TForm1 modally.
 using InstallDialogRunner = std::function<void(InstallDialogModel&)>;
 void SetInstallDialogRunner(InstallDialogRunner runner);  // empty restores the default
 

@@ -13,11 +13,6 @@
 #include "platform/Dialogs.h"
 
 namespace {
-InstallSwitches& Instance() {
-  static InstallSwitches s;
-  return s;
-}
-
 // The fields of a record; a LF is appended so that a last field without a TAB reads whole.
 struct Fields {
   std::string rec;
@@ -107,23 +102,22 @@ struct RecordValues {
 
   // The values both loaders set besides the boxes.
   void ApplyValues() const {
-    InstallSwitches& sw = Sw();
     RunSettings& run = Run();
-    sw.dateStampPos = dateStampPos;
-    App().dateStampFormat = dateStampFormat;
+    run.dateStampPos = dateStampPos;
+    run.dateStampFormat = dateStampFormat;
     run.cutStart = cutStart;
     run.cutEnd = cutEnd;
     run.cutIncludeStart = cutIncludeStart;
     run.cutIncludeEnd = cutIncludeEnd;
-    sw.swCutOut = cutOut;
-    sw.deleteStart = deleteStart;
-    sw.deleteEnd = deleteEnd;
-    sw.swDelete = del;
+    run.swCutOut = cutOut;
+    run.deleteStart = deleteStart;
+    run.deleteEnd = deleteEnd;
+    run.swDelete = del;
     run.indexKeyword = indexKeyword;
     run.indexColumn = indexColumn;
     run.indexLength = indexLength;
     run.indexColumnBase = indexColumnBase;
-    sw.indexKind = indexKind;
+    run.indexKind = indexKind;
     run.indexRegex = indexRegex;
     run.indexLineOffset = indexLineOffset;
     run.indexPrefix = indexPrefix;
@@ -143,9 +137,6 @@ std::string WithoutBreaks(std::string text) {
   return text;
 }
 }  // namespace
-
-InstallSwitches& Sw() { return Instance(); }
-void ResetSw() { Instance() = InstallSwitches{}; }
 
 int StrToIntChecked(const std::string& text) {
   const char* b = text.data();
@@ -189,8 +180,8 @@ void InstallDialogModel::AfterBoxesSet(bool dateBoxTouched) {
 
 int InstallDialogModel::PrepareInstallDialog() {
   AppState& a = App();
-  Sw().formatOnly = 1;
-  Sw().installOnly = 1;
+  Run().formatOnly = 1;
+  Run().installOnly = 1;
   s.titleItems.clear();
   s.userItems.clear();
   s.titleIndex = s.userIndex = -1;
@@ -243,17 +234,16 @@ void InstallDialogModel::LoadTitleIntoRunSettings(int index) {
                              : a.useCmnLogProfile ? a.cmnLogProfile
                                                   : TitleRecordAt(index);
   const RecordValues v(record);
-  InstallSwitches& sw = Sw();
   RunSettings& run = Run();
   a.currentTitle = v.title;
   s.titleText = v.title;
-  sw.swJoinLines = v.joinLines;
-  sw.swLeadBlanks = v.leadBlanks;
-  sw.swBreakAtLeadBlank = v.breakAtLeadBlank;
-  sw.swRemoveEmptyLines = v.removeEmptyLines;
-  sw.swShortenRows = v.shortenRows;
-  sw.swDeleteWork = v.deleteWork;
-  sw.swAddDate = v.addDate;
+  run.swJoinLines = v.joinLines;
+  run.swLeadBlanks = v.leadBlanks;
+  run.swBreakAtLeadBlank = v.breakAtLeadBlank;
+  run.swRemoveEmptyLines = v.removeEmptyLines;
+  run.swShortenRows = v.shortenRows;
+  run.swDeleteWork = v.deleteWork;
+  run.swAddDate = v.addDate;
   v.ApplyValues();
   ShowDateFormatLabel(s.checked[7]);
   run.swMarkToBlank = v.markToBlank;
@@ -261,13 +251,13 @@ void InstallDialogModel::LoadTitleIntoRunSettings(int index) {
   run.swTabToSpaces = v.tabToSpaces;
   s.upDown1 = v.upDown;
   s.edit1 = std::to_string(v.upDown);
-  sw.swNoHeader = v.noHeader;
+  run.swNoHeader = v.noHeader;
   a.noInstallTitle = v.noInstall;
-  sw.titleLine = v.titleLine;
-  sw.titleColumn = v.titleColumn;
-  sw.titleByRegex = v.titleByRegex;
-  sw.swBlankAtLineEnd = v.blankAtLineEnd;
-  sw.swIndex = v.index;
+  run.titleLine = v.titleLine;
+  run.titleColumn = v.titleColumn;
+  run.titleByRegex = v.titleByRegex;
+  run.swBlankAtLineEnd = v.blankAtLineEnd;
+  run.swIndex = v.index;
   if (s.checked[14] != v.index) s.button3Enabled = true;
   s.checked[14] = s.enabled[14] = v.index;
   if (v.titleLine > 0 && v.titleColumn > 0) {
@@ -308,26 +298,25 @@ void InstallDialogModel::LoadTitleIntoSwitchBoxes(int index) {
 }
 
 void InstallDialogModel::ShowSwitchesInDialog() {
-  const InstallSwitches& sw = Sw();
   const RunSettings& run = Run();
   s.titleText = App().currentTitle;
   std::array<int, 16> b;
   b.fill(-1);
-  b[1] = sw.swJoinLines;
-  b[2] = sw.swShortenRows;
-  b[3] = sw.swLeadBlanks;
-  b[4] = sw.swRemoveEmptyLines;
-  b[5] = sw.swDeleteWork;
-  b[6] = sw.swBreakAtLeadBlank;
-  b[7] = sw.swAddDate;
-  b[8] = sw.swCutOut;
+  b[1] = run.swJoinLines;
+  b[2] = run.swShortenRows;
+  b[3] = run.swLeadBlanks;
+  b[4] = run.swRemoveEmptyLines;
+  b[5] = run.swDeleteWork;
+  b[6] = run.swBreakAtLeadBlank;
+  b[7] = run.swAddDate;
+  b[8] = run.swCutOut;
   b[9] = run.swMarkToBlank;
-  b[10] = sw.swDelete;
+  b[10] = run.swDelete;
   b[11] = run.swZenToHan;
   b[12] = run.swTabToSpaces;
-  b[13] = sw.swNoHeader;
-  b[14] = sw.swIndex;
-  b[15] = sw.swBlankAtLineEnd;
+  b[13] = run.swNoHeader;
+  b[14] = run.swIndex;
+  b[15] = run.swBlankAtLineEnd;
   SetBoxes(b);
   s.enabled[8] = s.checked[8];
   s.enabled[10] = s.checked[10];
@@ -344,34 +333,31 @@ void InstallDialogModel::UpdateSwitchEnabling() {
 }
 
 void InstallDialogModel::ShowDateFormatLabel(bool on) {
-  s.label2 = on ? App().dateStampFormat : std::string();
+  s.label2 = on ? Run().dateStampFormat : std::string();
   s.label2Visible = on;
 }
 
 void InstallDialogModel::StoreInstallSwitches() {
   AppState& a = App();
-  InstallSwitches& sw = Sw();
   RunSettings& run = Run();
   const auto& c = s.checked;
   a.currentTitle = s.titleText;
-  sw.swJoinLines = c[1];
-  sw.swShortenRows = c[2];
-  sw.swLeadBlanks = c[3];
-  sw.swRemoveEmptyLines = c[4];
-  sw.swDeleteWork = c[5];
-  sw.swBreakAtLeadBlank = c[6];
-  sw.swAddDate = c[7];
-  sw.swCutOut = c[8];
+  run.swJoinLines = c[1];
+  run.swShortenRows = c[2];
+  run.swLeadBlanks = c[3];
+  run.swRemoveEmptyLines = c[4];
+  run.swDeleteWork = c[5];
+  run.swBreakAtLeadBlank = c[6];
+  run.swAddDate = c[7];
+  run.swCutOut = c[8];
   run.swMarkToBlank = c[9];
-  sw.swDelete = c[10];
+  run.swDelete = c[10];
   run.swZenToHan = c[11];
   run.swTabToSpaces = c[12];
-  sw.swNoHeader = c[13];
-  sw.swIndex = c[14];
-  sw.swBlankAtLineEnd = c[15];
-  const int width = std::clamp(StrToIntChecked(s.edit1), kMinTabWidth, kMaxTabWidth);
-  run.tabWidth = width;
-  a.tabWidth = width;
+  run.swNoHeader = c[13];
+  run.swIndex = c[14];
+  run.swBlankAtLineEnd = c[15];
+  run.tabWidth = std::clamp(StrToIntChecked(s.edit1), kMinTabWidth, kMaxTabWidth);
   if (s.userIndex >= 0) SelectPalmUser(s.userIndex);
   SetMainWindowCaption(a.NotForPalm == "0" ? a.programTitle + " - " + a.lastUserNameL : a.programTitle);
 }
@@ -392,8 +378,8 @@ void StoringCommand(InstallDialogState& s, F&& f) {
   try {
     f();
   } catch (...) {
-    Sw().formatOnly = 1;
-    Sw().installOnly = 1;
+    Run().formatOnly = 1;
+    Run().installOnly = 1;
     throw;
   }
   s.closed = true;
@@ -403,8 +389,8 @@ void StoringCommand(InstallDialogState& s, F&& f) {
 void InstallDialogModel::Button1Click() {
   StoringCommand(s, [&] {
     StoreInstallSwitches();
-    Sw().formatOnly = 0;
-    Sw().installOnly = 0;
+    Run().formatOnly = 0;
+    Run().installOnly = 0;
     App().useNiftyLogProfile = false;
     App().useCmnLogProfile = false;
   });
@@ -413,23 +399,23 @@ void InstallDialogModel::Button1Click() {
 void InstallDialogModel::Button4Click() {
   StoringCommand(s, [&] {
     StoreInstallSwitches();
-    Sw().formatOnly = 1;
-    Sw().installOnly = 0;
+    Run().formatOnly = 1;
+    Run().installOnly = 0;
   });
 }
 
 void InstallDialogModel::Button5Click() {
   StoringCommand(s, [&] {
     StoreInstallSwitches();
-    Sw().formatOnly = 0;
-    Sw().installOnly = 1;
+    Run().formatOnly = 0;
+    Run().installOnly = 1;
     App().respectNoInstall = false;
   });
 }
 
 void InstallDialogModel::Button2Click() {
-  Sw().formatOnly = 1;
-  Sw().installOnly = 1;
+  Run().formatOnly = 1;
+  Run().installOnly = 1;
   App().respectNoInstall = true;
   s.closed = true;
 }

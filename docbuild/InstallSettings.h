@@ -1,6 +1,5 @@
-// The install settings of one build: the switches the pipeline reads beside
-// the formatter's values in RunSettings, the dialog's outcome, and the model
-// of the install settings dialog TForm1 ("ｲﾝｽﾄｰﾙ設定").
+// The model of the install settings dialog TForm1 ("ｲﾝｽﾄｰﾙ設定"), which fills
+// the run settings of a build (RunSettings) and sets its outcome.
 //
 // The model holds the dialog's controls as data and applies its rules, so a
 // build gets the same settings whether the dialog is shown or not: the form
@@ -11,41 +10,6 @@
 #include <array>
 #include <string>
 #include <vector>
-
-struct InstallSwitches {
-  bool swJoinLines = false;         // CheckBox1
-  bool swLeadBlanks = false;        // CheckBox3
-  bool swBreakAtLeadBlank = false;  // CheckBox6
-  bool swRemoveEmptyLines = false;  // CheckBox4
-  bool swShortenRows = false;       // CheckBox2
-  bool swDeleteWork = false;        // CheckBox5
-  bool swAddDate = false;           // CheckBox7
-  bool swCutOut = false;            // CheckBox8
-  bool swDelete = false;            // CheckBox10
-  bool swNoHeader = false;          // CheckBox13
-  bool swIndex = false;             // CheckBox14
-  bool swBlankAtLineEnd = false;    // CheckBox15
-  bool titleByRegex = false;
-  int dateStampPos = 0;             // 0 none, 1 title then date, 2 date then title
-  int indexKind = -1;
-  int titleLine = 0, titleColumn = 0;
-  std::string deleteStart, deleteEnd;
-
-  // The dialog's outcome: both 0 run everything, formatOnly 1 formats only,
-  // installOnly 1 installs only, both 1 cancel.
-  int formatOnly = 0;
-  int installOnly = 0;
-
-  // Set by the sources before a build.
-  std::string nextDocTitle;      // one-shot document title
-  std::string nextDocFileTitle;  // one-shot document title of a file
-  int patrolTitleIdx = 0;        // title of the patrol and file-patrol modes
-  std::string patrolTitleName;
-  bool hasLinkPageSections = false;
-};
-
-InstallSwitches& Sw();
-void ResetSw();
 
 // Reads a numeric field as the program's number conversion does: optional
 // sign and decimal digits, 32-bit. Anything else throws platform::AppError

@@ -1,10 +1,32 @@
 // The formatting switches and values of one build. The install dialog fills
-// them from a title record or a built-in log profile; the formatter and the
-// index steps read them. One process-wide instance, reached through Run().
+// them from a title record or a built-in log profile and ends with its outcome
+// (formatOnly, installOnly); the install pipeline, the formatter and the index
+// steps read them. One process-wide instance, reached through Run().
 #pragma once
 #include <string>
 
 struct RunSettings {
+  // The install dialog's switches (its check boxes in brackets).
+  bool swJoinLines = false;         // CheckBox1
+  bool swLeadBlanks = false;        // CheckBox3
+  bool swBreakAtLeadBlank = false;  // CheckBox6
+  bool swRemoveEmptyLines = false;  // CheckBox4
+  bool swShortenRows = false;       // CheckBox2
+  bool swDeleteWork = false;        // CheckBox5
+  bool swAddDate = false;           // CheckBox7
+  bool swCutOut = false;            // CheckBox8
+  bool swDelete = false;            // CheckBox10
+  bool swNoHeader = false;          // CheckBox13
+  bool swIndex = false;             // CheckBox14
+  bool swBlankAtLineEnd = false;    // CheckBox15
+  bool titleByRegex = false;
+  int dateStampPos = 0;             // 0 none, 1 title then date, 2 date then title
+  std::string dateStampFormat;
+  int indexKind = -1;
+  int titleLine = 0, titleColumn = 0;
+  // Range deletion (DeleteRanges).
+  std::string deleteStart, deleteEnd;
+
   // Cut-out (CutOutRange).
   std::string cutStart, cutEnd;
   bool cutIncludeStart = false;
@@ -36,6 +58,18 @@ struct RunSettings {
   std::string returnString1;
   int lineStrLength = 15;
   int lineStrLengthS = 0;
+
+  // The dialog's outcome: both 0 run everything, formatOnly 1 formats only,
+  // installOnly 1 installs only, both 1 cancel.
+  int formatOnly = 0;
+  int installOnly = 0;
+
+  // Set by the sources before a build.
+  std::string nextDocTitle;      // one-shot document title
+  std::string nextDocFileTitle;  // one-shot document title of a file
+  int patrolTitleIdx = 0;        // title of the patrol and file-patrol modes
+  std::string patrolTitleName;
+  bool hasLinkPageSections = false;
 };
 
 RunSettings& Run();

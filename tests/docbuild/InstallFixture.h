@@ -34,7 +34,6 @@ struct InstallFixture {
 
   explicit InstallFixture(const std::string& notForPalm = "0") {
     ResetApp();
-    ResetSw();
     ResetRun();
     ResetViewHooks();
     SetInstallDialogRunner({});

@@ -134,7 +134,7 @@ TEST(FileCommands, ManyFilesWithTheDateSwitchWaitTwoSecondsBetweenBuilds) {
   ScriptedDialogs d;
   d.ExpectOpen(files);
   QuickInstallFiles(f.Path("in"));
-  ASSERT_TRUE(Sw().swAddDate);
+  ASSERT_TRUE(::Run().swAddDate);
   EXPECT_NEAR(waited, 4.0, 1e-3);  // none before the first file
   ASSERT_EQ(MemoryList().RowCount(), 3);
   EXPECT_NE(MemoryList().RowName(0), MemoryList().RowName(1));

@@ -214,8 +214,8 @@ TEST(InstallDocument, TitleLineAndDateStamp) {
   EXPECT_TRUE(fs::exists(fx.PdbPath("0203_040506NAMEhere")));
   // A patrol build keeps its title.
   ResetViewHooks();
-  Sw().patrolTitleIdx = 0;
-  Sw().patrolTitleName = "Patrol";
+  ::Run().patrolTitleIdx = 0;
+  ::Run().patrolTitleName = "Patrol";
   SetEditorText("first\r\nabcdNAME here\r\n");
   EXPECT_EQ(InstallDocument(4), 1);
   EXPECT_TRUE(fs::exists(fx.PdbPath("0203_040506Patrol")));

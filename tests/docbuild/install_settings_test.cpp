@@ -28,15 +28,15 @@ TEST(InstallDialogModel, LoadsFieldsByTheirRules) {
   App().SeikeiList[0] = MakeTitle("T", {{9, "S"}, {15, "A"}, {20, "40"}, {24, "-3"}, {8, "1"}, {58, ""}});
   InstallDialogModel m;
   m.LoadTitleIntoRunSettings(0);
-  const InstallSwitches& sw = Sw();
-  EXPECT_TRUE(sw.swCutOut);
-  EXPECT_FALSE(sw.swDelete);  // needs both delete texts
+  const RunSettings& rs = ::Run();
+  EXPECT_TRUE(rs.swCutOut);
+  EXPECT_FALSE(rs.swDelete);  // needs both delete texts
   EXPECT_EQ(::Run().indexColumnBase, -1);
-  EXPECT_EQ(sw.indexKind, -1);
-  EXPECT_FALSE(sw.swIndex);
+  EXPECT_EQ(rs.indexKind, -1);
+  EXPECT_FALSE(rs.swIndex);
   EXPECT_EQ(m.s.upDown1, kMaxTabWidth);  // bounded
-  EXPECT_EQ(App().dateStampFormat, "mmdd_hhnnss");
-  EXPECT_TRUE(sw.swAddDate);
+  EXPECT_EQ(::Run().dateStampFormat, "mmdd_hhnnss");
+  EXPECT_TRUE(rs.swAddDate);
 }
 
 TEST(InstallDialogModel, DependentBoxesAndSavingTheSwitches) {
@@ -63,7 +63,7 @@ TEST(InstallDialogModel, DependentBoxesAndSavingTheSwitches) {
   // A TAB width that is no number cancels.
   m.s.edit1 = "x";
   EXPECT_THROW(m.Button1Click(), platform::AppError);
-  EXPECT_EQ(Sw().formatOnly, 1);
-  EXPECT_EQ(Sw().installOnly, 1);
+  EXPECT_EQ(::Run().formatOnly, 1);
+  EXPECT_EQ(::Run().installOnly, 1);
   EXPECT_FALSE(m.s.closed);
 }

@@ -13,18 +13,18 @@
 
 namespace {
 struct Snapshot {
-  InstallSwitches sw;
+  RunSettings rs;
   std::string title;
   int tab;
   bool operator==(const Snapshot& o) const {
-    return sw.swJoinLines == o.sw.swJoinLines && sw.swLeadBlanks == o.sw.swLeadBlanks &&
-           sw.swBreakAtLeadBlank == o.sw.swBreakAtLeadBlank && sw.swRemoveEmptyLines == o.sw.swRemoveEmptyLines &&
-           sw.swShortenRows == o.sw.swShortenRows && sw.swAddDate == o.sw.swAddDate &&
-           sw.swIndex == o.sw.swIndex && sw.swNoHeader == o.sw.swNoHeader && sw.formatOnly == o.sw.formatOnly &&
-           sw.installOnly == o.sw.installOnly && title == o.title && tab == o.tab;
+    return rs.swJoinLines == o.rs.swJoinLines && rs.swLeadBlanks == o.rs.swLeadBlanks &&
+           rs.swBreakAtLeadBlank == o.rs.swBreakAtLeadBlank && rs.swRemoveEmptyLines == o.rs.swRemoveEmptyLines &&
+           rs.swShortenRows == o.rs.swShortenRows && rs.swAddDate == o.rs.swAddDate &&
+           rs.swIndex == o.rs.swIndex && rs.swNoHeader == o.rs.swNoHeader && rs.formatOnly == o.rs.formatOnly &&
+           rs.installOnly == o.rs.installOnly && title == o.title && tab == o.tab;
   }
 };
-Snapshot Take() { return {Sw(), App().currentTitle, ::Run().tabWidth}; }
+Snapshot Take() { return {::Run(), App().currentTitle, ::Run().tabWidth}; }
 
 void TwoTitles(InstallFixture&) {
   App().SeikeiList[0] =
@@ -63,7 +63,7 @@ TEST(Form1, ShownOrNotTheSettingsAreTheSame) {
   }
   EXPECT_TRUE(hidden == shown);
   EXPECT_EQ(hidden.tab, 6);
-  EXPECT_EQ(hidden.sw.formatOnly, 0);
+  EXPECT_EQ(hidden.rs.formatOnly, 0);
 }
 
 TEST(Form1, ButtonsSetTheOutcome) {
@@ -84,8 +84,8 @@ TEST(Form1, ButtonsSetTheOutcome) {
     f.show();
     f.findChild<QPushButton*>(c.button)->click();
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(Sw().formatOnly, c.formatOnly);
-    EXPECT_EQ(Sw().installOnly, c.installOnly);
+    EXPECT_EQ(::Run().formatOnly, c.formatOnly);
+    EXPECT_EQ(::Run().installOnly, c.installOnly);
     EXPECT_EQ(App().respectNoInstall, c.respect);
   }
 }
@@ -121,5 +121,5 @@ TEST(Form1, ClicksRunTheRulesAndSaveWritesTheTitle) {
   dialogs.ExpectMessage("'x' is not a valid integer value");
   f.findChild<QPushButton*>("Button1")->click();
   EXPECT_TRUE(f.isVisible());
-  EXPECT_EQ(Sw().installOnly, 1);
+  EXPECT_EQ(::Run().installOnly, 1);
 }
