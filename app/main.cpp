@@ -3,23 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "app/Wiring.h"
 #include "core/MainForm.h"
 #include "core/SingleInstance.h"
-#include "docbuild/DocCommands.h"
-#include "docbuild/Hotsync.h"
-#include "titles/SettingsFileCommands.h"
-#include "titles/TitleMenus.h"
-#include "titles/TitleTools.h"
 
 namespace {
-
-// Connects the subsystems above core to the main window's hooks.
-void InstallSubsystemHooks() {
-  InstallPalmDesktopHooks();
-  InstallDocumentListHooks();
-  InstallSettingsCommands();
-  AddMainFormExtension(ConnectTitleToolMenus);
-}
 
 int WinMain(int argc, char* argv[]) {
   const int lock = AcquireSingleInstanceLock("Folivant");
@@ -34,7 +22,7 @@ int WinMain(int argc, char* argv[]) {
   int rc = 0;
   {
     TMainForm form(args);
-    ConnectTitleDialogMenus(form);
+    ConnectMainWindow(form);
     form.show();
     rc = app.exec();
   }

@@ -1,0 +1,56 @@
+// The main window built as the program builds it: every command of the
+// subsystems above core reaches a handler.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <vector>
+
+#include "app/Wiring.h"
+#include "core/AppState.h"
+#include "core/MainForm.h"
+#include "tests/support/GuiApp.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+// How many connections listen to an item's triggered signal.
+struct Listeners : QObject {
+  static int Of(const QAction* item) {
+    auto receivers = &Listeners::receivers;
+    return (item->*receivers)(SIGNAL(triggered(bool)));
+  }
+};
+}  // namespace
+
+TEST(Wiring, EveryCommandOfTheSubsystemsIsConnected) {
+  GuiApp();
+  ResetApp();
+  testing_support::TempDir dir;
+  testing_support::WorkDirScope scope(dir.path());
+  testing_support::ScriptedDialogs dialogs;
+  const char* const commands[] = {
+      // File and Edit commands, the document list and the Palm device dialog
+      "OpenItem", "SaveItem", "D4", "K7", "Undo1", "Cut1", "Copy1", "P1", "SelectAll1", "D1",
+      "S1", "I1", "H1", "L2", "Palm1", "PalmP1", "N21", "K6",
+      // title and settings dialogs
+      "S4", "H3", "T6", "N27", "T1", "File2", "T7", "G1", "PDFD1", "M6", "INCM1", "folomyF1",
+      "mixiM1", "RSSR1",
+      // templates, title update and delete
+      "T4", "K5", "T5", "N31", "D3",
+      // accounts, proxy, settings file, Palm user and mixi registration
+      "I4", "S5", "mixiM2", "J1", "ProxyP1"};
+  std::vector<int> before;
+  {
+    // What the window alone connects (menus and tool buttons listen too).
+    TMainForm bare({"folivant"});
+    for (const char* name : commands) {
+      ASSERT_NE(bare.Item(name), nullptr) << name;
+      before.push_back(Listeners::Of(bare.Item(name)));
+    }
+  }
+  InstallSubsystemHooks();
+  TMainForm form({"folivant"});
+  ConnectMainWindow(form);
+  for (std::size_t i = 0; i < std::size(commands); ++i)
+    EXPECT_GT(Listeners::Of(form.Item(commands[i])), before[i]) << commands[i] << " reaches no handler";
+}
