@@ -7,6 +7,7 @@ PACKAGES=(
   libcurl4-openssl-dev libonig-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   nkf fonts-ipafont-gothic xvfb xauth
+  x11-apps x11-utils imagemagick wmctrl openbox
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
