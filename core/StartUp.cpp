@@ -16,6 +16,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/PalmDesktop.h"
 
 namespace {
 
@@ -236,8 +237,8 @@ StartupOutcome RunStartup(StartupUi& ui, const std::vector<std::string>& args) {
   if (!SetUpPalmDesktop()) return StartupOutcome::CloseRequested;
   ShowStatus("");
   if (a.NotForPalm == "0" && !a.palmDesktopDir.empty())
-    a.installDir = platform::JoinPath(platform::JoinPath(a.palmDesktopDir, platform::SjisToUtf8(a.currentUserDir)),
-                                      "Install");
+    a.installDir = platform::JoinPath(
+        platform::JoinPath(a.palmDesktopDir, platform::PalmUserFolderOnDisk(a.currentUserDir)), "Install");
   else
     a.installDir = platform::JoinPath(workDir, "USER");
 

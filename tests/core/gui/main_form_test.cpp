@@ -22,6 +22,7 @@
 #include "core/MainHooks.h"
 #include "core/Status.h"
 #include "platform/Codec.h"
+#include "platform/PalmDesktop.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
 
@@ -200,6 +201,25 @@ TEST_F(MainFormTest, PalmUsersChosenAndCaptionShowsUser) {
   EXPECT_TRUE(Exists("Taro"));
   EXPECT_TRUE(Exists("Hanako"));
   EXPECT_FALSE(Exists("USER"));
+}
+
+TEST_F(MainFormTest, UserFolderThatWouldLeaveThePalmFolderGetsASafeName) {
+  ScriptedDialogs dialogs;
+  const std::string palm = dir_.file("palm");
+  fs::create_directories(palm);
+  Hooks().GetPalmDesktopPath = [&] { return palm; };
+  Hooks().LoadPalmUsers = [](const std::string&, platform::StringList& n, platform::StringList& d,
+                             platform::StringList& i) {
+    n = platform::StringList({"Evil"});
+    d = platform::StringList({".."});
+    i = platform::StringList({"7"});
+    return 0;
+  };
+  WriteSettings("Version=0.43\nlastUserNameL=Evil\n");
+  Start();
+  EXPECT_EQ(App().currentUserDir, "..");
+  EXPECT_EQ(App().installDir, palm + "/" + platform::PalmUserFolderOnDisk("..") + "/Install");
+  EXPECT_NE(platform::PalmUserFolderOnDisk(".."), "..");
 }
 
 TEST_F(MainFormTest, PalmQuestionYesClosesAfterStartupReturns) {
