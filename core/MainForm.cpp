@@ -94,7 +94,13 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
 
 TMainForm::~TMainForm() {
   FormDestroy();
+  // The subsystems' helpers and event filters watch the controls and reach
+  // them through ui_: they go first, while the controls and ui_ still exist.
+  const QObjectList kids = children();
+  for (QObject* child : kids)
+    if (!child->isWidgetType()) delete child;
   delete ui_;
+  ui_ = nullptr;
   if (MainForm == this) MainForm = nullptr;
 }
 
