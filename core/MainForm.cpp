@@ -94,22 +94,19 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
 
 TMainForm::~TMainForm() {
   FormDestroy();
-  // The subsystems' helpers and event filters watch the controls and reach
-  // them through ui_: they go first, while the controls and ui_ still exist.
-  const QObjectList kids = children();
-  for (QObject* child : kids)
-    if (!child->isWidgetType()) delete child;
+  // The controls themselves go after this body, with the window; event
+  // filters that ask for a control meanwhile get nullptr.
   delete ui_;
   ui_ = nullptr;
   if (MainForm == this) MainForm = nullptr;
 }
 
-QTextEdit* TMainForm::RichEdit1() const { return ui_->RichEdit1; }
-QTreeWidget* TMainForm::ListView1() const { return ui_->ListView1; }
-QTreeWidget* TMainForm::TreeView1() const { return ui_->TreeView1; }
-QPlainTextEdit* TMainForm::Memo1() const { return ui_->Memo1; }
-QStatusBar* TMainForm::StatusBar() const { return ui_->StatusBar; }
-QToolBar* TMainForm::ToolBar1() const { return ui_->ToolBar1; }
+QTextEdit* TMainForm::RichEdit1() const { return ui_ ? ui_->RichEdit1 : nullptr; }
+QTreeWidget* TMainForm::ListView1() const { return ui_ ? ui_->ListView1 : nullptr; }
+QTreeWidget* TMainForm::TreeView1() const { return ui_ ? ui_->TreeView1 : nullptr; }
+QPlainTextEdit* TMainForm::Memo1() const { return ui_ ? ui_->Memo1 : nullptr; }
+QStatusBar* TMainForm::StatusBar() const { return ui_ ? ui_->StatusBar : nullptr; }
+QToolBar* TMainForm::ToolBar1() const { return ui_ ? ui_->ToolBar1 : nullptr; }
 
 QAction* TMainForm::Item(const QString& name) const {
   if (auto* a = findChild<QAction*>(name)) return a;
