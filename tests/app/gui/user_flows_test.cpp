@@ -1,0 +1,282 @@
+// The program used as a user uses it: the main window built as the program
+// builds it, in a fresh work folder, driven through its menu commands with
+// scripted dialogs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <filesystem>
+#include <memory>
+
+#include "app/Wiring.h"
+#include "core/AppState.h"
+#include "core/Common1.h"
+#include "core/Globals.h"
+#include "core/MainForm.h"
+#include "docbuild/FileCommands.h"
+#include "docbuild/InstallPipeline.h"
+#include "docbuild/Unit1.h"
+#include "platform/Codec.h"
+#include "platform/DiskName.h"
+#include "platform/Registry.h"
+#include "tests/docbuild/PalmDocReference.h"
+#include "tests/support/GuiApp.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
+#include "titles/Form2Openers.h"
+#include "titles/Unit2.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A Japanese text with "■" headings (UTF-8).
+const char kText[] =
+    "■第一章　はじめに\n"
+    "吾輩は猫である。名前はまだ無い。\n"
+    "どこで生れたかとんと見当がつかぬ。\n"
+    "■第二章　つづき\n"
+    "何でも薄暗いじめじめした所でニャーニャー泣いていた事だけは記憶している。\n";
+
+class UserFlows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GuiApp();
+    static bool installed = false;
+    if (!installed) {
+      InstallSubsystemHooks();
+      installed = true;
+    }
+    ResetApp();
+    oldCwd_ = fs::current_path();
+    fs::create_directories(Work());
+    fs::create_directories(registry_.path());
+    fs::current_path(Work());
+    scope_ = std::make_unique<testing_support::WorkDirScope>(Work());
+    platform::SetRegistryRoot(registry_.path());
+    QGuiApplication::clipboard()->clear();
+    FileHooks().Wait = [](double) {};
+  }
+  void TearDown() override {
+    form_.reset();
+    SetInstallDialogRunner({});
+    TitleDialogHooks() = Form2Hooks{};
+    scope_.reset();
+    fs::current_path(oldCwd_);
+  }
+  std::string Work() const { return dir_.file("work"); }
+  std::string WorkFile(const std::string& rel) const { return Work() + "/" + rel; }
+
+  void Start() {
+    form_ = std::make_unique<TMainForm>(std::vector<std::string>{"folivant"});
+    ConnectMainWindow(*form_);
+    form_->resize(800, 600);
+    form_->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(form_->startupDone());
+  }
+  void Close() {
+    form_->close();
+    QApplication::processEvents();
+    form_.reset();
+  }
+  QTreeWidget* List() const { return form_->ListView1(); }
+  QTextEdit* Editor() const { return form_->RichEdit1(); }
+  void Trigger(const char* name) {
+    QAction* item = form_->Item(name);
+    ASSERT_NE(item, nullptr) << name;
+    item->setEnabled(true);
+    item->trigger();
+  }
+  void SelectRow(int row) {
+    List()->clearSelection();
+    QTreeWidgetItem* item = List()->topLevelItem(row);
+    List()->setCurrentItem(item);
+    item->setSelected(true);
+    emit List()->itemClicked(item, 2);
+    QApplication::processEvents();
+  }
+
+  TempDir dir_;
+  TempDir registry_;
+  fs::path oldCwd_;
+  std::unique_ptr<testing_support::WorkDirScope> scope_;
+  std::unique_ptr<TMainForm> form_;
+};
+
+}  // namespace
+
+TEST_F(UserFlows, PastedTextQuickInstalledIsListedStoredViewedAndDeleted) {
+  const std::string pdbDir = dir_.file("pdb");
+  fs::create_directories(pdbDir);
+  ScriptedDialogs dialogs;
+  Start();
+  EXPECT_EQ(App().NotForPalm, "1");
+  // Without a Palm the user picks the copy-folder mode and a .pdb folder in
+  // the settings (in mode "1" no .pdb is made at all).
+  App().NotForPalm = "2";
+  App().fileCopyDir = "1\t0\t" + pdbDir + "\t\t0\t\t";
+
+  QGuiApplication::clipboard()->setText(U(kText));
+  Trigger("Q1");
+  ASSERT_EQ(List()->topLevelItemCount(), 1);
+  const std::string F = App().docNameList[0];
+  QTreeWidgetItem* row = List()->topLevelItem(0);
+  EXPECT_EQ(row->text(2).toStdString(), platform::SjisToUtf8(F));
+  EXPECT_NE(row->data(0, Qt::UserRole).toInt(), -1) << "no icon";
+
+  const std::string txtName = platform::DiskFileName(F, ".txt");
+  const std::string stored = WorkFile("USER/" + txtName);
+  ASSERT_TRUE(fs::exists(stored)) << stored;
+  EXPECT_TRUE(fs::exists(WorkFile("02F/" + txtName)));
+  const std::string storedText = ReadFile(stored);
+  EXPECT_NE(storedText.find(J("吾輩は猫である。")), std::string::npos);
+
+  const std::string pdb = pdbDir + "/" + platform::DiskFileName(F, ".pdb");
+  ASSERT_TRUE(fs::exists(pdb)) << pdb;
+  const std::string decoded = palmdoc_ref::DecodeText(palmdoc_ref::ParsePdb(ReadFile(pdb)));
+  EXPECT_NE(decoded.find(J("どこで生れたかとんと見当がつかぬ。")), std::string::npos);
+
+  // Selecting the row shows the stored text with its index.
+  Editor()->clear();
+  SelectRow(0);
+  EXPECT_TRUE(Editor()->toPlainText().contains(U("名前はまだ無い")));
+
+  // Deleting the row removes its files.
+  dialogs.ExpectMessage("", platform::IDYES);
+  SelectRow(0);
+  Trigger("D4");
+  EXPECT_EQ(List()->topLevelItemCount(), 0);
+  EXPECT_FALSE(fs::exists(stored));
+  EXPECT_FALSE(fs::exists(pdb));
+  Close();
+}
+
+TEST_F(UserFlows, HtmlFilesOpenAsPlainTextInTheEditor) {
+  const std::string sjisHtml = dir_.file("sjis.html");
+  WriteFile(sjisHtml, J("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+                        "<title>題名</title></head><body><h1>見出し表示</h1><p>本文は日本語です。</p></body></html>\r\n"));
+  const std::string utf8Html = dir_.file("utf8.htm");
+  WriteFile(utf8Html,
+            "<html><head><meta charset=\"UTF-8\"><title>t</title></head>"
+            "<body><p>ユニコードの本文&amp;記号</p><p>二段落目</p></body></html>\n");
+  ScriptedDialogs dialogs;
+  Start();
+
+  dialogs.ExpectOpen({sjisHtml});
+  Trigger("OpenItem");
+  EXPECT_TRUE(Editor()->toPlainText().contains(U("見出し表示")));
+  EXPECT_TRUE(Editor()->toPlainText().contains(U("本文は日本語です。")));
+  EXPECT_FALSE(Editor()->toPlainText().contains("<p>"));
+
+  dialogs.ExpectOpen({utf8Html});
+  Trigger("OpenItem");
+  const QString text = Editor()->toPlainText();
+  EXPECT_TRUE(text.contains(U("ユニコードの本文&記号"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(U("二段落目")));
+  EXPECT_FALSE(text.contains(U("見出し表示")));
+  Close();
+}
+
+namespace {
+// The text of the formatting test: a cut-out range between two marks.
+const char kCutText[] =
+    "前置きの行\n"
+    "<<開始>>\n"
+    "■見出し一\n"
+    "残す本文一\n"
+    "■見出し二\n"
+    "残す本文二\n"
+    "<<終了>>\n"
+    "後書きの行\n";
+}  // namespace
+
+TEST_F(UserFlows, TitleRegisteredInTheDialogFormatsTheBuiltDocumentAndEverythingComesBack) {
+  const std::string note = dir_.file("note.txt");
+  WriteFile(note, J("メモの本文\r\n"));
+  const std::string pdbDir = dir_.file("pdb");
+  fs::create_directories(pdbDir);
+  ScriptedDialogs dialogs;
+  Start();
+  // The copy-folder mode: the list is the .pdb folder's, also after a restart.
+  App().NotForPalm = "2";
+  App().fileCopyDir = "1\t0\t" + pdbDir + "\t\t0\t\t";
+  const std::size_t titlesBefore = App().SeikeiList.Count();
+
+  // A recent file.
+  dialogs.ExpectOpen({note});
+  Trigger("OpenItem");
+  ASSERT_TRUE(Editor()->toPlainText().contains(U("メモの本文")));
+
+  // A new title with a cut-out range and an index keyword.
+  TitleDialogHooks().runModal = [](TForm2& f) {
+    f.show();
+    f.findChild<QLineEdit*>("Edit1")->setText(U("切抜き"));
+    f.findChild<QLineEdit*>("Edit2")->setText(U("<<開始>>"));
+    f.findChild<QLineEdit*>("Edit3")->setText(U("<<終了>>"));
+    f.findChild<QRadioButton*>("RadioGroup2_0")->click();  // index by keyword
+    f.findChild<QLineEdit*>("Edit5")->setText(U("■"));
+    f.findChild<QPushButton*>("Button1")->click();
+    f.findChild<QPushButton*>("Button4")->click();
+  };
+  Trigger("S4");
+  ASSERT_EQ(App().SeikeiList.Count(), titlesBefore + 1);
+
+  // The install dialog on that title.
+  std::string chosen;
+  SetInstallDialogRunner([&chosen](InstallDialogModel& model) {
+    TForm1 f(model);
+    f.show();
+    QComboBox* titles = f.findChild<QComboBox*>("ComboBox2");
+    const int at = titles->findText(U("切抜き"));
+    ASSERT_GE(at, 0);
+    titles->setCurrentIndex(at);
+    emit titles->activated(at);
+    chosen = App().currentTitle;
+    f.findChild<QPushButton*>("Button1")->click();
+  });
+  Editor()->setPlainText(U(kCutText));
+  Trigger("I1");
+  EXPECT_EQ(chosen, J("切抜き"));
+  ASSERT_EQ(List()->topLevelItemCount(), 1);
+  const std::string F = App().docNameList[0];
+  const std::string stored = ReadFile(WorkFile("USER/" + platform::DiskFileName(F, ".txt")));
+  EXPECT_NE(stored.find(J("残す本文一")), std::string::npos);
+  EXPECT_EQ(stored.find(J("前置きの行")), std::string::npos) << "the cut-out range was not applied";
+  EXPECT_EQ(stored.find(J("後書きの行")), std::string::npos);
+  EXPECT_EQ(stored.rfind("#!Quarn index", 0), 0u) << "no index from the keyword:\n" << platform::SjisToUtf8(stored);
+  EXPECT_NE(stored.find(J("見出し二")), std::string::npos);
+  // The viewer shows it with its index tree.
+  Editor()->clear();
+  SelectRow(0);
+  EXPECT_TRUE(Editor()->toPlainText().contains(U("残す本文二")));
+  EXPECT_GT(form_->TreeView1()->topLevelItemCount(), 0) << "no index tree";
+
+  // Closing writes the settings; the next start shows the same.
+  Close();
+  const std::string ini = ReadFile(WorkFile("Folivant.ini"));
+  EXPECT_NE(ini.find(J("切抜き")), std::string::npos);
+  EXPECT_NE(ini.find(note), std::string::npos) << "the recent file is not stored";
+
+  ResetApp();
+  Start();
+  ASSERT_EQ(App().SeikeiList.Count(), titlesBefore + 1);
+  EXPECT_EQ(FindAnsiStrItem(App().SeikeiList[titlesBefore], '\t', 1), J("切抜き"));
+  ASSERT_EQ(List()->topLevelItemCount(), 1);
+  EXPECT_EQ(List()->topLevelItem(0)->text(2).toStdString(), platform::SjisToUtf8(F));
+  ASSERT_GE(App().recentFileList.Count(), 1u);
+  EXPECT_EQ(App().recentFileList[0], platform::Utf8ToSjis(note));
+  Close();
+}
