@@ -384,7 +384,8 @@ int InstallDocument(int installMode) {
   if (a.NotForPalm == "0") {
     a.installDir = platform::JoinPath(platform::JoinPath(a.palmDesktopDir, CurrentUserFolderOnDisk()), "Install");
     p.pdbPath = platform::JoinPath(a.installDir, pdbName);
-  } else if (a.NotForPalm == "2") {
+  } else if (a.NotForPalm == "2" || Item(a.fileCopyDir, 1) == "1") {
+    // Without Palm Desktop a .pdb is written only into the .pdb copy folder.
     p.pdbPath = p.copyPdbPath;
   }
   TestLogStr("copyTxtPath", platform::Utf8ToSjis(p.copyTxtPath));
@@ -433,11 +434,15 @@ int InstallDocument(int installMode) {
     if (a.NotForPalm == "0") platform::SetHotSyncInstallFlag(a.currentUserId);
   }
 
-  // 22-23. Report.
+  // 22-23. Report. No .pdb when its copy folder is missing: say so.
+  if (p.pdbPath.empty()) {
+    ShowStatus(installFileName1 + J(".pdbを作成できませんでした。") + J("(ｺﾋﾟｰ先ﾌｫﾙﾀﾞがありません)"));
+    return finish();
+  }
   if (a.NotForPalm == "0") {
     ShowStatus(installFileName1 + ".pdb" + J("を") + a.lastUserNameL + J("へｲﾝｽﾄｰﾙしました。(") +
                std::to_string(FileSize(p.pdbPath)) + "Bytes)");
-  } else if (a.NotForPalm == "2") {
+  } else {
     ShowStatus(installFileName1 + ".pdb" + J("を") + Item(a.fileCopyDir, 3) + J("へｺﾋﾟｰしました。(") +
                std::to_string(FileSize(p.copyPdbPath)) + "Bytes)");
   }

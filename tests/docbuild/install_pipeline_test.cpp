@@ -100,6 +100,28 @@ TEST(InstallDocument, CopyFolderModeWritesThePdbThere) {
   EXPECT_EQ(StandInDocListRows()[0].image, 1);
 }
 
+// Without Palm Desktop the .pdb copy option still gives a .pdb in its
+// folder; a missing copy folder is reported instead of a stuck progress text.
+TEST(InstallDocument, NoPalmDesktopWithThePdbCopyOptionWritesItsCopy) {
+  InstallFixture fx("1");
+  testing_support::TempDir copies;
+  App().fileCopyDir = "1\t0\t" + platform::Utf8ToSjis(copies.path()) + "\tC:\t";
+  SetEditorText("Body\r\n");
+  EXPECT_EQ(InstallDocument(0), 1);
+  ASSERT_TRUE(fs::exists(copies.file("Memo.pdb")));
+  EXPECT_EQ(StatusText(), J("Memo.pdbを") + platform::Utf8ToSjis(copies.path()) + J("へｺﾋﾟｰしました。(") +
+                              std::to_string(fs::file_size(copies.file("Memo.pdb"))) + "Bytes)");
+
+  for (const char* mode : {"1", "2"}) {
+    SCOPED_TRACE(mode);
+    InstallFixture missing(mode);
+    App().fileCopyDir = "1\t0\t" + platform::Utf8ToSjis(missing.Path("nowhere")) + "\tC:\t";
+    SetEditorText("Body\r\n");
+    EXPECT_EQ(InstallDocument(0), 0);
+    EXPECT_EQ(StatusText(), J("Memo.pdbを作成できませんでした。(ｺﾋﾟｰ先ﾌｫﾙﾀﾞがありません)"));
+  }
+}
+
 TEST(InstallDocument, FailedConversionReportsAndSetsNoFlag) {
   InstallFixture fx;
   // The Install folder's place is taken by a file: it cannot be made.
