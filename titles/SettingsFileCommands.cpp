@@ -5,6 +5,9 @@
 #include <QMenu>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include "core/AppState.h"
 #include "core/Common1.h"
@@ -14,6 +17,7 @@
 #include "core/ViewHooks.h"
 #include "docbuild/DocCommands.h"
 #include "docbuild/DocumentViewer.h"
+#include "docbuild/Hotsync.h"
 #include "docbuild/Unit6.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
@@ -49,6 +53,34 @@ std::string SettingsCaption() {
   return a.NotForPalm == "0" ? a.programTitle + " - " + a.lastUserNameL : a.programTitle;
 }
 
+namespace {
+// A settings file may come from another setup: its device mode and Palm user
+// are fitted to the Palm Desktop found at start-up, as the start-up fits them,
+// so that the caption, the document list and the install folder name one user.
+void FitPalmSettings() {
+  AppState& a = App();
+  if (a.NotForPalm == "0") {
+    const std::size_t rows =
+        std::min({a.palmUserNameList.Count(), a.palmUserDirList.Count(), a.palmUserIdList.Count()});
+    if (a.palmDesktopDir.empty() || rows == 0) {
+      a.NotForPalm = "1";  // no Palm Desktop (or no user) to install for
+    } else {
+      std::size_t row = rows, current = 0;
+      for (std::size_t i = 0; i < rows; ++i) {
+        if (row == rows && a.palmUserNameList[i] == a.lastUserNameL) row = i;
+        if (a.palmUserDirList[i] == a.currentUserDir) current = i;
+      }
+      // A user this Palm Desktop does not know: the current user stays.
+      SelectPalmUser(static_cast<int>(row < rows ? row : current));
+    }
+  }
+  if (a.NotForPalm != "0") {
+    a.currentUserDir = "USER";
+    mkdir(platform::JoinPath(workDir, "USER").c_str(), 0755);
+  }
+}
+}  // namespace
+
 bool ChooseAnotherSettingsFile(const std::function<void()>& clearView) {
   AppState& a = App();
   if (!SaveSettings() && !a.settingsFileUnreadable) return false;  // the user has been told
@@ -64,6 +96,7 @@ bool ChooseAnotherSettingsFile(const std::function<void()>& clearView) {
   if (clearView) clearView();
   a.settingsFilePath = chosen.front();
   LoadSettings();
+  FitPalmSettings();
   a.programTitle = ProgramTitleFor(a.settingsFilePath);
   SetMainWindowCaption(SettingsCaption());
   return true;
@@ -79,7 +112,8 @@ MixiAccount MixiAccountFromSettings() {
 // ---- handlers ----
 
 void I3Click(TMainForm& form) {
-  ChooseAnotherSettingsFile([&form] {
+  const std::string mode = App().NotForPalm, user = App().currentUserDir;
+  const bool chosen = ChooseAnotherSettingsFile([&form] {
     if (DocCommands* commands = MainDocCommands()) {
       commands->viewer().ClearView();
     } else {
@@ -87,6 +121,11 @@ void I3Click(TMainForm& form) {
       form.TreeView1()->clear();
     }
   });
+  if (!chosen) return;
+  // The menus follow the device mode, the document list the user.
+  if (App().NotForPalm != mode) form.ApplyDeviceMode();
+  if ((App().NotForPalm != mode || App().currentUserDir != user) && Hooks().RebuildDocList)
+    Hooks().RebuildDocList();
 }
 
 void S5Click(TMainForm& form) {

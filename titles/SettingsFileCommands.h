@@ -20,6 +20,9 @@ std::string SettingsCaption();
 
 // Writes the current settings, asks for another settings file and reads it
 // over the current values; clearView empties the text view and index tree.
+// The file's device mode and Palm user are fitted to the Palm Desktop found
+// at start-up: Palm mode needs it, and the user the file names becomes the
+// current user when Palm Desktop knows it (else the current user stays).
 // Returns true when another file was read. When the current settings could
 // not be written (and the file in use was readable), nothing else happens,
 // so that unsaved values are not lost.

@@ -229,6 +229,14 @@ TEST(SettingsCommands, AnotherSettingsFileWritesTheCurrentOneFirst) {
   WriteSettingsFile(other, J("別タイトル"), "Bob");
   WriteSettingsFile(dir.file("Folivant.ini"), "Alpha", J("山田"));
   App().SeikeiList.Add(NewTitleRecord("Unsaved", 38000.0).Compose());
+  // The Palm Desktop and users the start-up found.
+  App().palmDesktopDir = dir.path();
+  App().palmUserNameList.Add(J("山田"));
+  App().palmUserNameList.Add("Bob");
+  App().palmUserDirList.Add("Yamada");
+  App().palmUserDirList.Add("BobDir");
+  App().palmUserIdList.Add("1");
+  App().palmUserIdList.Add("2");
 
   RecordingDialogs dialogs;
   dialogs.ExpectOpen({other});
@@ -248,6 +256,7 @@ TEST(SettingsCommands, AnotherSettingsFileWritesTheCurrentOneFirst) {
   EXPECT_EQ(TitleNameOf(a.SeikeiList[0]), J("別タイトル"));
   EXPECT_EQ(a.programTitle, J("別の設定"));
   EXPECT_EQ(MainWindowCaptionText(), J("別の設定 - ") + "Bob");
+  EXPECT_EQ(a.currentUserDir, "BobDir");
 
   // Outside Palm mode the caption is the settings name alone.
   a.NotForPalm = "1";

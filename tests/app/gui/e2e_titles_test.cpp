@@ -546,6 +546,49 @@ TEST_F(EndToEnd, AnotherSettingsFileIsUsedUpToTheShutDown) {
   EXPECT_EQ(names.back(), "Later");
 }
 
+// A settings file from a Palm setup: on a machine without Palm Desktop the
+// program stays out of Palm mode, as the start-up keeps it.
+TEST_F(EndToEnd, AnotherSettingsFileInPalmModeWithoutPalmDesktopStaysOutOfPalmMode) {
+  const std::string second = tmp_.file("Second.ini");
+  WriteFile(second, "Version=0.43\r\nNotForPalm=0\r\nlastUserNameL=Someone\r\n");
+  ScriptedDialogs dialogs;
+  TMainForm& form = Start();
+  ASSERT_EQ(App().NotForPalm, "1");
+  dialogs.ExpectOpen({second});
+  Trigger("I4");
+  EXPECT_EQ(App().NotForPalm, "1");
+  EXPECT_EQ(App().currentUserDir, "USER");
+  EXPECT_EQ(form.windowTitle(), "Second");
+  Close();
+  EXPECT_EQ(Value(second, "NotForPalm"), "1");
+}
+
+// With Palm Desktop, the user the chosen file names becomes the current user:
+// the caption and the install folder name the same user.
+TEST_F(EndToEnd, AnotherSettingsFileInPalmModeTakesItsPalmUser) {
+  testing_support::FakePalmDesktop palm({{11, "Anna", "AnnaDir"}, {22, "Bob", "BobDir"}});
+  const std::string second = tmp_.file("Second.ini");
+  WriteFile(second, "Version=0.43\r\nNotForPalm=0\r\nlastUserNameL=Bob\r\n");
+  ScriptedDialogs dialogs;
+  TMainForm& form = Start();
+  ASSERT_EQ(App().NotForPalm, "0");
+  EXPECT_EQ(form.windowTitle(), "Folivant - Anna");
+  EXPECT_EQ(App().currentUserDir, "AnnaDir");
+  dialogs.ExpectOpen({second});
+  Trigger("I4");
+  EXPECT_EQ(form.windowTitle(), "Second - Bob");
+  EXPECT_EQ(App().currentUserDir, "BobDir");
+  EXPECT_EQ(App().currentUserId, 22);
+
+  // A user the Palm Desktop does not know: the current user stays, and so does the caption's.
+  WriteFile(tmp_.file("Third.ini"), "Version=0.43\r\nNotForPalm=0\r\nlastUserNameL=Gone\r\n");
+  dialogs.ExpectOpen({tmp_.file("Third.ini")});
+  Trigger("I4");
+  EXPECT_EQ(form.windowTitle(), "Third - Bob");
+  EXPECT_EQ(App().currentUserDir, "BobDir");
+  Close();
+}
+
 // ---------------------------------------------------------------------------
 // 6. The start-up switches: the option dialog ("1") and debug mode
 

@@ -3,6 +3,8 @@
 // driven offscreen.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QAction>
 #include <QApplication>
 
@@ -461,6 +463,13 @@ TEST_F(MainCommands, AnotherSettingsFileShowsTheNewTitlesAndCaption) {
   a.settingsFilePath = dir_.file("Folivant.ini");
   a.SeikeiList.Clear();
   a.SeikeiList.Add(NewTitleRecord("First title", 38000.0).Compose());
+  // The Palm Desktop and users the start-up found.
+  a.palmDesktopDir = dir_.path();
+  for (auto [name, folder, id] : {std::tuple{"Ann", "AnnDir", "1"}, std::tuple{"Bob", "BobDir", "2"}}) {
+    a.palmUserNameList.Add(name);
+    a.palmUserDirList.Add(folder);
+    a.palmUserIdList.Add(id);
+  }
   form_->RichEdit1()->setPlainText("shown text");
   form_->TreeView1()->addTopLevelItem(new QTreeWidgetItem(QStringList{"entry"}));
 
@@ -469,6 +478,7 @@ TEST_F(MainCommands, AnotherSettingsFileShowsTheNewTitlesAndCaption) {
   form_->Item("I4")->trigger();
   EXPECT_NE(ReadFile(dir_.file("Folivant.ini")).find("First title"), std::string::npos);
   EXPECT_EQ(form_->windowTitle(), "second - Bob");
+  EXPECT_EQ(a.currentUserDir, "BobDir") << "the caption's user is the current user";
   EXPECT_TRUE(form_->RichEdit1()->toPlainText().isEmpty());
   EXPECT_EQ(form_->TreeView1()->topLevelItemCount(), 0);
 
