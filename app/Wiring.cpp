@@ -8,6 +8,10 @@
 #include "titles/TitleTools.h"
 
 void InstallSubsystemHooks() {
+  // Once per process: the extensions would otherwise connect every command again.
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   InstallPalmDesktopHooks();
   InstallDocumentListHooks();
   InstallSettingsCommands();

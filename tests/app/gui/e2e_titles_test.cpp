@@ -107,9 +107,7 @@ class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     GuiApp();
-    static bool installed = false;  // as the program does, once per process
-    if (!installed) InstallSubsystemHooks();
-    installed = true;
+    InstallSubsystemHooks();
     oldCwd_ = std::filesystem::current_path();
     std::filesystem::current_path(tmp_.path());
     oldWorkDir_ = workDir;

@@ -54,11 +54,7 @@ class UserFlows : public ::testing::Test {
  protected:
   void SetUp() override {
     GuiApp();
-    static bool installed = false;
-    if (!installed) {
-      InstallSubsystemHooks();
-      installed = true;
-    }
+    InstallSubsystemHooks();
     ResetApp();
     oldCwd_ = fs::current_path();
     fs::create_directories(Work());

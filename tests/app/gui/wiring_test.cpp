@@ -20,15 +20,8 @@ struct Listeners : QObject {
     return (item->*receivers)(SIGNAL(triggered(bool)));
   }
 };
-}  // namespace
 
-TEST(Wiring, EveryCommandOfTheSubsystemsIsConnected) {
-  GuiApp();
-  ResetApp();
-  testing_support::TempDir dir;
-  testing_support::WorkDirScope scope(dir.path());
-  testing_support::ScriptedDialogs dialogs;
-  const char* const commands[] = {
+const char* const kCommands[] = {
       // File and Edit commands, the document list and the Palm device dialog
       "OpenItem", "SaveItem", "D4", "K7", "Undo1", "Cut1", "Copy1", "P1", "SelectAll1", "D1",
       "S1", "I1", "H1", "L2", "Palm1", "PalmP1", "N21", "K6",
@@ -39,18 +32,41 @@ TEST(Wiring, EveryCommandOfTheSubsystemsIsConnected) {
       "T4", "K5", "T5", "N31", "D3",
       // accounts, proxy, settings file, Palm user and mixi registration
       "I4", "S5", "mixiM2", "J1", "ProxyP1"};
-  std::vector<int> before;
-  {
-    // What the window alone connects (menus and tool buttons listen too).
+
+// What the window alone connects to each command (menus and tool buttons
+// listen too), measured before any test of the binary installs the hooks.
+std::vector<int>& Baseline() {
+  static std::vector<int> counts;
+  return counts;
+}
+
+class BareWindow : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    GuiApp();
+    testing_support::TempDir dir;
+    testing_support::WorkDirScope scope(dir.path());
     TMainForm bare({"folivant"});
-    for (const char* name : commands) {
-      ASSERT_NE(bare.Item(name), nullptr) << name;
-      before.push_back(Listeners::Of(bare.Item(name)));
-    }
+    for (const char* name : kCommands)
+      Baseline().push_back(bare.Item(name) ? Listeners::Of(bare.Item(name)) : -1);
   }
+};
+const auto* const kBareWindow = ::testing::AddGlobalTestEnvironment(new BareWindow);
+
+}  // namespace
+
+TEST(Wiring, EveryCommandOfTheSubsystemsIsConnected) {
+  GuiApp();
+  ResetApp();
+  testing_support::TempDir dir;
+  testing_support::WorkDirScope scope(dir.path());
+  testing_support::ScriptedDialogs dialogs;
+  ASSERT_EQ(Baseline().size(), std::size(kCommands));
   InstallSubsystemHooks();
   TMainForm form({"folivant"});
   ConnectMainWindow(form);
-  for (std::size_t i = 0; i < std::size(commands); ++i)
-    EXPECT_GT(Listeners::Of(form.Item(commands[i])), before[i]) << commands[i] << " reaches no handler";
+  for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+    ASSERT_NE(form.Item(kCommands[i]), nullptr) << kCommands[i];
+    EXPECT_GT(Listeners::Of(form.Item(kCommands[i])), Baseline()[i]) << kCommands[i] << " reaches no handler";
+  }
 }
