@@ -182,6 +182,7 @@ void TMainForm::ConnectSinks() {
   });
   SetTraceSink([this](const std::string& line) { ui_->Memo1->appendPlainText(platform::SjisToQ(line)); });
   SetMainCloseSink([this] { RequestClose(); });
+  SetSettingsGeometrySource([this] { StoreGeometry(); });
 
   ViewSinks v;
   v.getEditorText = [this] { return EditorToSjis(ui_->RichEdit1->toPlainText()); };
@@ -363,8 +364,7 @@ void TMainForm::FormCloseQuery() {
   ShowStatus(J("終了処理中・・・・"));
   if (!startupDone_) return;  // nothing was read: nothing to clean up or write
   if (!debugMode) CleanupWorkFolders();
-  StoreGeometry();
-  SaveSettings();
+  SaveSettings();  // with the window's bounds of this moment
 }
 
 void TMainForm::FormDestroy() {
@@ -372,6 +372,7 @@ void TMainForm::FormDestroy() {
   SetStatusSink({});
   SetTraceSink({});
   SetMainCloseSink({});
+  SetSettingsGeometrySource({});
   SetViewSinks({});
 }
 

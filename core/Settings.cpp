@@ -204,6 +204,11 @@ std::string SettingsPath() {
   return a.settingsFilePath;
 }
 
+std::function<void()>& GeometrySource() {
+  static std::function<void()> source;
+  return source;
+}
+
 void AddLine(std::string& text, std::string_view key, std::string_view value) {
   text.append(key);
   text += '=';
@@ -212,6 +217,8 @@ void AddLine(std::string& text, std::string_view key, std::string_view value) {
 }
 
 }  // namespace
+
+void SetSettingsGeometrySource(std::function<void()> source) { GeometrySource() = std::move(source); }
 
 std::string DefaultSettingsFilePath() { return platform::JoinPath(workDir, "Folivant.ini"); }
 
@@ -421,6 +428,9 @@ bool SaveSettings() {
   const std::string path = SettingsPath();
   if (a.settingsFileUnreadable) return false;  // told at load; the file stays as it is
 
+  // The window's bounds as they are now, also for a write before another
+  // settings file is read.
+  if (GeometrySource()) GeometrySource()();
   std::string text = ComposeSettingsText();
   a.settingsLineList.SetText(text);
   bool ok = platform::WriteFileAtomic(path, text, 0600);

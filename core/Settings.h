@@ -1,6 +1,7 @@
 // The settings file "Folivant.ini": built-in defaults, reading and writing.
 // All values are CP932 text; the file is written whole with CR LF line ends.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,11 +30,16 @@ enum class SettingsLoadResult {
 SettingsLoadResult LoadSettings();
 
 // Writes every field and list to App().settingsFilePath (temporary file and
-// rename, mode 0600). The geometry values size_F, size_T and size_S are taken
-// as they stand: the main window sets them first (ComposeWindowGeometry ...).
+// rename, mode 0600). The geometry values size_F, size_T and size_S are first
+// refreshed through the geometry source (the main window's bounds at that
+// moment); without a source they are taken as they stand.
 // On failure the old file stays, the user sees a message and false is
 // returned. When the file was unreadable at load, nothing is written (false).
 bool SaveSettings();
+
+// The main window sets size_F, size_T and size_S from its controls through
+// this before every write; an empty function removes it.
+void SetSettingsGeometrySource(std::function<void()> source);
 
 // The whole file text SaveSettings writes (also left in settingsLineList).
 std::string ComposeSettingsText();

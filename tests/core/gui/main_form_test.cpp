@@ -20,6 +20,7 @@
 #include "core/Globals.h"
 #include "core/MainForm.h"
 #include "core/MainHooks.h"
+#include "core/Settings.h"
 #include "core/Status.h"
 #include "platform/Codec.h"
 #include "platform/PalmDesktop.h"
@@ -433,6 +434,20 @@ TEST_F(MainFormTest, TransferCommandsFollowFileCopyDir) {
   EXPECT_TRUE(Item("SpeedButton17")->isEnabled());
   EXPECT_FALSE(Item("T8")->isEnabled());
   EXPECT_TRUE(Exists("iPod/FVN") || !Exists("iPod"));  // one level only; iPod itself is not made
+}
+
+TEST_F(MainFormTest, EveryWriteOfTheSettingsTakesTheWindowBoundsOfThatMoment) {
+  // Also a write before another settings file is read, not only the one at exit.
+  ScriptedDialogs dialogs;
+  TMainForm& f = Start();
+  f.resize(640, 420);
+  ASSERT_TRUE(SaveSettings());
+  const std::string ini = ReadFile(dir_.file("Folivant.ini"));
+  const std::size_t at = ini.find("\r\nsize_F=");
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = ini.substr(at + 2, ini.find("\r\n", at + 2) - at - 2);
+  EXPECT_NE(line.find("\t640\t420"), std::string::npos) << line;
+  EXPECT_EQ(ini.find("\r\nsize_S=\r\n"), std::string::npos);
 }
 
 TEST_F(MainFormTest, ClosingBeforeStartupWritesNothing) {
