@@ -497,8 +497,9 @@ void TMainForm::font21Click() {
 
 void TMainForm::Help2Click() {
   const std::string path = platform::JoinPath(workDir, "FOLIVANT.CHM");
+  const std::string found = platform::FindFileNoCase(workDir, "FOLIVANT.CHM");
   const bool opened =
-      platform::FileExists(path) && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+      !found.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(found)));
   if (!opened) platform::MsgBox(platform::Utf8ToSjis(path) + J("が見つかりません。"), "", platform::MB_OK);
 }
 

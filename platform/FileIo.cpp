@@ -1,5 +1,6 @@
 #include "platform/FileIo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +101,25 @@ bool IsRegularFile(const std::string& path, struct stat* out) {
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (out) *out = st;
   return true;
+}
+
+std::string FindFileNoCase(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return {};
+  const std::string exact = JoinPath(folder, name);
+  if (IsRegularFile(exact)) return exact;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return {};
+  std::string found;
+  while (dirent* e = ::readdir(dir)) {
+    const std::string_view entry(e->d_name);
+    if (entry.size() == name.size() && EndsWithNoCase(entry, name) &&
+        IsRegularFile(JoinPath(folder, e->d_name))) {
+      found = JoinPath(folder, e->d_name);
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
 }
 
 bool EndsWithNoCase(std::string_view name, std::string_view ext) {

@@ -29,6 +29,10 @@ bool DirectoryExists(const std::string& path);
 bool IsRealFolder(const std::string& path);
 bool IsRegularFile(const std::string& path, struct stat* out = nullptr);
 
+// The path of the file in folder whose name equals name without regard to
+// case (an exact match first); empty when there is none.
+std::string FindFileNoCase(const std::string& folder, const std::string& name);
+
 // True when name ends with ext, letters compared without regard to case.
 bool EndsWithNoCase(std::string_view name, std::string_view ext);
 

@@ -120,17 +120,6 @@ std::string PalmUserFolderOnDisk(std::string_view sjisDir) {
   return plain ? utf8 : DiskFileName(sjisDir);
 }
 
-std::string FindFileNoCase(const std::string& folder, const std::string& name) {
-  std::error_code ec;
-  if (folder.empty()) return {};
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    std::string file = entry.path().filename().string();
-    if (QString::fromStdString(file).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
-      return entry.path().string();
-  }
-  return {};
-}
-
 bool StartHotSync(const std::string& palmDesktopDir) {
   std::string program = FindFileNoCase(palmDesktopDir, "hotsync.exe");
   if (program.empty()) return false;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileIo.h"
 #include "platform/StringList.h"
 
 namespace platform {
@@ -48,8 +49,6 @@ void SetHotSyncInstallFlag(std::int32_t id);
 // that is empty, "." or "..", or holds a path separator, becomes a safe name.
 std::string PalmUserFolderOnDisk(std::string_view sjisDir);
 
-// The file of folder whose name equals name without regard to case; empty when none.
-std::string FindFileNoCase(const std::string& folder, const std::string& name);
 
 // Starts the folder's "hotsync.exe" and returns at once; false when it cannot
 // be started (nothing is shown).

@@ -2,6 +2,7 @@
 
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
+#include "platform/FileIo.h"
 #include "platform/Sjis.h"
 #include "platform/StringList.h"
 #include "tests/support/TestSupport.h"
@@ -55,4 +56,13 @@ TEST(DiskName, LongJapaneseNameStaysWithin255BytesAndApart) {
   EXPECT_EQ(DiskFileName(J("短い"), ".pdb"), "短い.pdb");
   EXPECT_EQ(DiskFileName(".."), "_");
   EXPECT_EQ(DiskFileName("a/b"), "a_b");
+}
+
+TEST(FileIo, FindFileNoCaseMatchesNamesAsTheUsersPlatformDid) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir.file("Folivant.chm"), "x");
+  EXPECT_EQ(FindFileNoCase(dir.path(), "FOLIVANT.CHM"), dir.file("Folivant.chm"));
+  EXPECT_EQ(FindFileNoCase(dir.path(), "Folivant.chm"), dir.file("Folivant.chm"));
+  EXPECT_EQ(FindFileNoCase(dir.path(), "FOLIVANT.CH"), "");
+  EXPECT_EQ(FindFileNoCase(dir.file("missing"), "x"), "");
 }
