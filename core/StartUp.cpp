@@ -237,8 +237,7 @@ StartupOutcome RunStartup(StartupUi& ui, const std::vector<std::string>& args) {
   if (!SetUpPalmDesktop()) return StartupOutcome::CloseRequested;
   ShowStatus("");
   if (a.NotForPalm == "0" && !a.palmDesktopDir.empty())
-    a.installDir = platform::JoinPath(
-        platform::JoinPath(a.palmDesktopDir, platform::PalmUserFolderOnDisk(a.currentUserDir)), "Install");
+    a.installDir = platform::PalmInstallFolder(a.palmDesktopDir, a.currentUserDir);
   else
     a.installDir = platform::JoinPath(workDir, "USER");
 

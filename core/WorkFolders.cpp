@@ -16,6 +16,7 @@
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
+#include "platform/PalmDesktop.h"
 
 namespace {
 
@@ -54,13 +55,11 @@ void DeleteWorkFiles(std::string_view ext) {
   }
 }
 
-// The .pdb names of one Palm user's Install folder, into pdbFileList;
-// false when that folder cannot be read.
-bool ScanUserInstallFolder(const std::string& userDirOnDisk) {
+}  // namespace
+
+bool ScanInstallFolderPdb(const std::string& install) {
   AppState& a = App();
   a.pdbFileList.Clear();
-  const std::string install = platform::JoinPath(
-      platform::JoinPath(a.palmDesktopDir, userDirOnDisk), "Install");
   if (!IsRealFolder(install)) return false;
   auto names = ListFolder(install);
   if (!names) return false;
@@ -69,6 +68,8 @@ bool ScanUserInstallFolder(const std::string& userDirOnDisk) {
       a.pdbFileList.Add(name);
   return true;
 }
+
+namespace {
 
 std::string DropLastFour(const std::string& name) {
   return name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
@@ -113,7 +114,7 @@ void CleanupWorkFolders() {
     if (!IsPlainEntryName(onDisk)) continue;
     // Without a readable Install folder nothing tells which texts are still
     // reserved: keep them all.
-    if (!ScanUserInstallFolder(onDisk)) continue;
+    if (!ScanInstallFolderPdb(platform::PalmInstallFolder(a.palmDesktopDir, userDir))) continue;
     const std::string textDir = platform::JoinPath(workDir, onDisk);
     if (!IsRealFolder(textDir)) continue;
     auto names = ListFolder(textDir);

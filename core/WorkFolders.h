@@ -13,6 +13,10 @@ bool IsPlainEntryName(std::string_view name);
 // alone. Failures are ignored. folder is an on-disk path.
 void ClearFolder(const std::string& folder);
 
+// The .pdb names of an Install folder (on-disk path), sorted, into
+// pdbFileList; false when that folder cannot be read.
+bool ScanInstallFolderPdb(const std::string& installFolder);
+
 // The clean-up at exit: removes the work folders "01", "02", "02F", "03" and
 // "iPod/FVN", the "*.tmp" and "*.so-2022-jp" files of workDir and, with Palm
 // Desktop, each user's document texts whose .pdb has left that user's

@@ -18,6 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DiskName.h"
 #include "platform/FileIo.h"
+#include "platform/PalmDesktop.h"
 
 // ---- the in-memory list ----
 
@@ -56,28 +57,19 @@ DocListUi*& Active() {
   return list;
 }
 
-std::string Item(const std::string& option, int n) { return FindAnsiStrItem(option, '\t', n); }
-std::string OptionFolder(int n) { return platform::SjisToUtf8(Item(App().fileCopyDir, n)); }
 
 void Fill(platform::StringList& list, const std::vector<std::string>& names) {
   list.Clear();
   for (const std::string& n : names) list.Add(n);
 }
 
-std::string InstallFolder() {
-  const AppState& a = App();
-  if (a.palmDesktopDir.empty()) return {};
-  return platform::JoinPath(platform::JoinPath(a.palmDesktopDir, CurrentUserFolderOnDisk()), "Install");
-}
-
-std::string StoredTextFolder() { return platform::JoinPath(workDir, CurrentUserFolderOnDisk()); }
 
 // The copy scans: nothing unless the switch item is "1"; the folder item when
 // it exists, else TEMP under the work folder when that exists.
 void ScanCopyOutputs(int switchItem, int folderItem, const char* ext, platform::StringList& list) {
   list.Clear();
-  if (Item(App().fileCopyDir, switchItem) != "1") return;
-  std::string folder = OptionFolder(folderItem);
+  if (FileCopyItem(switchItem) != "1") return;
+  std::string folder = FileCopyFolder(folderItem);
   if (folder.empty() || !platform::DirectoryExists(folder)) {
     folder = platform::JoinPath(workDir, "TEMP");
     if (!platform::DirectoryExists(folder)) return;
@@ -190,26 +182,15 @@ void ScanInstallPdb(const std::string& userDir) {
   AppState& a = App();
   a.pdbFileList.Clear();
   if (a.palmDesktopDir.empty()) return;
-  const std::string onDisk = platform::SjisToUtf8(userDir);
-  if (!SafeName(onDisk)) return;
-  const std::string folder = platform::JoinPath(platform::JoinPath(a.palmDesktopDir, onDisk), "Install");
-  if (!IsRealFolder(folder)) return;
-  DIR* d = opendir(folder.c_str());
-  if (!d) return;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (SafeName(name) && EndsWithNoCase(name, ".pdb") && IsRegularFile(platform::JoinPath(folder, name)))
-      a.pdbFileList.Add(name);
-  }
-  closedir(d);
+  ScanInstallFolderPdb(platform::PalmInstallFolder(a.palmDesktopDir, userDir));
 }
 
 void ScanPdbOutputs() {
   AppState& a = App();
   a.pdbFileList.Clear();
   std::string folder;
-  if (a.NotForPalm == "0") folder = InstallFolder();
-  else if (a.NotForPalm == "2") folder = OptionFolder(3);
+  if (a.NotForPalm == "0") folder = CurrentUserInstallFolder();
+  else if (a.NotForPalm == "2") folder = FileCopyFolder(3);
   else return;
   Fill(a.pdbFileList, ListFilesByAge(folder, ".pdb"));
 }
@@ -304,10 +285,10 @@ void RefreshDocListIcons() {
 }
 
 int DeleteDocFiles(int kind) {
-  const std::string install = InstallFolder();
-  const std::string stored = StoredTextFolder();
-  const std::string pdbCopy = OptionFolder(3), txtCopy = OptionFolder(4), html = OptionFolder(6),
-                    pdf = OptionFolder(24), jpg = OptionFolder(20);
+  const std::string install = CurrentUserInstallFolder();
+  const std::string stored = CurrentUserTextFolder();
+  const std::string pdbCopy = FileCopyFolder(3), txtCopy = FileCopyFolder(4), html = FileCopyFolder(6),
+                    pdf = FileCopyFolder(24), jpg = FileCopyFolder(20);
   DocListUi& list = DocList();
   int last = -1;
   list.BeginUpdate();

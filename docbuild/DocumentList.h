@@ -85,7 +85,7 @@ DocListHooks& ListHooks();
 
 // ---- scans ----
 // The .pdb files of a Palm user's Install folder (user folder name in CP932),
-// in the order the folder gives them.
+// sorted by name.
 void ScanInstallPdb(const std::string& userDir);
 void ScanPdbOutputs();
 void ScanTxtOutputs();

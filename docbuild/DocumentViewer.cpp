@@ -167,7 +167,7 @@ std::string StoredTextPath(const std::string& F) {
     if (platform::DirectoryExists(folder)) return platform::JoinPath(folder, txt);
     return platform::JoinPath(platform::JoinPath(workDir, "TEMP"), txt);
   }
-  return platform::JoinPath(platform::JoinPath(workDir, CurrentUserFolderOnDisk()), txt);
+  return platform::JoinPath(CurrentUserTextFolder(), txt);
 }
 
 // ---- the list on the tree widget ----

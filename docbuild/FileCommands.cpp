@@ -291,7 +291,7 @@ void OpenRecentFolder(int k) {
 platform::StringList SaveAllLines() {
   platform::StringList out;
   const std::string separator(static_cast<std::size_t>(std::max(0, 2 * RuleUnits("$$"))), '$');
-  const std::string folder = platform::JoinPath(workDir, CurrentUserFolderOnDisk());
+  const std::string folder = CurrentUserTextFolder();
   DocListUi& list = DocList();
   for (int i = 0; i < list.RowCount(); ++i) {
     const std::string F = list.RowName(i);

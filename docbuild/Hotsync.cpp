@@ -3,9 +3,13 @@
 #include <charconv>
 
 #include "core/AppState.h"
+#include "core/Common1.h"
+#include "core/Globals.h"
 #include "core/MainHooks.h"
 #include "core/Status.h"
 #include "core/ViewHooks.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
 #include "platform/PalmDesktop.h"
 
 namespace {
@@ -39,6 +43,17 @@ bool SelectPalmUser(int index) {
 }
 
 std::string CurrentUserFolderOnDisk() { return platform::PalmUserFolderOnDisk(App().currentUserDir); }
+
+std::string CurrentUserTextFolder() { return platform::JoinPath(workDir, CurrentUserFolderOnDisk()); }
+
+std::string CurrentUserInstallFolder() {
+  const AppState& a = App();
+  if (a.palmDesktopDir.empty()) return {};
+  return platform::PalmInstallFolder(a.palmDesktopDir, a.currentUserDir);
+}
+
+std::string FileCopyItem(int n) { return FindAnsiStrItem(App().fileCopyDir, '\t', n); }
+std::string FileCopyFolder(int n) { return platform::SjisToUtf8(FileCopyItem(n)); }
 
 void ApplyUserChoice(int selectedIndex) {
   if (selectedIndex >= 0) SelectPalmUser(selectedIndex);

@@ -15,6 +15,15 @@ bool SelectPalmUser(int index);
 
 // The current user's folder name as it lies on disk (UTF-8).
 std::string CurrentUserFolderOnDisk();
+// The current user's folder of stored texts under the work folder.
+std::string CurrentUserTextFolder();
+// The current user's HotSync Install folder ("" without a Palm Desktop folder).
+std::string CurrentUserInstallFolder();
+
+// Item n of the output and copy option fileCopyDir, and a folder it names as
+// an on-disk path.
+std::string FileCopyItem(int n);
+std::string FileCopyFolder(int n);
 
 // The user dialog's choice: selectedIndex -1 keeps the user. Either way the
 // caption becomes "Folivant - " and the user's name.

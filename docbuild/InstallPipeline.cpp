@@ -61,14 +61,11 @@ std::pair<int, int> MatchRegex(const std::string& pattern, const std::string& te
 
 std::string Item(const std::string& option, int n) { return FindAnsiStrItem(option, '\t', n); }
 
-// A folder named by an option item (CP932) as an on-disk path.
-std::string OptionFolder(int n) { return platform::SjisToUtf8(Item(App().fileCopyDir, n)); }
-
 // The copy rule of the document store: the item's folder when the flag is on
 // and the folder exists, else TEMP under the work folder when that exists.
 std::string CopyPath(int flagItem, int dirItem, const std::string& fileName) {
   if (Item(App().fileCopyDir, flagItem) != "1") return {};
-  const std::string dir = OptionFolder(dirItem);
+  const std::string dir = FileCopyFolder(dirItem);
   if (!dir.empty() && platform::DirectoryExists(dir)) return platform::JoinPath(dir, fileName);
   const std::string temp = platform::JoinPath(workDir, "TEMP");
   if (platform::DirectoryExists(temp)) return platform::JoinPath(temp, fileName);
@@ -77,7 +74,7 @@ std::string CopyPath(int flagItem, int dirItem, const std::string& fileName) {
 
 // The outputs run only when their option is on and their own folder exists.
 bool OutputOn(int flagItem, int dirItem) {
-  const std::string dir = OptionFolder(dirItem);
+  const std::string dir = FileCopyFolder(dirItem);
   return Item(App().fileCopyDir, flagItem) == "1" && !dir.empty() && platform::DirectoryExists(dir);
 }
 
@@ -109,12 +106,12 @@ void Outputs(const StorePaths& p, int addedRow) {
   OutputWriters& w = ::Outputs();
   if (OutputOn(1, 3) && !p.pdbPath.empty()) {
     // The .pdb of a copy-folder build lies there already: never copy a file onto itself.
-    const std::string folder = OptionFolder(3);
+    const std::string folder = FileCopyFolder(3);
     if (!SameFolder(std::filesystem::path(p.pdbPath).parent_path().string(), folder))
       CopyFileToFolder(p.pdbPath, folder);
   }
   if (OutputOn(2, 4) && !p.txtPath.empty()) {
-    CopyFileToFolder(p.txtPath, OptionFolder(4));
+    CopyFileToFolder(p.txtPath, FileCopyFolder(4));
     if (addedRow >= 0) SetDocListRowSubImage(addedRow, 2);
   }
   if (OutputOn(5, 6) && !p.txtPath.empty() && w.WriteHtmlDocument)
@@ -373,16 +370,16 @@ int InstallDocument(int installMode) {
   // 16. Where the files go.
   StorePaths p;
   const std::string pdbName = platform::DiskFileName(F, ".pdb");
-  p.txtPath = platform::JoinPath(platform::JoinPath(workDir, CurrentUserFolderOnDisk()), txtName);
+  p.txtPath = platform::JoinPath(CurrentUserTextFolder(), txtName);
   p.copyPdbPath = CopyPath(1, 3, pdbName);
   p.copyTxtPath = CopyPath(2, 4, txtName);
   p.htmlPath = CopyPath(5, 6, platform::DiskFileName(F, ".html"));
   p.gifPath = CopyPath(7, 8, platform::DiskFileName(F, ".gif"));
   p.jpegPath = CopyPath(9, 10, platform::DiskFileName(F, ".jpeg"));
-  if (OutputOn(19, 20)) p.jpgPagesDir = OptionFolder(20);
+  if (OutputOn(19, 20)) p.jpgPagesDir = FileCopyFolder(20);
   p.copyPdfPath = CopyPath(23, 24, platform::DiskFileName(F, ".pdf"));
   if (a.NotForPalm == "0") {
-    a.installDir = platform::JoinPath(platform::JoinPath(a.palmDesktopDir, CurrentUserFolderOnDisk()), "Install");
+    a.installDir = platform::PalmInstallFolder(a.palmDesktopDir, a.currentUserDir);
     p.pdbPath = platform::JoinPath(a.installDir, pdbName);
   } else if (a.NotForPalm == "2" || Item(a.fileCopyDir, 1) == "1") {
     // Without Palm Desktop a .pdb is written only into the .pdb copy folder.

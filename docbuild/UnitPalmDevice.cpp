@@ -5,13 +5,13 @@
 
 #include "core/AppState.h"
 #include "core/Common1.h"
+#include "docbuild/Hotsync.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "ui_FormPalmDevice.h"
 
 namespace {
-std::string Item(int n) { return FindAnsiStrItem(App().fileCopyDir, '\t', n); }
 const char* kNoPalmQuestion =
     "以降、Palmﾃﾞﾊﾞｲｽへのｲﾝｽﾄｰﾙ機能を使用しません。\n\n設定を変更しますか？\n\n\n"
     "設定の変更はFolivantを終了させて再起動後有効となります。";
@@ -24,12 +24,12 @@ PalmDeviceChoice LoadPalmDeviceChoice() {
   PalmDeviceChoice c;
   const std::string& mode = App().NotForPalm;
   c.mode = mode == "0" ? 0 : mode == "2" ? 2 : 1;
-  c.copyPdb = Item(1) == "1";
-  c.copyTxt = Item(2) == "1";
-  c.copyHtml = Item(5) == "1";
-  c.pdbDir = Item(3);
-  c.txtDir = Item(4);
-  c.htmlDir = Item(6);
+  c.copyPdb = FileCopyItem(1) == "1";
+  c.copyTxt = FileCopyItem(2) == "1";
+  c.copyHtml = FileCopyItem(5) == "1";
+  c.pdbDir = FileCopyItem(3);
+  c.txtDir = FileCopyItem(4);
+  c.htmlDir = FileCopyItem(6);
   return c;
 }
 

@@ -120,6 +120,10 @@ std::string PalmUserFolderOnDisk(std::string_view sjisDir) {
   return plain ? utf8 : DiskFileName(sjisDir);
 }
 
+std::string PalmInstallFolder(const std::string& palmDesktopDir, std::string_view sjisUserDir) {
+  return JoinPath(JoinPath(palmDesktopDir, PalmUserFolderOnDisk(sjisUserDir)), "Install");
+}
+
 bool StartHotSync(const std::string& palmDesktopDir) {
   std::string program = FindFileNoCase(palmDesktopDir, "hotsync.exe");
   if (program.empty()) return false;

@@ -49,6 +49,10 @@ void SetHotSyncInstallFlag(std::int32_t id);
 // that is empty, "." or "..", or holds a path separator, becomes a safe name.
 std::string PalmUserFolderOnDisk(std::string_view sjisDir);
 
+// The HotSync Install folder of a user (folder name in CP932) under the Palm
+// Desktop folder.
+std::string PalmInstallFolder(const std::string& palmDesktopDir, std::string_view sjisUserDir);
+
 
 // Starts the folder's "hotsync.exe" and returns at once; false when it cannot
 // be started (nothing is shown).
