@@ -2,14 +2,14 @@
 
 #include <QDialog>
 
-std::function<void(QDialog&)>& SettingsDialogRunner() {
+std::function<void(QDialog&)>& ModalDialogRunner() {
   static std::function<void(QDialog&)> runner;
   return runner;
 }
 
-void RunSettingsDialog(QDialog& dialog) {
-  if (SettingsDialogRunner())
-    SettingsDialogRunner()(dialog);
+void RunModalDialog(QDialog& dialog) {
+  if (ModalDialogRunner())
+    ModalDialogRunner()(dialog);
   else
     dialog.exec();
 }

@@ -39,7 +39,7 @@ void ShowStartupOptionDialog(bool& patrolAtStartup, bool& quitAfterPatrol) {
   TFormOptionSet dialog(MainForm);
   dialog.ui()->CheckBox1->setChecked(patrolAtStartup);
   dialog.ui()->CheckBox2->setChecked(quitAfterPatrol);
-  RunSettingsDialog(dialog);
+  RunModalDialog(dialog);
   if (dialog.result() == QDialog::Accepted) {
     patrolAtStartup = App().patrolAtStartup;
     quitAfterPatrol = App().quitAfterPatrol;

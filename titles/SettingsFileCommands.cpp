@@ -131,7 +131,7 @@ void I3Click(TMainForm& form) {
 void S5Click(TMainForm& form) {
   TForm6 dialog(&form);
   dialog.move(form.x() + 20, form.y() + 20);
-  RunSettingsDialog(dialog);
+  RunModalDialog(dialog);
   if (Hooks().RebuildDocList) Hooks().RebuildDocList();
 }
 
@@ -148,7 +148,7 @@ void OpenAccountDialog(TMainForm& form, bool mailTab) {
   TForm5 dialog(&form);
   dialog.setWindowTitle(mailTab ? QStringLiteral("設定 - メール受信") : QStringLiteral("設定 - Proxy設定"));
   dialog.ShowOnlyTab(mailTab);
-  RunSettingsDialog(dialog);
+  RunModalDialog(dialog);
 }
 }  // namespace
 

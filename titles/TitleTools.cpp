@@ -1,3 +1,4 @@
+#include "titles/DialogRunner.h"
 #include "titles/TitleTools.h"
 
 #include <QAction>
@@ -17,13 +18,6 @@ TitleToolHooks& TitleTools() {
   return hooks;
 }
 
-void RunToolDialog(QDialog& dialog) {
-  if (TitleTools().runModal)
-    TitleTools().runModal(dialog);
-  else
-    dialog.exec();
-}
-
 namespace {
 QWidget* Owner() { return TitleTools().ownerWindow ? TitleTools().ownerWindow() : nullptr; }
 std::string WorkFile(const char* name) { return platform::JoinPath(workDir, name); }
@@ -32,19 +26,19 @@ std::string WorkFile(const char* name) { return platform::JoinPath(workDir, name
 void OpenTemplateDialog(const std::string& path) {
   auto dialog = std::make_unique<TFormTemplate>(Owner());
   templateFileName = path;
-  RunToolDialog(*dialog);
+  RunModalDialog(*dialog);
 }
 
 void OpenTitleUpdate(int mode, const std::string& path) {
   auto dialog = std::make_unique<TFormTitleKoshin>(Owner());
   KoshinMode = mode;
   koshinTemplateFileName = path;
-  RunToolDialog(*dialog);
+  RunModalDialog(*dialog);
 }
 
 void OpenTitleDelete() {
   auto dialog = std::make_unique<TFormTitleDelete>(Owner());
-  RunToolDialog(*dialog);
+  RunModalDialog(*dialog);
 }
 
 void T4Click() { OpenTemplateDialog(WorkFile("Template.tpl")); }

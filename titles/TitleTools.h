@@ -4,16 +4,12 @@
 #include <functional>
 #include <string>
 
-class QDialog;
 class QWidget;
 class TMainForm;
 
 struct TitleToolHooks {
   // The window that owns the dialogs (nullptr: none).
   std::function<QWidget*()> ownerWindow;
-  // Shows a dialog modally and returns when it has closed. Empty: exec().
-  // Tests install a runner that drives the dialog without blocking.
-  std::function<void(QDialog&)> runModal;
   // The forum-board discovery dialog: shows it and returns the number of
   // forums it handled (niftyFetchCount); above 0 means "NiftyForum1.tpl" was
   // written. Empty until the board readers provide it.
@@ -21,8 +17,6 @@ struct TitleToolHooks {
 };
 
 TitleToolHooks& TitleTools();
-// Runs dialog through TitleTools().runModal, or exec() when none is set.
-void RunToolDialog(QDialog& dialog);
 
 // Opens the template dialog on a template file (on-disk path).
 void OpenTemplateDialog(const std::string& path);

@@ -219,7 +219,7 @@ void OpenPreFormatViewer(QWidget& titleDialog) {
   if (titles && titles->currentIndex() > -1) {
     const std::string name = platform::QToSjis(titles->itemText(titles->currentIndex()));
     viewer.ShowTitle(name, titleDialog.findChild<QStatusBar*>("StatusBar1"));
-    RunSettingsDialog(viewer);
+    RunModalDialog(viewer);
   }
   Form8 = nullptr;
 }

@@ -16,6 +16,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "titles/TitleRecord.h"
+#include "titles/DialogRunner.h"
 #include "titles/TitleTools.h"
 #include "titles/UnitPasswordSet.h"
 #include "ui_FormPasswordSet.h"
@@ -150,7 +151,7 @@ AccountAsk TFormTemplate::AccountDialog() {
     dialog.ui()->Label1->setText(Q(label));
     accountKind = kind;
     accountEntered = 0;
-    RunToolDialog(dialog);
+    RunModalDialog(dialog);
     return accountEntered == 1;
   };
 }

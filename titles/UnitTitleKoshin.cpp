@@ -11,6 +11,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "titles/TemplateRegistration.h"
+#include "titles/DialogRunner.h"
 #include "titles/TitleTools.h"
 #include "titles/TitleUpdate.h"
 #include "titles/UnitKoshinKakunin.h"
@@ -104,7 +105,7 @@ void TFormTitleKoshin::Button2Click() {
   run.confirm = [this](const std::string& text) {
     TFormKoshinKakunin dialog(this);
     dialog.SetText(text);
-    RunToolDialog(dialog);
+    RunModalDialog(dialog);
     koshinAnswer = dialog.answer();
     return koshinAnswer;
   };

@@ -114,14 +114,12 @@ class EndToEnd : public ::testing::Test {
     oldDebug_ = debugMode;
     workDir = tmp_.path();
     TitleDialogHooks().runModal = [this](TForm2& f) { Run(f); };
-    TitleTools().runModal = [this](QDialog& d) { Run(d); };
-    SettingsDialogRunner() = [this](QDialog& d) { Run(d); };
+    ModalDialogRunner() = [this](QDialog& d) { Run(d); };
   }
   void TearDown() override {
     form_.reset();
     TitleDialogHooks().runModal = nullptr;
-    TitleTools().runModal = nullptr;
-    SettingsDialogRunner() = nullptr;
+    ModalDialogRunner() = nullptr;
     std::filesystem::current_path(oldCwd_);
     workDir = oldWorkDir_;
     debugMode = oldDebug_;

@@ -74,9 +74,9 @@ class GuiTest : public ::testing::Test {
     GuiApp();
     ResetApp();
     ResetViewHooks();
-    SettingsDialogRunner() = {};
+    ModalDialogRunner() = {};
   }
-  void TearDown() override { SettingsDialogRunner() = {}; }
+  void TearDown() override { ModalDialogRunner() = {}; }
 };
 
 // ---- TForm5 ----
@@ -247,7 +247,7 @@ class PreFormatViewer : public GuiTest {
   void Open(int row, std::function<void(TForm8&)> drive) {
     Pick(*dialog_, "ComboBox2", row);
     bool shown = false;
-    SettingsDialogRunner() = [&](QDialog& d) {
+    ModalDialogRunner() = [&](QDialog& d) {
       shown = true;
       auto& v = static_cast<TForm8&>(d);
       EXPECT_EQ(Form8, &v);
@@ -364,7 +364,7 @@ TEST_F(PreFormatViewer, MissingPageOpensEmptyAndNoTitleOpensNothing) {
   EXPECT_EQ(W<QStatusBar>(*dialog_, "StatusBar1")->currentMessage(), "ファイルがありません。");
 
   W<QComboBox>(*dialog_, "ComboBox2")->setCurrentIndex(-1);
-  SettingsDialogRunner() = [](QDialog&) { FAIL() << "viewer shown without a title"; };
+  ModalDialogRunner() = [](QDialog&) { FAIL() << "viewer shown without a title"; };
   OpenPreFormatViewer(*dialog_);
 }
 
@@ -412,7 +412,7 @@ TEST_F(GuiTest, StartupOptionDialogStoresBothChoices) {
   App().KidouOption = "0\t1\t08\t15\t";
   App().WebMailOption = "1\t1";
   bool patrol = false, quit = true;
-  SettingsDialogRunner() = [](QDialog& d) {
+  ModalDialogRunner() = [](QDialog& d) {
     EXPECT_EQ(d.windowTitle(), "Folivant ｵﾌﾟｼｮﾝ確認");
     EXPECT_FALSE(W<QCheckBox>(d, "CheckBox1")->isChecked());
     EXPECT_TRUE(W<QCheckBox>(d, "CheckBox2")->isChecked());
@@ -494,7 +494,7 @@ TEST_F(MainCommands, AnotherSettingsFileShowsTheNewTitlesAndCaption) {
 
 TEST_F(MainCommands, AccountAndProxyItemsOpenOneTabEach) {
   int runs = 0;
-  SettingsDialogRunner() = [&](QDialog& d) {
+  ModalDialogRunner() = [&](QDialog& d) {
     ++runs;
     auto* pages = W<QTabWidget>(d, "PageControl1");
     const bool mailShown = pages->isTabVisible(pages->indexOf(W<QWidget>(d, "TabSheet1")));
@@ -538,7 +538,7 @@ TEST_F(MainCommands, SettingsMenuShowsTheIndexPanelStateAndUserAndMixiCommandsOp
   bool rebuilt = false;
   Hooks().RebuildDocList = [&] { rebuilt = true; };
   form_->move(100, 80);
-  SettingsDialogRunner() = [&](QDialog& d) {
+  ModalDialogRunner() = [&](QDialog& d) {
     EXPECT_EQ(d.pos(), QPoint(120, 100));
     EXPECT_FALSE(rebuilt);
     d.reject();

@@ -28,6 +28,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
 #include "tests/titles/TitleToolsTestUtil.h"
+#include "titles/DialogRunner.h"
 #include "titles/TitleTools.h"
 #include "titles/TitleUpdate.h"
 #include "titles/UnitKoshinKakunin.h"
@@ -63,7 +64,7 @@ class TitleToolsDialogTest : public ::testing::Test {
     ResetViewHooks();
     scope_ = std::make_unique<WorkDirScope>(tmp_.path());
     // Every dialog the openers show goes to the script of its class.
-    TitleTools().runModal = [this](QDialog& d) {
+    ModalDialogRunner() = [this](QDialog& d) {
       ++shown_;
       d.show();
       if (auto* f = qobject_cast<TFormTemplate*>(&d)) {
@@ -395,7 +396,7 @@ TEST_F(TitleToolsDialogTest, MenuCommandsOpenTheirDialogs) {
   AddMainFormExtension(ConnectTitleToolMenus);
   TMainForm form({"folivant"});
   std::vector<std::string> opened;
-  TitleTools().runModal = [&](QDialog& d) {
+  ModalDialogRunner() = [&](QDialog& d) {
     opened.push_back(d.metaObject()->className());
     if (qobject_cast<TFormTitleKoshin*>(&d)) opened.back() += std::to_string(KoshinMode);
     if (qobject_cast<TFormTemplate*>(&d)) {
