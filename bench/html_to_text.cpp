@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "html/Zehtml.h"
+#include "html/HtmlToText.h"
 #include "platform/Codec.h"
 
 namespace {

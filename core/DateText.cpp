@@ -1,6 +1,6 @@
 // Date texts of logs, mails, boards and feeds. The layout is chosen by the
 // text's length in bytes and, for a few lengths, by where a separator stands.
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "platform/Codec.h"
 
 namespace {

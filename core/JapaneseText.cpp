@@ -1,7 +1,7 @@
 // Charset names, conversion to Shift_JIS, and half-/full-width kana.
 #include <array>
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "platform/Kana.h"
 #include "platform/Nkf.h"
 

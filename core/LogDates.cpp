@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "platform/Codec.h"
 
 namespace {

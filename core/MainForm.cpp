@@ -20,7 +20,7 @@
 
 #include "core/About.h"
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/MainGlue.h"
 #include "core/MainHooks.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/MainHooks.h"
 #include "core/Status.h"

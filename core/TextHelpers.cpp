@@ -3,7 +3,7 @@
 #include <climits>
 #include <filesystem>
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 

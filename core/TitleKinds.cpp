@@ -1,7 +1,7 @@
 #include "core/TitleKinds.h"
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Globals.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"

@@ -8,7 +8,7 @@
 #include <cctype>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/Status.h"
 #include "core/ViewHooks.h"

@@ -15,7 +15,7 @@
 #include <QUrl>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/Status.h"
 #include "docbuild/Hotsync.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/MainGlue.h"
 #include "core/Status.h"
@@ -15,8 +15,8 @@
 #include "docbuild/InstallPipeline.h"
 #include "docbuild/InstallSettings.h"
 #include "docbuild/RunSettings.h"
-#include "docbuild/Seikei.h"
-#include "html/Zehtml.h"
+#include "docbuild/TextFormatter.h"
+#include "html/HtmlToText.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskName.h"

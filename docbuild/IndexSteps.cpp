@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/LogDates.h"
 #include "core/Status.h"
 #include "docbuild/RunSettings.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/LogDates.h"
 #include "core/Status.h"
@@ -18,8 +18,8 @@
 #include "docbuild/InstallSettings.h"
 #include "docbuild/PalmDoc.h"
 #include "docbuild/RunSettings.h"
-#include "docbuild/Seikei.h"
-#include "docbuild/Unit1.h"
+#include "docbuild/TextFormatter.h"
+#include "docbuild/InstallDialog.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"

@@ -4,11 +4,11 @@
 #include <charconv>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/ViewHooks.h"
 #include "docbuild/Hotsync.h"
 #include "docbuild/RunSettings.h"
-#include "docbuild/Seikei.h"
+#include "docbuild/TextFormatter.h"
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "html/HtmlScan.h"
-#include "html/Zehtml.h"
+#include "html/HtmlToText.h"
 #include "platform/Codec.h"
 #include "platform/Sjis.h"
 

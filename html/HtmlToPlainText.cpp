@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Globals.h"
 #include "html/HtmlScan.h"
-#include "html/Zehtml.h"
+#include "html/HtmlToText.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/Sjis.h"

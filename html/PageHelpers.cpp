@@ -1,8 +1,8 @@
 // Small HTML page helpers: reading a page file clean, the title, the charset,
 // table rules, text replacement and tag removal.
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "html/HtmlScan.h"
-#include "html/Zehtml.h"
+#include "html/HtmlToText.h"
 #include "platform/FileIo.h"
 #include "platform/Sjis.h"
 

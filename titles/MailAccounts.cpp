@@ -1,6 +1,6 @@
 #include "titles/MailAccounts.h"
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "titles/TitleRecord.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <vector>
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "platform/Codec.h"
 
 namespace {

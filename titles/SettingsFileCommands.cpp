@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/MainForm.h"
 #include "core/MainHooks.h"
 #include "core/Settings.h"
@@ -18,16 +18,16 @@
 #include "docbuild/DocCommands.h"
 #include "docbuild/DocumentViewer.h"
 #include "docbuild/Hotsync.h"
-#include "docbuild/Unit6.h"
+#include "docbuild/PalmUserDialog.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "titles/DialogRunner.h"
-#include "titles/Form2Openers.h"
-#include "titles/OptionSet.h"
-#include "titles/Unit2.h"
-#include "titles/Unit5.h"
-#include "titles/Unit8.h"
+#include "titles/TitleDialogOpeners.h"
+#include "titles/StartupOptionsDialog.h"
+#include "titles/TitleDialog.h"
+#include "titles/AccountsDialog.h"
+#include "titles/PreFormatViewer.h"
 
 namespace {
 std::string Item(const std::string& text, int n) { return FindAnsiStrItem(text + "\n", '\t', n); }

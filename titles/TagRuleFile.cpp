@@ -1,7 +1,7 @@
 // The per-title tag-rule file: grid rows 11 to 50 of a title's tag rules.
 #include <unistd.h>
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Globals.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"

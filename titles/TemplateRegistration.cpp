@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "platform/Codec.h"
 
 bool IsFileKind(std::string_view code) {

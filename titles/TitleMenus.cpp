@@ -8,7 +8,7 @@
 #include "core/MainForm.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
-#include "titles/Form2Openers.h"
+#include "titles/TitleDialogOpeners.h"
 
 namespace {
 

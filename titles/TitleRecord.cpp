@@ -1,7 +1,7 @@
 #include "titles/TitleRecord.h"
 
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "platform/Codec.h"
 
 namespace {

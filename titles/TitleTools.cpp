@@ -9,9 +9,9 @@
 #include "core/MainForm.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
-#include "titles/UnitTemplate.h"
-#include "titles/UnitTitleDelete.h"
-#include "titles/UnitTitleKoshin.h"
+#include "titles/TemplateDialog.h"
+#include "titles/TitleDeleteDialog.h"
+#include "titles/TitleUpdateDialog.h"
 
 TitleToolHooks& TitleTools() {
   static TitleToolHooks hooks;

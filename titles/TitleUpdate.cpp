@@ -1,6 +1,6 @@
 #include "titles/TitleUpdate.h"
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/Status.h"
 #include "platform/Codec.h"

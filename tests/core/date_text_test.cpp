@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "platform/Codec.h"
 
 using platform::EncodeDate;

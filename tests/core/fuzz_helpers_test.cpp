@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "platform/DiskName.h"
 #include "platform/Nkf.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Settings.h"
 #include "core/TitleKinds.h"
 #include "platform/Codec.h"

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
 #include "platform/FileIo.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Status.h"
 #include "core/ViewHooks.h"
 #include "docbuild/Hotsync.h"

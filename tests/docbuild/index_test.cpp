@@ -5,7 +5,7 @@
 
 #include "core/LogDates.h"
 #include "docbuild/IndexSteps.h"
-#include "docbuild/Seikei.h"
+#include "docbuild/TextFormatter.h"
 #include "tests/docbuild/DocTestUtil.h"
 
 using namespace doctest_util;

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "html/Zehtml.h"
+#include "html/HtmlToText.h"
 #include "platform/Codec.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/Globals.h"
-#include "html/Zehtml.h"
+#include "html/HtmlToText.h"
 #include "platform/Codec.h"
 #include "tests/support/TestSupport.h"
 

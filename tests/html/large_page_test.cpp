@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "html/Zehtml.h"
+#include "html/HtmlToText.h"
 #include "platform/Codec.h"
 #include "tests/support/TestSupport.h"
 

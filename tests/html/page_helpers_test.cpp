@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "html/Zehtml.h"
+#include "html/HtmlToText.h"
 #include "platform/Codec.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "titles/TitleRecord.h"
 
 namespace title_tools_test {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Settings.h"
 #include "core/ViewHooks.h"
 #include "platform/Codec.h"
@@ -13,7 +13,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
 #include "titles/MailAccounts.h"
-#include "titles/OptionSet.h"
+#include "titles/StartupOptionsDialog.h"
 #include "titles/PreFormatText.h"
 #include "titles/SettingsFileCommands.h"
 #include "titles/TitleRecord.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "platform/Codec.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"

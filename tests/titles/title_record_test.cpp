@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
 #include "tests/support/ScriptedDialogs.h"

@@ -16,12 +16,12 @@
 
 #include "app/Wiring.h"
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/MainForm.h"
 #include "docbuild/FileCommands.h"
 #include "docbuild/InstallPipeline.h"
-#include "docbuild/Unit1.h"
+#include "docbuild/InstallDialog.h"
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
 #include "platform/Registry.h"
@@ -29,8 +29,8 @@
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
-#include "titles/Form2Openers.h"
-#include "titles/Unit2.h"
+#include "titles/TitleDialogOpeners.h"
+#include "titles/TitleDialog.h"
 
 namespace fs = std::filesystem;
 using testing_support::ReadFile;

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/MainForm.h"
 #include "core/MainHooks.h"

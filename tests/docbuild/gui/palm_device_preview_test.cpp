@@ -10,9 +10,9 @@
 #include <QTextEdit>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
-#include "docbuild/Unit3.h"
-#include "docbuild/UnitPalmDevice.h"
+#include "core/Helpers.h"
+#include "docbuild/PalmPreview.h"
+#include "docbuild/PalmDeviceDialog.h"
 #include "platform/Codec.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"

@@ -24,7 +24,7 @@
 
 #include "core/AppState.h"
 #include "core/Globals.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/MainForm.h"
 #include "core/MainHooks.h"
 #include "core/Settings.h"
@@ -34,15 +34,15 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
 #include "titles/DialogRunner.h"
-#include "titles/Form2Openers.h"
+#include "titles/TitleDialogOpeners.h"
 #include "titles/MailAccounts.h"
-#include "titles/OptionSet.h"
+#include "titles/StartupOptionsDialog.h"
 #include "titles/PreFormatText.h"
 #include "titles/SettingsFileCommands.h"
 #include "titles/TitleRecord.h"
-#include "titles/Unit2.h"
-#include "titles/Unit5.h"
-#include "titles/Unit8.h"
+#include "titles/TitleDialog.h"
+#include "titles/AccountsDialog.h"
+#include "titles/PreFormatViewer.h"
 
 using testing_support::ReadFile;
 using testing_support::ScriptedDialogs;

@@ -15,10 +15,10 @@
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
-#include "titles/Form2Openers.h"
+#include "titles/TitleDialogOpeners.h"
 #include "titles/TitleMenus.h"
 #include "titles/TitleRecord.h"
-#include "titles/Unit2.h"
+#include "titles/TitleDialog.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <stdexcept>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/MainHooks.h"
 #include "core/Settings.h"
 #include "core/TitleKinds.h"
@@ -30,9 +30,9 @@
 #include "platform/FileIo.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
-#include "titles/Form2Openers.h"
+#include "titles/TitleDialogOpeners.h"
 #include "titles/TitleRecord.h"
-#include "titles/Unit2.h"
+#include "titles/TitleDialog.h"
 
 using testing_support::ScriptedDialogs;
 using testing_support::TempDir;

@@ -1,6 +1,6 @@
 // The settings and title dialog: six pages edit one title record, thirteen
-// the common settings. Every opening creates it afresh from resources/Form2.ui
-// (see titles/Form2Openers.h for the openers).
+// the common settings. Every opening creates it afresh from resources/TitleDialog.ui
+// (see titles/TitleDialogOpeners.h for the openers).
 #pragma once
 #include <QDialog>
 #include <map>

@@ -1,4 +1,4 @@
-#include "core/Common1.h"
+#include "core/Helpers.h"
 
 #include <cstring>
 #include <vector>

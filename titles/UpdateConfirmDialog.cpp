@@ -1,4 +1,4 @@
-#include "titles/UnitKoshinKakunin.h"
+#include "titles/UpdateConfirmDialog.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -6,8 +6,8 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "titles/TitleUpdate.h"
-#include "titles/UnitTitleKoshin.h"
-#include "ui_FormKoshinKakunin.h"
+#include "titles/TitleUpdateDialog.h"
+#include "ui_UpdateConfirmDialog.h"
 
 TFormKoshinKakunin* FormKoshinKakunin = nullptr;
 

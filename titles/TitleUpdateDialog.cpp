@@ -1,4 +1,4 @@
-#include "titles/UnitTitleKoshin.h"
+#include "titles/TitleUpdateDialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,8 +14,8 @@
 #include "titles/DialogRunner.h"
 #include "titles/TitleTools.h"
 #include "titles/TitleUpdate.h"
-#include "titles/UnitKoshinKakunin.h"
-#include "ui_FormTitleKoshin.h"
+#include "titles/UpdateConfirmDialog.h"
+#include "ui_TitleUpdateDialog.h"
 
 int KoshinMode = 1;
 std::string koshinTemplateFileName;

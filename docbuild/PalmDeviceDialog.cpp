@@ -1,15 +1,15 @@
-#include "docbuild/UnitPalmDevice.h"
+#include "docbuild/PalmDeviceDialog.h"
 
 #include <QDir>
 #include <QRadioButton>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "docbuild/Hotsync.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
-#include "ui_FormPalmDevice.h"
+#include "ui_PalmDeviceDialog.h"
 
 namespace {
 const char* kNoPalmQuestion =

@@ -12,16 +12,16 @@
 #include <QSpinBox>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Settings.h"
 #include "core/Status.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
-#include "titles/Form2Openers.h"
+#include "titles/TitleDialogOpeners.h"
 #include "titles/OptionStrings.h"
 #include "titles/TitleKindRules.h"
-#include "titles/Unit2.h"
-#include "ui_Form2.h"
+#include "titles/TitleDialog.h"
+#include "ui_TitleDialog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "titles/UnitTemplate.h"
+#include "titles/TemplateDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/ViewHooks.h"
 #include "platform/Codec.h"
@@ -18,9 +18,9 @@
 #include "titles/TitleRecord.h"
 #include "titles/DialogRunner.h"
 #include "titles/TitleTools.h"
-#include "titles/UnitPasswordSet.h"
-#include "ui_FormPasswordSet.h"
-#include "ui_FormTemplate.h"
+#include "titles/PasswordDialog.h"
+#include "ui_PasswordDialog.h"
+#include "ui_TemplateDialog.h"
 
 std::string templateFileName;
 TFormTemplate* FormTemplate = nullptr;

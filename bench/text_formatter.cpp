@@ -7,7 +7,7 @@
 #include "core/AppState.h"
 #include "docbuild/IndexSteps.h"
 #include "docbuild/RunSettings.h"
-#include "docbuild/Seikei.h"
+#include "docbuild/TextFormatter.h"
 #include "platform/Codec.h"
 
 namespace {

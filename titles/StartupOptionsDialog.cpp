@@ -1,11 +1,11 @@
-#include "titles/OptionSet.h"
+#include "titles/StartupOptionsDialog.h"
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/MainForm.h"
 #include "platform/Dialogs.h"
 #include "titles/DialogRunner.h"
-#include "ui_FormOptionSet.h"
+#include "ui_StartupOptionsDialog.h"
 
 TFormOptionSet* FormOptionSet = nullptr;
 

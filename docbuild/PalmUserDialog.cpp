@@ -1,9 +1,9 @@
-#include "docbuild/Unit6.h"
+#include "docbuild/PalmUserDialog.h"
 
 #include "core/AppState.h"
 #include "docbuild/Hotsync.h"
 #include "platform/Codec.h"
-#include "ui_Form6.h"
+#include "ui_PalmUserDialog.h"
 
 TForm6::TForm6(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::TForm6>()) {
   ui_->setupUi(this);

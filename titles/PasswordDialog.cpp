@@ -1,13 +1,13 @@
-#include "titles/UnitPasswordSet.h"
+#include "titles/PasswordDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "titles/TemplateRegistration.h"
-#include "ui_FormPasswordSet.h"
+#include "ui_PasswordDialog.h"
 
 std::string accountKind;
 unsigned char accountEntered = 0;

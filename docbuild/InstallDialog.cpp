@@ -1,4 +1,4 @@
-#include "docbuild/Unit1.h"
+#include "docbuild/InstallDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,7 +9,7 @@
 #include "docbuild/InstallSettings.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
-#include "ui_Form1.h"
+#include "ui_InstallDialog.h"
 
 namespace {
 QCheckBox* Box(Ui::TForm1& ui, int n) {

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "docbuild/Unit1.h"
+#include "docbuild/InstallDialog.h"
 #include "tests/docbuild/InstallFixture.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "ui_Form1.h"
+#include "ui_InstallDialog.h"
 
 namespace {
 struct Snapshot {

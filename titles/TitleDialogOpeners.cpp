@@ -1,4 +1,4 @@
-#include "titles/Form2Openers.h"
+#include "titles/TitleDialogOpeners.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -10,8 +10,8 @@
 
 #include "core/MainHooks.h"
 #include "core/Status.h"
-#include "titles/Unit2.h"
-#include "ui_Form2.h"
+#include "titles/TitleDialog.h"
+#include "ui_TitleDialog.h"
 
 Form2Hooks& TitleDialogHooks() {
   static Form2Hooks hooks;

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes resources/Form2.ui, the settings and title dialog TForm2.
+"""Writes resources/TitleDialog.ui, the settings and title dialog TForm2.
 
 The dialog has some six hundred controls placed at fixed positions; they are
 listed here page by page so that names, captions and places stay readable.
-Run: python3 scripts/gen_form2_ui.py  (from the source root)
+Run: python3 scripts/gen_title_dialog_ui.py  (from the source root)
 """
 import os
 from xml.sax.saxutils import escape
@@ -509,7 +509,7 @@ def main():
            '  <property name="windowTitle"><string>設定</string></property>\n'
            + body + ' </widget>\n <resources/>\n <connections/>\n</ui>\n')
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    with open(os.path.join(root, "resources", "Form2.ui"), "w", encoding="utf-8") as f:
+    with open(os.path.join(root, "resources", "TitleDialog.ui"), "w", encoding="utf-8") as f:
         f.write(xml)
     print(len(names), "controls")
 

@@ -1,10 +1,10 @@
-#include "docbuild/Seikei.h"
+#include "docbuild/TextFormatter.h"
 
 #include <cstdint>
 #include <vector>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "docbuild/RunSettings.h"
 #include "platform/Codec.h"
 #include "platform/Sjis.h"

@@ -1,4 +1,4 @@
-#include "titles/Unit2.h"
+#include "titles/TitleDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,7 +20,7 @@
 #include <filesystem>
 
 #include "core/AppState.h"
-#include "core/Common1.h"
+#include "core/Helpers.h"
 #include "core/MainHooks.h"
 #include "core/Settings.h"
 #include "core/Status.h"
@@ -28,10 +28,10 @@
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
-#include "titles/Form2Openers.h"
+#include "titles/TitleDialogOpeners.h"
 #include "titles/OptionStrings.h"
 #include "titles/TitleKindRules.h"
-#include "ui_Form2.h"
+#include "ui_TitleDialog.h"
 
 int titleDialogMode = 0;
 std::string chosenTitleName;

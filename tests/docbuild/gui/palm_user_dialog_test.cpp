@@ -5,10 +5,10 @@
 
 #include "core/AppState.h"
 #include "core/ViewHooks.h"
-#include "docbuild/Unit6.h"
+#include "docbuild/PalmUserDialog.h"
 #include "platform/Codec.h"
 #include "tests/support/GuiApp.h"
-#include "ui_Form6.h"
+#include "ui_PalmUserDialog.h"
 
 namespace {
 void Users() {

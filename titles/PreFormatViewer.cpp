@@ -1,4 +1,4 @@
-#include "titles/Unit8.h"
+#include "titles/PreFormatViewer.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,7 +23,7 @@
 #include "platform/FileIo.h"
 #include "titles/DialogRunner.h"
 #include "titles/PreFormatText.h"
-#include "ui_Form8.h"
+#include "ui_PreFormatViewer.h"
 
 TForm8* Form8 = nullptr;
 

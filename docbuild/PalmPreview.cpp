@@ -1,11 +1,11 @@
-#include "docbuild/Unit3.h"
+#include "docbuild/PalmPreview.h"
 
 #include <QAction>
 #include <QTextEdit>
 
 #include "core/AppState.h"
 #include "platform/Dialogs.h"
-#include "ui_Form3.h"
+#include "ui_PalmPreview.h"
 
 TForm3::TForm3(const QString& text, const QFont& font, QWidget* parent)
     : QDialog(parent), ui_(new Ui::TForm3), text_(text), font_(font) {

@@ -1,4 +1,4 @@
-#include "titles/Unit5.h"
+#include "titles/AccountsDialog.h"
 
 #include <QCloseEvent>
 
@@ -6,7 +6,7 @@
 #include "core/MainForm.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
-#include "ui_Form5.h"
+#include "ui_AccountsDialog.h"
 
 TForm5* Form5 = nullptr;
 int currentAccountIndex = 0;

@@ -1,4 +1,4 @@
-#include "titles/UnitTitleDelete.h"
+#include "titles/TitleDeleteDialog.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -11,7 +11,7 @@
 #include "core/AppState.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
-#include "ui_FormTitleDelete.h"
+#include "ui_TitleDeleteDialog.h"
 
 unsigned char titleDeleteCancelled = 0;
 int dragSourceIndex = 0;

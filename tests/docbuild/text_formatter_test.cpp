@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "docbuild/Seikei.h"
+#include "docbuild/TextFormatter.h"
 #include "tests/docbuild/DocTestUtil.h"
 
 using namespace doctest_util;
