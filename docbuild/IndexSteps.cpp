@@ -1,11 +1,8 @@
 #include "docbuild/IndexSteps.h"
 
-#include <oniguruma.h>
-
 #include <charconv>
 #include <memory>
 #include <optional>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +12,7 @@
 #include "core/Status.h"
 #include "docbuild/RunSettings.h"
 #include "platform/Codec.h"
+#include "platform/Regex.h"
 #include "platform/Sjis.h"
 
 namespace {
@@ -93,39 +91,6 @@ void NoteHeadings(const std::vector<Heading>& headings, const Lines& block) {
   for (const Heading& h : headings) App().indexHeadingList.Add(h.text);
   for (const std::string& l : block) App().indexLineList.Add(l);
 }
-
-// A regular expression matched against Shift_JIS lines.
-class SjisRegex {
- public:
-  explicit SjisRegex(std::string_view pattern) {
-    OnigErrorInfo info;
-    const auto* p = reinterpret_cast<const OnigUChar*>(pattern.data());
-    if (onig_new(&re_, p, p + pattern.size(), ONIG_OPTION_NONE, ONIG_ENCODING_SJIS, ONIG_SYNTAX_DEFAULT,
-                 &info) != ONIG_NORMAL)
-      re_ = nullptr;
-    region_ = onig_region_new();
-  }
-  ~SjisRegex() {
-    if (re_) onig_free(re_);
-    onig_region_free(region_, 1);
-  }
-  SjisRegex(const SjisRegex&) = delete;
-  SjisRegex& operator=(const SjisRegex&) = delete;
-
-  // 1-based start and length of the first match; start 0 when none.
-  std::pair<long long, long long> Match(std::string_view line) {
-    if (!re_) return {0, 0};
-    const auto* s = reinterpret_cast<const OnigUChar*>(line.data());
-    const auto* e = s + line.size();
-    int r = onig_search(re_, s, e, s, e, region_, ONIG_OPTION_NONE);
-    if (r < 0) return {0, 0};
-    return {r + 1, region_->end[0] - region_->beg[0]};
-  }
-
- private:
-  OnigRegex re_ = nullptr;
-  OnigRegion* region_ = nullptr;
-};
 
 }  // namespace
 
@@ -328,14 +293,16 @@ void BuildKeywordIndex(const std::string& title) {
   if (lines.empty()) return;
   ShowStatus(J("Quarn Index処理中・・・・"));
   const RunSettings& rs = Run();
-  std::unique_ptr<SjisRegex> regex;
-  if (rs.indexRegex) regex = std::make_unique<SjisRegex>(rs.indexKeyword);
+  std::unique_ptr<platform::Regex> regex;
+  if (rs.indexRegex) regex = std::make_unique<platform::Regex>(rs.indexKeyword);
   const long long count = static_cast<long long>(lines.size());
   std::vector<Heading> headings;
   for (std::size_t j = 0; j < lines.size() && headings.size() < kMaxIndexHeadings; ++j) {
     long long start = 0, length = 0;
     if (regex) {
-      std::tie(start, length) = regex->Match(lines[j]);
+      const platform::RegexMatch m = regex->Find(lines[j]);
+      start = m.start;
+      length = m.length;
     } else {
       start = PosOf(rs.indexKeyword, lines[j]);
       length = static_cast<long long>(rs.indexKeyword.size());

@@ -1,6 +1,5 @@
 #include "docbuild/InstallPipeline.h"
 
-#include <oniguruma.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -26,6 +25,7 @@
 #include "platform/DiskName.h"
 #include "platform/FileIo.h"
 #include "platform/PalmDesktop.h"
+#include "platform/Regex.h"
 
 namespace {
 
@@ -37,26 +37,6 @@ InstallDialogRunner& Runner() {
 void ShowDialogModal(InstallDialogModel& model) {
   TForm1 form(model);
   form.ShowModalAtMainWindow();
-}
-
-// The first match of an AWK-style expression in a Shift_JIS text: 1-based
-// byte start and length; start 0 when there is none or the expression is bad.
-std::pair<int, int> MatchRegex(const std::string& pattern, const std::string& text) {
-  OnigRegex re = nullptr;
-  OnigErrorInfo info;
-  auto p = reinterpret_cast<const OnigUChar*>(pattern.data());
-  if (onig_new(&re, p, p + pattern.size(), ONIG_OPTION_NONE, ONIG_ENCODING_SJIS, ONIG_SYNTAX_DEFAULT,
-               &info) != ONIG_NORMAL)
-    return {0, 0};
-  OnigRegion* region = onig_region_new();
-  auto s = reinterpret_cast<const OnigUChar*>(text.data());
-  auto e = s + text.size();
-  std::pair<int, int> result{0, 0};
-  if (onig_search(re, s, e, s, e, region, ONIG_OPTION_NONE) >= 0)
-    result = {region->beg[0] + 1, region->end[0] - region->beg[0]};
-  onig_region_free(region, 1);
-  onig_free(re);
-  return result;
 }
 
 std::string Item(const std::string& option, int n) { return FindAnsiStrItem(option, '\t', n); }
@@ -318,8 +298,8 @@ int InstallDocument(int installMode) {
       }
     } else if (run.titleByRegex) {
       const std::string text = EditorText();
-      auto [start, length] = MatchRegex(a.currentTitle, text);
-      if (start > 0) a.currentTitle = SubStr(text, start, length);
+      const platform::RegexMatch m = platform::FindRegex(a.currentTitle, text);
+      if (m) a.currentTitle = SubStr(text, static_cast<int>(m.start), static_cast<int>(m.length));
     }
   }
 
