@@ -6,6 +6,7 @@
 #include "app/Wiring.h"
 #include "core/MainForm.h"
 #include "core/SingleInstance.h"
+#include "platform/UiConventions.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ int WinMain(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   app.setApplicationName("Folivant");
+  platform::InstallUiConventions(app);
   InstallFontSubstitutes();
   InstallSubsystemHooks();
 

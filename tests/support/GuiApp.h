@@ -4,10 +4,14 @@
 #pragma once
 #include <QApplication>
 
+#include "platform/UiConventions.h"
+
 inline QApplication& GuiApp() {
   if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
   static int argc = 1;
   static char name[] = "test";
   static char* argv[] = {name, nullptr};
-  return *new QApplication(argc, argv);
+  auto* app = new QApplication(argc, argv);
+  platform::InstallUiConventions(*app);  // as the program does at start-up
+  return *app;
 }

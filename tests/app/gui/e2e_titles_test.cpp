@@ -27,6 +27,8 @@
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "core/MainForm.h"
+#include "docbuild/InstallDialog.h"
+#include "docbuild/InstallPipeline.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/StringList.h"
@@ -644,3 +646,45 @@ TEST_F(EndToEnd, DebugModeWritesTheTraceAndKeepsTheWorkFolders) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// 7. Each dialog opens with the focus on its first input
+
+TEST_F(EndToEnd, DialogsOpenWithTheFocusOnTheirFirstInput) {
+  ScriptedDialogs dialogs;
+  Start();
+  struct Case {
+    const char* item;
+    const char* focused;  // designer name of the widget that holds the focus
+    const char* close;
+  };
+  const Case cases[] = {
+      {"S4", "Edit1", "Button4"},         // 新規ﾀｲﾄﾙ: the title name box
+      {"H3", "ComboBox2", "Button4"},     // ﾀｲﾄﾙ編集: the title list
+      {"T1", "Memo1", "Button4"},         // a settings page (文字): its first field
+      {"T4", "ListView1", "Button3"},     // ﾃﾝﾌﾟﾚｰﾄ: the list
+      {"J1", "ComboBox1", "Button4"},     // accounts: the account box
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Next([&](QDialog& d) {
+      QWidget* w = d.focusWidget();
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->objectName().toStdString(), c.focused);
+      W<QPushButton>(d, c.close)->click();
+    });
+    Trigger(c.item);
+  }
+  // The install dialog: the user box at its top.
+  std::string focused;
+  SetInstallDialogRunner([&focused](InstallDialogModel& model) {
+    TForm1 f(model);
+    f.show();
+    if (QWidget* w = f.focusWidget()) focused = w->objectName().toStdString();
+    f.findChild<QPushButton*>("Button2")->click();
+  });
+  form_->RichEdit1()->setPlainText("text");
+  Trigger("I1");
+  SetInstallDialogRunner(nullptr);
+  EXPECT_EQ(focused, "ComboBox1");
+}

@@ -1,0 +1,164 @@
+#include "platform/UiConventions.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+
+bool InstallQtTranslation(QApplication& app) {
+  static QTranslator* translator = nullptr;
+  if (translator) return true;
+  auto* t = new QTranslator(&app);
+  if (!t->load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete t;
+    return false;
+  }
+  app.installTranslator(t);
+  translator = t;
+  return true;
+}
+
+namespace {
+
+bool TakesTabFocus(QWidget* w, QWidget* top) {
+  return w->isVisibleTo(top) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+         w->focusProxy() == nullptr;
+}
+
+// Inputs are what a user types into or chooses in; buttons only join the chain.
+bool IsInput(QWidget* w) {
+  if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) return false;
+  return qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+         qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+         qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+         qobject_cast<QAbstractButton*>(w);
+}
+
+bool Inside(QWidget* w, QWidget* container) {
+  for (QWidget* p = w; p; p = p->parentWidget())
+    if (p == container) return true;
+  return false;
+}
+
+// The widgets that take the focus by Tab, in reading order.
+std::vector<QWidget*> ReadingOrder(QWidget* top) {
+  struct Item {
+    QWidget* w;
+    QRect r;
+  };
+  std::vector<Item> items;
+  for (QWidget* w : top->findChildren<QWidget*>()) {
+    // An inner editor of a combo box or spin box follows its owner.
+    if (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+      continue;
+    if (!TakesTabFocus(w, top)) continue;
+    items.push_back({w, QRect(w->mapTo(top, QPoint(0, 0)), w->size())});
+  }
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return a.r.top() != b.r.top() ? a.r.top() < b.r.top() : a.r.left() < b.r.left();
+  });
+  // Rows: a widget whose top lies above the vertical middle of the row's first
+  // widget stands in that row, so a label-high check box beside an edit box is
+  // read after the box to its left.
+  std::vector<QWidget*> out;
+  std::size_t i = 0;
+  while (i < items.size()) {
+    const int rowEnd = items[i].r.top() + std::max(items[i].r.height() / 2, 4);
+    std::size_t j = i;
+    while (j < items.size() && items[j].r.top() < rowEnd) ++j;
+    std::stable_sort(items.begin() + static_cast<long>(i), items.begin() + static_cast<long>(j),
+                     [](const Item& a, const Item& b) { return a.r.left() < b.r.left(); });
+    for (std::size_t k = i; k < j; ++k) out.push_back(items[k].w);
+    i = j;
+  }
+  return out;
+}
+
+void WatchTabPages(QWidget* dialog) {
+  for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>()) {
+    if (tabs->property("fvReadingOrder").toBool()) continue;
+    tabs->setProperty("fvReadingOrder", true);
+    QPointer<QWidget> d(dialog);
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [d](int) {
+      if (d && d->isVisible()) ApplyReadingOrder(d);
+    });
+  }
+}
+
+class DialogShowFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    // ShowToParent comes after the dialog's own show handler has filled it.
+    if (e->type() == QEvent::ShowToParent) {
+      auto* dlg = qobject_cast<QDialog*>(obj);
+      if (dlg && dlg->isWindow()) {
+        WatchTabPages(dlg);
+        ApplyReadingOrder(dlg);
+        // The window system may hand the focus to the first widget of the
+        // chain once the window is active: set it again after that.
+        QPointer<QDialog> d(dlg);
+        QTimer::singleShot(0, dlg, [d] {
+          if (d && d->isVisible()) ApplyReadingOrder(d);
+        });
+      }
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void ApplyReadingOrder(QWidget* dialog) {
+  if (!dialog) return;
+  const std::vector<QWidget*> order = ReadingOrder(dialog);
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  // A list dialog names its list as the first input, above a chooser.
+  const QString named = dialog->property(kFirstInputProperty).toString();
+  if (!named.isEmpty()) {
+    auto* w = dialog->findChild<QWidget*>(named);
+    if (w && TakesTabFocus(w, dialog)) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+  for (QWidget* w : order) {
+    if (IsInput(w)) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+  if (!order.empty()) order.front()->setFocus(Qt::TabFocusReason);
+}
+
+void InstallDialogFocusRules(QApplication& app) {
+  static DialogShowFilter* filter = nullptr;
+  if (filter) return;
+  filter = new DialogShowFilter(&app);
+  app.installEventFilter(filter);
+}
+
+void InstallUiConventions(QApplication& app) {
+  InstallQtTranslation(app);
+  InstallDialogFocusRules(app);
+}
+
+}  // namespace platform
