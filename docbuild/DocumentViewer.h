@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "docbuild/DocumentList.h"
+#include "docbuild/QuarnIndex.h"
 #include "platform/StringList.h"
 
 class QAction;
@@ -40,19 +41,6 @@ std::vector<LinkRange> FindLinkRangesUtf16(const char16_t* text, std::size_t siz
 // What a double click on a link opens: the text itself when it starts with
 // "http://", "https://" or "file://", else "mailto:" followed by it.
 std::string LinkTarget(const std::string& linkText);
-
-struct QuarnIndexEntry {
-  int line = -1;         // heading line number (1-based), -1 when not a number
-  std::string caption;   // at most 200 bytes of the heading
-};
-// The entries announced by the header on the first line of lines; empty when
-// the first line is no "#!Quarn index" header or its count is 0 or no number.
-// At most 2000 entries, and no more than the text holds.
-std::vector<QuarnIndexEntry> ParseQuarnIndex(const platform::StringList& lines);
-// The line to scroll to for index entry k (1-based): the number before the
-// first ":" of text line k (0-based); nullopt when the text has no more than k
-// lines or that part is no whole number.
-std::optional<int> IndexEntryTarget(const platform::StringList& lines, int k);
 
 // The stored text of document row name F (on-disk path).
 std::string StoredTextPath(const std::string& F);

@@ -76,4 +76,6 @@ TEST(QuarnIndex, HeaderEntriesAndTargets) {
   // Headings are cut at 200 bytes on a character boundary.
   lines.SetText("#!Quarn index 1\r\n5:" + std::string(199, 'a') + J("字") + "\r\n");
   EXPECT_EQ(ParseQuarnIndex(lines)[0].caption, std::string(199, 'a'));
+  // The output writers keep them whole.
+  EXPECT_EQ(ParseQuarnIndex(lines, QuarnHeadings::Whole)[0].caption, std::string(199, 'a') + J("字"));
 }
