@@ -28,7 +28,10 @@ inline bool IsShiftJisPair(unsigned char lead, unsigned char trail) {
   return platform::IsSjisPair(lead, trail);
 }
 std::int32_t GetFileSizeByName(const std::string& path);
-void CopyFileToFolder(const std::string& path, const std::string& folder);
+// Copies the file into folder under its own name, replacing a file of that
+// name; false when nothing was copied (unreadable source, no such folder, a
+// full disk, the name taken by a folder).
+bool CopyFileToFolder(const std::string& path, const std::string& folder);
 std::string ScramblePassword(bool unscramble, std::string_view text);
 TDateTime HoursToDays(std::int32_t hours);
 

@@ -137,15 +137,15 @@ std::int32_t GetFileSizeByName(const std::string& path) {
   return size > static_cast<std::uintmax_t>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(size);
 }
 
-void CopyFileToFolder(const std::string& path, const std::string& folder) {
+bool CopyFileToFolder(const std::string& path, const std::string& folder) {
   const std::size_t slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty() || folder.empty()) return;
+  if (name.empty() || folder.empty()) return false;
   const auto data = platform::ReadWholeFile(path);
-  if (!data) return;
+  if (!data) return false;
   // Written beside the target and renamed over it, so a failed copy never
   // leaves half a file in place of the old one.
-  platform::WriteFileAtomic(platform::JoinPath(folder, name), *data);
+  return platform::WriteFileAtomic(platform::JoinPath(folder, name), *data);
 }
 
 // ---- password scrambler ----

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -120,6 +121,18 @@ std::string FindFileNoCase(const std::string& folder, const std::string& name) {
   }
   ::closedir(dir);
   return found;
+}
+
+std::vector<std::string> ListRegularFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  if (folder.empty()) return names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return names;
+  while (dirent* e = ::readdir(dir))
+    if (e->d_name[0] != '.' && IsRegularFile(JoinPath(folder, e->d_name))) names.emplace_back(e->d_name);
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool EndsWithNoCase(std::string_view name, std::string_view ext) {

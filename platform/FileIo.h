@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct stat;
 
@@ -32,6 +33,11 @@ bool IsRegularFile(const std::string& path, struct stat* out = nullptr);
 // The path of the file in folder whose name equals name without regard to
 // case (an exact match first); empty when there is none.
 std::string FindFileNoCase(const std::string& folder, const std::string& name);
+
+// The names of the regular files in folder (symbolic links, folders, devices
+// and pipes left out) whose names do not begin with ".", in name order; empty
+// when the folder cannot be read.
+std::vector<std::string> ListRegularFiles(const std::string& folder);
 
 // True when name ends with ext, letters compared without regard to case.
 bool EndsWithNoCase(std::string_view name, std::string_view ext);

@@ -91,12 +91,17 @@ TEST(FileHelpers, SizeAndCopy) {
 
   ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
   WriteFile(dir.file("out/a.txt"), "old contents");
-  CopyFileToFolder(dir.file("a.txt"), dir.file("out"));
+  EXPECT_TRUE(CopyFileToFolder(dir.file("a.txt"), dir.file("out")));
   EXPECT_EQ(ReadFile(dir.file("out/a.txt")), "12345");
-  // Failures are silent and leave nothing behind.
-  CopyFileToFolder(dir.file("missing.txt"), dir.file("out"));
-  CopyFileToFolder(dir.file("a.txt"), dir.file("nofolder"));
+  // Failures are reported and leave nothing behind.
+  EXPECT_FALSE(CopyFileToFolder(dir.file("missing.txt"), dir.file("out")));
+  EXPECT_FALSE(CopyFileToFolder(dir.file("a.txt"), dir.file("nofolder")));
   EXPECT_FALSE(platform::FileExists(dir.file("out/missing.txt")));
+  // A folder in the way of the name stays a folder.
+  ASSERT_EQ(mkdir(dir.file("out/b.txt").c_str(), 0755), 0);
+  WriteFile(dir.file("b.txt"), "x");
+  EXPECT_FALSE(CopyFileToFolder(dir.file("b.txt"), dir.file("out")));
+  EXPECT_TRUE(platform::IsRealFolder(dir.file("out/b.txt")));
 }
 
 TEST(ScramblePassword, EveryOneByteValueSurvivesARecordLine) {
