@@ -3,6 +3,7 @@
 #include "core/MainForm.h"
 #include "docbuild/DocCommands.h"
 #include "docbuild/Hotsync.h"
+#include "output/OutputWriters.h"
 #include "titles/SettingsFileCommands.h"
 #include "titles/TitleMenus.h"
 #include "titles/TitleTools.h"
@@ -16,6 +17,7 @@ void InstallSubsystemHooks() {
   InstallDocumentListHooks();
   InstallSettingsCommands();
   AddMainFormExtension(ConnectTitleToolMenus);
+  InstallOutputWriters();
 }
 
 void ConnectMainWindow(TMainForm& form) { ConnectTitleDialogMenus(form); }

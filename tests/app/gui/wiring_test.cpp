@@ -31,7 +31,9 @@ const char* const kCommands[] = {
       // templates, title update and delete
       "T4", "K5", "T5", "N31", "D3",
       // accounts, proxy, settings file, Palm user and mixi registration
-      "I4", "S5", "mixiM2", "J1", "ProxyP1"};
+      "I4", "S5", "mixiM2", "J1", "ProxyP1",
+      // iPod and PDF folder transfer
+      "iPodI1", "SpeedButton18", "N38", "N39"};
 
 // What the window alone connects to each command (menus and tool buttons
 // listen too), measured before any test of the binary installs the hooks.

@@ -1,0 +1,83 @@
+#include "output/PdfFolderTransfer.h"
+
+#include <string>
+#include <vector>
+
+#include "core/Helpers.h"
+#include "core/Status.h"
+#include "core/ViewHooks.h"
+#include "docbuild/Hotsync.h"
+#include "platform/Codec.h"
+#include "platform/Dialogs.h"
+#include "platform/FileIo.h"
+
+namespace {
+
+struct TransferFolders {
+  std::string pdf, target;  // on disk
+  std::string targetText;   // CP932, as the settings hold it
+};
+
+// Both folders, each checked in turn with its box; false when one is missing.
+bool CheckFolders(TransferFolders& f) {
+  for (int item : {24, 27}) {
+    const std::string folder = FileCopyFolder(item);
+    if (folder.empty() || !platform::DirectoryExists(folder)) {
+      platform::MsgBox(FileCopyItem(item) + J("が見つかりません。"), J("確認"), platform::MB_OK);
+      return false;
+    }
+  }
+  f.pdf = FileCopyFolder(24);
+  f.target = FileCopyFolder(27);
+  f.targetText = FileCopyItem(27);
+  return true;
+}
+
+bool Confirm(const TransferFolders& f) {
+  const std::string text = J("pdfﾌｧｲﾙを転送します。") + "\n" + J("＜転送先＞") + "\n" + f.targetText + "\n";
+  return platform::MsgBox(text, J("確認"), platform::MB_OKCANCEL) == platform::IDOK;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void T8Click() {
+  TransferFolders f;
+  if (!CheckFolders(f) || !Confirm(f)) return;
+  SetBusyCursor(true);
+  int taken = 0, copied = 0;
+  for (const std::string& name : platform::ListRegularFiles(f.pdf)) {
+    ++taken;
+    ShowStatus(J("pdfﾌｧｲﾙを転送中") + std::string(taken, '>'));
+    if (CopyFileToFolder(platform::JoinPath(f.pdf, name), f.target)) ++copied;
+  }
+  ShowStatus(copied > 0 ? std::to_string(copied) + J("個のpdfﾌｧｲﾙを転送しました。") : J("転送できませんでした。"));
+  SetBusyCursor(false);
+}
+
+void N39Click() {
+  TransferFolders f;
+  if (!CheckFolders(f)) return;
+  platform::FileDialogRequest request;
+  request.filter = J("PDFﾌｧｲﾙ|*.pdf");
+  request.filterIndex = 1;
+  request.title = J("ﾌｧｲﾙを開く");
+  request.initialDir = f.pdf;
+  request.multiSelect = true;
+  const std::vector<std::string> files = platform::CurrentDialogs().OpenFiles(request);
+  if (files.empty() || !Confirm(f)) return;
+  SetBusyCursor(true);
+  const int n = static_cast<int>(files.size());
+  int copied = 0;
+  for (int i = 1; i <= n; ++i) {
+    const std::string& file = files[i - 1];
+    if (CopyFileToFolder(file, f.target)) ++copied;
+    ShowStatus("(" + std::to_string(i) + "/" + std::to_string(n) + ")" + platform::Utf8ToSjis(FileNameOf(file)));
+  }
+  ShowStatus(copied > 0 ? std::to_string(copied) + J("個のpdfﾌｧｲﾙを転送しました。") : J("転送できませんでした。"));
+  SetBusyCursor(false);
+}
