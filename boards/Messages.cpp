@@ -6,13 +6,20 @@
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "core/Status.h"
+#include "core/Globals.h"
+#include "core/ViewHooks.h"
 #include "platform/Codec.h"
+#include "platform/FileIo.h"
+#include "platform/Sjis.h"
 
+// Milliseconds rounded, then whole seconds cut, as the stored text shows them.
 std::int64_t WholeSeconds(TDateTime t) {
-  const double s = std::round(t * 86400.0);
-  if (!(s > -9.0e18)) return std::numeric_limits<std::int64_t>::min();
-  if (s > 9.0e18) return std::numeric_limits<std::int64_t>::max();
-  return static_cast<std::int64_t>(s);
+  if (!std::isfinite(t)) return t > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  const double ms = std::round(t * 86400000.0);
+  if (ms <= -9.0e18) return std::numeric_limits<std::int64_t>::min();
+  if (ms >= 9.0e18) return std::numeric_limits<std::int64_t>::max();
+  const auto m = static_cast<std::int64_t>(ms);
+  return m >= 0 ? m / 1000 : -((-m + 999) / 1000);
 }
 
 namespace {
@@ -56,4 +63,157 @@ bool IsNewMessage(LogOption option, NewestMesDate newest, MessageDate date, Mess
   }
   if (mesDate != 0 && WholeSeconds(mesDate) > WholeSeconds(a.tNewestForumDateTime)) a.tNewestForumDateTime = mesDate;
   return isNew;
+}
+
+// ---- the record list ----
+
+namespace {
+
+const std::string kTitlePrefix = "#Title=";
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+std::string WithoutLineBreaks(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (char c : value)
+    if (c != '\r' && c != '\n') out += c;
+  return out;
+}
+
+void AppendKeys(platform::StringList& list, const std::vector<BbsKey>& keys) {
+  for (const BbsKey& k : keys) list.Add(std::string(k.prefix) + WithoutLineBreaks(k.value));
+  list.Add("");
+}
+
+void AppendBodyLine(platform::StringList& list, std::string_view line) {
+  list.Add(StartsWith(line, ".") ? "." + std::string(line) : std::string(line));
+}
+
+}  // namespace
+
+void StartBbsLog(platform::StringList& list, std::string_view title) {
+  list.Clear();
+  list.Add(kTitlePrefix + WithoutLineBreaks(title));
+}
+
+void AppendBbsRecord(platform::StringList& list, const std::vector<BbsKey>& keys,
+                     const std::vector<std::string>& bodyLines) {
+  AppendKeys(list, keys);
+  for (const std::string& line : bodyLines) {
+    // A line that holds a line break goes in as the lines it holds.
+    if (line.find_first_of("\r\n") != std::string::npos) {
+      platform::StringList parts;
+      parts.SetText(line);
+      for (const std::string& p : parts) AppendBodyLine(list, p);
+    } else {
+      AppendBodyLine(list, line);
+    }
+  }
+  list.Add(".");
+}
+
+void AppendBbsRecord(platform::StringList& list, const std::vector<BbsKey>& keys, std::string_view bodyText) {
+  platform::StringList body;
+  body.SetText(bodyText);
+  AppendKeys(list, keys);
+  for (const std::string& line : body) AppendBodyLine(list, line);
+  list.Add(".");
+}
+
+BbsLog ReadBbsLog(const platform::StringList& list) {
+  BbsLog log;
+  const std::size_t n = list.Count();
+  if (n > 0 && StartsWith(list[0], kTitlePrefix)) log.headerEnd = 1;
+  std::size_t begin = log.headerEnd;
+  std::size_t keyBegin = SIZE_MAX, keyEnd = SIZE_MAX;
+  for (std::size_t i = begin; i < n; ++i) {
+    const std::string& line = list[i];
+    if (line == ".") {
+      BbsRecord r;
+      r.begin = begin;
+      r.end = i;
+      r.keyBegin = keyBegin == SIZE_MAX ? i : keyBegin;
+      r.keyEnd = keyEnd == SIZE_MAX ? i : keyEnd;
+      r.bodyBegin = keyEnd == SIZE_MAX ? i : keyEnd + 1;
+      log.records.push_back(r);
+      begin = i + 1;
+      keyBegin = keyEnd = SIZE_MAX;
+    } else if (keyBegin == SIZE_MAX) {
+      if (StartsWith(line, "No=")) keyBegin = i;
+    } else if (keyEnd == SIZE_MAX && line.empty()) {
+      keyEnd = i;
+    }
+  }
+  return log;
+}
+
+std::string_view BbsKeyValue(const platform::StringList& list, const BbsRecord& record, std::string_view prefix) {
+  for (std::size_t i = record.keyBegin; i < record.keyEnd; ++i) {
+    const std::string& line = list[i];
+    if (StartsWith(line, prefix)) return std::string_view(line).substr(prefix.size());
+  }
+  return {};
+}
+
+std::string_view BbsBodyText(std::string_view line) {
+  return StartsWith(line, ".") ? line.substr(1) : line;
+}
+
+// ---- the filter ----
+
+bool CollectNewMessages(LogOption option, NewestMesDate newest) {
+  AppState& a = App();
+  platform::StringList copy;
+  std::swap(copy, a.BBSLogList);
+  const BbsLog log = ReadBbsLog(copy);
+  for (std::size_t i = 0; i < log.headerEnd; ++i) a.BBSLogList.Add(copy[i]);
+  TestLogStr("NewestMesDate", std::string(newest.text));
+
+  int kept = 0;
+  const BbsRecord* lastKept = nullptr;
+  std::string strNo0, strDate0;
+  for (const BbsRecord& r : log.records) {
+    const std::string_view date = BbsKeyValue(copy, r, "Date=");
+    const std::string_view no = BbsKeyValue(copy, r, "No=");
+    TestLogStr("strDate", std::string(date));
+    if (no == "0") {
+      strNo0 = no;
+      strDate0 = date;
+    }
+    if (!IsNewMessage(option, newest, MessageDate(date), MessageNo(no))) continue;
+    for (std::size_t i = r.begin; i <= r.end; ++i) a.BBSLogList.Add(copy[i]);
+    ++kept;
+    lastKept = &r;
+  }
+  TestLogInt("mesCount0", static_cast<std::int32_t>(log.records.size()));
+  TestLogInt("mesCount", kept);
+  TestLogStr("strNo0", strNo0);
+  TestLogStr("strDate0", strDate0);
+  if (debugMode) a.BBSLogList.SaveToFile(platform::JoinPath(workDir, "BBSLogList1.txt"));
+
+  if (kept >= 2) return true;
+  if (kept == 0) return false;
+  const std::string_view no = BbsKeyValue(copy, *lastKept, "No=");
+  const std::string_view date = BbsKeyValue(copy, *lastKept, "Date=");
+  if (no == "0") return IsNewMessage(option, newest, MessageDate(date), MessageNo("1"));
+  if (FindAnsiStrItem(option.text, '\t', 1) == "1") {
+    const TDateTime d = ParseDateText(date);
+    // The previous build's newest message alone is nothing new.
+    if (d != 0 && WholeSeconds(d) == WholeSeconds(ParseDateText(newest.text))) return false;
+  }
+  return true;
+}
+
+std::string GetBbsTitle() {
+  const platform::StringList& list = App().BBSLogList;
+  if (list.Empty() || !StartsWith(list[0], kTitlePrefix)) return {};
+  return std::string(platform::SjisHead(std::string_view(list[0]).substr(kTitlePrefix.size()), 500));
+}
+
+const std::string& NoMessageText() { return J("メッセージはありません。"); }
+
+void ShowNoMessage() {
+  App().importTitle = GetBbsTitle();
+  SetEditorText(NoMessageText());
 }

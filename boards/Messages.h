@@ -34,3 +34,62 @@ bool IsNewMessage(LogOption option, NewestMesDate newest, MessageDate date, Mess
 // Date-time values compared at whole seconds, so that a date that went through
 // the stored "yyyy/mm/dd hh:nn:ss" text equals itself.
 std::int64_t WholeSeconds(TDateTime t);
+
+// ---- the record list ----
+//
+// "#Title=" and the board title, then per message its key lines ("No=" first,
+// then "PNo=", "Title=", "Ref=", "Name=", "Date=", "Url=" as the writer gives
+// them), an empty line, the body lines and a line that is exactly ".". A body
+// line that begins with "." is written with one more "." before it, so no
+// body line ends a record; BbsBodyText takes it off again.
+
+struct BbsKey {
+  std::string_view prefix;  // "No=", "PNo=", "Title=" ...
+  std::string_view value;   // CR and LF are taken out when written
+};
+
+// Clears the list and writes its "#Title=" line.
+void StartBbsLog(platform::StringList& list, std::string_view title);
+// Appends one record: the key lines in the given order, an empty line, the
+// body lines (escaped) and the closing ".".
+void AppendBbsRecord(platform::StringList& list, const std::vector<BbsKey>& keys,
+                     const std::vector<std::string>& bodyLines);
+// The same with the body as one text, split at CR LF, CR and LF; a final line
+// end adds no empty line.
+void AppendBbsRecord(platform::StringList& list, const std::vector<BbsKey>& keys, std::string_view bodyText);
+
+// One record of a list, as line indices.
+struct BbsRecord {
+  std::size_t begin = 0;      // its first line
+  std::size_t keyBegin = 0;   // its first "No=" line (== end when it has none)
+  std::size_t keyEnd = 0;     // the empty line after the key lines (or end)
+  std::size_t bodyBegin = 0;  // its first body line
+  std::size_t end = 0;        // its "." line
+};
+struct BbsLog {
+  std::size_t headerEnd = 0;        // 1 when the list begins with a "#Title=" line
+  std::vector<BbsRecord> records;  // every run of lines closed by "."; lines after the last "." belong to none
+};
+// Records are found by their "." ends; key lines run from a record's first
+// "No=" line to the empty line after it, so a body line "No=5" starts no
+// record and replaces no value.
+BbsLog ReadBbsLog(const platform::StringList& list);
+// The value of the record's first key line with the prefix; empty when none.
+std::string_view BbsKeyValue(const platform::StringList& list, const BbsRecord& record, std::string_view prefix);
+// A body line as it was before the escape.
+std::string_view BbsBodyText(std::string_view line);
+
+// ---- the filter ----
+
+// Keeps in App().BBSLogList its "#Title=" line and the records that
+// IsNewMessage accepts. True when a document is to be made: two or more kept
+// records, or one, unless it is a top post "0" whose own date fails the test
+// without the "0" exception, or, under item 1, a record dated exactly at the
+// install date (the previous build's newest message, kept again).
+bool CollectNewMessages(LogOption option, NewestMesDate newest);
+// The board title: the "#Title=" line's text, at most 500 bytes; empty without one.
+std::string GetBbsTitle();
+// The line shown when nothing is new.
+const std::string& NoMessageText();
+// importTitle := GetBbsTitle(); the editor's text becomes NoMessageText().
+void ShowNoMessage();

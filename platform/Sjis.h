@@ -73,6 +73,19 @@ inline std::string SjisReplaceAll(std::string_view s, std::string_view from,
   return out;
 }
 
+// The longest head of s of at most maxBytes bytes that ends on a character
+// boundary (a double-byte character that would be cut in half is left out).
+inline std::string_view SjisHead(std::string_view s, std::size_t maxBytes) {
+  if (s.size() <= maxBytes) return s;
+  std::size_t end = 0;
+  while (end < s.size()) {
+    const std::size_t n = SjisCharLen(s, end);
+    if (end + n > maxBytes) break;
+    end += n;
+  }
+  return s.substr(0, end);
+}
+
 // ASCII-only case changes that leave double-byte characters alone.
 std::string SjisToLowerAscii(std::string_view s);
 std::string SjisToUpperAscii(std::string_view s);

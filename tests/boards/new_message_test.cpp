@@ -4,6 +4,7 @@
 
 #include "boards/Messages.h"
 #include "core/AppState.h"
+#include "core/Helpers.h"
 #include "tests/boards/BoardsTestUtil.h"
 
 using boards_test::At;
@@ -78,9 +79,12 @@ TEST(IsNewMessage, NewestDateRisesOnlyOnLaterReadableDates) {
 TEST(IsNewMessage, StoredDateEqualsItself) {
   ClockScope clock(At(2024, 3, 12));
   // A date with a fraction of a second, stored and read back, is still "on" the install date.
-  const TDateTime t = At(2024, 3, 10, 12, 0, 0) + 0.3 / 86400.0;
-  const std::string stored = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", t);
-  App().tNewestForumDateTime = t;
-  EXPECT_TRUE(IsNewMessage(LogOption(kSince), NewestMesDate(stored), MessageDate(stored), MessageNo("3")));
-  EXPECT_EQ(App().tNewestForumDateTime, t);
+  for (double fraction : {0.0, 0.3, 0.7, 0.9996}) {
+    const TDateTime t = At(2024, 3, 10, 12, 0, 0) + fraction / 86400.0;
+    const std::string stored = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", t);
+    EXPECT_EQ(WholeSeconds(ParseDateText(stored)), WholeSeconds(t)) << fraction;
+    App().tNewestForumDateTime = t;
+    EXPECT_TRUE(IsNewMessage(LogOption(kSince), NewestMesDate(stored), MessageDate(stored), MessageNo("3")));
+    EXPECT_EQ(App().tNewestForumDateTime, t);
+  }
 }

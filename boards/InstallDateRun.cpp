@@ -1,0 +1,50 @@
+#include "boards/InstallDateRun.h"
+
+#include <map>
+
+#include "boards/Messages.h"
+#include "core/AppState.h"
+#include "core/Helpers.h"
+
+namespace {
+
+struct RunState {
+  int depth = 0;
+  std::map<const std::string*, std::string> snapshots;
+};
+
+RunState& Run() {
+  static RunState state;
+  return state;
+}
+
+}  // namespace
+
+InstallDateRun::InstallDateRun() { ++Run().depth; }
+
+InstallDateRun::~InstallDateRun() {
+  if (--Run().depth == 0) Run().snapshots.clear();
+}
+
+bool InstallDateRun::Active() { return Run().depth > 0; }
+
+std::string RunInstallDate(const std::string& installDateKey) {
+  RunState& run = Run();
+  if (run.depth == 0) return installDateKey;
+  return run.snapshots.try_emplace(&installDateKey, installDateKey).first->second;
+}
+
+std::string BeginBoardSource(const std::string& installDateKey) {
+  std::string date = RunInstallDate(installDateKey);
+  App().tNewestForumDateTime = ParseDateText(date);
+  return date;
+}
+
+void StoreInstallDate(std::string& installDateKey, TDateTime newest) {
+  if (WholeSeconds(newest) > WholeSeconds(ParseDateText(installDateKey)))
+    installDateKey = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", newest);
+}
+
+void StoreBoardInstallDate(std::string& installDateKey) {
+  StoreInstallDate(installDateKey, App().tNewestForumDateTime);
+}

@@ -1,0 +1,34 @@
+// Install dates of the board, log and feed sources within one run (one
+// patrol or one import command). The first source of a key read in the run
+// takes a snapshot of the key; every source of that key is filtered against
+// the snapshot and starts its newest date from it, so no topic, board or file
+// loses messages older than another one's newest; after each build the key
+// becomes the later of itself and that source's newest date, so a run
+// stopped halfway keeps what it stored.
+#pragma once
+#include <string>
+
+#include "platform/DateTime.h"
+
+// Opens a run for its lifetime; a run opened inside another joins it.
+class InstallDateRun {
+ public:
+  InstallDateRun();
+  ~InstallDateRun();
+  InstallDateRun(const InstallDateRun&) = delete;
+  InstallDateRun& operator=(const InstallDateRun&) = delete;
+  static bool Active();
+};
+
+// The date text that a source of this install-date key (a settings field such
+// as App().NifWebInstallDate) is filtered against: the key's value when the
+// run first met it (outside a run, its value now).
+std::string RunInstallDate(const std::string& installDateKey);
+// Starts a board or log source: returns RunInstallDate and sets
+// App().tNewestForumDateTime to that date.
+std::string BeginBoardSource(const std::string& installDateKey);
+// After a source's document text is built: the key becomes the later of its
+// value and newest, written "yyyy/mm/dd hh:nn:ss"; a later key stays as it is.
+void StoreInstallDate(std::string& installDateKey, TDateTime newest);
+// StoreInstallDate with App().tNewestForumDateTime.
+void StoreBoardInstallDate(std::string& installDateKey);

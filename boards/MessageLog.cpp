@@ -1,0 +1,227 @@
+#include "boards/MessageLog.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+#include "core/AppState.h"
+#include "core/Globals.h"
+#include "core/Helpers.h"
+#include "core/Status.h"
+#include "docbuild/InstallPipeline.h"
+#include "platform/Codec.h"
+#include "platform/DiskName.h"
+#include "platform/FileIo.h"
+#include "platform/Sjis.h"
+
+std::int64_t BbsNumberValue(std::string_view text) {
+  if (!IsNumberString(text)) return 0;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  bool negative = false;
+  std::int64_t v = 0;
+  for (char c : text) {
+    if (c == '-') negative = true;
+    if (c < '0' || c > '9') continue;
+    const int d = c - '0';
+    v = v > (kMax - d) / 10 ? kMax : v * 10 + d;
+  }
+  return negative ? -v : v;
+}
+
+std::vector<std::size_t> ThreadOrder(const std::vector<std::int64_t>& numbers,
+                                     const std::vector<std::optional<std::int64_t>>& parents) {
+  const std::size_t n = numbers.size();
+  // The last position of each number: records of one number stand together,
+  // and the last of them is the first that the walk from the oldest meets.
+  std::unordered_map<std::int64_t, std::size_t> lastOf;
+  lastOf.reserve(n * 2);
+  for (std::size_t i = 0; i < n; ++i) lastOf[numbers[i]] = i;
+  // children[k]: the replies to position k, oldest (highest position) first.
+  std::vector<std::size_t> firstChild(n, SIZE_MAX), nextSibling(n, SIZE_MAX), lastChild(n, SIZE_MAX);
+  std::vector<bool> isReply(n, false);
+  for (std::size_t m = n; m-- > 0;) {
+    if (!parents[m]) continue;
+    const auto it = lastOf.find(*parents[m]);
+    if (it == lastOf.end() || it->second <= m) continue;
+    const std::size_t k = it->second;
+    isReply[m] = true;
+    if (firstChild[k] == SIZE_MAX)
+      firstChild[k] = m;
+    else
+      nextSibling[lastChild[k]] = m;
+    lastChild[k] = m;
+  }
+  std::vector<std::size_t> order;
+  order.reserve(n);
+  std::vector<std::size_t> stack;
+  for (std::size_t k = n; k-- > 0;) {
+    if (isReply[k]) continue;
+    stack.push_back(k);
+    while (!stack.empty()) {
+      const std::size_t p = stack.back();
+      stack.pop_back();
+      order.push_back(p);
+      // Push the replies last-first so that the oldest comes out first.
+      const std::size_t mark = stack.size();
+      for (std::size_t c = firstChild[p]; c != SIZE_MAX; c = nextSibling[c]) stack.push_back(c);
+      std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
+    }
+  }
+  return order;
+}
+
+namespace {
+
+struct Entry {
+  const BbsRecord* record;
+  std::int64_t number;
+};
+
+std::string PadNumber(std::string_view text) {
+  return text.size() >= 5 ? std::string(text) : std::string(5 - text.size(), '0') + std::string(text);
+}
+
+// Whole characters of text within bytes [start, start + length) (1-based),
+// as the message-log file takes date parts; a character cut by the range is
+// left out.
+std::string CharsInRange(std::string_view text, std::size_t start, std::size_t length) {
+  std::string out;
+  const std::size_t from = start - 1, to = from + length;
+  platform::ForEachSjisChar(text, [&](std::size_t i, std::size_t n) {
+    if (i >= from && i + n <= to) out.append(text.substr(i, n));
+  });
+  return out;
+}
+
+// The name field of the message-log file: 17 bytes, a longer name cut on a
+// character boundary to at most 16 bytes, then blanks.
+std::string NameField(std::string_view name) {
+  std::string out(name.size() < 17 ? name : platform::SjisHead(name, 16));
+  out.resize(17, ' ');
+  return out;
+}
+
+void WriteMessageLog(const platform::StringList& list, const std::vector<Entry>& order, const std::string& name) {
+  const AppState& a = App();
+  const std::string folder = FindAnsiStrItem(a.NifWebOption, '\t', 6);
+  platform::StringList out;
+  for (const Entry& e : order) {
+    const BbsRecord& r = *e.record;
+    const std::string_view date = BbsKeyValue(list, r, "Date=");
+    const std::string_view pno = BbsKeyValue(list, r, "PNo=");
+    out.Add(PadNumber(BbsKeyValue(list, r, "No=")) + "/99999" + std::string(11, ' ') +
+            NameField(BbsKeyValue(list, r, "Name=")) + std::string(BbsKeyValue(list, r, "Title=")));
+    std::string line2 = "(99)   " + CharsInRange(date, 3, 2) + "/" + CharsInRange(date, 7, 2) + "/" +
+                        CharsInRange(date, 11, 2) + " " + CharsInRange(date, 23, 2) + ":" +
+                        CharsInRange(date, 27, 2);
+    if (!pno.empty() && pno != "0") line2 += "  " + PadNumber(pno) + J("へのコメント");
+    out.Add(line2);
+    out.Add("");
+    for (std::size_t i = r.bodyBegin; i < r.end; ++i) out.Add(std::string(BbsBodyText(list[i])));
+    out.Add(" \x08");
+  }
+  const std::string dir = platform::SjisToUtf8(folder);
+  const std::string path = platform::JoinPath(dir, platform::DiskFileName(DocumentFileName(name), ".LOG"));
+  if (!platform::IsRealFolder(dir) || !platform::WriteFileAtomic(path, out.Text()))
+    ShowStatus(J("ＴＴＹ形式ﾛｸﾞを出力できませんでした。(") + folder + ")");
+}
+
+}  // namespace
+
+bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
+  AppState& a = App();
+  a.importTitle = GetBbsTitle();
+  a.bbsLogTextList.Clear();
+  const platform::StringList& list = a.BBSLogList;
+  const BbsLog log = ReadBbsLog(list);
+
+  std::vector<Entry> entries;
+  entries.reserve(log.records.size());
+  for (const BbsRecord& r : log.records)
+    if (r.keyBegin < r.end) entries.push_back({&r, BbsNumberValue(BbsKeyValue(list, r, "No="))});
+  TestLogInt("logInCount", static_cast<std::int32_t>(std::min<std::size_t>(entries.size(), INT32_MAX)));
+  if (entries.empty()) return false;
+
+  // BufList: the records sorted by their numbers as item 4 asks.
+  const std::string mode = FindAnsiStrItem(option.text, '\t', 4);
+  std::vector<Entry> sorted;
+  if (mode == "2") {
+    sorted = entries;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& x, const Entry& y) {
+      if ((x.number == 0) != (y.number == 0)) return x.number == 0;
+      return x.number < y.number;
+    });
+  } else if (mode == "1") {
+    sorted = entries;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& x, const Entry& y) {
+      if ((x.number == 0) != (y.number == 0)) return y.number == 0;
+      return x.number > y.number;
+    });
+  } else {
+    // Newest first; records numbered 0 keep their places.
+    std::vector<Entry> others;
+    for (const Entry& e : entries)
+      if (e.number != 0) others.push_back(e);
+    std::stable_sort(others.begin(), others.end(),
+                     [](const Entry& x, const Entry& y) { return x.number > y.number; });
+    std::size_t next = 0;
+    for (const Entry& e : entries) sorted.push_back(e.number == 0 ? e : others[next++]);
+  }
+  if (debugMode) {
+    platform::StringList buf;
+    for (std::size_t i = 0; i < log.headerEnd; ++i) buf.Add(list[i]);
+    for (const Entry& e : sorted)
+      for (std::size_t i = e.record->begin; i <= e.record->end; ++i) buf.Add(list[i]);
+    buf.SaveToFile(platform::JoinPath(workDir, "BufList1.txt"));
+  }
+
+  std::vector<Entry> order;
+  if (mode == "1") {
+    std::vector<std::int64_t> numbers;
+    std::vector<std::optional<std::int64_t>> parents;
+    numbers.reserve(sorted.size());
+    parents.reserve(sorted.size());
+    for (const Entry& e : sorted) {
+      numbers.push_back(e.number);
+      const std::string_view pno = platform::SjisHead(BbsKeyValue(list, *e.record, "PNo="), 500);
+      parents.push_back(IsNumberString(pno) ? std::optional(BbsNumberValue(pno)) : std::nullopt);
+    }
+    order.reserve(sorted.size());
+    for (std::size_t p : ThreadOrder(numbers, parents)) order.push_back(sorted[p]);
+  } else {
+    order = std::move(sorted);
+  }
+
+  // The text blocks.
+  std::size_t orderedLines = log.headerEnd;
+  platform::StringList& text = a.bbsLogTextList;
+  text.Lines().reserve(list.Count() + 4 * order.size() + 1);
+  for (const Entry& e : order) {
+    const BbsRecord& r = *e.record;
+    orderedLines += r.end - r.begin + 1;
+    const std::string_view no = BbsKeyValue(list, r, "No=");
+    const std::string_view title = BbsKeyValue(list, r, "Title=");
+    const std::string_view date = BbsKeyValue(list, r, "Date=");
+    const std::string_view writer = BbsKeyValue(list, r, "Name=");
+    const std::string_view url = BbsKeyValue(list, r, "Url=");
+    TestLogStr("BBSNo", std::string(no));
+    text.Add(std::string(44, '='));
+    const bool nameAsTitle = title.empty() && !writer.empty();
+    text.Add(std::string(no) + ". " + std::string(nameAsTitle ? writer : title));
+    if (!date.empty()) text.Add(" " + std::string(date));
+    if (!writer.empty() && !nameAsTitle) text.Add(" " + std::string(writer));
+    if (!url.empty()) text.Add(std::string(url));
+    text.Add("");
+    for (std::size_t i = r.bodyBegin; i < r.end; ++i) text.Add(std::string(BbsBodyText(list[i])));
+    text.Add("");
+  }
+  text.Add("");
+  TestLogInt("BufList->Count", static_cast<std::int32_t>(std::min<std::size_t>(orderedLines, INT32_MAX)));
+  a.editStrList.Lines().reserve(a.editStrList.Count() + text.Count());
+  for (const std::string& line : text) a.editStrList.Add(line);
+  ++counter;
+
+  if (FindAnsiStrItem(a.NifWebOption, '\t', 5) == "1" && !FindAnsiStrItem(a.NifWebOption, '\t', 6).empty())
+    WriteMessageLog(list, order, name);
+  return true;
+}
