@@ -1,0 +1,354 @@
+#include "importers/MailHeaders.h"
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+#include "core/AppState.h"
+#include "core/Helpers.h"
+#include "html/HtmlToText.h"
+#include "platform/Codec.h"
+#include "platform/Sjis.h"
+
+namespace {
+
+// Nested multipart parts are reduced this many levels deep; deeper ones add nothing.
+constexpr int kMaxPartDepth = 5;
+
+bool StartsWith(std::string_view line, std::string_view key) {
+  return !key.empty() && line.size() >= key.size() && line.compare(0, key.size(), key) == 0;
+}
+
+// Header names compare without regard to case, as mailers write them.
+bool StartsWithNoCase(std::string_view line, std::string_view key) {
+  if (line.size() < key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    char a = line[i], b = key[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+std::optional<int> Number(std::string_view s) {
+  if (!IsNumberString(s)) return std::nullopt;
+  bool negative = false;
+  if (s[0] == '+' || s[0] == '-') {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  int v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  return negative ? -v : v;
+}
+
+// Date plus time; an impossible date gives fallback, an impossible time midnight.
+TDateTime Combine(int year, int month, int day, int hour, int minute, int second, TDateTime fallback) {
+  TDateTime date = 0, time = 0;
+  if (!platform::TryEncodeDate(year, month, day, date)) return fallback;
+  if (!platform::TryEncodeTime(hour, minute, second, 0, time)) time = 0;
+  return date + time;
+}
+
+TDateTime DefaultDate() { return platform::EncodeDate(1900, 1, 1); }
+
+std::size_t HeaderEnd(const std::vector<std::string>& lines, std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i)
+    if (lines[i].empty()) return i;
+  return end;
+}
+
+// The boundary named by the first Content-Type line with "boundary=" among
+// header lines; empty when there is none.
+std::string FindBoundary(const std::vector<std::string>& header) {
+  for (const std::string& line : header) {
+    if (line.empty()) break;
+    if (!StartsWithNoCase(line, "Content-Type:")) continue;
+    const std::string lower = platform::SjisToLowerAscii(line);
+    const std::size_t at = lower.find("boundary=");
+    if (at == std::string::npos) continue;
+    std::string_view value = std::string_view(line).substr(at + 9);
+    if (!value.empty() && value[0] == '"') {
+      const std::size_t close = value.find('"', 1);
+      return close == std::string_view::npos ? std::string() : std::string(value.substr(1, close - 1));
+    }
+    return std::string(value.substr(0, value.find_first_of("; \t")));
+  }
+  return {};
+}
+
+std::vector<std::string> UnfoldedCopy(const std::vector<std::string>& lines, std::size_t begin, std::size_t end) {
+  std::vector<std::string> out;
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::string& line = lines[i];
+    if (!out.empty() && !line.empty() && (line[0] == ' ' || line[0] == '\t')) out.back() += line;
+    else out.push_back(line);
+  }
+  return out;
+}
+
+void AddLines(std::string_view text, std::vector<std::string>& out) {
+  platform::StringList list;
+  list.SetText(text);
+  for (std::string& line : list) out.push_back(std::move(line));
+}
+
+std::size_t ReduceParts(const std::vector<std::string>& lines, std::size_t begin, std::size_t end,
+                        const std::string& boundary, int depth, std::vector<std::string>& out);
+
+// One part: its header (unfolded) names type, transfer encoding and charset;
+// its body becomes text lines in out.
+void ReducePart(const std::vector<std::string>& lines, std::size_t begin, std::size_t end, int depth,
+                std::vector<std::string>& out) {
+  const std::size_t h = HeaderEnd(lines, begin, end);
+  const std::vector<std::string> header = UnfoldedCopy(lines, begin, h);
+  enum class Type { None, Plain, Html, Multi } type = Type::None;
+  std::string encoding, joined;
+  for (const std::string& line : header) {
+    joined += line;
+    joined += "\r\n";
+    const std::string lower = platform::SjisToLowerAscii(line);
+    if (lower.find("content-type:") != std::string::npos) {
+      if (lower.find("text/plain") != std::string::npos) type = Type::Plain;
+      else if (lower.find("text/html") != std::string::npos) type = Type::Html;
+      else if (lower.find("multipart/") != std::string::npos) type = Type::Multi;
+    }
+    if (StartsWithNoCase(line, "Content-Transfer-Encoding:")) encoding = lower.substr(26);
+  }
+  const std::size_t bodyBegin = h < end ? h + 1 : end;
+  if (type == Type::Multi) {
+    const std::string inner = FindBoundary(header);
+    if (depth < kMaxPartDepth && !inner.empty()) ReduceParts(lines, bodyBegin, end, inner, depth + 1, out);
+    return;
+  }
+  if (type == Type::None) return;
+  std::string body;
+  for (std::size_t i = bodyBegin; i < end; ++i) {
+    body += lines[i];
+    body += "\r\n";
+  }
+  const std::string charset = DetectCharsetName(joined);
+  body = ConvertToShiftJis(DecodeTransferEncoding(body, encoding), charset);
+  if (type == Type::Plain) AddLines(body, out);
+  else AddLines(HtmlToPlainText(body, 0, 76, charset), out);
+}
+
+// The parts between the lines that open the boundary; returns how many such
+// lines there were.
+std::size_t ReduceParts(const std::vector<std::string>& lines, std::size_t begin, std::size_t end,
+                        const std::string& boundary, int depth, std::vector<std::string>& out) {
+  const std::string open = "--" + boundary;
+  std::size_t count = 0, last = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (!StartsWith(lines[i], open)) continue;
+    if (count > 0) ReducePart(lines, last + 1, i, depth, out);
+    last = i;
+    ++count;
+  }
+  return count;
+}
+
+int Base64Value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string CutOnCharBoundary(std::string_view text, std::size_t n) {
+  if (text.size() <= n) return std::string(text);
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t len = platform::SjisCharLen(text, end);
+    if (end + len > n) break;
+    end += len;
+  }
+  return std::string(text.substr(0, end));
+}
+
+void UnfoldHeaderLines(platform::StringList& list) {
+  std::vector<std::string>& lines = list.Lines();
+  std::size_t w = 0, i = 0;
+  for (; i < lines.size() && !lines[i].empty(); ++i) {
+    if (w > 0 && (lines[i][0] == ' ' || lines[i][0] == '\t')) lines[w - 1] += lines[i];
+    else if (w++ != i) lines[w - 1] = std::move(lines[i]);
+  }
+  if (w == i) return;
+  for (; i < lines.size(); ++i) lines[w++] = std::move(lines[i]);
+  lines.resize(w);
+}
+
+bool ExtractMultipartText() {
+  std::vector<std::string>& lines = App().editStrList.Lines();
+  const std::size_t h = HeaderEnd(lines, 0, lines.size());
+  const std::string boundary = FindBoundary(std::vector<std::string>(lines.begin(), lines.begin() + h));
+  if (boundary.empty()) return false;
+  std::vector<std::string> out;
+  if (ReduceParts(lines, h, lines.size(), boundary, 0, out) == 0) return false;
+  lines = std::move(out);
+  return true;
+}
+
+std::string DecodeBase64(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  unsigned bits = 0;
+  int count = 0;
+  for (unsigned char c : text) {
+    if (c == '=') break;
+    const int v = Base64Value(c);
+    if (v < 0) continue;
+    bits = (bits << 6) | static_cast<unsigned>(v);
+    if (++count == 4) {
+      out.push_back(static_cast<char>(bits >> 16));
+      out.push_back(static_cast<char>(bits >> 8));
+      out.push_back(static_cast<char>(bits));
+      bits = 0;
+      count = 0;
+    }
+  }
+  if (count == 2) out.push_back(static_cast<char>(bits >> 4));
+  if (count == 3) {
+    out.push_back(static_cast<char>(bits >> 10));
+    out.push_back(static_cast<char>(bits >> 2));
+  }
+  return out;
+}
+
+std::string DecodeQuotedPrintable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '=') {
+      out.push_back(c);
+      continue;
+    }
+    // A soft line break: "=" at the end of a line (blanks may stand before the break).
+    std::size_t j = i + 1;
+    while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
+    if (j == text.size() || text[j] == '\r' || text[j] == '\n') {
+      if (j < text.size() && text[j] == '\r') ++j;
+      if (j < text.size() && text[j] == '\n') ++j;
+      i = j - 1;
+      continue;
+    }
+    if (i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+      i += 2;
+      continue;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string DecodeTransferEncoding(std::string_view body, std::string_view encoding) {
+  const std::string lower = platform::SjisToLowerAscii(encoding);
+  if (lower.find("base64") != std::string::npos) return DecodeBase64(body);
+  if (lower.find("quoted-printable") != std::string::npos) return DecodeQuotedPrintable(body);
+  return std::string(body);
+}
+
+TDateTime ParseRfc822Date(std::string_view lineIn) {
+  const TDateTime fallback = DefaultDate();
+  std::string line(lineIn);
+  line += '\n';
+  std::string part;
+  if (const std::size_t c1 = line.find(','); c1 != std::string::npos) {
+    const std::size_t c2 = line.find_first_of(",\n", c1 + 1);
+    part = line.substr(c1 + 1, c2 - c1 - 1);
+  }
+  if (part.empty()) {
+    part = SubStr(line, 6, 100);
+    if (!part.empty() && part.back() == '\n') part.pop_back();
+    if (part.empty()) return fallback;
+  }
+  if (part[0] != ' ') part.insert(part.begin(), ' ');
+  for (std::size_t blanks : {4u, 3u, 2u}) {
+    if (part.compare(0, blanks, std::string(blanks, ' ')) == 0) {
+      part.erase(0, blanks - 1);
+      if (part.size() > 100) part.resize(100);
+      break;
+    }
+  }
+  auto field = [&](int n) { return FindAnsiStrItem(part, ' ', n); };
+  const std::optional<int> y = Number(field(4));
+  if (!y) return fallback;
+  int year = *y;
+  if (year < 50) year += 2000;
+  else if (year < 100) year += 1900;
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  int month = 1;
+  const std::string name = field(3);
+  for (int m = 0; m < 12; ++m)
+    if (name == kMonths[m]) month = m + 1;
+  const std::optional<int> day = Number(field(2));
+  if (!day) return Combine(year, month, 1, 0, 0, 0, fallback);
+  const std::string time = field(5);
+  int hms[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) {
+    const std::optional<int> v = Number(SubStr(time, 1 + 3 * k, 2));
+    if (!v) break;
+    hms[k] = *v;
+  }
+  return Combine(year, month, *day, hms[0], hms[1], hms[2], fallback);
+}
+
+TDateTime ParseNotesPostedDate(std::string_view line) {
+  int v[6] = {1900, 1, 1, 0, 0, 0};
+  int starts[6];
+  int width = 4;
+  bool shortYear = false;
+  auto at = [&](int col) { return SubStr(line, col, 1) == "/"; };
+  if (at(18) && at(21)) {
+    const int s[6] = {14, 19, 22, 25, 28, 31};
+    std::copy(s, s + 6, starts);
+  } else if (at(16) && at(19)) {
+    const int s[6] = {14, 17, 20, 23, 26, 29};
+    std::copy(s, s + 6, starts);
+    width = 2;
+    shortYear = true;
+  } else {
+    return DefaultDate();
+  }
+  for (int k = 0; k < 6; ++k) {
+    const std::optional<int> n = Number(SubStr(line, starts[k], k == 0 ? width : 2));
+    if (!n) continue;
+    v[k] = *n;
+    if (k == 0 && shortYear) v[0] += v[0] < 50 ? 2000 : (v[0] < 100 ? 1900 : 0);
+  }
+  return Combine(v[0], v[1], v[2], v[3], v[4], v[5], DefaultDate());
+}
+
+void ParseNiftyMailHeader(int number, std::string_view dateLine, std::string_view fromLine,
+                          std::string_view subjectLine) {
+  // A Notes summary reads its own date form.
+  const TDateTime date = StartsWith(dateLine, "PostedDate:") ? ParseNotesPostedDate(dateLine)
+                                                              : ParseRfc822Date(dateLine);
+  std::string sender = SubStr(fromLine, 6, static_cast<int>(fromLine.size()));
+  if (const int lt = PosOf("<", sender); lt > 0) sender.resize(static_cast<std::size_t>(lt - 1));
+  sender = CutOnCharBoundary(sender, 35);
+  sender.resize(35, ' ');
+  const std::string num = number < 10 ? " " + std::to_string(number) : std::to_string(number);
+  platform::StringList& log = App().mailLogList;
+  log.Add("");
+  log.Add(num + "    INET GATE        " + sender + platform::FormatDateTime("yyyy/mm/dd hh:nn", date));
+  log.Add(J("      題名：") + SubStr(subjectLine, 10, static_cast<int>(subjectLine.size())));
+  log.Add("");
+}

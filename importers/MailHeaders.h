@@ -1,0 +1,49 @@
+// The pieces of one mail that the mail parser reads: the text parts of a
+// multipart mail, the body's transfer encoding, the dates of Internet mail
+// headers and Notes exports, and the one-mail summary of the mail log.
+// Text is CP932 (or the mail's own charset before conversion) in byte strings.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/DateTime.h"
+#include "platform/StringList.h"
+
+// Reduces the mail in App().editStrList (its header unfolded) to the text of
+// its text parts: plain parts as they stand, HTML parts turned into text, each
+// decoded from base64 or quoted-printable and converted to Shift_JIS by its
+// own charset; parts that are multipart themselves are reduced the same way
+// (a few levels deep). The boundary is the quoted value of the first
+// Content-Type line with "boundary=", or, unquoted, the text up to ";", a
+// blank or the line end. A mail without a boundary, or without a line that
+// opens one, is left as it is and false is returned; otherwise the list holds
+// only the parts' text (empty when none of them was text) and true is returned.
+bool ExtractMultipartText();
+
+// The body decoded by a Content-Transfer-Encoding value (the header line or
+// its value): base64 and quoted-printable are decoded, anything else comes
+// back as it is. Never fails; broken input is decoded as far as it goes.
+std::string DecodeTransferEncoding(std::string_view body, std::string_view encoding);
+std::string DecodeBase64(std::string_view text);
+std::string DecodeQuotedPrintable(std::string_view text);
+
+// The date of a whole "Date:" header line; 1900/01/01 00:00:00 when it cannot
+// be read. The zone is ignored; a time that cannot be read gives midnight.
+TDateTime ParseRfc822Date(std::string_view line);
+// The date of a whole "PostedDate:" line of a Notes export ("yyyy/mm/dd" or
+// "yy/mm/dd" from byte 14); fields that cannot be read keep 1900/01/01 00:00:00.
+TDateTime ParseNotesPostedDate(std::string_view line);
+
+// Adds the four-line summary of mail `number` to App().mailLogList: an empty
+// line, number, "INET GATE", sender (35 bytes) and date; the subject; an
+// empty line. The three lines are whole header lines.
+void ParseNiftyMailHeader(int number, std::string_view dateLine, std::string_view fromLine,
+                          std::string_view subjectLine);
+
+// Joins each header continuation line (one that starts with a blank or a TAB)
+// onto the line before it, from the first line up to the first empty line;
+// the first line is never joined.
+void UnfoldHeaderLines(platform::StringList& lines);
+
+// The first n bytes of text, never ending inside a double-byte character.
+std::string CutOnCharBoundary(std::string_view text, std::size_t n);

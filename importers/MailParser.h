@@ -1,0 +1,54 @@
+// The mail parser: splits the lines of a mailbox into mails by the mail
+// markers, keeps the mails not older than the since-date, turns each into a
+// document text (chosen header lines, MIME decoded, converted to Shift_JIS,
+// HTML turned into text, multipart mails reduced to their text parts) and
+// hands it to the install pipeline as an Internet mail.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/StringList.h"
+
+// The line texts that start and end a mail. Every import command sets both
+// right before it reads a mailbox or log; they are never saved.
+extern std::string mailStartMarker;
+extern std::string mailEndMarker;
+
+// Mailer kinds: what a mailbox file is and how it is read.
+enum MailerKinds {
+  kMailPlain = 0,          // plain mailbox or single mail file
+  kMailDatula = 1,         // Datula mailbox with its index file
+  kMailNotes = 2,          // Notes text export
+  kMailOutlookDbx = 3,     // Outlook Express 5 .dbx folder
+  kMailMyMailer = 10,      // the user-defined mailer
+  kMailReceived = 20,      // received POP3 mail ("01/ReceivedMail.txt")
+  kMailSearchDbx = 30,     // .dbx read by the automatic search
+};
+
+// The line that the .dbx reader puts before each message it loads: a .dbx
+// message is one mail, whatever lines it holds.
+const std::string& DbxMessageSeparator();
+
+// The calls the parser makes outside itself; tests replace them.
+struct MailParserCalls {
+  std::function<int(int installMode)> Install;  // empty: InstallDocument
+  std::function<void(double seconds)> Wait;     // empty: sleeps, no window messages
+};
+MailParserCalls& MailParserHooks();
+
+// Splits lines into mails and installs the new ones (mode 3), or for kind 30
+// writes them into "FindUrl.txt" in the work folder. Returns the number of
+// mails installed or queued (0 for kind 30). At most 2000 mails are handed
+// over per call; MailInstallDate is raised to the newest date taken.
+int ParseMailFile(int mailerKind, platform::StringList& lines);
+
+// True when line starts with text (letters keep their case; an empty text
+// never matches).
+bool LineStartsWith(std::string_view line, std::string_view text);
+// True when line ends a mail for the end marker: it starts with the marker,
+// and a one-character marker stands alone on the line.
+bool IsMailEndLine(std::string_view line, std::string_view marker);
+
+// Appends one received message to the lines of "ReceivedMail.txt": its lines
+// (a line that begins with "." gets one more "."), an empty line and ".".
+void AppendReceivedMail(platform::StringList& file, const platform::StringList& message);

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "core/Helpers.h"
+#include "tests/importers/MailParserFixture.h"
+#include "tests/importers/MailTestUtil.h"
+
+using mailtest::Lines;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+namespace {
+
+std::string Mail(int day, const std::string& subject, const std::string& body = "body") {
+  return "Date: Mon, " + std::to_string(day) + " Dec 2026 10:00:00 +0900\r\nFrom: a@example.jp\r\nSubject: " +
+         subject + "\r\n\r\n" + body + "\r\n";
+}
+
+int Parse(int kind, const std::string& text) {
+  platform::StringList lines = Lines(text);
+  return ParseMailFile(kind, lines);
+}
+
+TEST(MailParser, NetscapeMailboxSplitsAtStartLines) {
+  MailParserFixture fx;
+  mailStartMarker = "From - ";
+  const std::string box = "junk before\r\nFrom - Mon Dec 14\r\n" + Mail(1, "one") + "From - Tue\r\n" +
+                          Mail(2, "two", "line1\r\n\r\nline2");
+  EXPECT_EQ(Parse(0, box), 2);
+  ASSERT_EQ(fx.installs.size(), 2u);
+  EXPECT_EQ(fx.installs[0].mode, 3);
+  EXPECT_EQ(fx.installs[0].text,
+            "Date: Mon, 1 Dec 2026 10:00:00 +0900\r\nFrom: a@example.jp\r\nSubject: one\r\n\r\nbody\r\n");
+  EXPECT_EQ(fx.installs[1].text,
+            "Date: Mon, 2 Dec 2026 10:00:00 +0900\r\nFrom: a@example.jp\r\nSubject: two\r\n\r\nline1\r\n\r\nline2\r\n");
+  EXPECT_EQ(App().MailInstallDate, "2026/12/02 10:00:00");
+}
+
+TEST(MailParser, EndMarkerRules) {
+  {  // Becky!: ". " does not end a mail; "." never reaches a document.
+    MailParserFixture fx;
+    mailEndMarker = ".";
+    EXPECT_EQ(Parse(0, Mail(1, "a", "x\r\n. y") + ".\r\n" + Mail(2, "b") + ".\r\ntrailing\r\n"), 2);
+    ASSERT_EQ(fx.installs.size(), 2u);
+    EXPECT_NE(fx.installs[0].text.find("x\r\n. y\r\n"), std::string::npos);
+    EXPECT_EQ(fx.installs[1].text.find("\r\n.\r\n"), std::string::npos);
+  }
+  {  // Notes: "." after a text line is body; after an empty line it ends the mail.
+    MailParserFixture fx;
+    mailEndMarker = ".";
+    const std::string notes = "PostedDate:  2026/12/03 04:05:06\r\nSubject: n1\r\n\r\ntext\r\n.\r\nmore\r\n\r\n.\r\n"
+                              "PostedDate:  2026/12/04 04:05:06\r\nSubject: n2\r\n\r\nt2\r\n\r\n.\r\n";
+    EXPECT_EQ(Parse(2, notes), 2);
+    ASSERT_EQ(fx.installs.size(), 2u);
+    EXPECT_NE(fx.installs[0].text.find("text\r\n.\r\nmore"), std::string::npos);
+    EXPECT_EQ(fx.installs[0].text.substr(0, 32), "PostedDate:  2026/12/03 04:05:06");
+    EXPECT_EQ(App().MailInstallDate, "2026/12/04 04:05:06");
+  }
+  {  // Received mail: a stuffed "." body line neither ends the mail nor keeps its extra dot.
+    MailParserFixture fx;
+    mailEndMarker = ".";
+    platform::StringList file;
+    AppendReceivedMail(file, Lines(Mail(1, "r1", "a\r\n.\r\n..b")));
+    AppendReceivedMail(file, Lines(Mail(2, "r2")));
+    EXPECT_EQ(file[5], "..");
+    EXPECT_EQ(file[6], "...b");
+    EXPECT_EQ(ParseMailFile(20, file), 2);
+    ASSERT_EQ(fx.installs.size(), 2u);
+    EXPECT_NE(fx.installs[0].text.find("\r\na\r\n.\r\n..b\r\n"), std::string::npos) << fx.installs[0].text;
+  }
+}
+
+TEST(MailParser, SinceDateRules) {
+  MailParserFixture fx;
+  mailEndMarker = ".";
+  App().MailInstallDate = "2026/12/02 10:00:00";
+  // A date-less first mail has the date 0; a date-less later one takes the date before it.
+  const std::string box = "Subject: none\r\n\r\nx\r\n.\r\n" + Mail(1, "old") + ".\r\n" + Mail(2, "equal") +
+                          ".\r\nSubject: inherits\r\n\r\ny\r\n.\r\n" + Mail(3, "new") + ".\r\n";
+  EXPECT_EQ(Parse(0, box), 3);
+  ASSERT_EQ(fx.installs.size(), 3u);
+  EXPECT_NE(fx.installs[0].text.find("Subject: equal"), std::string::npos);
+  EXPECT_NE(fx.installs[1].text.find("Subject: inherits"), std::string::npos);
+  EXPECT_EQ(fx.installs[1].text.substr(0, 2), "\r\n");  // no Date line of its own: an empty line
+  EXPECT_EQ(App().MailInstallDate, "2026/12/03 10:00:00");
+  // No mail at all leaves the since-date.
+  fx.installs.clear();
+  EXPECT_EQ(Parse(0, "no end line\r\n"), 0);
+  EXPECT_EQ(App().MailInstallDate, "2026/12/03 10:00:00");
+}
+
+TEST(MailParser, LastHoursAndNonNumberHours) {
+  MailParserFixture fx;
+  mailEndMarker = ".";
+  App().MailOption = "1\t1\t1\t0\t1\t0\tabc\t0\t0\t0\t1\t";  // item 7 not a number: 24 hours
+  fx.now = platform::EncodeDate(2026, 12, 3) + platform::EncodeTime(9, 0, 0);
+  EXPECT_EQ(Parse(0, Mail(1, "old") + ".\r\n" + Mail(2, "recent") + ".\r\n"), 1);
+  ASSERT_EQ(fx.installs.size(), 1u);
+  EXPECT_NE(fx.installs[0].text.find("recent"), std::string::npos);
+}
+
+TEST(MailParser, LimitCountsHandedOverMailsAndTheNextImportContinues) {
+  MailParserFixture fx;
+  mailStartMarker = "From - ";
+  auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  std::string box;
+  for (int i = 0; i < 2001; ++i)  // one mail a minute from 1 Dec 00:00
+    box += "From - x\r\nDate: Mon, " + std::to_string(1 + i / 1440) + " Dec 2026 " + two(i / 60 % 24) + ":" +
+           two(i % 60) + ":00\r\n\r\nm" + std::to_string(i) + "\r\n";
+  EXPECT_EQ(Parse(0, box), 2000);
+  EXPECT_EQ(App().MailInstallDate, "2026/12/02 09:19:00");  // the 2000th mail
+  fx.installs.clear();
+  // The next import takes the 2000th again (equal date) and the one left over.
+  EXPECT_EQ(Parse(0, box), 2);
+  ASSERT_EQ(fx.installs.size(), 2u);
+  EXPECT_NE(fx.installs[1].text.find("m2000"), std::string::npos);
+}
+
+TEST(MailParser, NameGapLogAndSearchKind) {
+  MailParserFixture fx;
+  mailEndMarker = ".";
+  App().MailOption = "0\t0\t1\t1\t0\t0\t24\t1\t0\t0\t0\t1\t";
+  const std::string longSubject = "Subject: " + J("件名") + " a/b:c " + std::string(200, 'x');
+  const std::string box = Mail(1, "x") + ".\r\n" + "Date: Mon, 2 Dec 2026 10:00:00\r\nFrom: Hana <h@x>\r\n" +
+                          longSubject + "\r\n\r\nbody\r\n.\r\n";
+  EXPECT_EQ(Parse(0, box), 2);
+  ASSERT_EQ(fx.installs.size(), 2u);
+  EXPECT_EQ(fx.installs[0].title, "x");
+  EXPECT_EQ(fx.installs[1].title, (J("件名") + "abc" + std::string(200, 'x')).substr(0, 130));
+  EXPECT_EQ(fx.installs[1].text.substr(0, 8), "Subject:");  // only the Subject line on top
+  EXPECT_EQ(fx.waits, (std::vector<double>{2.0, 2.0}));   // the clock stands still: a full gap each
+  const auto& log = App().mailLogList;
+  ASSERT_EQ(log.Count(), 8u);
+  EXPECT_EQ(log[5].substr(0, 2), " 2");
+  EXPECT_EQ(log[5].substr(23, 6), " Hana ");
+
+  // Kind 30 collects into FindUrl.txt and installs nothing; no mail leaves the file as it was.
+  fx.installs.clear();
+  EXPECT_EQ(Parse(30, Mail(5, "found", "http://example.jp/") + ".\r\n"), 0);
+  EXPECT_TRUE(fx.installs.empty());
+  EXPECT_NE(ReadFile(fx.Path("FindUrl.txt")).find("http://example.jp/"), std::string::npos);
+  WriteFile(fx.Path("FindUrl.txt"), "earlier");
+  EXPECT_EQ(Parse(30, "nothing\r\n"), 0);
+  EXPECT_EQ(ReadFile(fx.Path("FindUrl.txt")), "earlier");
+}
+
+TEST(MailParser, CharsetsAndHtmlBodies) {
+  MailParserFixture fx;
+  mailEndMarker = ".";
+  const std::string utf8 = "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF";  // こんにちは
+  const std::string box =
+      "Date: Mon, 1 Dec 2026 10:00:00\r\nSubject: =?UTF-8?B?" + mailtest::Base64(utf8) +
+      "?=\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+      mailtest::Base64(utf8 + "\r\n") + "\r\n.\r\n" +
+      "Date: Mon, 2 Dec 2026 10:00:00\r\nContent-Type: text/plain; charset=iso-2022-jp\r\n\r\n" +
+      mailtest::Jis("漢字") + "\r\n.\r\n" +
+      "Date: Mon, 3 Dec 2026 10:00:00\r\nContent-Type: text/html; charset=shift_jis\r\n"
+      "Content-Transfer-Encoding: quoted-printable\r\n\r\n" +
+      mailtest::QuotedPrintable("<html><body><p>" + J("ＨＴＭＬ本文") + "</p></body></html>") + "\r\n.\r\n";
+  EXPECT_EQ(Parse(0, box), 3);
+  ASSERT_EQ(fx.installs.size(), 3u);
+  EXPECT_NE(fx.installs[0].text.find("Subject: " + J("こんにちは")), std::string::npos) << fx.installs[0].text;
+  EXPECT_NE(fx.installs[0].text.find("\r\n" + J("こんにちは") + "\r\n"), std::string::npos);
+  EXPECT_NE(fx.installs[1].text.find(J("漢字")), std::string::npos);
+  EXPECT_NE(fx.installs[2].text.find(J("ＨＴＭＬ本文")), std::string::npos);
+  EXPECT_EQ(fx.installs[2].text.find("<p>"), std::string::npos);
+}
+
+TEST(MailParser, WithoutMarkers) {
+  MailParserFixture fx;
+  App().MailOption = "0\t0\t0\t0\t0\t0\t24\t0\t0\t0\t1\t";
+  // An empty file is one mail without lines; a single-line file is dropped.
+  EXPECT_EQ(Parse(0, ""), 1);
+  EXPECT_EQ(Parse(0, "one line\r\n"), 0);
+  App().MailOption = "1\t1\t1\t1\t0\t0\t24\t0\t0\t0\t1\t";
+  EXPECT_EQ(Parse(0, ""), 0);  // date 0 is older than any since-date
+}
+
+}  // namespace
