@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/Helpers.h"
+#include "core/Status.h"
+#include "importers/MailImport.h"
+#include "tests/docbuild/InstallFixture.h"
+#include "tests/docbuild/PalmDocReference.h"
+#include "tests/importers/DbxBuilder.h"
+#include "tests/importers/MailParserFixture.h"
+#include "tests/importers/MailTestUtil.h"
+#include "tests/support/ScriptedDialogs.h"
+
+using testing_support::ReadFile;
+using testing_support::ScriptedDialogs;
+using testing_support::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Mail(int day, const std::string& subject) {
+  return "Date: Mon, " + std::to_string(day) + " Dec 2026 10:00:00\r\nSubject: " + subject + "\r\n\r\nbody\r\n.\r\n";
+}
+
+TEST(ImportMailFiles, UnreadableFileInTheMiddleAndOneStatus) {
+  MailParserFixture fx;
+  mailEndMarker = ".";
+  App().lastUserNameL = "Taro";
+  WriteFile(fx.Path("a.mbx"), Mail(1, "a1") + Mail(2, "a2"));
+  fs::create_directories(fx.Path("sub"));
+  WriteFile(fx.Path("sub/c.mbx"), Mail(3, "c1"));
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("a.mbx"), fx.Path("missing.mbx"), fx.Path("sub/c.mbx")});
+  dialogs.ExpectMessage(fx.Path("missing.mbx") + "が読めません");
+  EXPECT_TRUE(ImportMailFiles(0));
+  EXPECT_EQ(fx.installs.size(), 3u);
+  EXPECT_EQ(StatusText(), "Taro" + J("へｲﾝｽﾄｰﾙ終了(ﾒｰﾙ数=3)"));
+  EXPECT_EQ(lastMailFolder, fx.Path("sub/"));
+  EXPECT_TRUE(MailOpenDialog().multiSelect);
+}
+
+TEST(ImportMailFiles, CancelAndMissingReceivedMail) {
+  MailParserFixture fx;
+  App().MailInstallDate = "2010/01/01 00:00:00";
+  ShowStatus("before");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({});
+    EXPECT_FALSE(ImportMailFiles(0));
+  }
+  EXPECT_EQ(StatusText(), "before");
+  EXPECT_EQ(App().MailInstallDate, "2010/01/01 00:00:00");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("01/ReceivedMail.txt" + std::string("が読めません"));
+    EXPECT_FALSE(ImportMailFiles(20));
+  }
+  EXPECT_FALSE(ImportMailFiles(25));  // no such kind: nothing read, no dialog
+  fs::create_directories(fx.Path("01"));
+  WriteFile(fx.Path("01/ReceivedMail.txt"), Mail(1, "r"));
+  mailEndMarker = ".";
+  EXPECT_TRUE(ImportMailFiles(20));
+  EXPECT_EQ(fx.installs.size(), 1u);
+}
+
+TEST(ImportMailFiles, WorkFilesStayOnlyInDebugMode) {
+  for (bool debug : {false, true}) {
+    MailParserFixture fx(debug);
+    DbxBuilder b;
+    b.Root(b.Node({{b.Record84(b.Chain("Subject: x\r\n\r\nbody\r\n"))}}));
+    WriteFile(fx.Path("f.dbx"), b.data);
+    WriteFile(fx.Path("d.mbx"), "Subject: d\r\n\r\nbody\r\n.\r\n");
+    WriteFile(fx.Path("d.idx"), "x\t0\t1\t\r\n");
+    platform::StringList lines;
+    EXPECT_TRUE(LoadMailbox(3, lines, fx.Path("f.dbx")));
+    EXPECT_TRUE(LoadMailbox(1, lines, fx.Path("d.mbx")));
+    EXPECT_EQ(fs::exists(fx.Path("OE5temp.txt")), debug);
+    EXPECT_EQ(fs::exists(fx.Path("DatulaTemp.txt")), debug);
+    WriteFile(fx.Path("n.txt"), "a\r\n\f\r\nb");
+    EXPECT_TRUE(LoadMailbox(2, lines, fx.Path("n.txt")));
+    EXPECT_EQ(fs::exists(fx.Path("Notes.txt")), debug);
+    EXPECT_EQ(fs::exists(fx.Path("Notes1.txt")), debug);
+  }
+}
+
+TEST(ImportMailFiles, EmptyDbxIsUnreadable) {
+  MailParserFixture fx;
+  DbxBuilder b;
+  b.Root(b.Node({}));
+  WriteFile(fx.Path("e.dbx"), b.data);
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("e.dbx")});
+  dialogs.ExpectMessage("e.dbxが読めません");
+  EXPECT_FALSE(ImportMailFiles(3));
+}
+
+// Through the real install pipeline and the fake Palm Desktop.
+TEST(ImportMailFiles, JapaneseMultipartMailBecomesADocument) {
+  InstallFixture fx;
+  MailParserHooks() = MailParserCalls{};
+  App().MailOption = "1\t1\t1\t0\t0\t0\t24\t1\t0\t0\t1\t";
+  mailStartMarker = "From - ";
+  mailEndMarker.clear();
+  const std::string mail =
+      "From - x\r\nDate: Thu, 3 Feb 2011 01:02:03 +0900\r\nFrom: =?ISO-2022-JP?B?" +
+      mailtest::Base64(mailtest::Jis("山田")) + "?= <y@example.jp>\r\nSubject: =?ISO-2022-JP?B?" +
+      mailtest::Base64(mailtest::Jis("会議の件")) +
+      "?=\r\nMIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"zz\"\r\n\r\n"
+      "--zz\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n\r\n" +
+      mailtest::Jis("明日は休みです。") + "\r\n--zz\r\nContent-Type: text/html; charset=ISO-2022-JP\r\n\r\n<html>" +
+      mailtest::Jis("明日") + "</html>\r\n--zz--\r\n";
+  WriteFile(fx.Path("inbox"), mail);
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("inbox")});
+  EXPECT_TRUE(ImportMailFiles(0));
+  const std::string pdb = ReadFile(fx.PdbPath(J("会議の件")));
+  ASSERT_FALSE(pdb.empty());
+  const std::string text = palmdoc_ref::DecodeText(palmdoc_ref::ParsePdb(pdb));
+  const std::size_t date = text.find("Date: Thu, 3 Feb 2011 01:02:03 +0900\n");
+  ASSERT_NE(date, std::string::npos) << platform::SjisToUtf8(text);
+  EXPECT_EQ(text.find("From: " + J("山田") + " <y@example.jp>\n"), text.find('\n', date) + 1);
+  EXPECT_NE(text.find("Subject: " + J("会議の件")), std::string::npos);
+  EXPECT_NE(text.find(J("明日は休みです。")), std::string::npos);
+  mailStartMarker.clear();
+}
+
+}  // namespace
