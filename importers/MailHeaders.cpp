@@ -1,5 +1,6 @@
 #include "importers/MailHeaders.h"
 
+#include <array>
 #include <charconv>
 #include <optional>
 #include <vector>
@@ -61,9 +62,9 @@ std::size_t HeaderEnd(const std::vector<std::string>& lines, std::size_t begin, 
   return end;
 }
 
-// The boundary named by the first Content-Type line with "boundary=" among
-// header lines; empty when there is none.
-std::string FindBoundary(const std::vector<std::string>& header) {
+}  // namespace
+
+std::string MultipartBoundary(const std::vector<std::string>& header) {
   for (const std::string& line : header) {
     if (line.empty()) break;
     if (!StartsWithNoCase(line, "Content-Type:")) continue;
@@ -79,6 +80,8 @@ std::string FindBoundary(const std::vector<std::string>& header) {
   }
   return {};
 }
+
+namespace {
 
 std::vector<std::string> UnfoldedCopy(const std::vector<std::string>& lines, std::size_t begin, std::size_t end) {
   std::vector<std::string> out;
@@ -120,7 +123,7 @@ void ReducePart(const std::vector<std::string>& lines, std::size_t begin, std::s
   }
   const std::size_t bodyBegin = h < end ? h + 1 : end;
   if (type == Type::Multi) {
-    const std::string inner = FindBoundary(header);
+    const std::string inner = MultipartBoundary(header);
     if (depth < kMaxPartDepth && !inner.empty()) ReduceParts(lines, bodyBegin, end, inner, depth + 1, out);
     return;
   }
@@ -195,7 +198,7 @@ void UnfoldHeaderLines(platform::StringList& list) {
 bool ExtractMultipartText() {
   std::vector<std::string>& lines = App().editStrList.Lines();
   const std::size_t h = HeaderEnd(lines, 0, lines.size());
-  const std::string boundary = FindBoundary(std::vector<std::string>(lines.begin(), lines.begin() + h));
+  const std::string boundary = MultipartBoundary(std::vector<std::string>(lines.begin(), lines.begin() + h));
   if (boundary.empty()) return false;
   std::vector<std::string> out;
   if (ReduceParts(lines, h, lines.size(), boundary, 0, out) == 0) return false;
@@ -204,28 +207,35 @@ bool ExtractMultipartText() {
 }
 
 std::string DecodeBase64(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
+  static const auto kTable = [] {
+    std::array<signed char, 256> t{};
+    t.fill(-1);
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<signed char>(Base64Value(static_cast<unsigned char>(c)));
+    return t;
+  }();
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  std::size_t n = 0;
   unsigned bits = 0;
   int count = 0;
   for (unsigned char c : text) {
     if (c == '=') break;
-    const int v = Base64Value(c);
+    const int v = kTable[c];
     if (v < 0) continue;
     bits = (bits << 6) | static_cast<unsigned>(v);
     if (++count == 4) {
-      out.push_back(static_cast<char>(bits >> 16));
-      out.push_back(static_cast<char>(bits >> 8));
-      out.push_back(static_cast<char>(bits));
+      out[n++] = static_cast<char>(bits >> 16);
+      out[n++] = static_cast<char>(bits >> 8);
+      out[n++] = static_cast<char>(bits);
       bits = 0;
       count = 0;
     }
   }
-  if (count == 2) out.push_back(static_cast<char>(bits >> 4));
+  if (count == 2) out[n++] = static_cast<char>(bits >> 4);
   if (count == 3) {
-    out.push_back(static_cast<char>(bits >> 10));
-    out.push_back(static_cast<char>(bits >> 2));
+    out[n++] = static_cast<char>(bits >> 10);
+    out[n++] = static_cast<char>(bits >> 2);
   }
+  out.resize(n);
   return out;
 }
 

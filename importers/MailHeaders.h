@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
@@ -19,6 +20,10 @@
 // opens one, is left as it is and false is returned; otherwise the list holds
 // only the parts' text (empty when none of them was text) and true is returned.
 bool ExtractMultipartText();
+
+// The boundary named by the first Content-Type line with "boundary=" among the
+// header lines (up to an empty one); empty when there is none.
+std::string MultipartBoundary(const std::vector<std::string>& headerLines);
 
 // The body decoded by a Content-Transfer-Encoding value (the header line or
 // its value): base64 and quoted-printable are decoded, anything else comes

@@ -83,12 +83,6 @@ std::vector<MailRange> Split(int kind, const std::vector<std::string>& lines) {
 
 std::string Item(const std::string& option, int n) { return FindAnsiStrItem(option, '\t', n); }
 
-std::size_t FirstEmpty(const std::vector<std::string>& lines) {
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].empty()) return i;
-  return lines.size();
-}
-
 void Wait(double seconds) {
   if (MailParserHooks().Wait) MailParserHooks().Wait(seconds);
   else std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -99,58 +93,102 @@ int Install(int mode) {
   return InstallDocument(mode);
 }
 
-// Turns the mail in editStrList into its document text (steps 5 to 11 of a
-// mail); returns the header values it read.
-struct HeaderValues {
-  std::string date, from, subject;
+// The text with every line ended by CR LF (lone CR and lone LF included).
+std::string CrLfLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32 + 2);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') continue;
+    out.append(text.substr(start, i - start));
+    out += "\r\n";
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) {
+    out.append(text.substr(start));
+    out += "\r\n";
+  }
+  return out;
+}
+
+bool HasHtmlTag(std::string_view text) {
+  // The first 20 lines of the text.
+  std::size_t end = 0;
+  for (int n = 0; n < 20 && end < text.size(); ++n) {
+    const std::size_t lf = text.find('\n', end);
+    end = lf == std::string_view::npos ? text.size() : lf + 1;
+  }
+  const std::string_view head = text.substr(0, end);
+  for (const char* tag : {"<HTML", "<html", "<BODY", "<body"})
+    if (head.find(tag) != std::string_view::npos) return true;
+  return false;
+}
+
+struct MailText {
+  std::string date, from, subject;  // header values (From and Subject MIME-decoded)
+  std::string text;                 // the document text, lines ended by CR LF
 };
 
-HeaderValues MakeMailText(const std::string& mailOption, int lineStrLength) {
-  AppState& a = App();
-  std::vector<std::string>& lines = a.editStrList.Lines();
-  UnfoldHeaderLines(a.editStrList);
-  HeaderValues h;
-  const std::size_t headerEnd = FirstEmpty(lines);
-  for (std::size_t i = 0; i < headerEnd; ++i) {
-    const std::string& line = lines[i];
-    if (LineStartsWith(line, "Date:") || LineStartsWith(line, "PostedDate:")) h.date = line;
-    else if (LineStartsWith(line, "From:")) h.from = ConvertToShiftJis(line, "mime");
-    else if (LineStartsWith(line, "Subject:")) h.subject = ConvertToShiftJis(line, "mime");
+// Turns lines [begin, end) of a mailbox into a document text: header values,
+// text parts or the body converted to Shift_JIS, HTML turned into text, and
+// the chosen header lines on top.
+MailText MakeMailText(const std::vector<std::string>& src, std::size_t begin, std::size_t end, bool unstuff,
+                      const std::string& mailOption, int lineStrLength) {
+  auto line = [&](std::size_t i) -> std::string_view {
+    std::string_view l = src[i];
+    if (unstuff && !l.empty() && l[0] == '.') l.remove_prefix(1);
+    return l;
+  };
+  std::size_t h = begin;
+  while (h < end && !line(h).empty()) ++h;
+  // The header, continuation lines joined onto the line before them.
+  std::vector<std::string> header;
+  for (std::size_t i = begin; i < h; ++i) {
+    const std::string_view l = line(i);
+    if (!header.empty() && (l[0] == ' ' || l[0] == '\t')) header.back() += l;
+    else header.emplace_back(l);
   }
-  const bool rebuilt = ExtractMultipartText();
-  std::string charset;
+  MailText m;
+  std::string charset, encoding;
+  for (const std::string& l : header) {
+    if (LineStartsWith(l, "Date:") || LineStartsWith(l, "PostedDate:")) m.date = l;
+    else if (LineStartsWith(l, "From:")) m.from = ConvertToShiftJis(l, "mime");
+    else if (LineStartsWith(l, "Subject:")) m.subject = ConvertToShiftJis(l, "mime");
+    if (StartsWithNoCase(l, "Content-Type:")) charset = DetectCharsetName(platform::SjisToLowerAscii(l));
+    else if (StartsWithNoCase(l, "Content-Transfer-Encoding:")) encoding = l.substr(26);
+  }
+  bool rebuilt = false;
+  std::string text;
+  if (!MultipartBoundary(header).empty()) {
+    platform::StringList& edit = App().editStrList;
+    edit.Lines() = header;
+    for (std::size_t i = h; i < end; ++i) edit.Add(std::string(line(i)));
+    rebuilt = ExtractMultipartText();
+    if (rebuilt) {
+      text = edit.Text();
+      charset.clear();
+    }
+  }
   if (!rebuilt) {
-    std::string encoding;
-    for (std::size_t i = 0; i < headerEnd; ++i) {
-      const std::string& line = lines[i];
-      if (StartsWithNoCase(line, "Content-Type:")) charset = DetectCharsetName(platform::SjisToLowerAscii(line));
-      else if (StartsWithNoCase(line, "Content-Transfer-Encoding:")) encoding = line.substr(26);
-    }
     std::string head, body;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      std::string& target = i <= headerEnd ? head : body;
-      target += lines[i];
-      target += "\r\n";
-    }
+    for (const std::string& l : header) head.append(l).append("\r\n");
+    if (h < end) head += "\r\n";
+    for (std::size_t i = h + 1; i < end; ++i) body.append(line(i)).append("\r\n");
     // A single-part body is decoded from its transfer encoding before it is converted.
-    a.editStrList.SetText(ConvertToShiftJis(head + DecodeTransferEncoding(body, encoding), charset));
+    text = CrLfLines(ConvertToShiftJis(head + DecodeTransferEncoding(body, encoding), charset));
     // The header block goes; the empty line that ended it stays first.
-    const std::size_t end = std::min(FirstEmpty(lines), lines.size());
-    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(end));
+    const std::size_t cut = text.compare(0, 2, "\r\n") == 0 ? 0 : text.find("\r\n\r\n");
+    text = cut == std::string::npos ? std::string() : text.substr(cut == 0 ? 0 : cut + 2);
   }
-  const std::size_t probe = std::min<std::size_t>(20, lines.size());
-  for (std::size_t i = 0; i < probe; ++i) {
-    const std::string& line = lines[i];
-    if (line.find("<HTML") != std::string::npos || line.find("<html") != std::string::npos ||
-        line.find("<BODY") != std::string::npos || line.find("<body") != std::string::npos) {
-      a.editStrList.SetText(HtmlToPlainText(a.editStrList.Text(), 2, lineStrLength, charset));
-      break;
-    }
-  }
-  if (Item(mailOption, 3) == "1") a.editStrList.Insert(0, h.subject);
-  if (Item(mailOption, 2) == "1") a.editStrList.Insert(0, h.from);
-  if (Item(mailOption, 1) == "1") a.editStrList.Insert(0, h.date);
-  return h;
+  if (HasHtmlTag(text)) text = CrLfLines(HtmlToPlainText(text, 2, lineStrLength, charset));
+  std::string top;
+  if (Item(mailOption, 1) == "1") top.append(m.date).append("\r\n");
+  if (Item(mailOption, 2) == "1") top.append(m.from).append("\r\n");
+  if (Item(mailOption, 3) == "1") top.append(m.subject).append("\r\n");
+  m.text = top + text;
+  return m;
 }
 
 }  // namespace
@@ -196,7 +234,7 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
   const TDateTime oldest = start - hours / 24.0;
   TDateTime mailDate = 0, lastEnd = start;
   int count = 0, handedOver = 0;
-  platform::StringList collected;
+  std::string collected;
 
   std::vector<std::string>& lines = input.Lines();
   const std::vector<MailRange> mails = Split(mailerKind, lines);
@@ -212,13 +250,7 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     since = std::max(since, mailDate);
     a.MailInstallDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", since);
 
-    a.editStrList.Lines().assign(lines.begin() + static_cast<std::ptrdiff_t>(m.begin),
-                                 lines.begin() + static_cast<std::ptrdiff_t>(m.end));
-    if (mailerKind == kMailReceived)
-      for (std::string& line : a.editStrList)
-        if (!line.empty() && line[0] == '.') line.erase(0, 1);
-    const HeaderValues h = MakeMailText(option, lineStrLength);
-
+    const MailText h = MakeMailText(lines, m.begin, m.end, mailerKind == kMailReceived, option, lineStrLength);
     RunSettings& run = Run();
     run.nextDocTitle.clear();
     if (Item(option, 8) == "1") {
@@ -231,17 +263,16 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     }
     ++handedOver;
     if (mailerKind == kMailSearchDbx) {
-      for (const std::string& line : a.editStrList) collected.Add(line);
+      collected += h.text;
       continue;
     }
-    const std::string text = a.editStrList.Text();
-    SetEditorText(text);
-    if (FileHooks().SelectFontForText) FileHooks().SelectFontForText(text);
+    SetEditorText(h.text);
+    if (FileHooks().SelectFontForText) FileHooks().SelectFontForText(h.text);
     if (keepLog) ParseNiftyMailHeader(static_cast<int>(k + 1), h.date, h.from, h.subject);
     count += Install(3);
     SetBusyCursor(true);
     lastEnd = platform::Now();
   }
-  if (!collected.Empty()) collected.SaveToFile(platform::JoinPath(workDir, "FindUrl.txt"));
+  if (!collected.empty()) platform::WriteFileAtomic(platform::JoinPath(workDir, "FindUrl.txt"), collected);
   return count;
 }
