@@ -8,6 +8,7 @@
 #include "output/HtmlPages.h"
 #include "output/IpodNotes.h"
 #include "output/PdfFolderTransfer.h"
+#include "output/WrappedCopies.h"
 #include "platform/Dialogs.h"
 
 namespace {
@@ -24,6 +25,7 @@ void ConnectOutputCommands(TMainForm& form) {
 
 void InstallOutputWriters() {
   Outputs().WriteHtmlDocument = &WriteHtmlDocument;
+  Outputs().WrapFileInImage = &WrapFileInImage;
   ListHooks().WriteHtmlDocList = &WriteHtmlDocList;
   AddMainFormExtension(ConnectOutputCommands);
 }
