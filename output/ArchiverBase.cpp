@@ -196,9 +196,13 @@ bool TCustomArchiver::ConfigDialog(int mode, std::string& optionsText) {
   return RunConfigDialog(entries.configDialog, mode, optionsText);
 }
 
+std::size_t TCustomArchiver::ConfigDialogBufferSize(std::size_t textLength) {
+  return std::max<std::size_t>(textLength + 1, 520);
+}
+
 bool TCustomArchiver::RunConfigDialog(const std::function<ArcConfigDialogFn>& entry, int mode,
                                       std::string& optionsText) {
-  std::vector<char> buffer(std::max<std::size_t>(optionsText.size() + 1, 520), '\0');
+  std::vector<char> buffer(ConfigDialogBufferSize(optionsText.size()), '\0');
   std::memcpy(buffer.data(), optionsText.data(), optionsText.size());
   const int r = entry(parentWindow, buffer.data(), mode);
   buffer.back() = '\0';

@@ -80,6 +80,9 @@ class TCustomArchiver {
                           std::time_t time, std::uint16_t attribute);
   virtual int TestArchive(const std::string& fileList);
 
+  // The settings dialog's buffer: the text's length plus its zero, at least 520.
+  static std::size_t ConfigDialogBufferSize(std::size_t textLength);
+
   TArchiver* archiver = nullptr;
   std::uint8_t archiverKind = 0;
   platform::ArchiverModule* dllHandle = nullptr;
@@ -101,8 +104,8 @@ class TCustomArchiver {
   platform::ArcWindow MessageWindow() const;
   // Runs a main entry as the base does: zero-filled buffer, text kept in output.
   int RunMain(const std::function<platform::ArcMainFn>& entry, const std::string& commandLine);
-  // Runs a settings-dialog entry on a buffer of the text's length plus its
-  // zero, at least 520 bytes; the text takes the buffer's text afterwards.
+  // Runs a settings-dialog entry on a buffer of ConfigDialogBufferSize; the
+  // text takes the buffer's text afterwards.
   bool RunConfigDialog(const std::function<platform::ArcConfigDialogFn>& entry, int mode, std::string& optionsText);
   // " \"archive\"", the folder part (when baseFolder is set) and the file list.
   std::string ArchiveFolderFiles(const std::string& fileList) const;
