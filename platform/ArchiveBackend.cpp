@@ -322,7 +322,17 @@ class StandIn {
     if (profile_.readFormats.empty()) return kArcErrorNotSupported;
     archive* a = archive_read_new();
     archive_read_support_filter_all(a);
-    archive_read_support_format_all(a);
+    // ZIP through its central directory only: a cut or damaged directory is
+    // no archive, as the ZIP tools see it.
+    archive_read_support_format_7zip(a);
+    archive_read_support_format_ar(a);
+    archive_read_support_format_cab(a);
+    archive_read_support_format_cpio(a);
+    archive_read_support_format_lha(a);
+    archive_read_support_format_rar(a);
+    archive_read_support_format_rar5(a);
+    archive_read_support_format_tar(a);
+    archive_read_support_format_zip_seekable(a);
     // Names without the UTF-8 flag are read as CP932.
     for (const char* fmt : {"zip", "lha", "cab", "rar"})
       archive_read_set_format_option(a, fmt, "hdrcharset", "CP932");
@@ -434,10 +444,8 @@ class StandIn {
       for (;;) {
         const int rc = archive_read_data_block(a, &block, &size, &offset);
         if (rc == ARCHIVE_EOF) break;
-        if (rc < ARCHIVE_WARN) {
-          result = kArcErrorFileCrc;
-          break;
-        }
+        if (rc < ARCHIVE_OK) result = kArcErrorFileCrc;  // a warning here is a bad checksum
+        if (rc < ARCHIVE_WARN) break;
         if (archive_write_data_block(w, block, size, offset) < ARCHIVE_WARN) {
           result = kArcErrorCannotWrite;
           break;

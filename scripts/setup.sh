@@ -12,7 +12,7 @@ PACKAGES=(
   nkf fonts-ipafont-gothic xvfb xauth
   x11-apps x11-utils imagemagick wmctrl openbox
   dovecot-core dovecot-pop3d
-  libjpeg-turbo-progs qpdf poppler-utils poppler-data libarchive-tools tidy
+  libjpeg-turbo-progs qpdf poppler-utils poppler-data libarchive-tools tidy 7zip unzip file
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
