@@ -19,17 +19,18 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::size_t npos = std::string_view::npos;
 
 void AppendEscaped(std::string& out, std::string_view s, bool attribute) {
-  for (char c : s) {
-    switch (c) {
+  const char* special = attribute ? "&<>\"" : "&<>";
+  for (;;) {
+    const std::size_t p = s.find_first_of(special);
+    out.append(s.substr(0, p));
+    if (p == std::string_view::npos) return;
+    switch (s[p]) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
-      case '"':
-        if (attribute) out += "&quot;";
-        else out += c;
-        break;
-      default: out += c;
+      default: out += "&quot;";
     }
+    s.remove_prefix(p + 1);
   }
 }
 
@@ -148,10 +149,14 @@ std::string NameText(std::string_view diskName) {
   return s;
 }
 
-std::string LinkifyHtml(std::string_view line) {
-  std::string out;
-  out.reserve(line.size() + 32);
+static void AppendLinkified(std::string& out, std::string_view line) {
   bool mailOff = false;
+  // Most lines hold no address at all.
+  if (line.find("://") == npos && line.find('@') == npos) {
+    AppendEscaped(out, line, false);
+    out += "<BR>";
+    return;
+  }
   // Positions of the next "http://" and "https://" at or after cur; each is
   // searched again only once the scan has passed it.
   std::size_t cur = 0, http = 0, https = 0;
@@ -175,6 +180,12 @@ std::string LinkifyHtml(std::string_view line) {
   }
   AppendMailLinks(out, line.substr(cur), mailOff);
   out += "<BR>";
+}
+
+std::string LinkifyHtml(std::string_view line) {
+  std::string out;
+  out.reserve(line.size() + 32);
+  AppendLinkified(out, line);
   return out;
 }
 
@@ -182,7 +193,8 @@ std::string HtmlDocumentPage(const platform::StringList& text, std::string_view 
   std::size_t size = 0;
   for (const std::string& l : text) size += l.size() + 8;
   std::string out;
-  out.reserve(size + size / 8 + 1024);
+  // Links repeat their address; room for that spares a copy of the whole page.
+  out.reserve(size * 2 + 4096);
   AppendHead(out, title);
   Line(out, "<A name=\"0\"></A>");
   const std::string listHref = "./" + std::string(kHtmlDocListName) + "#" + HrefFromName(listAnchor);
@@ -192,7 +204,10 @@ std::string HtmlDocumentPage(const platform::StringList& text, std::string_view 
   const std::vector<QuarnIndexEntry> entries = ParseQuarnIndex(text, QuarnHeadings::Whole);
   const int lineCount = static_cast<int>(text.Count());
   auto body = [&](int from, int to) {  // text lines from..to, 1-based, inclusive
-    for (int i = from; i <= to; ++i) Line(out, LinkifyHtml(text[i - 1]));
+    for (int i = from; i <= to; ++i) {
+      AppendLinkified(out, text[i - 1]);
+      out += kCrLf;
+    }
   };
 
   if (entries.empty()) {
