@@ -15,6 +15,7 @@
 #include "output/IpodNotes.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
+#include "tests/output/PageChecks.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
 
@@ -161,6 +162,26 @@ TEST_F(IpodFixture, LongNotesArePaged) {
   SetNote({edge, std::string(1000, 'x')});
   ASSERT_TRUE(WriteIpodNote("e", folder, "T", "txt", 1));
   EXPECT_EQ(ReadFile(folder + "/e.txt"), edge + "\r\n" + std::string(1000, 'x') + "\r\n");
+
+  // A 100,000-byte line of any bytes (lone lead bytes, NUL, "@"): the pieces
+  // put together give the line back, no character cut between two of them.
+  std::string any;
+  for (int i = 0; any.size() < 100000; ++i) any += i % 7 == 0 ? std::string("\x82\0@", 3) : J("漢a");
+  SetNote({any});
+  ASSERT_TRUE(WriteIpodNote("b", folder, "T", "txt", 1));
+  std::string joined;
+  std::vector<std::string> chars;
+  for (int p = 0; fs::exists(folder + "/b" + (p ? ZeroPad3(p) : "") + ".txt"); ++p) {
+    platform::StringList page;
+    page.SetText(ReadFile(folder + "/b" + (p ? ZeroPad3(p) : "") + ".txt"));
+    for (std::size_t i = p ? 3 : 0; i < page.Count(); ++i) {
+      if (page[i].rfind("<a href=\"b", 0) == 0) continue;  // the continuation link
+      joined += page[i];
+      for (const std::string& c : output_checks::Characters(page[i])) chars.push_back(c);
+    }
+  }
+  EXPECT_EQ(joined, any);
+  EXPECT_EQ(chars, output_checks::Characters(any));
 }
 
 TEST_F(IpodFixture, PagingStopsAfter999Pages) {
