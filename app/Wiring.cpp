@@ -3,7 +3,9 @@
 #include "core/MainForm.h"
 #include "docbuild/DocCommands.h"
 #include "docbuild/Hotsync.h"
+#include "output/JpegPageViewer.h"
 #include "output/OutputWriters.h"
+#include "output/PocketPcTransfer.h"
 #include "titles/SettingsFileCommands.h"
 #include "titles/TitleMenus.h"
 #include "titles/TitleTools.h"
@@ -18,6 +20,8 @@ void InstallSubsystemHooks() {
   InstallSettingsCommands();
   AddMainFormExtension(ConnectTitleToolMenus);
   InstallOutputWriters();
+  AddMainFormExtension(ConnectJpegPageViewer);
+  AddMainFormExtension(ConnectPocketPcTransfer);
 }
 
 void ConnectMainWindow(TMainForm& form) { ConnectTitleDialogMenus(form); }

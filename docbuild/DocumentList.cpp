@@ -199,6 +199,24 @@ void ScanTxtOutputs() { ScanCopyOutputs(2, 4, ".txt", App().txtFileList); }
 void ScanHtmlOutputs() { ScanCopyOutputs(5, 6, ".html", App().htmlFileList); }
 void ScanJpgOutputs() { ScanCopyOutputs(19, 20, ".jpg", App().jpgFileList); }
 
+std::string JpgPageFolderName(const std::string& txtDiskName) {
+  std::string name = txtDiskName.size() > 4 ? txtDiskName.substr(0, txtDiskName.size() - 4) : std::string();
+  return SafeName(name) ? name : std::string("_");
+}
+
+void EmptyJpgPageFolder(const std::string& folder) {
+  if (folder.empty() || !IsRealFolder(folder)) return;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (!SafeName(name) || !EndsWithNoCase(name, ".jpg")) continue;
+    const std::string path = platform::JoinPath(folder, name);
+    if (IsRegularFile(path)) unlink(path.c_str());
+  }
+  closedir(d);
+}
+
 // ---- list operations ----
 
 void RebuildDocList() {
@@ -308,9 +326,12 @@ int DeleteDocFiles(int kind) {
       RemoveFile(html, platform::DiskFileName(F, ".html"));
       RemoveFile(pdf, platform::DiskFileName(F, ".pdf"));
       if (!jpg.empty()) {
-        const std::string pages = platform::JoinPath(jpg, platform::DiskFileName(F));
+        const std::string pages = platform::JoinPath(jpg, JpgPageFolderName(txt));
         TestLogStr("jpgDirName", platform::Utf8ToSjis(pages));
-        if (IsRealFolder(pages)) ClearFolder(pages);
+        if (IsRealFolder(pages)) {
+          EmptyJpgPageFolder(pages);
+          rmdir(pages.c_str());  // only when nothing else is left in it
+        }
       }
     } else {
       RemoveFile(install, pdb);

@@ -100,6 +100,14 @@ std::vector<std::string> ListFilesByAge(const std::string& folder, const std::st
 // compared in any case).
 bool ListHasDocFile(const std::vector<std::string>& list, const std::string& F, const std::string& ext);
 
+// The JPEG pages folder of a document whose stored text is named txtDiskName
+// (its .txt name on disk): that name less its last four characters; "_" when
+// that leaves an empty, "." or ".." name.
+std::string JpgPageFolderName(const std::string& txtDiskName);
+// Removes the .jpg files (any case) lying in folder; other files, sub-folders
+// and links stay, and a folder that is itself a link is left alone.
+void EmptyJpgPageFolder(const std::string& folder);
+
 // ---- list operations ----
 void RebuildDocList();
 void RebuildDocListByNames();

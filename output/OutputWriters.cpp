@@ -7,6 +7,7 @@
 #include "docbuild/InstallPipeline.h"
 #include "output/HtmlPages.h"
 #include "output/IpodNotes.h"
+#include "output/JpegPages.h"
 #include "output/PdfFolderTransfer.h"
 #include "output/WrappedCopies.h"
 #include "platform/Dialogs.h"
@@ -26,6 +27,7 @@ void ConnectOutputCommands(TMainForm& form) {
 void InstallOutputWriters() {
   Outputs().WriteHtmlDocument = &WriteHtmlDocument;
   Outputs().WrapFileInImage = &WrapFileInImage;
+  Outputs().MakeJpgPages = &MakeJpgPages;
   ListHooks().WriteHtmlDocList = &WriteHtmlDocList;
   AddMainFormExtension(ConnectOutputCommands);
 }

@@ -33,7 +33,9 @@ const char* const kCommands[] = {
       // accounts, proxy, settings file, Palm user and mixi registration
       "I4", "S5", "mixiM2", "J1", "ProxyP1",
       // iPod and PDF folder transfer
-      "iPodI1", "SpeedButton18", "N38", "N39"};
+      "iPodI1", "SpeedButton18", "N38", "N39",
+      // page viewer and PocketPC transfer
+      "N36", "SpeedButton19", "N34", "SpeedButton17", "N35"};
 
 // What the window alone connects to each command (menus and tool buttons
 // listen too), measured before any test of the binary installs the hooks.

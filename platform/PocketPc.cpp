@@ -1,0 +1,145 @@
+#include "platform/PocketPc.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <vector>
+
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+#include "platform/Sjis.h"
+
+namespace platform {
+
+namespace {
+
+// The parts of a device path, split at single-byte "\" and "/" only (a
+// double-byte character's trail byte may be "\"); empty parts dropped. The
+// last part is kept even when empty, so that a path ending in "\" names no file.
+std::vector<std::string> SplitDevicePath(const std::string& sjis) {
+  std::vector<std::string> parts(1);
+  ForEachSjisChar(sjis, [&](std::size_t i, std::size_t n) {
+    const char c = sjis[i];
+    if (n == 1 && (c == '\\' || c == '/')) {
+      if (!parts.back().empty()) parts.emplace_back();
+      return;
+    }
+    parts.back().append(sjis, i, n);
+  });
+  return parts;
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of folder named name (an exact match first, then one that differs
+// only in letter case) that passes want; empty when none does.
+template <class Want>
+std::string FindEntry(const std::string& folder, const std::string& name, Want want) {
+  const std::string exact = JoinPath(folder, name);
+  struct stat st {};
+  if (::lstat(exact.c_str(), &st) == 0) return want(exact) ? exact : std::string();
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return {};
+  std::string found;
+  while (dirent* e = ::readdir(dir)) {
+    if (SameNoCase(e->d_name, name) && want(JoinPath(folder, e->d_name))) {
+      found = JoinPath(folder, e->d_name);
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+bool ValidPart(const std::string& utf8) {
+  return !utf8.empty() && utf8 != "." && utf8 != ".." && utf8.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+std::string ResolvePocketPcPath(const std::string& root, const std::string& devicePathSjis) {
+  const std::vector<std::string> parts = SplitDevicePath(devicePathSjis);
+  std::string folder = root;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const std::string part = SjisToUtf8(parts[k]);
+    if (!ValidPart(part)) return {};
+    if (k + 1 < parts.size()) {
+      folder = FindEntry(folder, part, IsFolder);
+      if (folder.empty()) return {};
+      continue;
+    }
+    const std::string existing = FindEntry(folder, part, [](const std::string& p) { return !IsFolder(p); });
+    if (!existing.empty()) return existing;
+    struct stat st {};
+    if (::lstat(JoinPath(folder, part).c_str(), &st) == 0) return {};  // a folder of that name
+    return JoinPath(folder, part);
+  }
+  return {};
+}
+
+bool PocketPcLink::Load(const std::string& workDir) {
+  root_ = JoinPath(workDir, "PocketPC");
+  struct stat st {};
+  return ::lstat(root_.c_str(), &st) == 0;
+}
+
+int PocketPcLink::RapiInit() {
+  connected_ = false;
+  if (!IsFolder(root_) || ::access(root_.c_str(), W_OK | X_OK) != 0) {
+    lastError_ = errno ? errno : ENOTDIR;
+    return -1;
+  }
+  connected_ = true;
+  lastError_ = 0;
+  return 0;
+}
+
+bool PocketPcLink::WriteDeviceFile(const std::string& devicePathSjis, std::string_view data) {
+  if (!connected_) return false;
+  const std::string target = ResolvePocketPcPath(root_, devicePathSjis);
+  if (target.empty()) {
+    lastError_ = ENOENT;
+    return false;
+  }
+  const std::string folder = target.substr(0, target.rfind('/'));
+  std::string tmp = JoinPath(folder, ".folivant-XXXXXX");
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) {
+    lastError_ = errno;
+    return false;
+  }
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < data.size();) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (!ok) lastError_ = errno;
+  if (ok && ::fchmod(fd, 0644) != 0) ok = false;
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+    lastError_ = errno;
+    ok = false;
+  }
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+}  // namespace platform
