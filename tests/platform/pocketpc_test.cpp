@@ -1,0 +1,76 @@
+// The PocketPC device stand-in: device paths below the folder "PocketPC" of
+// the work folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Codec.h"
+#include "platform/PocketPc.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+namespace {
+struct Device {
+  testing_support::TempDir work;
+  std::string root = work.file("PocketPC");
+  Device() {
+    fs::create_directories(root + "/My Documents/マイ ピクチャ");
+    fs::create_directories(root + "/Temp");
+    WriteFile(root + "/My Documents/Old.TXT", "old");
+  }
+};
+}  // namespace
+
+TEST(PocketPcPath, DevicePathsMapBelowTheDeviceFolder) {
+  Device d;
+  const std::string docs = d.root + "/My Documents";
+  struct Case {
+    std::string device;  // UTF-8, turned into CP932
+    std::string want;    // "" = no file can be named
+  } cases[] = {
+      {"\\My Documents\\new.pdb", docs + "/new.pdb"},
+      {"\\my documents\\new.pdb", docs + "/new.pdb"},  // folders without regard to case
+      {"\\My Documents\\old.txt", docs + "/Old.TXT"},  // an existing file keeps its name
+      {"\\My Documents\\マイ ピクチャ\\表示.jpg", docs + "/マイ ピクチャ/表示.jpg"},  // "表" ends in "\"
+      {"\\\\My Documents\\\\\\x", docs + "/x"},        // empty parts
+      {"My Documents/x", docs + "/x"},
+      {"\\x", d.root + "/x"},
+      {"\\Missing\\x", ""},                            // folders are never created
+      {"\\My Documents\\", ""},
+      {"", ""},
+      {"\\My Documents\\..\\..\\x", ""},
+      {"\\My Documents\\.\\x", ""},
+      {"\\..", ""},
+      {"\\Temp", ""},                                  // a folder is no file
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::ResolvePocketPcPath(d.root, platform::Utf8ToSjis(c.device)), c.want) << c.device;
+}
+
+TEST(PocketPcLink, LibraryConnectionAndWrites) {
+  Device d;
+  platform::PocketPcLink link;
+  ASSERT_TRUE(link.Load(d.work.path()));
+  ASSERT_EQ(link.RapiInit(), 0);
+  EXPECT_TRUE(link.WriteDeviceFile(platform::Utf8ToSjis("\\MY DOCUMENTS\\old.txt"), "new"));
+  EXPECT_EQ(ReadFile(d.root + "/My Documents/Old.TXT"), "new");
+  EXPECT_FALSE(link.WriteDeviceFile(platform::Utf8ToSjis("\\Missing\\x"), "x"));
+  EXPECT_NE(link.LastError(), 0);
+  // No temporary file is left on the device.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(d.root + "/My Documents")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Old.TXT", "マイ ピクチャ"}));
+
+  // No device folder: the library is missing. A link whose target is gone: no connection.
+  testing_support::TempDir empty;
+  EXPECT_FALSE(platform::PocketPcLink().Load(empty.path()));
+  fs::create_directory_symlink(empty.file("unmounted"), empty.file("PocketPC"));
+  platform::PocketPcLink dangling;
+  ASSERT_TRUE(dangling.Load(empty.path()));
+  EXPECT_NE(dangling.RapiInit(), 0);
+  EXPECT_FALSE(dangling.WriteDeviceFile("\\x", "x"));
+}
