@@ -1,0 +1,187 @@
+// JPEG page images and the page viewer through the main window as the
+// program builds it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <filesystem>
+#include <memory>
+
+#include "app/Wiring.h"
+#include "core/AppState.h"
+#include "core/MainForm.h"
+#include "docbuild/DocumentList.h"
+#include "docbuild/FileCommands.h"
+#include "output/JpegPageViewer.h"
+#include "output/JpegPages.h"
+#include "platform/Codec.h"
+#include "platform/DiskName.h"
+#include "platform/Registry.h"
+#include "tests/support/GuiApp.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using testing_support::ScriptedDialogs;
+using testing_support::WriteFile;
+
+namespace {
+
+class JpegPagesFlow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GuiApp();
+    InstallSubsystemHooks();
+    ResetApp();
+    oldCwd_ = fs::current_path();
+    fs::create_directories(Work());
+    fs::create_directories(registry_.path());
+    fs::create_directories(Pages());
+    fs::current_path(Work());
+    scope_ = std::make_unique<testing_support::WorkDirScope>(Work());
+    platform::SetRegistryRoot(registry_.path());
+    FileHooks().Wait = [](double) {};
+    form_ = std::make_unique<TMainForm>(std::vector<std::string>{"folivant"});
+    ConnectMainWindow(*form_);
+    form_->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(form_->startupDone());
+  }
+  void TearDown() override {
+    PageViewerRunner() = {};
+    form_->close();
+    QApplication::processEvents();
+    form_.reset();
+    scope_.reset();
+    fs::current_path(oldCwd_);
+  }
+  std::string Work() const { return dir_.file("work"); }
+  std::string Pages() const { return dir_.file("pages"); }
+  void Trigger(const char* name) {
+    QAction* item = form_->Item(name);
+    ASSERT_NE(item, nullptr) << name;
+    item->setEnabled(true);
+    item->trigger();
+  }
+  // Runs the viewer's command; check sees the viewer once its open dialog has been answered.
+  void View(const char* command, const std::function<void(TForm7&)>& check) {
+    bool ran = false;
+    PageViewerRunner() = [&](TForm7& viewer) {
+      viewer.show();
+      QApplication::processEvents();
+      check(viewer);
+      ran = true;
+      viewer.close();
+    };
+    Trigger(command);
+    EXPECT_TRUE(ran);
+  }
+  static std::vector<bool> Buttons(TForm7& v) {
+    std::vector<bool> on;
+    for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4"})
+      on.push_back(v.findChild<QAction*>(name)->isEnabled());
+    return on;  // next, previous, last, first
+  }
+
+  testing_support::TempDir dir_;
+  testing_support::TempDir registry_;
+  fs::path oldCwd_;
+  std::unique_ptr<testing_support::WorkDirScope> scope_;
+  std::unique_ptr<TMainForm> form_;
+};
+
+}  // namespace
+
+TEST_F(JpegPagesFlow, AQuickInstallMakesPagesAndDeletingTheDocumentRemovesThem) {
+  const std::string pdbDir = dir_.file("pdb");
+  fs::create_directories(pdbDir);
+  ScriptedDialogs dialogs;
+  App().NotForPalm = "2";
+  std::string copy = "1\t0\t" + pdbDir + "\t";
+  for (int n = 4; n <= 18; ++n) copy += "\t";
+  copy += "1\t" + Pages() + "\t";
+  App().fileCopyDir = copy;
+  std::string text;
+  for (int i = 1; i <= 14; ++i) text += "吾輩は猫である。その" + std::to_string(i) + "\n";
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  Trigger("Q1");
+  ASSERT_EQ(form_->ListView1()->topLevelItemCount(), 1);
+  const std::string F = App().docNameList[0];
+  const std::string folder = Pages() + "/" + JpgPageFolderName(platform::DiskFileName(F, ".txt"));
+  ASSERT_TRUE(fs::is_directory(folder)) << folder;
+  std::size_t pages = 0;
+  for (const auto& e : fs::directory_iterator(folder)) pages += e.path().extension() == ".jpg";
+  EXPECT_GE(pages, 2u);
+
+  dialogs.ExpectMessage("", platform::IDYES);
+  form_->ListView1()->topLevelItem(0)->setSelected(true);
+  Trigger("D4");
+  EXPECT_EQ(form_->ListView1()->topLevelItemCount(), 0);
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(JpegPagesFlow, TheViewerStepsThroughTheFolderOfTheChosenPage) {
+  QImage page(320, 240, QImage::Format_RGB888);
+  page.fill(Qt::white);
+  const std::string jpeg = *EncodeJpeg(page);
+  for (int i = 1; i <= 12; ++i) WriteFile(Pages() + "/Foo" + ZeroPadNumber(i, 4) + ".jpg", jpeg);
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({Pages() + "/Foo0005.jpg"});
+  View("N36", [&](TForm7& v) {
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("(320×240)"));
+    EXPECT_EQ(v.size(), QSize(320, 240 + v.findChild<QToolBar*>("ToolBar1")->height()));
+    ASSERT_EQ(v.files().size(), 12u);
+    EXPECT_EQ(currentImageIndex(), 4);
+    EXPECT_EQ(Buttons(v), (std::vector<bool>{true, true, true, true}));
+    const QLabel* image = v.findChild<QLabel*>("Image1");
+    EXPECT_EQ(image->pixmap().size(), QSize(320, 240));
+    EXPECT_EQ(image->geometry(), QRect(0, v.findChild<QToolBar*>("ToolBar1")->height(), 320, 240));
+    v.findChild<QAction*>("SpeedButton3")->trigger();
+    EXPECT_EQ(currentImageIndex(), 11);
+    EXPECT_EQ(Buttons(v), (std::vector<bool>{false, true, false, true}));
+    v.findChild<QAction*>("SpeedButton1")->trigger();
+    EXPECT_EQ(currentImageIndex(), 11);
+    v.findChild<QAction*>("SpeedButton4")->trigger();
+    EXPECT_EQ(currentImageIndex(), 0);
+    EXPECT_EQ(Buttons(v), (std::vector<bool>{true, false, true, false}));
+    v.findChild<QAction*>("SpeedButton2")->trigger();
+    EXPECT_EQ(currentImageIndex(), 0);
+  });
+  EXPECT_EQ(Form7, nullptr);
+
+  // The tool button opens it too; cancelling the open dialog closes the viewer.
+  dialogs.ExpectOpen({});
+  View("SpeedButton19", [&](TForm7& v) {
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(v.result(), QDialog::Rejected);
+  });
+}
+
+TEST_F(JpegPagesFlow, FilesThatAreNoPicturesGiveAMessageAndTheButtonsFollow) {
+  QImage page(8, 8, QImage::Format_RGB888);
+  page.fill(Qt::white);
+  WriteFile(Pages() + "/a.jpg", *EncodeJpeg(page));
+  WriteFile(Pages() + "/B.jpg", "");
+  WriteFile(Pages() + "/b.JPG", *EncodeJpeg(page));
+  WriteFile(Pages() + "/c.txt", "text");
+  App().jpgOption = "wide\thigh\t";
+  ScriptedDialogs dialogs;
+  // Matched without regard to case: the empty file B.jpg, which is no picture.
+  dialogs.ExpectOpen({Pages() + "/B.JPG"}).ExpectMessage("B.jpg");
+  View("N36", [&](TForm7& v) {
+    EXPECT_EQ(v.size().width(), 320);
+    ASSERT_EQ(v.files().size(), 4u);  // names differing only in case are both listed
+    EXPECT_EQ(currentImageIndex(), 1);
+    dialogs.ExpectMessage("c.txt");
+    v.findChild<QAction*>("SpeedButton3")->trigger();
+    EXPECT_EQ(currentImageIndex(), 3);
+    EXPECT_EQ(Buttons(v), (std::vector<bool>{false, true, false, true}));
+    EXPECT_TRUE(v.findChild<QLabel*>("Image1")->pixmap().isNull());
+  });
+  EXPECT_EQ(dialogs.shown().size(), 2u);
+}
