@@ -1,8 +1,5 @@
 #include "output/JpegPageViewer.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <QAction>
 #include <QImageReader>
 #include <QLabel>
@@ -51,18 +48,10 @@ int PageSide(const std::string& jpgOption, int item, int fallback) {
 
 std::vector<std::string> ListViewerFolder(const std::string& folder) {
   std::vector<std::string> files;
-  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
-  if (!d) return files;
-  while (dirent* e = readdir(d)) {
-    const std::string path = platform::JoinPath(folder, e->d_name);
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) files.push_back(path);
-  }
-  closedir(d);
-  std::sort(files.begin(), files.end(), [](const std::string& x, const std::string& y) {
-    const std::string lx = Lower(x), ly = Lower(y);
-    return lx != ly ? lx < ly : x < y;
-  });
+  for (const std::string& name : platform::ListRegularFiles(folder.empty() ? "." : folder))
+    files.push_back(platform::JoinPath(folder, name));
+  std::stable_sort(files.begin(), files.end(),
+                   [](const std::string& x, const std::string& y) { return Lower(x) < Lower(y); });
   return files;
 }
 

@@ -18,7 +18,7 @@
 #include "core/MainForm.h"
 #include "core/Status.h"
 #include "docbuild/DocumentList.h"
-#include "docbuild/DocumentViewer.h"
+#include "docbuild/QuarnIndex.h"
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
 #include "platform/FileIo.h"
@@ -98,17 +98,15 @@ std::vector<std::string_view> CutJpgRows(std::string_view s, int bytesPerLine) {
 
 namespace {
 
-// The sections as [start, end) line numbers (1-based) of lines.
+// The sections as [from, to] line numbers (1-based, inclusive) of lines:
+// one for the whole text, or one per index entry (none when the index
+// announces no entry).
 std::vector<std::pair<int, int>> JpgSections(const platform::StringList& lines) {
   const int count = static_cast<int>(lines.Count());
-  const int endMark = count + 1;
-  if (lines.Empty() || PosOf("#!Quarn index", lines[0]) != 1) return {{1, endMark}};
-  std::vector<int> starts;
-  for (const QuarnIndexEntry& e : ParseQuarnIndex(lines))
-    if (e.line >= 1 && e.line <= count) starts.push_back(e.line);
+  if (lines.Empty() || PosOf("#!Quarn index", lines[0]) != 1) return {{1, count}};
+  const std::vector<QuarnIndexEntry> entries = ParseQuarnIndex(lines, QuarnHeadings::Whole);
   std::vector<std::pair<int, int>> sections;
-  for (std::size_t k = 0; k < starts.size(); ++k)
-    sections.emplace_back(starts[k], k + 1 < starts.size() ? starts[k + 1] : endMark);
+  for (int k = 1; k <= static_cast<int>(entries.size()); ++k) sections.push_back(QuarnSectionLines(entries, k, count));
   return sections;
 }
 
@@ -117,10 +115,10 @@ std::vector<std::pair<int, int>> JpgSections(const platform::StringList& lines) 
 std::vector<JpgPage> PlanJpgPages(const platform::StringList& lines, const JpgLayout& layout) {
   std::vector<JpgPage> pages;
   const std::string rule = "=====";
-  for (const auto& [start, end] : JpgSections(lines)) {
-    if (start >= end) continue;
+  for (const auto& [from, to] : JpgSections(lines)) {
+    if (from > to) continue;
     std::string text;
-    for (int n = start; n < end; ++n) {
+    for (int n = from; n <= to; ++n) {
       const std::string& line = lines[n - 1];
       if (line.compare(0, rule.size(), rule) == 0) continue;
       text += line;
