@@ -569,9 +569,9 @@ class StandIn {
     if (fs::exists(fs::symlink_status(target, ec))) return kArcErrorAlreadyExists;
     std::vector<Item> items;
     if (int r = Collect(cmd, items)) return r;
-    const fs::path parent = fs::path(target).parent_path();
-    std::string temp = (parent.empty() ? std::string(".") : parent.string()) + "/.archive-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    // Beside the archive, named like the work files the program clears at exit.
+    std::string temp = target + ".XXXXXX.tmp";
+    const int fd = ::mkstemps(temp.data(), 4);
     if (fd < 0) return kArcErrorCannotWrite;
     archive* w = archive_write_new();
     int r = SetFormat(w, format) < ARCHIVE_WARN || archive_write_open_fd(w, fd) != ARCHIVE_OK ? kArcErrorCannotWrite : 0;

@@ -150,5 +150,5 @@ TEST_F(FacadeFiles, ProgressMessagesAreAnsweredAndCanStopTheLibrary) {
   EXPECT_FALSE(fs::exists(dir.file("stopped.zip")));
   EXPECT_EQ(fs::directory_iterator(dir.path()) == fs::directory_iterator(), false);
   for (auto& e : fs::directory_iterator(dir.path()))
-    EXPECT_EQ(e.path().filename().string().rfind(".archive-", 0), std::string::npos) << "temporary file left";
+    EXPECT_NE(e.path().extension(), ".tmp") << "temporary file left";
 }

@@ -8,7 +8,9 @@
 
 #include "output/ArchiverFacade.h"
 #include "output/Archivers.h"
+#include "platform/Codec.h"
 #include "tests/support/ArchiveTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using testing_support::ArchiverLibraryScope;
 using testing_support::FakeArchiverCalls;
@@ -330,4 +332,47 @@ TEST(ArchiverLines, TheFourAbsentKindsHaveNoLibrary) {
   }
   EXPECT_EQ(bga.Compress("a"), -1);
   EXPECT_EQ(arj.Compress("a"), 32803);
+}
+
+TEST(ArchiverLines, TheLibrariesTakeTheWrappersLines) {
+  ArchiverLibraryScope libs;
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir.file("a.txt"), "alpha");
+  auto sjis = [&](const std::string& name) { return platform::Utf8ToSjis(dir.file(name)); };
+  const std::string src = sjis("a.txt");
+
+  T7Zip zipMode(nullptr);
+  zipMode.zipMode = true;
+  zipMode.SetFileName(sjis("x.zip"));
+  ASSERT_EQ(zipMode.Compress(src), 0);
+  EXPECT_EQ(zipMode.TestArchive(""), 0);
+  TZip zip(nullptr);
+  zip.SetFileName(sjis("x.zip"));
+  EXPECT_EQ(zip.TestArchive(""), 0);
+  zip.baseFolder = sjis("zip out");
+  EXPECT_EQ(zip.Extract(""), 0);
+  EXPECT_EQ(testing_support::ReadFile(dir.file("zip out/a.txt")), "alpha");
+
+  TTar tar(nullptr);
+  tar.SetFileName(sjis("x.tar.bz2"));
+  ASSERT_EQ(tar.Compress(src), 0);
+  tar.baseFolder = sjis("tar out") + "\\";
+  EXPECT_EQ(tar.Extract(""), 0);
+  EXPECT_EQ(testing_support::ReadFile(dir.file("tar out/a.txt")), "alpha");
+
+  T7Zip seven(nullptr);
+  seven.SetFileName(sjis("x.7z"));
+  ASSERT_EQ(seven.Compress(src), 0);
+  EXPECT_EQ(seven.GetFileCount(), 1);
+  seven.BeginSearch("*");
+  ASSERT_TRUE(seven.NextSearch());
+  EXPECT_STREQ(seven.entryInfo.fileName, "a.txt");
+  EXPECT_FALSE(seven.NextSearch());
+  seven.baseFolder = sjis("7z out");
+  EXPECT_EQ(seven.Extract(""), 0);
+  EXPECT_EQ(testing_support::ReadFile(dir.file("7z out/a.txt")), "alpha");
+  const std::string whole = testing_support::ReadFile(dir.file("x.7z"));
+  testing_support::WriteFile(dir.file("x.7z"), whole.substr(0, whole.size() / 2));
+  EXPECT_NE(seven.TestArchive(""), 0);
+  EXPECT_FALSE(seven.CheckArchive(sjis("x.7z"), 0));
 }

@@ -63,6 +63,7 @@ struct TextZip : ::testing::Test {
 TEST_F(TextZip, JapaneseNameInAFolderWithABlank) {
   ASSERT_TRUE(Run(text));
   ExpectOneEntryHoldingTheText();
+  EXPECT_EQ(platform::LoadedArchiverLibraries(), 0);  // loaded and released within the call
   // The name is stored in UTF-8 with the ZIP UTF-8 flag (bit 11 of the local header's flags).
   const std::string zip = testing_support::ReadFile(Zip());
   ASSERT_GT(zip.size(), 8u);

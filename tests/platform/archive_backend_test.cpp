@@ -232,5 +232,5 @@ TEST_F(StandIns, ProgressReachesTheOwnerWindowAndCanStopIt) {
   DestroyArchiverWindow(w);
   EXPECT_EQ(SendArchiverMessage(w, msg, 0, 0), 0);
   for (auto& e : fs::directory_iterator(dir.path()))
-    EXPECT_EQ(e.path().filename().string().rfind(".archive-", 0), std::string::npos) << "temporary file left";
+    EXPECT_NE(e.path().extension(), ".tmp") << "temporary file left";
 }
