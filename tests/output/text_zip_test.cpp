@@ -108,3 +108,16 @@ TEST_F(TextZip, BadSourcesFailWithoutAnArchive) {
     EXPECT_FALSE(fs::exists(Zip())) << src;
   }
 }
+
+TEST_F(TextZip, NamesWhoseTrailByteIsABackslash) {
+  // ソ and 表 end in the byte "\" in CP932: never a folder mark or an escape.
+  const std::string so = textDir + "/ソ";
+  const std::string hyo = textDir + "/表[1].txt";
+  testing_support::WriteFile(so, "a");
+  testing_support::WriteFile(hyo, "b");
+  ASSERT_TRUE(Run(so));
+  EXPECT_EQ(RunCommand("bsdtar -tf " + ShellQuote(Zip())).output, "ソ\n");
+  platform::HideArchiverLibrary("7-zip32.dll");
+  ASSERT_TRUE(Run(hyo));
+  EXPECT_EQ(RunCommand("bsdtar -tf " + ShellQuote(Zip())).output, "表[1].txt\n");
+}
