@@ -18,6 +18,8 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::size_t npos = std::string_view::npos;
 
+// A byte walk is safe here: trail bytes of double-byte characters are 0x40 or
+// above and never one of the escaped characters.
 void AppendEscaped(std::string& out, std::string_view s, bool attribute) {
   const char* special = attribute ? "&<>\"" : "&<>";
   for (;;) {
@@ -95,7 +97,7 @@ void AppendHead(std::string& out, std::string_view title) {
 
 std::string Num(int n) { return std::to_string(n); }
 
-// Hands ASCII markup to the CP932 page.
+// Markup with Japanese link texts, as the page's CP932 bytes.
 const std::string& S(const char* utf8) { return J(utf8); }
 
 std::string FileNameOf(const std::string& path) {
