@@ -22,11 +22,7 @@ std::int64_t WholeSeconds(TDateTime t) {
   return m >= 0 ? m / 1000 : -((-m + 999) / 1000);
 }
 
-namespace {
-
-// Item 3 of an option: hours as a whole number; a text that is no number
-// reads as 0 hours, a number beyond the range is held at its end.
-std::int32_t OptionHours(std::string_view item) {
+std::int32_t LogOptionHours(std::string_view item) {
   if (!IsNumberString(item)) return 0;
   bool negative = false;
   std::int64_t v = 0;
@@ -37,8 +33,6 @@ std::int32_t OptionHours(std::string_view item) {
   if (v > std::numeric_limits<std::int32_t>::max()) v = std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(negative ? -v : v);
 }
-
-}  // namespace
 
 bool IsNewMessage(LogOption option, NewestMesDate newest, MessageDate date, MessageNo number) {
   AppState& a = App();
@@ -51,7 +45,7 @@ bool IsNewMessage(LogOption option, NewestMesDate newest, MessageDate date, Mess
     TestLogStr(J("最新インストール以降"), std::string(newest.text));
     isNew = topPost || WholeSeconds(mesDate) >= WholeSeconds(installDate);
   } else if (FindAnsiStrItem(option.text, '\t', 2) == "1") {
-    const TDateTime limit = now - HoursToDays(OptionHours(FindAnsiStrItem(option.text, '\t', 3)));
+    const TDateTime limit = now - HoursToDays(LogOptionHours(FindAnsiStrItem(option.text, '\t', 3)));
     TestLogStr(J("時間指定"), FindAnsiStrItem(option.text, '\t', 3));
     TestLogStr("tPresentDateTime", platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", now));
     TestLogStr("tMesDateTime", platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", mesDate));

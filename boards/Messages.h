@@ -31,6 +31,10 @@ using MessageNo = BbsText<struct MessageNoTag>;          // a message's "No=" te
 // whatever the result. Dates compare at whole seconds.
 bool IsNewMessage(LogOption option, NewestMesDate newest, MessageDate date, MessageNo number);
 
+// Item 3 of an option, the hours: a whole number; a text that is no number
+// reads as 0 hours, a number beyond the range is held at its end.
+std::int32_t LogOptionHours(std::string_view item);
+
 // Date-time values compared at whole seconds, so that a date that went through
 // the stored "yyyy/mm/dd hh:nn:ss" text equals itself.
 std::int64_t WholeSeconds(TDateTime t);

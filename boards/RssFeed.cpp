@@ -1,0 +1,265 @@
+#include "boards/RssFeed.h"
+
+#include <cctype>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "boards/InstallDateRun.h"
+#include "boards/Messages.h"
+#include "core/AppState.h"
+#include "core/Helpers.h"
+#include "core/Status.h"
+#include "html/HtmlToText.h"
+#include "platform/Codec.h"
+#include "platform/Sjis.h"
+
+namespace {
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// s at pos begins with word, ASCII letters in either case.
+bool StartsNoCase(std::string_view s, std::size_t pos, std::string_view word) {
+  if (s.size() - pos < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (Lower(s[pos + i]) != Lower(word[i])) return false;
+  return true;
+}
+
+// The first "</" name ">" at or after from, letters in either case; npos when none.
+std::size_t FindClosing(std::string_view s, std::size_t from, std::string_view closing) {
+  for (std::size_t at = s.find("</", from); at != std::string_view::npos; at = s.find("</", at + 1))
+    if (StartsNoCase(s, at, closing)) return at;
+  return std::string_view::npos;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool AllDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    const std::size_t start = i;
+    while (i < s.size() && s[i] != ' ') ++i;
+    if (i > start) out.push_back(s.substr(start, i - start));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string NormalizeFeedDate(std::string_view text) {
+  const std::string_view t = Trim(text);
+  // W3C form: yyyy-mm-ddThh:nn[:ss[.fff]](Z|+hh:mm)
+  if (t.size() >= 10 && AllDigits(t.substr(0, 4)) && t[4] == '-') {
+    std::string out;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '.' && i > 10) {  // fractional seconds
+        while (i + 1 < t.size() && t[i + 1] >= '0' && t[i + 1] <= '9') ++i;
+        continue;
+      }
+      out += t[i];
+    }
+    if (!out.empty() && (out.back() == 'Z' || out.back() == 'z')) {
+      out.pop_back();
+      out += "+00:00";
+    }
+    return out;
+  }
+  // Mail form: [Www,] d Mon yyyy hh:nn[:ss] [zone]
+  std::vector<std::string_view> w = Words(t);
+  if (!w.empty() && w[0].size() >= 3 && std::isalpha(static_cast<unsigned char>(w[0][0])) && w[0].back() == ',')
+    w.erase(w.begin());
+  if (w.size() >= 4 && AllDigits(w[0]) && w[0].size() <= 2 && w[1].size() == 3 && AllDigits(w[2]) &&
+      w[2].size() == 4) {
+    std::string time(w[3]);
+    if (time.size() == 4 || time.size() == 7) time = "0" + time;  // h:nn, h:nn:ss
+    if (time.size() == 5) time += ":00";
+    std::string zone = w.size() >= 5 ? std::string(w[4]) : std::string("GMT");
+    if (zone.size() != 3 && zone.size() != 5) zone = "GMT";
+    return "Xxx, " + std::string(w[0].size() == 1 ? "0" : "") + std::string(w[0]) + " " + std::string(w[1]) + " " +
+           std::string(w[2]) + " " + time + " " + zone;
+  }
+  return std::string(t);
+}
+
+std::string UnwrapCdata(std::string_view text) {
+  std::string copy;
+  copy.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '<' && text.compare(i, 3, "<![") == 0 && StartsNoCase(text, i + 3, "CDATA[")) {
+      const std::size_t from = i + 9;
+      const std::size_t end = platform::SjisFind(text.substr(from), "]]>");
+      if (end == std::string_view::npos) {  // unclosed: the rest is its content
+        copy.append(text.substr(from));
+        break;
+      }
+      copy.append(text.substr(from, end));
+      i = from + end + 3;
+      continue;
+    }
+    const std::size_t n = platform::SjisCharLen(text, i);
+    copy.append(text.substr(i, n));
+    i += n;
+  }
+  // Tags out; '<' and '>' are never part of a double-byte character.
+  std::string out;
+  out.reserve(copy.size());
+  for (std::size_t i = 0; i < copy.size();) {
+    if (copy[i] == '<') {
+      const std::size_t gt = copy.find('>', i);
+      if (gt == std::string::npos) {
+        out.append(copy, i, std::string::npos);
+        break;
+      }
+      i = gt + 1;
+      continue;
+    }
+    out += copy[i++];
+  }
+  return out;
+}
+
+void MakeRssText() {
+  AppState& a = App();
+  const std::string item1 = FindAnsiStrItem(a.rssOption, '\t', 1);
+  const std::string item2 = FindAnsiStrItem(a.rssOption, '\t', 2);
+  const std::string item3 = FindAnsiStrItem(a.rssOption, '\t', 3);
+  const TDateTime now = platform::Now();
+  const TDateTime since = ParseDateText(RunInstallDate(a.rssInstallDate));
+  TDateTime newest = since;
+  TDateTime cutoff = 0;
+  if (!item3.empty()) {
+    cutoff = now - HoursToDays(LogOptionHours(item3));
+  }
+
+  std::string text = a.editStrList.Text();
+  const std::string charset = GetHtmlCharset(text);
+  ShowStatus(J("漢字変換中1・・・・"));
+  text = DecodeCharRefs(ConvertToShiftJis(text, charset), charset);
+  // One long line: every line break out (a lone CR too, so no field breaks).
+  std::string feed;
+  feed.reserve(text.size());
+  for (char c : text)
+    if (c != '\r' && c != '\n') feed += c;
+  if (const std::size_t nul = feed.find('\0'); nul != std::string::npos) feed.resize(nul);
+
+  enum Field { kTitle, kLink, kDescription, kCreator, kSubject, kDate, kFields };
+  struct Element {
+    const char* name;
+    Field field;
+  };
+  static const Element kElements[] = {{"title", kTitle},     {"link", kLink},       {"description", kDescription},
+                                      {"dc:creator", kCreator}, {"dc:subject", kSubject}, {"dc:date", kDate},
+                                      {"pubDate", kDate}};
+  std::string fields[kFields];
+  TDateTime dateValue = 0;
+  bool dateReadable = false;
+  std::vector<std::string> blocks;
+  std::unordered_set<std::string> emitted;
+  const std::string rule = [] {
+    std::string r;
+    for (int i = 0; i < 21; ++i) r += J("━");
+    return r;
+  }();
+  const std::string& mark = J("■");
+
+  const std::string_view s(feed);
+  std::size_t pos = 0;
+  while ((pos = s.find('<', pos)) != std::string_view::npos) {
+    // An item opener empties the fields.
+    if (StartsNoCase(s, pos + 1, "item") && pos + 5 < s.size() &&
+        (s[pos + 5] == '>' || s[pos + 5] == ' ' || s[pos + 5] == '\t' || s[pos + 5] == '/')) {
+      for (std::string& f : fields) f.clear();
+      dateReadable = false;
+      pos += 5;
+      continue;
+    }
+    if (StartsNoCase(s, pos, "</item>")) {
+      pos += 7;
+      bool isNew = true;
+      if (dateReadable) {
+        if (item1 == "1")
+          isNew = WholeSeconds(dateValue) >= WholeSeconds(since);
+        else if (item2 == "1")
+          isNew = WholeSeconds(dateValue) >= WholeSeconds(cutoff);
+      }
+      TestLogStr("tempStr1", fields[kTitle]);
+      TestLogStr("tempStr2", fields[kLink]);
+      TestLogStr("tempStr3", fields[kDescription]);
+      TestLogStr("tempStr4", fields[kCreator]);
+      TestLogStr("tempStr41", fields[kSubject]);
+      TestLogStr("tempStr5", fields[kDate]);
+      if (!isNew) continue;
+      if (!fields[kTitle].empty() && !emitted.insert(fields[kTitle]).second) continue;
+      blocks.push_back(rule);
+      for (const std::string& f : fields)
+        if (!f.empty()) blocks.push_back(f);
+      continue;
+    }
+    const Element* element = nullptr;
+    for (const Element& e : kElements)
+      if (StartsNoCase(s, pos + 1, e.name)) {
+        element = &e;
+        break;
+      }
+    if (!element) {
+      ++pos;
+      continue;
+    }
+    const std::size_t gt = s.find('>', pos + 1 + std::strlen(element->name));
+    if (gt == std::string_view::npos) break;  // an opener without ">" ends the scan
+    std::string& field = fields[element->field];
+    if (s[gt - 1] == '/') {
+      field.clear();
+      if (element->field == kDate) dateReadable = false;
+      pos = gt + 1;
+      continue;
+    }
+    const std::string closing = "</" + std::string(element->name) + ">";
+    const std::size_t contentBegin = gt + 1;
+    std::size_t contentEnd = FindClosing(s, contentBegin, closing);
+    if (contentEnd == std::string_view::npos) {
+      contentEnd = s.size() >= closing.size() && s.size() - closing.size() > contentBegin ? s.size() - closing.size()
+                                                                                          : contentBegin;
+      pos = s.size();
+    } else {
+      pos = contentEnd + closing.size();
+    }
+    const std::string_view content = s.substr(contentBegin, contentEnd - contentBegin);
+    if (element->field == kTitle) {
+      field = mark + UnwrapCdata(content);
+    } else if (element->field == kDate) {
+      dateReadable = false;
+      field.clear();
+      const std::string_view raw = Trim(content);
+      if (raw.empty()) continue;
+      TDateTime value = ParseDateText(raw);
+      if (value == 0) value = ParseDateText(NormalizeFeedDate(raw));
+      if (value == 0) {
+        field = std::string(raw);  // unreadable: shown as the feed writes it, counts as no date
+        continue;
+      }
+      dateReadable = true;
+      dateValue = value;
+      if (WholeSeconds(value) > WholeSeconds(newest)) newest = value;
+      field = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", value);
+    } else {
+      field = UnwrapCdata(content);
+    }
+  }
+  a.editStrList = platform::StringList(std::move(blocks));
+  StoreInstallDate(a.rssInstallDate, newest);
+}

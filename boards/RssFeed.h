@@ -1,0 +1,21 @@
+// RSS and RDF feeds: the feed held in editStrList becomes one text block per
+// new item (rule, title, link, description, creator, subject, date).
+#pragma once
+#include <string>
+#include <string_view>
+
+// Rewrites App().editStrList in place: the feed's new items by rssOption
+// (items 1 to 3) against rssInstallDate, as blocks one after another. At the
+// end rssInstallDate holds the later of itself and the newest readable date
+// of the feed. Within an install-date run every feed is filtered against the
+// value rssInstallDate had when the run first read it.
+void MakeRssText();
+
+// The text with CDATA sections unwrapped and every tag ("<" up to the next
+// ">") removed; a "<" without a later ">" stays with the rest.
+std::string UnwrapCdata(std::string_view text);
+
+// A feed date text trimmed and rewritten into a form ParseDateText reads: a
+// final "Z", fractional seconds, a one-digit day and a missing weekday are
+// put right; the zone is ignored. Other texts come back trimmed.
+std::string NormalizeFeedDate(std::string_view text);
