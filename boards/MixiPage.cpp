@@ -93,8 +93,10 @@ bool ParsePages(Site site, const std::string& path, const std::string& webTitle,
   int count = 0;
   const std::string postUrl = mixi ? url : std::string();
   const std::string& top = J("【TOP】");
+  // A body that holds nothing but line breaks is empty: nothing is written
+  // and the fields stay.
   auto write = [&](const std::string& bodyText) {
-    if (bodyText.empty()) return;
+    if (OneLine(bodyText).empty()) return;
     AppendBbsRecord(list,
                     {{"No=", f.no}, {"PNo=", ""}, {"Title=", f.title}, {"Ref=", ""}, {"Name=", f.name},
                      {"Date=", f.date}, {"Url=", f.url}},
