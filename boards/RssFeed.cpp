@@ -246,8 +246,8 @@ void MakeRssText() {
       field.clear();
       const std::string_view raw = Trim(content);
       if (raw.empty()) continue;
-      TDateTime value = ParseDateText(raw);
-      if (value == 0) value = ParseDateText(NormalizeFeedDate(raw));
+      TDateTime value = ParseDateText(NormalizeFeedDate(raw));
+      if (value == 0) value = ParseDateText(raw);
       if (value == 0) {
         field = std::string(raw);  // unreadable: shown as the feed writes it, counts as no date
         continue;

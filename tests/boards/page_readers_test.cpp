@@ -101,8 +101,8 @@ TEST_F(PageReaders, NiftyTopPageDatesAndAddress) {
 
   EXPECT_EQ(NiftyForumTopUrl("FABC_board1"), "http://127.0.0.1:1/forum/FABC/top.go");
   EXPECT_EQ(NiftyForumTopUrl("FABC"), "http://127.0.0.1:1/forum/FABC/top.go");
-  // "_" is looked for on character boundaries: the trail byte of "ソ" is 0x5F... no, of "＿"? use a kanji with trail '_'
-  const std::string kanji = platform::Utf8ToSjis("ー");  // 0x81 0x5B
+  // "_" is looked for on character boundaries: "ダ" is 0x83 0x5F.
+  const std::string kanji = platform::Utf8ToSjis("ダ");
   EXPECT_EQ(NiftyForumTopUrl(kanji + "_x"), "http://127.0.0.1:1/forum/" + kanji + "/top.go");
 }
 

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "boards/InstallDateRun.h"
+#include "boards/RssFeed.h"
+#include "core/AppState.h"
+#include "platform/Codec.h"
+#include "tests/boards/BoardsTestUtil.h"
+#include "tests/support/TestSupport.h"
+
+using boards_test::At;
+using boards_test::ClockScope;
+
+namespace {
+using Lines = std::vector<std::string>;
+
+const std::string kRuleUtf8 = [] {
+  std::string r;
+  for (int i = 0; i < 21; ++i) r += "━";
+  return r;
+}();
+
+// Runs the reader on a feed (bytes as fetched) and gives the lines as UTF-8.
+Lines RunFeed(const std::string& feed, const std::string& option, const std::string& since = "2000/01/01/00:00:00") {
+  AppState& a = App();
+  a.rssOption = option;
+  a.rssInstallDate = since;
+  a.editStrList.SetText(feed);
+  MakeRssText();
+  Lines out;
+  for (const std::string& l : a.editStrList) out.push_back(platform::SjisToUtf8(l));
+  return out;
+}
+
+std::string Feed(const std::string& items) {
+  return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><rss><channel><title>ch</title><link>L</link>" +
+         platform::Utf8ToSjis(items) + "</channel></rss>";
+}
+
+std::string Convert(const std::string& text, const char* to) {
+  iconv_t cd = iconv_open(to, "UTF-8");
+  std::string out(text.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size(), outLeft = out.size();
+  char* o = out.data();
+  iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+const Lines kRss20 = {kRuleUtf8, "■最初の記事", "http://example.test/a/1", "本文の一行目二行目 & more", "太郎", "雑記",
+                      "2024/03/11 09:30:00",
+                      kRuleUtf8, "■二番目 & 記事", "http://example.test/a/2", "短い説明", "2024/03/10 21:05:07",
+                      kRuleUtf8, "■古い記事", "http://example.test/a/3", "2024/03/01 08:00:00"};
+const Lines kRss10 = {kRuleUtf8, "■話題その一", "http://example.test/r/1", "一つ目の説明", "花子", "2024/03/11 08:15:30",
+                      kRuleUtf8, "■話題その二", "http://example.test/r/2", "2024/03/10 23:59:59"};
+}  // namespace
+
+TEST(MakeRssText, GoldenFeeds) {
+  ClockScope clock(At(2024, 3, 12));
+  const std::string rss20 = testing_support::ReadFile(testing_support::Fixture("rss/rss20.xml"));
+  const std::string rss10 = testing_support::ReadFile(testing_support::Fixture("rss/rss10.rdf"));
+  EXPECT_EQ(RunFeed(rss20, "0\t0\t240\t"), kRss20);
+  EXPECT_EQ(App().rssInstallDate, "2024/03/11 09:30:00");
+  EXPECT_EQ(RunFeed(rss10, "0\t0\t240\t"), kRss10);
+  EXPECT_EQ(App().rssInstallDate, "2024/03/11 10:00:00");  // the channel's date counts too
+  // The same feed in EUC-JP and Shift_JIS gives the same lines.
+  for (const char* code : {"EUC-JP", "CP932"}) {
+    std::string feed = rss20;
+    feed.replace(feed.find("UTF-8"), 5, code);
+    EXPECT_EQ(RunFeed(Convert(feed, code), "0\t0\t240\t"), kRss20) << code;
+  }
+}
+
+TEST(MakeRssText, CasesAndDecisions) {
+  ClockScope clock(At(2024, 3, 12, 12, 0, 0));
+  const std::string since = "2024/03/10 00:00:00";
+  struct Case {
+    const char* what;
+    std::string option, items;
+    Lines want;
+    std::string dateAfter;
+  } cases[] = {
+      {"item 1: exactly at the install date is new, earlier is not", "1\t0\t240\t",
+       "<item><title>a</title><pubDate>2024-03-10T00:00:00Z</pubDate></item>"
+       "<item><title>b</title><pubDate>2024-03-09T23:59:59Z</pubDate></item>",
+       {kRuleUtf8, "■a", "2024/03/10 00:00:00"}, since},
+      {"no date: new in every mode", "1\t0\t240\t", "<item><title>a</title></item>", {kRuleUtf8, "■a"}, since},
+      {"same title: the first only, also when the second is newer", "0\t0\t240\t",
+       "<item><title>t</title><pubDate>2024-03-10T01:00:00Z</pubDate></item>"
+       "<item><title>t</title><pubDate>2024-03-11T01:00:00Z</pubDate></item>",
+       {kRuleUtf8, "■t", "2024/03/10 01:00:00"}, "2024/03/11 01:00:00"},
+      {"same title: the first not new, the second emitted", "1\t0\t240\t",
+       "<item><title>t</title><pubDate>2024-03-09T01:00:00Z</pubDate></item>"
+       "<item><title>t</title><pubDate>2024-03-11T01:00:00Z</pubDate></item>",
+       {kRuleUtf8, "■t", "2024/03/11 01:00:00"}, "2024/03/11 01:00:00"},
+      {"empty title element: no title line, no duplicate test; empty content: the marker", "0\t0\t240\t",
+       "<item><title/><link>1</link></item><item><title/><link>2</link></item>"
+       "<item><title></title></item><item><title></title></item>",
+       {kRuleUtf8, "1", kRuleUtf8, "2", kRuleUtf8, "■"}, since},
+      {"empty link element with attributes", "0\t0\t240\t", "<item><title>a</title><link href=\"x\"/></item>",
+       {kRuleUtf8, "■a"}, since},
+      {"default option: the last 10 days", "0\t1\t240\t",
+       "<item><title>in</title><pubDate>Sat, 02 Mar 2024 12:00:00 GMT</pubDate></item>"
+       "<item><title>out</title><pubDate>Sat, 02 Mar 2024 11:59:59 GMT</pubDate></item>",
+       {kRuleUtf8, "■in", "2024/03/02 12:00:00"}, since},
+      {"item 3 no number: 0 hours, from now on", "0\t1\tabc\t",
+       "<item><title>a</title><pubDate>2024-03-12T12:00:00Z</pubDate></item>"
+       "<item><title>b</title><pubDate>2024-03-12T11:59:59Z</pubDate></item>",
+       {kRuleUtf8, "■a", "2024/03/12 12:00:00"}, "2024/03/12 12:00:00"},
+      {"item 3 empty: every dated item", "0\t1\t\t", "<item><title>a</title><pubDate>1999-01-01</pubDate></item>",
+       {kRuleUtf8, "■a", "1999/01/01 00:00:00"}, since},
+      {"older feed leaves the install date", "1\t0\t240\t",
+       "<item><title>a</title><pubDate>2024-03-01T00:00:00Z</pubDate></item>", {}, since},
+      {"fields before the title are kept; title-less items are not duplicates", "0\t0\t240\t",
+       "<item><pubDate>2024-03-11T00:00:00Z</pubDate><link>L1</link><title>a</title></item>"
+       "<item><link>L2</link></item><item><link>L3</link></item>",
+       {kRuleUtf8, "■a", "L1", "2024/03/11 00:00:00", kRuleUtf8, "L2", kRuleUtf8, "L3"}, "2024/03/11 00:00:00"},
+      {"unreadable date: new, shown as written, install date untouched", "1\t0\t240\t",
+       "<item><title>a</title><pubDate> someday </pubDate></item>", {kRuleUtf8, "■a", "someday"}, since},
+      {"feed dates put right: Z, fractions, one-digit day, no weekday", "0\t0\t240\t",
+       "<item><title>a</title><dc:date>2024-03-10T05:06:07.5Z</dc:date></item>"
+       "<item><title>b</title><pubDate>Sun, 3 Mar 2024 01:02:03 +0900</pubDate></item>"
+       "<item><title>c</title><pubDate>03 Mar 2024 01:02 GMT</pubDate></item>",
+       {kRuleUtf8, "■a", "2024/03/10 05:06:07", kRuleUtf8, "■b", "2024/03/03 01:02:03", kRuleUtf8, "■c",
+        "2024/03/03 01:02:00"},
+       "2024/03/10 05:06:07"},
+      {"a lone < stays with the text", "0\t0\t240\t", "<item><title>x</title><description>a &lt; b</description></item>",
+       {kRuleUtf8, "■x", "a < b"}, since},
+      {"CDATA with markup, and unclosed at the end", "0\t0\t240\t",
+       "<item><title>x</title><description><![CDATA[<p>one</p><p>two]]]]></description></item>"
+       "<item><title>y</title><description><![CDATA[open",
+       {kRuleUtf8, "■x", "onetwo]]"}, since},
+      {"Atom entries give no block", "0\t0\t240\t", "<entry><title>a</title><link href=\"x\"/></entry>", {}, since},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunFeed(Feed(c.items), c.option, since), c.want) << c.what;
+    EXPECT_EQ(App().rssInstallDate, c.dateAfter) << c.what;
+  }
+  EXPECT_EQ(UnwrapCdata("a<b>c</b>d<e"), "acd<e");
+  EXPECT_EQ(UnwrapCdata("<![cdata[x]]>y"), "xy");
+}
+
+// Two feeds in one run: the second is filtered against the install date the
+// run started with, and the date ends at the later newest.
+TEST(MakeRssText, TwoFeedsInOneRun) {
+  ClockScope clock(At(2024, 3, 12));
+  AppState& a = App();
+  a.rssOption = "1\t0\t240\t";
+  a.rssInstallDate = "2024/03/01 00:00:00";
+  InstallDateRun run;
+  a.editStrList.SetText(Feed("<item><title>a</title><pubDate>2024-03-10T00:00:00Z</pubDate></item>"));
+  MakeRssText();
+  EXPECT_EQ(a.editStrList.Count(), 3u);
+  EXPECT_EQ(a.rssInstallDate, "2024/03/10 00:00:00");
+  a.editStrList.SetText(Feed("<item><title>b</title><pubDate>2024-03-05T00:00:00Z</pubDate></item>"));
+  MakeRssText();
+  EXPECT_EQ(a.editStrList.Count(), 3u);
+  EXPECT_EQ(a.rssInstallDate, "2024/03/10 00:00:00");
+}
+
+// feedparser reads the fixture feeds: titles, links and dates (UTC, as the
+// fixtures write them) agree with the blocks.
+TEST(MakeRssText, AgreesWithFeedparser) {
+  ClockScope clock(At(2024, 3, 12));
+  const char* script =
+      "import sys, feedparser, time\n"
+      "for e in feedparser.parse(sys.argv[1]).entries:\n"
+      "    d = e.get('published_parsed') or e.get('updated_parsed')\n"
+      "    print(e.title); print(e.link); print(time.strftime('%Y/%m/%d %H:%M:%S', d))\n";
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir.file("read.py"), script);
+  for (const char* fixture : {"rss/rss20.xml", "rss/rss10.rdf"}) {
+    const std::string path = testing_support::Fixture(fixture);
+    const std::string cmd = "/usr/bin/python3 '" + dir.file("read.py") + "' '" + path + "' 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    ASSERT_TRUE(pipe);
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, pipe.get())) out.append(buf, n);
+    platform::StringList expected;
+    expected.SetText(out);
+    ASSERT_FALSE(expected.Empty()) << out;
+    ASSERT_EQ(expected.Count() % 3, 0u) << out;  // a missing module fails here
+
+    const Lines blocks = RunFeed(testing_support::ReadFile(path), "0\t0\t240\t");
+    // Title, link and date of each block.
+    Lines ours;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      if (blocks[i] != kRuleUtf8) continue;
+      std::size_t end = i + 1;
+      while (end < blocks.size() && blocks[end] != kRuleUtf8) ++end;
+      ours.push_back(blocks[i + 1].substr(std::string("■").size()));
+      ours.push_back(blocks[i + 2]);
+      ours.push_back(blocks[end - 1]);
+    }
+    EXPECT_EQ(ours, expected.Lines()) << fixture;
+  }
+}
