@@ -37,4 +37,6 @@ std::string niftyForumUrl();               // http://forum/forum/
 std::string niftyForumLoginUrl();          // http://forum/forum/login
 std::string businessSpaceRootUrl();        // http://businessSpace/sns/
 std::string businessSpaceSecureRootUrl();  // https://businessSpace/sns/
+// BusinessSpace page kinds: either root followed by "view_bbs" (topic),
+// "view_event" (event) or "view_diary.pl" (diary), as on mixi after mixiRootUrl.
 std::string businessSpaceAltUrl();         // http://businessSpaceAlt/
