@@ -15,6 +15,7 @@
 #include "core/Globals.h"
 #include "output/JpegPages.h"
 #include "platform/Codec.h"
+#include "tests/output/JpegTestUtil.h"
 
 namespace {
 
@@ -29,10 +30,6 @@ void EnsureApp() {
   (void)app;
 }
 
-const std::string& kOptions() {
-  static const std::string o = "320\t240\t10\t" + J("ＭＳ ゴシック") + "\t0\t1\t0\tDSC\t3\t100\t0\tFILE\t3\t100\t4\t0\t0\t";
-  return o;
-}
 
 // Japanese prose with ASCII, in lines of varying length (CP932, CR LF).
 std::string Text(std::size_t bytes) {
@@ -64,8 +61,8 @@ void BM_MakeJpgPages(benchmark::State& state) {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
-  const std::size_t pages = PlanJpgPages(Lines(static_cast<std::size_t>(state.range(0))), ReadJpgLayout(kOptions())).size();
-  for (auto _ : state) MakeJpgPages(txt, dir.string(), kOptions());
+  const std::size_t pages = PlanJpgPages(Lines(static_cast<std::size_t>(state.range(0))), ReadJpgLayout(JpgOptionsWith())).size();
+  for (auto _ : state) MakeJpgPages(txt, dir.string(), JpgOptionsWith());
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pages));
   state.counters["pages"] = static_cast<double>(pages);
   std::filesystem::remove_all(dir);
@@ -76,7 +73,7 @@ BENCHMARK(BM_MakeJpgPages)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMilli
 // 0 libjpeg as the pages are written, 1 Qt's JPEG writer at quality 90.
 void BM_DrawAndEncode(benchmark::State& state) {
   EnsureApp();
-  const JpgLayout layout = ReadJpgLayout(kOptions());
+  const JpgLayout layout = ReadJpgLayout(JpgOptionsWith());
   const std::vector<JpgPage> pages = PlanJpgPages(Lines(static_cast<std::size_t>(state.range(0))), layout);
   JpgPageRenderer renderer(layout);
   std::size_t bytes = 0;

@@ -17,6 +17,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // mode is the permission of a newly created file (e.g. 0600 for settings).
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);
 
+// Writes all of data to an open file descriptor (a write cut short or
+// interrupted goes on); false with errno set when it fails.
+bool WriteAll(int fd, std::string_view data);
+
 // Appends to a file, creating it; false when it cannot be opened.
 bool AppendToFile(const std::string& path, std::string_view data);
 

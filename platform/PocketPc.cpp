@@ -123,13 +123,7 @@ bool PocketPcLink::WriteDeviceFile(const std::string& devicePathSjis, std::strin
     lastError_ = errno;
     return false;
   }
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < data.size();) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
+  bool ok = WriteAll(fd, data);
   if (!ok) lastError_ = errno;
   if (ok && ::fchmod(fd, 0644) != 0) ok = false;
   if (ok && ::fsync(fd) != 0) ok = false;

@@ -7,18 +7,9 @@
 
 #include "output/JpegPages.h"
 #include "platform/Codec.h"
+#include "tests/output/JpegTestUtil.h"
 
 namespace {
-
-// jpgOption with some items replaced (1-based); the default otherwise.
-std::string Options(std::initializer_list<std::pair<int, std::string>> items = {}) {
-  std::vector<std::string> v = {"320", "240", "10", J("ＭＳ ゴシック"), "0", "1", "0", "DSC", "3",
-                                "100", "0",   "FILE", "3", "100", "4", "0", "0"};
-  for (auto& [n, text] : items) v[n - 1] = text;
-  std::string s;
-  for (auto& item : v) s += item + "\t";
-  return s;
-}
 
 std::vector<std::string> Rows(std::string_view text, int bytes) {
   std::vector<std::string> out;
@@ -46,7 +37,7 @@ TEST(JpgLayout, ZeroPadNumber) {
 }
 
 TEST(JpgLayout, ValuesFromTheOptions) {
-  const JpgLayout d = ReadJpgLayout(Options());
+  const JpgLayout d = ReadJpgLayout(JpgOptionsWith());
   EXPECT_EQ(d.width, 320);
   EXPECT_EQ(d.height, 240);
   EXPECT_EQ(d.rowPitch, 24);
@@ -57,13 +48,13 @@ TEST(JpgLayout, ValuesFromTheOptions) {
   EXPECT_FALSE(d.serialFolder);
   EXPECT_FALSE(d.serialFile);
 
-  EXPECT_EQ(ReadJpgLayout(Options({{5, "1"}})).bytesPerLine, 24);  // 26 x 0.96 cut
-  EXPECT_EQ(ReadJpgLayout(Options({{16, "4"}})).charHeight, 20);
-  EXPECT_EQ(ReadJpgLayout(Options({{16, "4"}})).bytesPerLine, 32);
-  EXPECT_EQ(ReadJpgLayout(Options({{17, "-3"}})).bytesPerLine, 23);
-  EXPECT_EQ(ReadJpgLayout(Options({{11, "1"}, {15, "2"}})).pageDigits, 2);
-  EXPECT_EQ(ReadJpgLayout(Options({{11, "1"}, {15, "x"}})).pageDigits, 4);
-  EXPECT_EQ(ReadJpgLayout(Options({{11, "0"}, {15, "2"}})).pageDigits, 4);
+  EXPECT_EQ(ReadJpgLayout(JpgOptionsWith({{5, "1"}})).bytesPerLine, 24);  // 26 x 0.96 cut
+  EXPECT_EQ(ReadJpgLayout(JpgOptionsWith({{16, "4"}})).charHeight, 20);
+  EXPECT_EQ(ReadJpgLayout(JpgOptionsWith({{16, "4"}})).bytesPerLine, 32);
+  EXPECT_EQ(ReadJpgLayout(JpgOptionsWith({{17, "-3"}})).bytesPerLine, 23);
+  EXPECT_EQ(ReadJpgLayout(JpgOptionsWith({{11, "1"}, {15, "2"}})).pageDigits, 2);
+  EXPECT_EQ(ReadJpgLayout(JpgOptionsWith({{11, "1"}, {15, "x"}})).pageDigits, 4);
+  EXPECT_EQ(ReadJpgLayout(JpgOptionsWith({{11, "0"}, {15, "2"}})).pageDigits, 4);
 }
 
 TEST(JpgLayout, DegenerateOptionsStillGiveRowsThatAdvance) {
@@ -81,7 +72,7 @@ TEST(JpgLayout, DegenerateOptionsStillGiveRowsThatAdvance) {
       {{{1, "1"}, {5, "1"}}, 1, 240, 10, 24, 1},
   };
   for (const Case& c : cases) {
-    const JpgLayout l = ReadJpgLayout(Options(c.items));
+    const JpgLayout l = ReadJpgLayout(JpgOptionsWith(c.items));
     EXPECT_EQ(l.width, c.width);
     EXPECT_EQ(l.height, c.height);
     EXPECT_EQ(l.rowsPerPage, c.rows);
@@ -118,7 +109,7 @@ TEST(JpgLayout, RowsAreCutOnCharacterBoundaries) {
 }
 
 TEST(JpgLayout, PagesOfADocumentWithoutIndex) {
-  const JpgLayout l = ReadJpgLayout(Options());
+  const JpgLayout l = ReadJpgLayout(JpgOptionsWith());
   // One line: one page of two rows, the line and the closing text.
   auto pages = PlanJpgPages(Lines({"one line"}), l);
   ASSERT_EQ(pages.size(), 1u);
@@ -140,7 +131,7 @@ TEST(JpgLayout, PagesOfADocumentWithoutIndex) {
 }
 
 TEST(JpgLayout, PagesOfAnIndexedDocument) {
-  const JpgLayout l = ReadJpgLayout(Options());
+  const JpgLayout l = ReadJpgLayout(JpgOptionsWith());
   // Lines: 1 header, 2-3 entries, 4 "=====", 5 marker A, 6 text, 7 "=====", 8 marker B, 9 closing.
   auto pages = PlanJpgPages(
       Lines({"#!Quarn index 2", "5:A", "8:B", "=====", J("■Qu■A"), "a text", "=====", J("■Qu■B")}), l);
@@ -163,7 +154,7 @@ TEST(JpgLayout, PagesOfAnIndexedDocument) {
 }
 
 TEST(JpgLayout, AHugeLineFillsPagesAndEnds) {
-  const JpgLayout l = ReadJpgLayout(Options());
+  const JpgLayout l = ReadJpgLayout(JpgOptionsWith());
   const std::string line(100000, 'x');
   const auto pages = PlanJpgPages(Lines({line}), l);
   // 100000 / 26 = 3846 full rows and one of 4 bytes, then the closing text.

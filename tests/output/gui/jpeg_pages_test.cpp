@@ -12,6 +12,7 @@
 #include "docbuild/DocumentList.h"
 #include "output/JpegPages.h"
 #include "platform/Codec.h"
+#include "tests/output/JpegTestUtil.h"
 #include "platform/DiskName.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/TestSupport.h"
@@ -21,15 +22,6 @@ using testing_support::ReadFile;
 using testing_support::WriteFile;
 
 namespace {
-
-std::string Options(std::initializer_list<std::pair<int, std::string>> items = {}) {
-  std::vector<std::string> v = {"320", "240", "10", J("ＭＳ ゴシック"), "0", "1", "0", "DSC", "3",
-                                "100", "0",   "FILE", "3", "100", "4", "0", "0"};
-  for (auto& [n, text] : items) v[n - 1] = text;
-  std::string s;
-  for (auto& item : v) s += item + "\t";
-  return s;
-}
 
 struct Ppm {
   int width = 0, height = 0;
@@ -143,7 +135,7 @@ class JpegPages : public ::testing::Test {
 }  // namespace
 
 TEST_F(JpegPages, PagesDecodeAtTheirSizeWithLibjpegTablesAndRowsInTheirBands) {
-  MakeJpgPages(Txt("Foo", Numbered(10)), Pages(), Options());
+  MakeJpgPages(Txt("Foo", Numbered(10)), Pages(), JpgOptionsWith());
   // Ten lines and the closing text: ten rows, then one.
   ASSERT_EQ(JpgNames(Pages() + "/Foo"), (std::vector<std::string>{"Foo0001.jpg", "Foo0002.jpg"}));
   EXPECT_EQ(StatusText(), "");
@@ -188,32 +180,32 @@ TEST_F(JpegPages, EncoderGivesWhatQtReads) {
 
 TEST_F(JpegPages, NamesAndFoldersOfPageSets) {
   // Defaults: a folder named after the document, pages numbered in four digits.
-  MakeJpgPages(Txt("Foo", Numbered(1)), Pages(), Options());
+  MakeJpgPages(Txt("Foo", Numbered(1)), Pages(), JpgOptionsWith());
   EXPECT_EQ(JpgNames(Pages() + "/Foo"), std::vector<std::string>{"Foo0001.jpg"});
 
   // Serial folders: DSC100, then DSC101.
-  MakeJpgPages(Txt("A", Numbered(1)), Pages(), Options({{7, "1"}}));
-  MakeJpgPages(Txt("B", Numbered(1)), Pages(), Options({{7, "1"}}));
+  MakeJpgPages(Txt("A", Numbered(1)), Pages(), JpgOptionsWith({{7, "1"}}));
+  MakeJpgPages(Txt("B", Numbered(1)), Pages(), JpgOptionsWith({{7, "1"}}));
   EXPECT_EQ(JpgNames(Pages() + "/DSC100"), std::vector<std::string>{"A0001.jpg"});
   EXPECT_EQ(JpgNames(Pages() + "/DSC101"), std::vector<std::string>{"B0001.jpg"});
   EXPECT_EQ(App().jpgFolderRenban, 102);
 
   // Serial files: their folder takes the serial name too.
-  MakeJpgPages(Txt("C", Numbered(12)), Pages(), Options({{11, "1"}}));
-  MakeJpgPages(Txt("D", Numbered(1)), Pages(), Options({{11, "1"}}));
+  MakeJpgPages(Txt("C", Numbered(12)), Pages(), JpgOptionsWith({{11, "1"}}));
+  MakeJpgPages(Txt("D", Numbered(1)), Pages(), JpgOptionsWith({{11, "1"}}));
   EXPECT_EQ(JpgNames(Pages() + "/FILE100"), (std::vector<std::string>{"FILE1000001.jpg", "FILE1000002.jpg"}));
   EXPECT_EQ(JpgNames(Pages() + "/FILE101"), std::vector<std::string>{"FILE1010001.jpg"});
   EXPECT_EQ(App().jpgFileRenban, 102);
 
   // No folder per document: the pages lie in the pages folder itself, which is not emptied.
   WriteFile(Pages() + "/keep.jpg", "x");
-  MakeJpgPages(Txt("E", Numbered(1)), Pages(), Options({{6, "0"}}));
+  MakeJpgPages(Txt("E", Numbered(1)), Pages(), JpgOptionsWith({{6, "0"}}));
   EXPECT_TRUE(fs::exists(Pages() + "/E0001.jpg"));
   EXPECT_TRUE(fs::exists(Pages() + "/keep.jpg"));
 }
 
 TEST_F(JpegPages, ASerialFolderReusedAfterARestartLosesOnlyItsOldPages) {
-  MakeJpgPages(Txt("Old", Numbered(15)), Pages(), Options({{7, "1"}}));
+  MakeJpgPages(Txt("Old", Numbered(15)), Pages(), JpgOptionsWith({{7, "1"}}));
   ASSERT_EQ(JpgNames(Pages() + "/DSC100").size(), 2u);
   WriteFile(Pages() + "/DSC100/notes.txt", "mine");
   fs::create_directories(Pages() + "/DSC100/sub");
@@ -221,7 +213,7 @@ TEST_F(JpegPages, ASerialFolderReusedAfterARestartLosesOnlyItsOldPages) {
   fs::create_symlink(Pages() + "/elsewhere.jpg", Pages() + "/DSC100/link.jpg");
   // A restart: the counters begin again at the configured start.
   App().jpgFolderRenban = 100;
-  MakeJpgPages(Txt("New", Numbered(1)), Pages(), Options({{7, "1"}}));
+  MakeJpgPages(Txt("New", Numbered(1)), Pages(), JpgOptionsWith({{7, "1"}}));
   EXPECT_EQ(JpgNames(Pages() + "/DSC100"),
             (std::vector<std::string>{"New0001.jpg", "link.jpg", "notes.txt", "sub"}));
   EXPECT_EQ(ReadFile(Pages() + "/elsewhere.jpg"), "theirs");
@@ -231,7 +223,7 @@ TEST_F(JpegPages, ALongJapaneseNameKeepsEveryPageNameWithinTheLimit) {
   std::string name;
   for (int i = 0; i < 150; ++i) name += J("長");  // 300 bytes in CP932
   const std::string txt = Txt(name, Numbered(25));
-  MakeJpgPages(txt, Pages(), Options());
+  MakeJpgPages(txt, Pages(), JpgOptionsWith());
   const std::string folder = Pages() + "/" + JpgPageFolderName(fs::path(txt).filename().string());
   const auto names = JpgNames(folder);
   ASSERT_EQ(names.size(), 3u) << folder;
@@ -244,23 +236,23 @@ TEST_F(JpegPages, ALongJapaneseNameKeepsEveryPageNameWithinTheLimit) {
 TEST_F(JpegPages, FailuresEndThePagesWithAStatusAndALogEntry) {
   // The document's folder name is taken by a file.
   WriteFile(Pages() + "/Foo", "a file");
-  MakeJpgPages(Txt("Foo", Numbered(3)), Pages(), Options());
+  MakeJpgPages(Txt("Foo", Numbered(3)), Pages(), JpgOptionsWith());
   EXPECT_NE(StatusText().find(platform::Utf8ToSjis(Pages() + "/Foo")), std::string::npos) << StatusText();
   EXPECT_NE(ReadFile(dir_.file("ErrLog.txt")).find(platform::Utf8ToSjis(Pages() + "/Foo")), std::string::npos);
   EXPECT_EQ(ReadFile(Pages() + "/Foo"), "a file");
 
   // A text that cannot be read.
-  MakeJpgPages(dir_.file("missing.txt"), Pages(), Options());
+  MakeJpgPages(dir_.file("missing.txt"), Pages(), JpgOptionsWith());
   EXPECT_NE(StatusText().find("missing.txt"), std::string::npos);
   // The pages folder itself is gone.
-  MakeJpgPages(Txt("Bar", Numbered(3)), dir_.file("nowhere"), Options({{6, "0"}}));
+  MakeJpgPages(Txt("Bar", Numbered(3)), dir_.file("nowhere"), JpgOptionsWith({{6, "0"}}));
   EXPECT_NE(StatusText().find("nowhere"), std::string::npos);
 }
 
 TEST_F(JpegPages, BadTextStillGivesPages) {
   std::string text = "stray\x82\r\nnul" + std::string(1, '\0') + "x\rlone cr\r\n" + std::string(20000, 'y') + "\r\n";
   text += "#!Quarn index 1\r\n";  // not on the first line: plain text
-  MakeJpgPages(Txt("Bad", text), Pages(), Options());
+  MakeJpgPages(Txt("Bad", text), Pages(), JpgOptionsWith());
   EXPECT_GT(JpgNames(Pages() + "/Bad").size(), 76u);
   EXPECT_EQ(StatusText(), "");
 }
