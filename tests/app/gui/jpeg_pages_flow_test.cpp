@@ -10,19 +10,13 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
-#include <memory>
 
-#include "app/Wiring.h"
 #include "core/AppState.h"
-#include "core/MainForm.h"
 #include "docbuild/DocumentList.h"
-#include "docbuild/FileCommands.h"
 #include "output/JpegPageViewer.h"
 #include "output/JpegPages.h"
-#include "platform/Codec.h"
 #include "platform/DiskName.h"
-#include "platform/Registry.h"
-#include "tests/support/GuiApp.h"
+#include "tests/app/gui/UserFlowsFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,42 +26,19 @@ using testing_support::WriteFile;
 
 namespace {
 
-class JpegPagesFlow : public ::testing::Test {
+class JpegPagesFlow : public UserFlows {
  protected:
   void SetUp() override {
-    GuiApp();
-    InstallSubsystemHooks();
-    ResetApp();
-    oldCwd_ = fs::current_path();
-    fs::create_directories(Work());
-    fs::create_directories(registry_.path());
-    fs::create_directories(Pages());
-    fs::current_path(Work());
-    scope_ = std::make_unique<testing_support::WorkDirScope>(Work());
-    platform::SetRegistryRoot(registry_.path());
-    FileHooks().Wait = [](double) {};
-    form_ = std::make_unique<TMainForm>(std::vector<std::string>{"folivant"});
-    ConnectMainWindow(*form_);
-    form_->show();
-    QApplication::processEvents();
-    ASSERT_TRUE(form_->startupDone());
+    UserFlows::SetUp();
+    std::filesystem::create_directories(Pages());
+    Start();
   }
   void TearDown() override {
     PageViewerRunner() = {};
-    form_->close();
-    QApplication::processEvents();
-    form_.reset();
-    scope_.reset();
-    fs::current_path(oldCwd_);
+    Close();
+    UserFlows::TearDown();
   }
-  std::string Work() const { return dir_.file("work"); }
   std::string Pages() const { return dir_.file("pages"); }
-  void Trigger(const char* name) {
-    QAction* item = form_->Item(name);
-    ASSERT_NE(item, nullptr) << name;
-    item->setEnabled(true);
-    item->trigger();
-  }
   // Runs the viewer's command; check sees the viewer once its open dialog has been answered.
   void View(const char* command, const std::function<void(TForm7&)>& check) {
     bool ran = false;
@@ -87,12 +58,6 @@ class JpegPagesFlow : public ::testing::Test {
       on.push_back(v.findChild<QAction*>(name)->isEnabled());
     return on;  // next, previous, last, first
   }
-
-  testing_support::TempDir dir_;
-  testing_support::TempDir registry_;
-  fs::path oldCwd_;
-  std::unique_ptr<testing_support::WorkDirScope> scope_;
-  std::unique_ptr<TMainForm> form_;
 };
 
 }  // namespace
@@ -110,7 +75,7 @@ TEST_F(JpegPagesFlow, AQuickInstallMakesPagesAndDeletingTheDocumentRemovesThem) 
   for (int i = 1; i <= 14; ++i) text += "吾輩は猫である。その" + std::to_string(i) + "\n";
   QGuiApplication::clipboard()->setText(QString::fromStdString(text));
   Trigger("Q1");
-  ASSERT_EQ(form_->ListView1()->topLevelItemCount(), 1);
+  ASSERT_EQ(List()->topLevelItemCount(), 1);
   const std::string F = App().docNameList[0];
   const std::string folder = Pages() + "/" + JpgPageFolderName(platform::DiskFileName(F, ".txt"));
   ASSERT_TRUE(fs::is_directory(folder)) << folder;
@@ -119,9 +84,9 @@ TEST_F(JpegPagesFlow, AQuickInstallMakesPagesAndDeletingTheDocumentRemovesThem) 
   EXPECT_GE(pages, 2u);
 
   dialogs.ExpectMessage("", platform::IDYES);
-  form_->ListView1()->topLevelItem(0)->setSelected(true);
+  List()->topLevelItem(0)->setSelected(true);
   Trigger("D4");
-  EXPECT_EQ(form_->ListView1()->topLevelItemCount(), 0);
+  EXPECT_EQ(List()->topLevelItemCount(), 0);
   EXPECT_FALSE(fs::exists(folder));
 }
 

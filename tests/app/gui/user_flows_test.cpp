@@ -25,6 +25,7 @@
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
 #include "platform/Registry.h"
+#include "tests/app/gui/UserFlowsFixture.h"
 #include "tests/docbuild/PalmDocReference.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -50,67 +51,6 @@ const char kText[] =
     "■第二章　つづき\n"
     "何でも薄暗いじめじめした所でニャーニャー泣いていた事だけは記憶している。\n";
 
-class UserFlows : public ::testing::Test {
- protected:
-  void SetUp() override {
-    GuiApp();
-    InstallSubsystemHooks();
-    ResetApp();
-    oldCwd_ = fs::current_path();
-    fs::create_directories(Work());
-    fs::create_directories(registry_.path());
-    fs::current_path(Work());
-    scope_ = std::make_unique<testing_support::WorkDirScope>(Work());
-    platform::SetRegistryRoot(registry_.path());
-    QGuiApplication::clipboard()->clear();
-    FileHooks().Wait = [](double) {};
-  }
-  void TearDown() override {
-    form_.reset();
-    SetInstallDialogRunner({});
-    TitleDialogHooks() = Form2Hooks{};
-    scope_.reset();
-    fs::current_path(oldCwd_);
-  }
-  std::string Work() const { return dir_.file("work"); }
-  std::string WorkFile(const std::string& rel) const { return Work() + "/" + rel; }
-
-  void Start() {
-    form_ = std::make_unique<TMainForm>(std::vector<std::string>{"folivant"});
-    ConnectMainWindow(*form_);
-    form_->resize(800, 600);
-    form_->show();
-    QApplication::processEvents();
-    ASSERT_TRUE(form_->startupDone());
-  }
-  void Close() {
-    form_->close();
-    QApplication::processEvents();
-    form_.reset();
-  }
-  QTreeWidget* List() const { return form_->ListView1(); }
-  QTextEdit* Editor() const { return form_->RichEdit1(); }
-  void Trigger(const char* name) {
-    QAction* item = form_->Item(name);
-    ASSERT_NE(item, nullptr) << name;
-    item->setEnabled(true);
-    item->trigger();
-  }
-  void SelectRow(int row) {
-    List()->clearSelection();
-    QTreeWidgetItem* item = List()->topLevelItem(row);
-    List()->setCurrentItem(item);
-    item->setSelected(true);
-    emit List()->itemClicked(item, 2);
-    QApplication::processEvents();
-  }
-
-  TempDir dir_;
-  TempDir registry_;
-  fs::path oldCwd_;
-  std::unique_ptr<testing_support::WorkDirScope> scope_;
-  std::unique_ptr<TMainForm> form_;
-};
 
 }  // namespace
 

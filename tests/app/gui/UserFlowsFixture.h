@@ -1,0 +1,84 @@
+// The main window built as the program builds it, in a fresh work folder,
+// for tests that drive it through its menu commands with scripted dialogs.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <filesystem>
+#include <memory>
+
+#include "app/Wiring.h"
+#include "core/AppState.h"
+#include "core/MainForm.h"
+#include "docbuild/FileCommands.h"
+#include "docbuild/InstallPipeline.h"
+#include "platform/Registry.h"
+#include "tests/support/GuiApp.h"
+#include "tests/support/TestSupport.h"
+#include "titles/TitleDialogOpeners.h"
+
+class UserFlows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GuiApp();
+    InstallSubsystemHooks();
+    ResetApp();
+    oldCwd_ = std::filesystem::current_path();
+    std::filesystem::create_directories(Work());
+    std::filesystem::create_directories(registry_.path());
+    std::filesystem::current_path(Work());
+    scope_ = std::make_unique<testing_support::WorkDirScope>(Work());
+    platform::SetRegistryRoot(registry_.path());
+    QGuiApplication::clipboard()->clear();
+    FileHooks().Wait = [](double) {};
+  }
+  void TearDown() override {
+    form_.reset();
+    SetInstallDialogRunner({});
+    TitleDialogHooks() = Form2Hooks{};
+    scope_.reset();
+    std::filesystem::current_path(oldCwd_);
+  }
+  std::string Work() const { return dir_.file("work"); }
+  std::string WorkFile(const std::string& rel) const { return Work() + "/" + rel; }
+
+  void Start() {
+    form_ = std::make_unique<TMainForm>(std::vector<std::string>{"folivant"});
+    ConnectMainWindow(*form_);
+    form_->resize(800, 600);
+    form_->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(form_->startupDone());
+  }
+  void Close() {
+    form_->close();
+    QApplication::processEvents();
+    form_.reset();
+  }
+  QTreeWidget* List() const { return form_->ListView1(); }
+  QTextEdit* Editor() const { return form_->RichEdit1(); }
+  void Trigger(const char* name) {
+    QAction* item = form_->Item(name);
+    ASSERT_NE(item, nullptr) << name;
+    item->setEnabled(true);
+    item->trigger();
+  }
+  void SelectRow(int row) {
+    List()->clearSelection();
+    QTreeWidgetItem* item = List()->topLevelItem(row);
+    List()->setCurrentItem(item);
+    item->setSelected(true);
+    emit List()->itemClicked(item, 2);
+    QApplication::processEvents();
+  }
+
+  testing_support::TempDir dir_;
+  testing_support::TempDir registry_;
+  std::filesystem::path oldCwd_;
+  std::unique_ptr<testing_support::WorkDirScope> scope_;
+  std::unique_ptr<TMainForm> form_;
+};
