@@ -8,6 +8,7 @@
 #include "output/HtmlPages.h"
 #include "output/IpodNotes.h"
 #include "output/JpegPages.h"
+#include "output/PdfExport.h"
 #include "output/PdfFolderTransfer.h"
 #include "output/WrappedCopies.h"
 #include "platform/Dialogs.h"
@@ -29,5 +30,6 @@ void InstallOutputWriters() {
   Outputs().WrapFileInImage = &WrapFileInImage;
   Outputs().MakeJpgPages = &MakeJpgPages;
   ListHooks().WriteHtmlDocList = &WriteHtmlDocList;
+  Outputs().ExportPdf = &ExportPdf;
   AddMainFormExtension(ConnectOutputCommands);
 }
