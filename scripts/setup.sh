@@ -13,7 +13,7 @@ PACKAGES=(
   x11-apps x11-utils imagemagick wmctrl openbox
   dovecot-core dovecot-pop3d
   libjpeg-turbo-progs qpdf poppler-utils poppler-data libarchive-tools tidy 7zip unzip file
-  python3-feedparser
+  python3-feedparser locales
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

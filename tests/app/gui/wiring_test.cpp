@@ -8,6 +8,7 @@
 #include "app/Wiring.h"
 #include "core/AppState.h"
 #include "core/MainForm.h"
+#include "docbuild/InstallPipeline.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
@@ -73,4 +74,9 @@ TEST(Wiring, EveryCommandOfTheSubsystemsIsConnected) {
     ASSERT_NE(form.Item(kCommands[i]), nullptr) << kCommands[i];
     EXPECT_GT(Listeners::Of(form.Item(kCommands[i])), Baseline()[i]) << kCommands[i] << " reaches no handler";
   }
+}
+
+TEST(Wiring, TheBuildReachesThePdfOutput) {
+  InstallSubsystemHooks();
+  EXPECT_TRUE(static_cast<bool>(Outputs().ExportPdf));
 }
