@@ -16,7 +16,7 @@
 #include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/Status.h"
-#include "docbuild/DocumentViewer.h"
+#include "docbuild/QuarnIndex.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
@@ -99,16 +99,15 @@ void ExportSections(const platform::StringList& lines, const std::vector<QuarnIn
                     const std::string& pdfPath, const PdfGeometry& g, WorkFiles& work) {
   const std::string temp = platform::JoinPath(workDir, "TEMP");
   const int n = static_cast<int>(lines.Count());
-  std::vector<int> starts;
-  for (const QuarnIndexEntry& e : entries) starts.push_back(std::clamp(e.line, 1, n + 1));
-
-  std::vector<std::string> texts, pdfs;
-  for (std::size_t k = 0; k < starts.size(); ++k) {
-    const int end = k + 1 < starts.size() ? starts[k + 1] - 1 : n;
+  std::vector<std::string> texts;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    // A section that ends before it starts (a heading out of order, or past
+    // the end of the text) is written empty.
+    const auto [from, to] = QuarnSectionLines(entries, static_cast<int>(k) + 1, n);
     const std::string txt = platform::JoinPath(temp, WorkName(k, ".txt"));
     work.Add(txt);
     TestLogStr(WorkName(k, ".txt"), entries[k].caption);
-    SaveWorkFile(txt, SectionText(lines, starts[k], end));
+    SaveWorkFile(txt, SectionText(lines, from, to));
     texts.push_back(txt);
   }
   std::string list;
