@@ -1,0 +1,361 @@
+#include "platform/Http.h"
+
+#include <curl/curl.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+int& RunningDepth() {
+  static int depth = 0;
+  return depth;
+}
+
+void GlobalInit() {
+  static const bool done = [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    return true;
+  }();
+  (void)done;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
+}
+
+bool IsHttpAddress(std::string_view url) {
+  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
+}
+
+// What one exchange (one hop of a request) received.
+struct Exchange {
+  std::string body;
+  std::string statusText;
+  int code = 0;
+  bool hasLastModified = false;
+  std::int64_t lastModified = 0;
+  std::size_t cap = 0;
+  bool tooLarge = false;
+  std::chrono::steady_clock::time_point lastData;
+};
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* ex = static_cast<Exchange*>(user);
+  const std::size_t n = size * count;
+  ex->lastData = std::chrono::steady_clock::now();
+  if (ex->body.size() + n > ex->cap) {
+    ex->tooLarge = true;
+    return 0;  // ends the transfer with a write error
+  }
+  ex->body.append(data, n);
+  return n;
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* ex = static_cast<Exchange*>(user);
+  const std::size_t n = size * count;
+  ex->lastData = std::chrono::steady_clock::now();
+  std::string_view line(data, n);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (StartsWithNoCase(line, "http/")) {
+    // A status line starts a new response (an interim one, or the next of a
+    // redirect): only the last one counts.
+    ex->statusText.clear();
+    ex->code = 0;
+    ex->hasLastModified = false;
+    const std::size_t sp = line.find(' ');
+    if (sp != std::string_view::npos) {
+      std::string_view rest = line.substr(sp + 1);
+      while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+      ex->statusText.assign(rest);
+      int code = 0;
+      std::size_t i = 0;
+      for (; i < rest.size() && i < 3 && rest[i] >= '0' && rest[i] <= '9'; ++i)
+        code = code * 10 + (rest[i] - '0');
+      if (i == 3) ex->code = code;
+    }
+  } else if (StartsWithNoCase(line, "last-modified:")) {
+    std::string value(line.substr(14));
+    const time_t t = curl_getdate(value.c_str(), nullptr);
+    if (t != static_cast<time_t>(-1)) {
+      ex->hasLastModified = true;
+      ex->lastModified = static_cast<std::int64_t>(t);
+    }
+  }
+  return n;
+}
+
+void PumpEvents() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+}  // namespace
+
+std::string HttpResult::Describe() const {
+  if (error.empty()) return statusText;
+  if (statusText.empty()) return error;
+  return statusText + " " + error;
+}
+
+struct HttpClient::Handles {
+  CURL* easy = nullptr;
+  CURLM* multi = nullptr;
+  std::string defaultCaPath;
+  char errbuf[CURL_ERROR_SIZE] = {};
+};
+
+HttpClient::HttpClient() : h_(std::make_unique<Handles>()) {
+  GlobalInit();
+  h_->easy = curl_easy_init();
+  h_->multi = curl_multi_init();
+  char* capath = nullptr;
+  if (h_->easy && curl_easy_getinfo(h_->easy, CURLINFO_CAPATH, &capath) == CURLE_OK && capath)
+    h_->defaultCaPath = capath;
+}
+
+HttpClient::~HttpClient() {
+  if (h_->easy) curl_easy_cleanup(h_->easy);
+  if (h_->multi) curl_multi_cleanup(h_->multi);
+}
+
+void HttpClient::SetProxy(const std::string& host, int port) {
+  proxyHost_ = host;
+  proxyPort_ = port;
+}
+
+void HttpClient::SetCredentials(const std::string& user, const std::string& password,
+                                const std::string& originUrl) {
+  user_ = user;
+  password_ = password;
+  credentialOrigin_ = UrlOrigin(originUrl);
+}
+
+void HttpClient::ClearCredentials() {
+  user_.clear();
+  password_.clear();
+  credentialOrigin_.clear();
+}
+
+HttpResult HttpClient::Get(const std::string& url) { return Perform(url, false); }
+HttpResult HttpClient::Head(const std::string& url) { return Perform(url, true); }
+
+HttpResult HttpClient::Perform(const std::string& url, bool head) {
+  HttpResult result;
+  if (RunningDepth() > 0) {
+    result.error = "another request is still running";
+    return result;
+  }
+  if (!h_->easy || !h_->multi) {
+    result.error = "the HTTP library could not be set up";
+    return result;
+  }
+  if (!proxyHost_.empty() && (proxyPort_ < 1 || proxyPort_ > 65535)) {
+    result.error = "proxy port out of range: " + std::to_string(proxyPort_);
+    return result;
+  }
+  std::string current = EncodeUnsafeUrlBytes(url);
+  if (!IsHttpAddress(current)) {
+    result.error = "not an http or https address";
+    return result;
+  }
+  ++RunningDepth();
+  struct DepthGuard {
+    ~DepthGuard() { --RunningDepth(); }
+  } guard;
+
+  const auto start = std::chrono::steady_clock::now();
+  const std::string proxy =
+      proxyHost_.empty() ? std::string() : "http://" + proxyHost_ + ":" + std::to_string(proxyPort_);
+  curl_slist* headers = curl_slist_append(nullptr, "Accept: text/html, */*");
+  struct SlistGuard {
+    curl_slist* l;
+    ~SlistGuard() { curl_slist_free_all(l); }
+  } headerGuard{headers};
+
+  CURL* e = h_->easy;
+  for (int hop = 0;; ++hop) {
+    const long elapsed = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - start)
+                                               .count());
+    const long remaining = limits_.totalTimeoutMs - elapsed;
+    if (remaining <= 0) {
+      result.ok = false;
+      result.error = "timed out after " + std::to_string(limits_.totalTimeoutMs) + " ms";
+      return result;
+    }
+    Exchange ex;
+    ex.cap = limits_.maxBodyBytes;
+    h_->errbuf[0] = '\0';
+    curl_easy_reset(e);
+    curl_easy_setopt(e, CURLOPT_URL, current.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    if (head)
+      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    else
+      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
+                     http10_ ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());  // "" keeps the environment's proxies out
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits_.stallMs / 1000));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, remaining);
+    curl_easy_setopt(e, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile_.empty()) {
+      curl_easy_setopt(e, CURLOPT_CAINFO, caFile_.c_str());
+      if (!h_->defaultCaPath.empty()) curl_easy_setopt(e, CURLOPT_CAPATH, h_->defaultCaPath.c_str());
+    }
+    if (!user_.empty() && UrlOrigin(current) == credentialOrigin_) {
+      curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+      curl_easy_setopt(e, CURLOPT_USERNAME, user_.c_str());
+      curl_easy_setopt(e, CURLOPT_PASSWORD, password_.c_str());
+    }
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, h_->errbuf);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &ex);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &ex);
+
+    CURLcode rc = CURLE_OK;
+    bool stalled = false;
+    ex.lastData = std::chrono::steady_clock::now();
+    curl_multi_add_handle(h_->multi, e);
+    for (;;) {
+      int running = 0;
+      if (curl_multi_perform(h_->multi, &running) != CURLM_OK) {
+        rc = CURLE_FAILED_INIT;
+        break;
+      }
+      if (running == 0) {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(h_->multi, &left))
+          if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) rc = msg->data.result;
+        break;
+      }
+      curl_multi_poll(h_->multi, nullptr, 0, 10, nullptr);
+      PumpEvents();
+      // Nothing at all for the stall time ends the request at once; curl's own
+      // speed check covers a trickle under 1 byte/s.
+      if (std::chrono::steady_clock::now() - ex.lastData > std::chrono::milliseconds(limits_.stallMs)) {
+        stalled = true;
+        rc = CURLE_OPERATION_TIMEDOUT;
+        break;
+      }
+    }
+    curl_multi_remove_handle(h_->multi, e);
+
+    result.code = ex.code;
+    result.statusText = ex.statusText;
+    result.hasLastModified = ex.hasLastModified;
+    result.lastModified = ex.lastModified;
+    result.body = std::move(ex.body);
+    if (rc != CURLE_OK) {
+      result.ok = false;
+      if (stalled)
+        result.error = "no data for " + std::to_string(limits_.stallMs) + " ms";
+      else if (ex.tooLarge)
+        result.error = "the body is larger than " + std::to_string(limits_.maxBodyBytes) + " bytes";
+      else
+        result.error = h_->errbuf[0] ? std::string(h_->errbuf) : std::string(curl_easy_strerror(rc));
+      if (result.code == 0) result.statusText.clear();
+      return result;
+    }
+    const bool redirect = ex.code == 301 || ex.code == 302 || ex.code == 303 || ex.code == 307 ||
+                          ex.code == 308;
+    char* location = nullptr;
+    if (followRedirects_ && redirect &&
+        curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+      const std::string next = location;
+      if (!IsHttpAddress(next)) {
+        result.ok = false;
+        result.error = "redirect to an address that is not http or https refused";
+        return result;
+      }
+      if (hop + 1 > limits_.maxRedirects) {
+        result.ok = false;
+        result.error = "more than " + std::to_string(limits_.maxRedirects) + " redirects";
+        return result;
+      }
+      current = EncodeUnsafeUrlBytes(next);
+      continue;
+    }
+    result.ok = ex.code > 0 && ex.code < 400;
+    if (ex.code == 0) result.error = "no status line in the response";
+    return result;
+  }
+}
+
+bool HttpRequestRunning() { return RunningDepth() > 0; }
+
+std::string EncodeUnsafeUrlBytes(std::string_view url) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(url.size());
+  for (const char ch : url) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c == 0x7F || c >= 0x80) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string UrlOrigin(std::string_view url) {
+  const std::string encoded = EncodeUnsafeUrlBytes(url);
+  if (!IsHttpAddress(encoded)) return {};
+  GlobalInit();
+  CURLU* u = curl_url();
+  if (!u) return {};
+  std::string origin;
+  if (curl_url_set(u, CURLUPART_URL, encoded.c_str(), 0) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+      origin = Lower(scheme) + "://" + Lower(host) + ":" + port;
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(u);
+  return origin;
+}
+
+std::string MaskUrlUserInfo(std::string_view url) {
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return std::string(url);
+  const std::size_t hostStart = scheme + 3;
+  std::size_t hostEnd = url.find_first_of("/?#", hostStart);
+  if (hostEnd == std::string_view::npos) hostEnd = url.size();
+  const std::string_view authority = url.substr(hostStart, hostEnd - hostStart);
+  const std::size_t at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::string(url);
+  return std::string(url.substr(0, hostStart)) + "***" + std::string(url.substr(hostStart + at));
+}
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+// The HTTP and HTTPS client of the program, on libcurl. A request runs on the
+// calling (GUI) thread: while it waits, the Qt events of the process are
+// processed, so windows repaint, timers tick and a Cancel button can be
+// pressed. A second request asked for from inside that wait is refused.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The outcome of one request.
+struct HttpResult {
+  // True when a response came whole, with a status under 400, within the limits.
+  bool ok = false;
+  // The status code and text ("200 OK") of the last response this request
+  // received (after redirects); 0 and "" when none came.
+  int code = 0;
+  std::string statusText;
+  std::string body;
+  // The Last-Modified date of the last response, seconds since 1970 (UTC);
+  // absent when the header is missing or cannot be read.
+  bool hasLastModified = false;
+  std::int64_t lastModified = 0;
+  // Why the exchange failed (refused, time-out, untrusted certificate, cut-off
+  // body, a refused redirect ...); "" when it completed.
+  std::string error;
+
+  // The status text, or the transport error when there is one.
+  std::string Describe() const;
+};
+
+struct HttpLimits {
+  long connectTimeoutMs = 30000;
+  long stallMs = 60000;            // fails when under 1 byte/s arrives for this long
+  long totalTimeoutMs = 600000;    // the whole request, redirects included
+  std::size_t maxBodyBytes = 64u << 20;
+  int maxRedirects = 15;
+};
+
+class HttpClient {
+ public:
+  HttpClient();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // HTTP/1.1 unless switched to HTTP/1.0.
+  void SetHttp10(bool on) { http10_ = on; }
+  // Redirects are followed (http and https targets only) unless switched off;
+  // then a 3xx response is the result.
+  void SetFollowRedirects(bool on) { followRedirects_ = on; }
+  // An empty host: no proxy (the environment's proxy variables are never
+  // used). A host with a port outside 1..65535 makes every request fail
+  // without going out.
+  void SetProxy(const std::string& host, int port);
+  // Basic credentials, sent only to the origin (scheme, host, port) of
+  // originUrl; redirects and requests elsewhere carry none. An empty user
+  // sends none.
+  void SetCredentials(const std::string& user, const std::string& password,
+                      const std::string& originUrl);
+  void ClearCredentials();
+  // A further file of trusted certificates beside the system's roots ("" none).
+  void SetCaFile(const std::string& path) { caFile_ = path; }
+  void SetLimits(const HttpLimits& limits) { limits_ = limits; }
+  const HttpLimits& limits() const { return limits_; }
+
+  HttpResult Get(const std::string& url);
+  HttpResult Head(const std::string& url);
+
+ private:
+  struct Handles;
+  HttpResult Perform(const std::string& url, bool head);
+  std::unique_ptr<Handles> h_;
+  bool http10_ = false;
+  bool followRedirects_ = true;
+  std::string proxyHost_;
+  int proxyPort_ = 0;
+  std::string user_, password_, credentialOrigin_;
+  std::string caFile_;
+  HttpLimits limits_;
+};
+
+// True while a request of any client is waiting.
+bool HttpRequestRunning();
+
+// The address with blanks, control bytes and bytes 0x80 and above
+// percent-encoded; every other byte as it stands.
+std::string EncodeUnsafeUrlBytes(std::string_view url);
+// "scheme://host:port" in lower case with the scheme's default port filled in;
+// "" when the address is not an http or https address.
+std::string UrlOrigin(std::string_view url);
+// The address with the user name and password before "@" of its host part
+// replaced by "***", for logs and traces.
+std::string MaskUrlUserInfo(std::string_view url);
+
+}  // namespace platform

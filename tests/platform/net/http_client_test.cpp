@@ -1,0 +1,347 @@
+// The HTTP client against loopback servers: statuses, redirects, credentials,
+// TLS, limits, bad replies and the event pump.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdlib>
+
+#include "platform/Http.h"
+#include "tests/support/net/TestServers.h"
+
+using platform::HttpClient;
+using platform::HttpResult;
+using testing_support::RawTcpServer;
+using testing_support::TestCertificates;
+using testing_support::TestHttpServer;
+using namespace std::chrono_literals;
+
+namespace {
+
+HttpClient& Quick(HttpClient& c) {
+  platform::HttpLimits l;
+  l.connectTimeoutMs = 2000;
+  l.stallMs = 300;
+  l.totalTimeoutMs = 5000;
+  c.SetLimits(l);
+  return c;
+}
+
+}  // namespace
+
+TEST(HttpClient, GetGivesBodyStatusAndDateWithTheProgramsHeaders) {
+  TestHttpServer srv;
+  std::string accept, agent, version;
+  srv.server().Get("/a.htm", [&](const httplib::Request& req, httplib::Response& res) {
+    accept = req.get_header_value("Accept");
+    agent = req.get_header_value("User-Agent");
+    version = req.version;
+    res.set_header("Last-Modified", "Sat, 01 Mar 2008 03:04:05 GMT");
+    res.set_content("<html>page</html>", "text/html");
+  });
+  srv.Start();
+  HttpClient c;
+  HttpResult r = Quick(c).Get(srv.Url("/a.htm"));
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.code, 200);
+  EXPECT_EQ(r.statusText, "200 OK");
+  EXPECT_EQ(r.body, "<html>page</html>");
+  ASSERT_TRUE(r.hasLastModified);
+  EXPECT_EQ(r.lastModified, 1204340645);
+  EXPECT_EQ(accept, "text/html, */*");
+  EXPECT_EQ(agent, "Mozilla/3.0 (compatible; Indy Library)");
+  EXPECT_EQ(version, "HTTP/1.1");
+
+  c.SetHttp10(true);
+  r = c.Head(srv.Url("/a.htm"));
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.body, "");
+  EXPECT_EQ(version, "HTTP/1.0");
+  EXPECT_EQ(srv.CountOf("HEAD", "/a.htm"), 1u);
+}
+
+TEST(HttpClient, ErrorStatusesAndRefusedConnectionsFail) {
+  TestHttpServer srv;
+  srv.server().Get("/gone", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+  srv.server().Get("/bad", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 500;
+    res.set_content("oops", "text/plain");
+  });
+  srv.Start();
+  HttpClient c;
+  Quick(c);
+  HttpResult r = c.Get(srv.Url("/gone"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.statusText, "404 Not Found");
+  EXPECT_EQ(r.error, "");
+  r = c.Get(srv.Url("/bad"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.code, 500);
+  EXPECT_EQ(r.statusText, "500 Internal Server Error");
+
+  // A refused request has no status of its own, whatever came before.
+  r = c.Get("http://127.0.0.1:" + std::to_string(testing_support::ClosedPort()) + "/");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.statusText, "");
+  EXPECT_NE(r.error, "");
+  EXPECT_EQ(r.Describe(), r.error);
+}
+
+TEST(HttpClient, RedirectsAreFollowedWithinLimitsAndOnlyToWebAddresses) {
+  TestHttpServer srv;
+  srv.server().Get("/start", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/hop1");
+  });
+  srv.server().Get("/hop1", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/end", 301);
+  });
+  srv.server().Get("/end", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("end", "text/plain");
+  });
+  srv.server().Get("/loop", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/loop");
+  });
+  srv.server().Get("/file", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("file:///etc/passwd");
+  });
+  srv.server().Get("/ftp", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("ftp://127.0.0.1/x");
+  });
+  srv.Start();
+  HttpClient c;
+  Quick(c);
+  HttpResult r = c.Get(srv.Url("/start"));
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.body, "end");
+  EXPECT_EQ(r.statusText, "200 OK");
+
+  r = c.Get(srv.Url("/loop"));
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("redirects"), std::string::npos);
+  EXPECT_EQ(srv.CountOf("GET", "/loop"), 16u);  // the first request and 15 redirects
+
+  for (const char* path : {"/file", "/ftp"}) {
+    r = c.Get(srv.Url(path));
+    EXPECT_FALSE(r.ok) << path;
+    EXPECT_NE(r.error, "") << path;
+  }
+
+  c.SetFollowRedirects(false);
+  r = c.Get(srv.Url("/start"));
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.code, 302);
+  EXPECT_EQ(srv.CountOf("GET", "/hop1"), 1u);
+}
+
+TEST(HttpClient, CredentialsGoOnlyToTheirOrigin) {
+  TestHttpServer other;
+  other.server().Get("/elsewhere", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("x", "text/plain");
+  });
+  other.Start();
+  TestHttpServer srv;
+  srv.server().Get("/page", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("p", "text/plain");
+  });
+  srv.server().Get("/away", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(other.Url("/elsewhere"));
+  });
+  srv.Start();
+  HttpClient c;
+  Quick(c).SetCredentials("me", "pw:1", srv.Url("/anything"));
+  EXPECT_TRUE(c.Get(srv.Url("/page")).ok);
+  EXPECT_TRUE(c.Get(srv.Url("/away")).ok);
+  EXPECT_TRUE(c.Get(other.Url("/elsewhere")).ok);
+  const auto mine = srv.Requests();
+  ASSERT_EQ(mine.size(), 2u);
+  EXPECT_EQ(mine[0].authorization, "Basic bWU6cHc6MQ==");
+  EXPECT_EQ(mine[1].authorization, "Basic bWU6cHc6MQ==");
+  const auto theirs = other.Requests();
+  ASSERT_EQ(theirs.size(), 2u);
+  EXPECT_EQ(theirs[0].authorization, "");
+  EXPECT_EQ(theirs[1].authorization, "");
+
+  c.SetCredentials("", "pw", srv.Url());
+  EXPECT_TRUE(c.Get(srv.Url("/page")).ok);
+  EXPECT_EQ(srv.Requests().back().authorization, "");
+}
+
+TEST(HttpClient, HttpsTrustsTheGivenCaAndRefusesOtherCertificates) {
+  TestHttpServer good(TestHttpServer::Tls::Trusted);
+  TestHttpServer wrongName(TestHttpServer::Tls::WrongName);
+  TestHttpServer untrusted(TestHttpServer::Tls::Untrusted);
+  for (TestHttpServer* s : {&good, &wrongName, &untrusted}) {
+    s->server().Get("/", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("secure", "text/plain");
+    });
+    s->Start();
+  }
+  HttpClient c;
+  Quick(c);
+  // Without the test CA only the system's roots count.
+  EXPECT_FALSE(c.Get(good.Url()).ok);
+  c.SetCaFile(TestCertificates::Get().CaFile());
+  HttpResult r = c.Get(good.Url());
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.body, "secure");
+  for (TestHttpServer* s : {&wrongName, &untrusted}) {
+    r = c.Get(s->Url());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.error, "");
+  }
+}
+
+TEST(HttpClient, BadRepliesFailWithoutCrashing) {
+  struct Case {
+    const char* name;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"garbage status line", "GARBAGE\r\n\r\nbody"},
+      {"no reply at all", ""},
+      {"cut-off body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"},
+      {"cut-off chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc"},
+  };
+  for (const Case& k : cases) {
+    RawTcpServer raw([&](RawTcpServer& s, int fd, const std::string&) { s.Send(fd, k.reply); });
+    HttpClient c;
+    HttpResult r = Quick(c).Get(raw.Url("/x"));
+    EXPECT_FALSE(r.ok) << k.name;
+    EXPECT_NE(r.error, "") << k.name;
+  }
+  // A body ended by the closed connection is whole.
+  RawTcpServer closeEnds([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nLast-Modified: yesterday-ish\r\nConnection: close\r\n\r\nall");
+  });
+  HttpClient c;
+  HttpResult r = Quick(c).Get(closeEnds.Url());
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.body, "all");
+  EXPECT_FALSE(r.hasLastModified);
+}
+
+TEST(HttpClient, LimitsEndStalledEndlessAndSlowResponses) {
+  RawTcpServer stall([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab");
+    s.Pause(5s);
+  });
+  HttpClient c;
+  Quick(c);
+  const auto t0 = std::chrono::steady_clock::now();
+  HttpResult r = c.Get(stall.Url());
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.code, 200);  // the status came, the body did not
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+  EXPECT_NE(r.error.find("no data"), std::string::npos) << r.error;
+
+  RawTcpServer endless([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\n\r\n");
+    const std::string block(64 * 1024, 'x');
+    while (s.Send(fd, block)) {
+    }
+  });
+  platform::HttpLimits l = c.limits();
+  l.maxBodyBytes = 1 << 20;
+  c.SetLimits(l);
+  r = c.Get(endless.Url());
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("larger"), std::string::npos) << r.error;
+
+  // A trickle above 1 byte/s still ends at the total time-out.
+  RawTcpServer trickle([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+    while (s.Send(fd, "x") && s.Pause(50ms)) {
+    }
+  });
+  l.totalTimeoutMs = 600;
+  c.SetLimits(l);
+  const auto t1 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(c.Get(trickle.Url()).ok);
+  EXPECT_LT(std::chrono::steady_clock::now() - t1, 3s);
+}
+
+TEST(HttpClient, EventsRunWhileWaitingAndNestedRequestsAreRefused) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  RawTcpServer slow([](RawTcpServer& s, int fd, const std::string&) {
+    s.Pause(450ms);
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nslow");
+  });
+  HttpClient c;
+  platform::HttpLimits l;
+  l.stallMs = 3000;
+  c.SetLimits(l);
+  HttpClient inner;
+  int ticks = 0;
+  HttpResult nested;
+  QTimer timer;
+  timer.setInterval(100);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (++ticks == 1) {
+      EXPECT_TRUE(platform::HttpRequestRunning());
+      nested = inner.Get(slow.Url());
+    }
+  });
+  timer.start();
+  HttpResult r = c.Get(slow.Url());
+  timer.stop();
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_GE(ticks, 3);
+  EXPECT_FALSE(nested.ok);
+  EXPECT_NE(nested.error, "");
+  EXPECT_EQ(slow.connections(), 1);
+  EXPECT_FALSE(platform::HttpRequestRunning());
+}
+
+TEST(HttpClient, OnlyTheSettingsProxyIsUsed) {
+  std::string seen;
+  RawTcpServer proxy([&](RawTcpServer& s, int fd, const std::string& request) {
+    seen = request.substr(0, request.find("\r\n"));
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nvp");
+  });
+  TestHttpServer srv;
+  srv.server().Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("direct", "text/plain");
+  });
+  srv.Start();
+  // The environment's proxy variables point nowhere and must be ignored.
+  const std::string dead = "http://127.0.0.1:" + std::to_string(testing_support::ClosedPort());
+  setenv("http_proxy", dead.c_str(), 1);
+  setenv("HTTP_PROXY", dead.c_str(), 1);
+  HttpClient c;
+  Quick(c);
+  HttpResult r = c.Get(srv.Url());
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.body, "direct");
+
+  c.SetProxy("127.0.0.1", proxy.port());
+  r = c.Get("http://example.invalid/page.htm");
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.body, "vp");
+  EXPECT_EQ(seen, "GET http://example.invalid/page.htm HTTP/1.1");
+
+  for (int port : {0, 65536, -1}) {
+    c.SetProxy("127.0.0.1", port);
+    r = c.Get(srv.Url());
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("proxy"), std::string::npos);
+  }
+  EXPECT_EQ(srv.Requests().size(), 1u);
+  unsetenv("http_proxy");
+  unsetenv("HTTP_PROXY");
+}
+
+TEST(HttpClient, UnsafeAddressBytesArePercentEncoded) {
+  std::string line;
+  RawTcpServer raw([&](RawTcpServer& s, int fd, const std::string& request) {
+    line = request.substr(0, request.find("\r\n"));
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
+  });
+  HttpClient c;
+  EXPECT_TRUE(Quick(c).Get(raw.Url("/a b\x82\xa0\t.htm?q=1&r=%41")).ok);
+  EXPECT_EQ(line, "GET /a%20b%82%A0%09.htm?q=1&r=%41 HTTP/1.1");
+}

@@ -1,0 +1,112 @@
+// Servers for the network tests, all on 127.0.0.1 on a free port: an HTTP or
+// HTTPS server in the test process (cpp-httplib) with certificates the test
+// run makes, a raw TCP server for scripted faults (garbage, stalls, cut-off
+// bodies), and a port that nobody listens on.
+#pragma once
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_support {
+
+// The certificates of a test run, made once per process through OpenSSL:
+// a CA (written as a PEM file to pass as the client's CA file) and server
+// certificates signed by it for 127.0.0.1, for a wrong name, and one signed
+// by a CA nobody trusts.
+class TestCertificates {
+ public:
+  enum class Kind { Trusted, WrongName, Untrusted };
+  static const TestCertificates& Get();
+  // The PEM file of the trusted CA.
+  const std::string& CaFile() const { return caFile_; }
+  X509* Cert(Kind kind) const;
+  EVP_PKEY* Key() const { return key_; }
+
+ private:
+  TestCertificates();
+  std::string caFile_;
+  EVP_PKEY* key_ = nullptr;
+  X509* trusted_ = nullptr;
+  X509* wrongName_ = nullptr;
+  X509* untrusted_ = nullptr;
+};
+
+// cpp-httplib on 127.0.0.1. Register the handlers on server() before Start().
+class TestHttpServer {
+ public:
+  enum class Tls { None, Trusted, WrongName, Untrusted };
+  explicit TestHttpServer(Tls tls = Tls::None);
+  ~TestHttpServer();
+  TestHttpServer(const TestHttpServer&) = delete;
+  TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+  httplib::Server& server() { return *server_; }
+  void Start();
+  // Stops accepting and waits for the server thread; handlers waiting in
+  // WaitWhileRunning return first.
+  void Stop();
+  int port() const { return port_; }
+  // "http://127.0.0.1:port" + path ("https://..." for a TLS server).
+  std::string Url(const std::string& path = "/") const;
+
+  struct Request {
+    std::string method, path, authorization;
+  };
+  // The requests received so far (recorded before any handler runs).
+  std::vector<Request> Requests() const;
+  std::size_t CountOf(const std::string& method, const std::string& path) const;
+
+  // For handlers that stall: waits until Stop() or the time has passed.
+  void WaitWhileRunning(std::chrono::milliseconds most);
+
+ private:
+  std::unique_ptr<httplib::Server> server_;
+  bool tls_ = false;
+  int port_ = 0;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+  std::vector<Request> requests_;
+};
+
+// A TCP server for faults: for each connection it reads the request head (up
+// to the empty line) and hands it to the script, which writes what it wants
+// through Send; the connection is closed when the script returns. Connections
+// are served one after another.
+class RawTcpServer {
+ public:
+  using Script = std::function<void(RawTcpServer& server, int fd, const std::string& request)>;
+  explicit RawTcpServer(Script script);
+  ~RawTcpServer();
+  int port() const { return port_; }
+  std::string Url(const std::string& path = "/") const;
+  // False once the peer has gone or the server stops.
+  bool Send(int fd, const std::string& bytes);
+  // Waits until the server stops or the time has passed; false when stopping.
+  bool Pause(std::chrono::milliseconds ms);
+  int connections() const { return connections_.load(); }
+
+ private:
+  void Run();
+  Script script_;
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::thread thread_;
+};
+
+// A port on 127.0.0.1 where nothing listens (a connection is refused).
+int ClosedPort();
+
+}  // namespace testing_support
