@@ -110,6 +110,9 @@ TestHttpServer::TestHttpServer(Tls tls) : tls_(tls != Tls::None) {
                                               : TestCertificates::Kind::Untrusted;
     server_ = std::make_unique<httplib::SSLServer>(certs.Cert(kind), certs.Key());
   }
+  // A kept-alive connection would hold Stop() until its time-out.
+  server_->set_keep_alive_timeout(0);
+  server_->set_tcp_nodelay(true);
   server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back({req.method, req.path, req.get_header_value("Authorization")});
@@ -123,6 +126,8 @@ void TestHttpServer::Start() {
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("no free port");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // A stop() before the accept loop runs would be lost and the join would hang.
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void TestHttpServer::Stop() {
@@ -218,25 +223,29 @@ bool RawTcpServer::Pause(std::chrono::milliseconds ms) {
 }
 
 void RawTcpServer::Run() {
+  std::vector<std::thread> served;
   while (!stop_) {
     pollfd p{listenFd_, POLLIN, 0};
     if (poll(&p, 1, 20) <= 0) continue;
     const int fd = accept(listenFd_, nullptr, nullptr);
     if (fd < 0) continue;
     ++connections_;
-    std::string request;
-    char buf[4096];
-    while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
-      pollfd c{fd, POLLIN, 0};
-      if (poll(&c, 1, 20) <= 0) continue;
-      const ssize_t n = recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      request.append(buf, static_cast<std::size_t>(n));
-    }
-    if (!stop_) script_(*this, fd, request);
-    shutdown(fd, SHUT_RDWR);
-    close(fd);
+    served.emplace_back([this, fd] {
+      std::string request;
+      char buf[4096];
+      while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
+        pollfd c{fd, POLLIN, 0};
+        if (poll(&c, 1, 20) <= 0) continue;
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        request.append(buf, static_cast<std::size_t>(n));
+      }
+      if (!stop_) script_(*this, fd, request);
+      shutdown(fd, SHUT_RDWR);
+      close(fd);
+    });
   }
+  for (std::thread& t : served) t.join();
 }
 
 int ClosedPort() {

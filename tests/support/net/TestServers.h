@@ -48,6 +48,9 @@ class TestHttpServer {
   TestHttpServer& operator=(const TestHttpServer&) = delete;
 
   httplib::Server& server() { return *server_; }
+  // Connections are closed after each response unless the server is told to
+  // keep them (a kept connection holds Stop() until its time-out).
+  void KeepConnections(int seconds) { server_->set_keep_alive_timeout(seconds); }
   void Start();
   // Stops accepting and waits for the server thread; handlers waiting in
   // WaitWhileRunning return first.
@@ -79,8 +82,8 @@ class TestHttpServer {
 
 // A TCP server for faults: for each connection it reads the request head (up
 // to the empty line) and hands it to the script, which writes what it wants
-// through Send; the connection is closed when the script returns. Connections
-// are served one after another.
+// through Send; the connection is closed when the script returns. Each
+// connection is served on a thread of its own.
 class RawTcpServer {
  public:
   using Script = std::function<void(RawTcpServer& server, int fd, const std::string& request)>;
