@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "boards/PageText.h"
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "core/Status.h"
@@ -67,16 +68,8 @@ const std::string kTitlePrefix = "#Title=";
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-std::string WithoutLineBreaks(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (char c : value)
-    if (c != '\r' && c != '\n') out += c;
-  return out;
-}
-
 void AppendKeys(platform::StringList& list, const std::vector<BbsKey>& keys) {
-  for (const BbsKey& k : keys) list.Add(std::string(k.prefix) + WithoutLineBreaks(k.value));
+  for (const BbsKey& k : keys) list.Add(std::string(k.prefix) + boards_page::OneLine(k.value));
   list.Add("");
 }
 
@@ -88,7 +81,7 @@ void AppendBodyLine(platform::StringList& list, std::string_view line) {
 
 void StartBbsLog(platform::StringList& list, std::string_view title) {
   list.Clear();
-  list.Add(kTitlePrefix + WithoutLineBreaks(title));
+  list.Add(kTitlePrefix + boards_page::OneLine(title));
 }
 
 void AppendBbsRecord(platform::StringList& list, const std::vector<BbsKey>& keys,
