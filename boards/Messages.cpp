@@ -47,10 +47,12 @@ bool IsNewMessage(LogOption option, NewestMesDate newest, MessageDate date, Mess
     isNew = topPost || WholeSeconds(mesDate) >= WholeSeconds(installDate);
   } else if (FindAnsiStrItem(option.text, '\t', 2) == "1") {
     const TDateTime limit = now - HoursToDays(LogOptionHours(FindAnsiStrItem(option.text, '\t', 3)));
-    TestLogStr(J("時間指定"), FindAnsiStrItem(option.text, '\t', 3));
-    TestLogStr("tPresentDateTime", platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", now));
-    TestLogStr("tMesDateTime", platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", mesDate));
-    TestLogStr("t", platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", limit));
+    if (debugMode) {
+      TestLogStr(J("時間指定"), FindAnsiStrItem(option.text, '\t', 3));
+      TestLogStr("tPresentDateTime", platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", now));
+      TestLogStr("tMesDateTime", platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", mesDate));
+      TestLogStr("t", platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", limit));
+    }
     isNew = topPost || WholeSeconds(mesDate) >= WholeSeconds(limit);
   } else {
     TestLogStr(J("すべて"), std::string(date.text));

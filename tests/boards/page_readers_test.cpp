@@ -186,6 +186,7 @@ TEST_F(PageReaders, MixiAndBusinessSpaceTopics) {
   EXPECT_EQ(App().BBSLogList.Lines(),
             J({"#Title=T", "No=1", "PNo=", "Title=【TOP】話題", "Ref=", "Name=次郎", "Date=2007年04月07日 13:00",
                "Url=", "", "", "コメント", "."}));
+  EXPECT_EQ(DocumentText()[1], platform::Utf8ToSjis("1. 【TOP】話題"));
   // "<DD>" right after the writer is BusinessSpace's body, an empty one: no
   // record; mixi passes over it to the next longer line.
   const std::string path2 = WritePage(dir, "b.htm", {page[0], page[1], "<DD>", "<DD>x</DD>"});
