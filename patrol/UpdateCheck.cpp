@@ -1,0 +1,75 @@
+#include "patrol/UpdateCheck.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/AppState.h"
+#include "core/Helpers.h"
+#include "platform/DateTime.h"
+#include "platform/Sjis.h"
+
+namespace {
+
+constexpr const char* kDateLayout = "yyyy/mm/dd hh:nn:ss";
+
+// The first entry whose key (item 1) is key; nullptr when none.
+std::string* FindEntry(std::string_view key) {
+  for (std::string& entry : App().lastModifiedList) {
+    const std::string_view e(entry);
+    if (e.size() >= key.size() && e.substr(0, key.size()) == key &&
+        (e.size() == key.size() || e[key.size()] == '\t'))
+      return &entry;
+  }
+  return nullptr;
+}
+
+std::string Entry(const UpdateJudgement& j) { return j.key + '\t' + j.date + '\t' + j.checkedAt; }
+
+}  // namespace
+
+UpdateJudgement JudgeUpdated(std::string_view key, std::string_view date) {
+  UpdateJudgement j{std::string(key), std::string(date),
+                    platform::FormatDateTime(kDateLayout, platform::Now()), true};
+  if (j.date.empty()) return j;
+  if (std::string* entry = FindEntry(key)) {
+    j.updated = j.date > FindAnsiStrItem(*entry, '\t', 2);
+    if (!j.updated) *entry = Entry(j);
+  }
+  return j;
+}
+
+void ConfirmUpdated(const UpdateJudgement& j) {
+  if (j.date.empty() || !j.updated) return;
+  if (std::string* entry = FindEntry(j.key))
+    *entry = Entry(j);
+  else
+    App().lastModifiedList.Add(Entry(j));
+}
+
+bool CheckUpdated(std::string_view key, std::string_view date) {
+  const UpdateJudgement j = JudgeUpdated(key, date);
+  ConfirmUpdated(j);
+  return j.updated;
+}
+
+std::string FormatLastModified(std::optional<std::time_t> lastModified) {
+  if (!lastModified) return {};
+  std::tm local{};
+  if (!localtime_r(&*lastModified, &local)) return {};
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return buf;
+}
+
+std::string GetNiftyPageDate(std::string_view url) {
+  for (const std::string& entry : App().niftyDateList) {
+    if (platform::SjisFind(entry, url) == std::string::npos) continue;
+    const std::string d = FindAnsiStrItem(entry, '\t', 2);
+    const std::string date = SubStr(d, 1, 4) + "/" + SubStr(d, 7, 2) + "/" + SubStr(d, 11, 2) + " " +
+                             SubStr(d, 23, 2) + ":" + SubStr(d, 27, 2) + ":00";
+    const bool hasDigit = std::any_of(date.begin(), date.end() - 3, [](char c) { return c >= '0' && c <= '9'; });
+    return hasDigit ? date : std::string();
+  }
+  return {};
+}

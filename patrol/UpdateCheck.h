@@ -1,0 +1,34 @@
+// Update detection: the last date seen per address or file in
+// lastModifiedList ("key TAB date TAB check time"), the date of a board page
+// from niftyDateList, and the date text of a Last-Modified time. The entries
+// are pruned at start-up by PruneLastModified (core/WorkFolders.h).
+#pragma once
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// One check of a key against its entry. A date not newer than the stored one
+// rewrites the entry at once (the date just seen and the check time); a newer
+// date, or a key seen for the first time, is written only by ConfirmUpdated,
+// so that a page whose fetch fails keeps its old entry.
+struct UpdateJudgement {
+  std::string key, date, checkedAt;
+  bool updated = true;
+};
+// An empty date counts as updated and never reaches the list.
+UpdateJudgement JudgeUpdated(std::string_view key, std::string_view date);
+// Writes a pending newer date: in place of the key's first entry, or appended.
+void ConfirmUpdated(const UpdateJudgement& judgement);
+
+// Judges and writes at once (the file patrol): true when updated.
+bool CheckUpdated(std::string_view key, std::string_view date);
+
+// A Last-Modified time as "yyyy/mm/dd hh:nn:ss" in local time; "" for none.
+std::string FormatLastModified(std::optional<std::time_t> lastModified);
+
+// The date of a board page, "yyyy/mm/dd hh:nn:00", from the first
+// niftyDateList entry that contains url (its date text holds the year, month,
+// day, hour and minute at bytes 1, 7, 11, 23 and 27); "" when no entry
+// contains url or the built date holds no digit.
+std::string GetNiftyPageDate(std::string_view url);

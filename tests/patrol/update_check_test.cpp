@@ -1,0 +1,136 @@
+// Update detection: lastModifiedList entries, board page dates and the date
+// text of a Last-Modified time.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "core/Helpers.h"
+#include "core/Settings.h"
+#include "core/WorkFolders.h"
+#include "patrol/UpdateCheck.h"
+#include "platform/Codec.h"
+#include "tests/patrol/PatrolTestUtil.h"
+#include "tests/support/TestSupport.h"
+
+using patrol_test::PatrolTest;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class UpdateCheck : public PatrolTest {
+ protected:
+  platform::StringList& list() { return App().lastModifiedList; }
+  static constexpr const char* kNow = "2008/03/01 12:00:00";
+  static constexpr const char* kStored = "2008/02/28 10:00:00";
+};
+
+TEST_F(UpdateCheck, ComparesWithTheStoredDate) {
+  list().Add(std::string("k\t2008/02/20 10:00:00\t") + kStored);
+  // One second later: updated.
+  EXPECT_TRUE(CheckUpdated("k", "2008/02/20 10:00:01"));
+  EXPECT_EQ(list().Lines(), Lines({std::string("k\t2008/02/20 10:00:01\t") + kNow}));
+  // The same text: not updated, the check time rewritten.
+  SetNow(2008, 3, 1, 13, 0, 0);
+  EXPECT_FALSE(CheckUpdated("k", "2008/02/20 10:00:01"));
+  EXPECT_EQ(list().Lines(), Lines({"k\t2008/02/20 10:00:01\t2008/03/01 13:00:00"}));
+  // A day earlier: not updated, and the entry moves back.
+  EXPECT_FALSE(CheckUpdated("k", "2008/02/19 10:00:01"));
+  EXPECT_EQ(list().Lines(), Lines({"k\t2008/02/19 10:00:01\t2008/03/01 13:00:00"}));
+}
+
+TEST_F(UpdateCheck, NewKeysAreAppendedAndEmptyDatesLeaveNoEntry) {
+  list().Add(std::string("http://a/\t2008/02/20 10:00:00\t") + kStored);
+  EXPECT_TRUE(CheckUpdated("http://a/x", "2008/01/01 00:00:00"));  // a longer key is another key
+  EXPECT_EQ(list().Count(), 2u);
+  EXPECT_EQ(list()[1], std::string("http://a/x\t2008/01/01 00:00:00\t") + kNow);
+  EXPECT_TRUE(CheckUpdated("new", ""));
+  EXPECT_TRUE(CheckUpdated("http://a/", ""));
+  EXPECT_EQ(list().Count(), 2u);
+  EXPECT_EQ(FindAnsiStrItem(list()[0], '\t', 2), "2008/02/20 10:00:00");
+}
+
+TEST_F(UpdateCheck, TheFirstOfTwoEntriesWithOneKeyIsUsed) {
+  list().Add("k\t2008/02/20 10:00:00\tx");
+  list().Add("k\t2009/01/01 00:00:00\ty");
+  EXPECT_TRUE(CheckUpdated("k", "2008/02/21 00:00:00"));
+  EXPECT_EQ(list()[0], std::string("k\t2008/02/21 00:00:00\t") + kNow);
+  EXPECT_EQ(list()[1], "k\t2009/01/01 00:00:00\ty");
+}
+
+TEST_F(UpdateCheck, ANewDateIsWrittenOnlyWhenConfirmed) {
+  list().Add(std::string("k\t2008/02/20 10:00:00\t") + kStored);
+  const UpdateJudgement newer = JudgeUpdated("k", "2008/02/21 00:00:00");
+  EXPECT_TRUE(newer.updated);
+  EXPECT_EQ(list()[0], std::string("k\t2008/02/20 10:00:00\t") + kStored);  // a failed fetch stops here
+  ConfirmUpdated(newer);
+  EXPECT_EQ(list()[0], std::string("k\t2008/02/21 00:00:00\t") + kNow);
+  // Not updated: written at once; confirming changes nothing more.
+  SetNow(2008, 3, 2, 0, 0, 0);
+  const UpdateJudgement same = JudgeUpdated("k", "2008/02/21 00:00:00");
+  EXPECT_FALSE(same.updated);
+  EXPECT_EQ(list()[0], "k\t2008/02/21 00:00:00\t2008/03/02 00:00:00");
+  ConfirmUpdated(same);
+  EXPECT_EQ(list().Count(), 1u);
+  // A first-seen key, confirmed: appended.
+  const UpdateJudgement fresh = JudgeUpdated("n", "2008/01/01 00:00:00");
+  EXPECT_EQ(list().Count(), 1u);
+  ConfirmUpdated(fresh);
+  EXPECT_EQ(list()[1], "n\t2008/01/01 00:00:00\t2008/03/02 00:00:00");
+}
+
+TEST_F(UpdateCheck, EntriesSurviveTheSettingsFileAndThePrune) {
+  testing_support::TempDir tmp;
+  testing_support::WorkDirScope wd(tmp.path());
+  SetDefaultSettings();
+  App().settingsFilePath = tmp.file("Folivant.ini");
+  CheckUpdated("http://a/", "2008/02/20 10:00:00");
+  CheckUpdated("/home/u/log.txt", "2008/02/21 10:00:00");
+  list().Add("old\t2008/01/01 00:00:00\t2008/02/01 00:00:00");  // checked a month ago
+  const Lines before = list().Lines();
+  ASSERT_TRUE(SaveSettings());
+  list().Clear();
+  ASSERT_EQ(LoadSettings(), SettingsLoadResult::Loaded);
+  EXPECT_EQ(list().Lines(), before);
+  PruneLastModified();
+  EXPECT_EQ(list().Lines(), Lines(before.begin(), before.begin() + 2));
+  EXPECT_FALSE(CheckUpdated("http://a/", "2008/02/20 10:00:00"));
+}
+
+TEST_F(UpdateCheck, NiftyPageDatesFromTheFirstContainingEntry) {
+  platform::StringList& dates = App().niftyDateList;
+  dates.Add("http://b/mes/board1/list.htm\t" + J("2008年03月01日（土）　12時34分"));
+  dates.Add("http://b/mes/board\t" + J("2007年01月02日（火）　03時04分"));
+  EXPECT_EQ(GetNiftyPageDate("http://b/mes/board1/list.htm"), "2008/03/01 12:34:00");
+  // Only part of a longer link listed earlier: the earlier entry wins.
+  EXPECT_EQ(GetNiftyPageDate("http://b/mes/board"), "2008/03/01 12:34:00");
+  EXPECT_EQ(GetNiftyPageDate("http://none/"), "");
+  EXPECT_EQ(GetNiftyPageDate(""), "");
+  dates.Clear();
+  dates.Add("http://c/\t");  // no date text: no date, so the board is fetched every time
+  dates.Add("http://d/\t" + J("日付なし"));
+  dates.Add("http://e/\t" + J("2008年03月"));  // a short text: the parts that exist
+  EXPECT_EQ(GetNiftyPageDate("http://c/"), "");
+  EXPECT_EQ(GetNiftyPageDate("http://d/"), "");
+  EXPECT_EQ(GetNiftyPageDate("http://e/"), "2008/03/ ::00");
+}
+
+TEST(FormatLastModified, LocalTimeOrNothing) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", "JST-9", 1);
+  tzset();
+  EXPECT_EQ(FormatLastModified(std::time_t{0}), "1970/01/01 09:00:00");
+  EXPECT_EQ(FormatLastModified(std::time_t{1204374896}), "2008/03/01 21:34:56");
+  EXPECT_EQ(FormatLastModified(std::nullopt), "");
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  EXPECT_EQ(FormatLastModified(std::time_t{0}), "1970/01/01 00:00:00");  // no special "zero" date
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace
