@@ -1,0 +1,365 @@
+// The link collector on small Shift_JIS pages, and its companions.
+#include <gtest/gtest.h>
+
+#include "core/SiteHosts.h"
+#include "patrol/LinkExtraction.h"
+#include "platform/Codec.h"
+#include "tests/patrol/PatrolTestUtil.h"
+
+using patrol_test::PatrolTest;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class LinkExtraction : public PatrolTest {
+ protected:
+  // Loads page into editStrList and runs the collector.
+  std::string Collect(const std::string& page, const SubLinkRequest& r) {
+    App().editStrList.SetText(page);
+    return ExtractSubLinks(lists, r);
+  }
+  static SubLinkRequest Request(const std::string& url, const std::string& scope = "2") {
+    SubLinkRequest r;
+    r.pageUrl = url;
+    r.linkScope = scope;
+    r.titleName = "T";
+    r.charset = "shift_jis";
+    return r;
+  }
+  static std::string A(const std::string& href, const std::string& text) {
+    return "<a href=\"" + href + "\">" + text + "</a>\r\n";
+  }
+  Lines Urls() const { return lists.subURLList().Lines(); }
+  Lines Texts() const { return lists.subURLtitleList().Lines(); }
+  LinkLists lists;
+};
+
+TEST_F(LinkExtraction, ResolvesAddressesAgainstThePage) {
+  const std::string page =
+      "<html><body>\r\n" + A("/x.htm", "Root") + A("y.htm", "Bare") + A("./s/z.htm", "Dot") +
+      A("../u.htm", "Up") + A("sub/v.htm", "Sub") + A("http://o/w.htm", "Abs") + A("HTTP://o/W2.htm", "Caps") +
+      A("#top", "Hash") + A("mailto:x@y", "Mail") + A(" q.htm", "Blank") + A("file:///etc/passwd", "File") +
+      "<abbr title=x>ab</abbr><area href=\"m.htm\">\r\n<ahref=\"q.htm\">Q</a>\r\n<A HREF=\"cap.htm\">Cap</A>\r\n"
+      "<a name=\"n\">Named</a>\r\n</body></html>\r\n";
+  EXPECT_EQ(Collect(page, Request("http://h/a/b/p.htm")), "");
+  EXPECT_EQ(Urls(), Lines({"http://h/x.htm", "http://h/a/b/y.htm", "http://h/a/b/s/z.htm", "http://h/a/u.htm",
+                           "http://h/a/b/sub/v.htm", "http://o/w.htm", "HTTP://o/W2.htm", "http://h/a/b/q.htm",
+                           "http://h/a/b/cap.htm"}));
+  EXPECT_EQ(Texts(), Lines({"Root", "Bare", "Dot", "Up", "Sub", "Abs", "Caps", "Q", "Cap"}));
+  ASSERT_EQ(lists.subAllURLList.Count(), 1u);
+  EXPECT_EQ(lists.subAllURLList[0], "T\thttp://h/x.htm\thttp://h/a/b/y.htm\thttp://h/a/b/s/z.htm\thttp://h/a/u.htm\t"
+                                    "http://h/a/b/sub/v.htm\thttp://o/w.htm\tHTTP://o/W2.htm\thttp://h/a/b/q.htm\t"
+                                    "http://h/a/b/cap.htm\t");
+  EXPECT_EQ(lists.subAllURLtitleList[0], "T\tRoot\tBare\tDot\tUp\tSub\tAbs\tCaps\tQ\tCap\t");
+  EXPECT_EQ(lists.pendingLinkUrls, lists.subAllURLList[0]);
+}
+
+TEST_F(LinkExtraction, LocalFilesOnlyFromLocalPages) {
+  const std::string page = A("file:///home/u/x.htm", "X") + A("FILE:///etc/y", "Y") + A("fileinfo/a.htm", "A");
+  Collect(page, Request("http://h/d/p.htm"));
+  EXPECT_EQ(Urls(), Lines({"http://h/d/fileinfo/a.htm"}));
+  Collect(page, Request("file:///home/u/p.htm"));
+  EXPECT_EQ(Urls(), Lines({"file:///home/u/x.htm", "FILE:///etc/y", "file:///home/u/fileinfo/a.htm"}));
+}
+
+TEST_F(LinkExtraction, FrameMarkersMoveTheBase) {
+  const std::string page = "<$$FRAME$$http://h/frames/left.htm$$>\r\n" + A("x.htm", "X") +
+                           "<$$FRAME$$file:///etc/$$>\r\n" + A("y.htm", "Y");
+  Collect(page, Request("http://h/top/index.htm", "0"));
+  EXPECT_EQ(Urls(), Lines({"http://h/frames/x.htm", "http://h/frames/y.htm"}));
+}
+
+TEST_F(LinkExtraction, Scopes) {
+  const std::string page = A("in.htm", "In") + A("/other/o.htm", "Site") + A("http://x/news/1.htm", "News") +
+                           A("http://x/blog/2.htm", "Blog");
+  Collect(page, Request("http://h/d/p.htm", "0"));
+  EXPECT_EQ(Urls(), Lines({"http://h/d/in.htm"}));
+  Collect(page, Request("http://h/d/p.htm", ""));
+  EXPECT_EQ(Urls(), Lines({"http://h/d/in.htm"}));
+  Collect(page, Request("http://h/d/p.htm", "1"));
+  EXPECT_EQ(Urls(), Lines({"http://h/d/in.htm", "http://h/other/o.htm"}));
+  SubLinkRequest r = Request("http://h/d/p.htm", "3");
+  r.linkUrlFilter = "news;blog";
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines({"http://x/news/1.htm", "http://x/blog/2.htm"}));
+  r.linkUrlFilter = "news";
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines({"http://x/news/1.htm"}));
+  r.linkUrlFilter = "news;blog;";  // an empty last part adds nothing
+  Collect(page, r);
+  EXPECT_EQ(Urls().size(), 2u);
+  r.linkUrlFilter = "";  // "3" without a filter keeps everything
+  Collect(page, r);
+  EXPECT_EQ(Urls().size(), 4u);
+  // "4": the whole decoded link text equals the filter.
+  r = Request("http://h/d/p.htm", "4");
+  r.linkTextFilter = "New";
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines());
+  r.linkTextFilter = "News";
+  Collect(page + A("n2.htm", "<b>N&#101;ws</b>"), r);
+  EXPECT_EQ(Urls(), Lines({"http://x/news/1.htm", "http://h/d/n2.htm"}));
+}
+
+TEST_F(LinkExtraction, TextPatterns) {
+  const std::string page = A("1.htm", J("ニュース：速報")) + A("2.htm", J("ソフト")) + A("3.htm", "a\\b") +
+                           A("4.htm", J("怖い話"));
+  SubLinkRequest r = Request("http://h/d/p.htm", "4");
+  r.linkTextRegex = "1";
+  r.linkTextFilter = J("^ニュース.*速報$");
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines({"http://h/d/1.htm"}));
+  // A pattern for "\" finds nothing inside "ソ" (0x83 0x5C), one for "|" nothing inside "怖" (0x95 0x7C).
+  r.linkTextFilter = "\\\\";
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines({"http://h/d/3.htm"}));
+  r.linkTextFilter = "\\|";
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines());
+  r.linkTextFilter = "(";  // does not compile: matches nothing
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines());
+}
+
+TEST_F(LinkExtraction, LinkTextsKeepTheirTrailBytes) {
+  const std::string text = J("ソフト表示|怖い");
+  Collect(A("a.htm", "<b>" + text + "</b>\r\n&amp;"), Request("http://h/d/p.htm"));
+  EXPECT_EQ(Texts(), Lines({text + "&"}));
+  EXPECT_EQ(lists.subAllURLtitleList[0], "T\t" + text + "&\t");
+}
+
+TEST_F(LinkExtraction, RangeMarkers) {
+  const std::string page = A("0.htm", "Zero") + "<!--S-->\r\n" + A("1.htm", "One") + "<!--E-->\r\n" + A("2.htm", "Two");
+  SubLinkRequest r = Request("http://h/d/p.htm");
+  r.linkRangeStart = "<!--S-->";
+  r.linkRangeEnd = "<!--E-->";
+  Collect(page, r);
+  EXPECT_EQ(Texts(), Lines({"One"}));
+  r.linkRangeEnd = "";
+  Collect(page, r);
+  EXPECT_EQ(Texts(), Lines({"One", "Two"}));
+  r.linkRangeStart = "";
+  r.linkRangeEnd = "<!--E-->";
+  Collect(page, r);
+  EXPECT_EQ(Texts(), Lines({"Zero", "One"}));
+  r.linkRangeStart = "<!--missing-->";
+  Collect(page, r);
+  EXPECT_EQ(Texts(), Lines({"Zero", "One", "Two"}));
+  // The end before the start: nothing.
+  r.linkRangeStart = "<!--E-->";
+  r.linkRangeEnd = "<!--S-->";
+  Collect(page, r);
+  EXPECT_EQ(Texts(), Lines());
+  EXPECT_EQ(lists.subAllURLList.Lines().back(), "T\t");
+  // Markers longer than the page.
+  r.linkRangeStart = std::string(5000, 'x');
+  r.linkRangeEnd = std::string(6000, 'y');
+  Collect(page, r);
+  EXPECT_EQ(Texts().size(), 3u);
+}
+
+TEST_F(LinkExtraction, ListPagesDuplicatesAndTheLastNextPage) {
+  const std::string list1 = "http://h/bbs/list.cgi?id=5";
+  const std::string page1 = A("item/1.htm", "One") + A("item/2.htm", "Two") + A("item/1.htm", "Again") +
+                            A("list.cgi?id=5&amp;direc=1&amp;page=2", J("次へ")) +
+                            A("list.cgi?id=5&amp;direc=1&amp;page=3", J("次へ"));
+  SubLinkRequest r = Request(list1, "3");
+  r.linkUrlFilter = "/item/";
+  EXPECT_EQ(Collect(page1, r), list1 + "&direc=1&page=3");
+  EXPECT_TRUE(lists.subAllURLList.Empty());  // the title is not done yet
+  EXPECT_EQ(lists.pendingLinkUrls, "T\thttp://h/bbs/item/1.htm\thttp://h/bbs/item/2.htm\t");
+  r.pageUrl = list1 + "&direc=1&page=3";
+  r.continuation = true;
+  EXPECT_EQ(Collect(A("item/2.htm", "Two again") + A("item/3.htm", "Three"), r), "");
+  EXPECT_EQ(Urls(), Lines({"http://h/bbs/item/1.htm", "http://h/bbs/item/2.htm", "http://h/bbs/item/3.htm"}));
+  EXPECT_EQ(Texts(), Lines({"One", "Two", "Three"}));
+  ASSERT_EQ(lists.subAllURLList.Count(), 1u);
+  EXPECT_EQ(lists.subAllURLList[0], "T\thttp://h/bbs/item/1.htm\thttp://h/bbs/item/2.htm\thttp://h/bbs/item/3.htm\t");
+  EXPECT_EQ(lists.subAllURLtitleList[0], "T\tOne\tTwo\tThree\t");
+  // The next title starts afresh.
+  r.continuation = false;
+  r.titleName = "U";
+  Collect(A("item/9.htm", "Nine"), r);
+  EXPECT_EQ(Urls(), Lines({"http://h/bbs/item/9.htm"}));
+  EXPECT_EQ(lists.subAllURLList[1], "U\thttp://h/bbs/item/9.htm\t");
+}
+
+TEST_F(LinkExtraction, LinksWithoutTextAndTheSpecialMarkers) {
+  const std::string page = A("img.cgi?id=77&x=1", "<img src=\"i.gif\">") + A("t.htm", "Text");
+  SubLinkRequest r = Request("http://h/d/p.htm");
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines({"http://h/d/t.htm"}));  // an image link is skipped
+  r.linkSpecialStart = "id=";
+  r.linkSpecialEnd = "&";
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines({"http://h/d/77", "http://h/d/t.htm"}));
+  EXPECT_EQ(Texts(), Lines({"NoTitle", "Text"}));
+  EXPECT_EQ(lists.subAllURLtitleList.Lines().back(), "T\t\tText\t");
+  r.linkSpecialEnd = "";
+  Collect(page, r);
+  EXPECT_EQ(Urls()[0], "http://h/d/77&x=1");
+  r.linkSpecialStart = "";
+  r.linkSpecialEnd = "&x";
+  Collect(page, r);
+  EXPECT_EQ(Urls()[0], "http://h/d/http://h/d/img.cgi?id=77");
+  r.linkSpecialStart = "id=";
+  r.linkSpecialEnd = "#none";  // a missing end keeps nothing of the rest
+  Collect(page, r);
+  EXPECT_EQ(Urls()[0], "http://h/d/");
+  // No 500-byte cut of the rest.
+  const std::string longId(700, '7');
+  r.linkSpecialEnd = "";
+  Collect(A("img.cgi?id=" + longId, "<img>"), r);
+  EXPECT_EQ(Urls()[0], "http://h/d/" + longId);
+}
+
+TEST_F(LinkExtraction, FolomyTopicsPairedWithTheirDatesByOrder) {
+  PointSitesAt("127.0.0.1:9");
+  App().folomyInstallDate = "2008/02/27 00:00:00";
+  const std::string root = folomyRootUrl();
+  auto topic = [&](int n) { return root + "?m=pc&amp;a=page_c_topic_detail&amp;target_c_commu_topic_id=" + std::to_string(n); };
+  const std::string latest = J("<!-- コメント最新日時 Start -->");
+  auto dateLine = [&](const std::string& date) {
+    return latest + std::string(78 - latest.size(), ' ') + date + "<br>\r\n";
+  };
+  const std::string page =
+      A(topic(1), "T1") + dateLine(J("2008年02月28日 10:00")) + A(topic(2), "T2") + dateLine(J("2008年02月20日 09:00")) +
+      A(topic(1), "T1 again") +
+      "<DIV class=padding_s><IMG class=\"icon icon_1\" style=\"WIDTH: 14px; HEIGHT: 14px\" src=\"i.gif\">" + J("話題…") +
+      "08/02/29 11:30</DIV>\r\n" +
+      A(topic(3), "T3") + A(topic(4), "T4");
+  SubLinkRequest r = Request(root + "?m=pc&a=page_c_topic_list&target_c_commu_id=1", "3");
+  r.linkUrlFilter = root + "?m=pc";
+  r.logOption = "1\t0\t240\t0\t";
+  App().tNewestForumDateTime = 0;
+  Collect(page, r);
+  // T1 (02/28) new, T2 (02/20) old, T1 again no date taken, T3 (02/29) new, T4 beyond the dates: kept.
+  auto plain = [](std::string s) { return UnescapeAmp(s); };
+  EXPECT_EQ(Urls(), Lines({plain(topic(1)), plain(topic(3)), plain(topic(4))}));
+  EXPECT_EQ(Texts(), Lines({"T1", "T3", "T4"}));
+  EXPECT_EQ(platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", App().tNewestForumDateTime), "2008/02/29 11:30:00");
+}
+
+TEST_F(LinkExtraction, MixiCommentLinksAreDropped) {
+  PointSitesAt("127.0.0.1:9");
+  const std::string root = mixiRootUrl();
+  SubLinkRequest r = Request(root + "view_community.pl?id=1", "3");
+  r.linkUrlFilter = root + "view_bbs.pl";
+  Collect(A(root + "view_bbs.pl?id=1#comment", "C") + A(root + "view_bbs.pl?id=1#write", "W") +
+              A(root + "view_bbs.pl?id=2", "Topic"),
+          r);
+  EXPECT_EQ(Urls(), Lines({root + "view_bbs.pl?id=2"}));
+}
+
+TEST_F(LinkExtraction, SecondLevelReturnsTheLastMatch) {
+  lists.AddLink("http://h/kept.htm", "Kept");
+  lists.pendingLinkUrls = "x";
+  SubLinkRequest r = Request("http://h/d/a.htm", "4");
+  r.secondLevel = true;
+  r.linkTextFilter = J("次の記事");
+  const std::string page = A("b.htm", J("次の記事")) + A("c.htm", "Other") + A("d.htm", J("次の記事"));
+  EXPECT_EQ(Collect(page, r), "http://h/d/d.htm");
+  EXPECT_EQ(Urls(), Lines({"http://h/kept.htm"}));
+  EXPECT_EQ(lists.pendingLinkUrls, "");
+  EXPECT_TRUE(lists.subAllURLList.Empty());
+  EXPECT_EQ(Collect(A("e.htm", "none"), r), "");
+}
+
+TEST_F(LinkExtraction, BadPagesNeitherCrashNorReadPastTheEnd) {
+  const std::string pages[] = {
+      "<a href=\"x.htm\">never closed",
+      "<a href=\"x.htm\">x</a",
+      "<a href=>empty</a>",
+      "<a href>no value</a>",
+      "<a href=\"y.htm\">" + std::string("\x83", 1),
+      "<a href=\"" + std::string(20000, 'z') + "\">" + std::string(9000, 'w') + "</a>",
+      "<$$FRAME$$http://h/",
+      "<$$FRAME$$",
+      "<a",
+      "<<<<<<<<<<<<<<<<<<<<",
+      std::string("<a href=\"\x83\">\x83</a>\x83", 17),
+      "",
+  };
+  for (const std::string& page : pages) {
+    EXPECT_NO_THROW(Collect(page, Request("http://h/d/p.htm"))) << page.substr(0, 40);
+  }
+  Collect("<a href=\"" + std::string(20000, 'z') + "\">" + std::string(9000, 'w') + "</a>", Request("http://h/d/p.htm"));
+  ASSERT_EQ(Urls().size(), 1u);
+  EXPECT_EQ(Texts()[0].size(), 9000u);  // an anchor of any length is read whole
+  Collect("<a href=\"x.htm\">never closed\r\n<a href=\"y.htm\">y</a>", Request("http://h/d/p.htm"));
+  EXPECT_EQ(Urls(), Lines({"http://h/d/x.htm"}));  // the unclosed anchor runs to the next "</a"
+}
+
+TEST(LinkCompanions, UnescapeAmp) {
+  EXPECT_EQ(UnescapeAmp("a&amp;b&AMP;c&amp;amp;d"), "a&b&AMP;c&amp;d");
+  EXPECT_EQ(UnescapeAmp("&amp"), "&amp");
+  EXPECT_EQ(UnescapeAmp(""), "");
+}
+
+TEST(LinkCompanions, IsListedLink) {
+  LinkLists l;
+  EXPECT_FALSE(IsListedLink(l, ""));
+  EXPECT_FALSE(IsListedLink(l, "http://a/"));
+  l.AddLink("http://a/", "A");
+  EXPECT_TRUE(IsListedLink(l, ""));
+  EXPECT_TRUE(IsListedLink(l, "http://a/"));
+  EXPECT_FALSE(IsListedLink(l, "http://a"));
+  l.RemoveLinkAt(0);
+  EXPECT_FALSE(IsListedLink(l, "http://a/"));
+  l.AddLink("http://b/", "B");
+  l.AddLink("http://b/", "B2");
+  l.RemoveLinkAt(1);
+  EXPECT_TRUE(IsListedLink(l, "http://b/"));
+}
+
+TEST(LinkCompanions, SelectLinksByNumbers) {
+  auto select = [](int links, const std::string& numbers, std::string* marks = nullptr) {
+    LinkLists l;
+    for (int i = 0; i < links; ++i) l.subURLList1.Add("0");
+    const int n = SelectLinksByNumbers(l, numbers);
+    if (marks) {
+      marks->clear();
+      for (const auto& m : l.subURLList1) *marks += m;
+    }
+    return n;
+  };
+  std::string marks;
+  EXPECT_EQ(select(8, "1-3,6", &marks), 4);
+  EXPECT_EQ(marks, "11100100");
+  EXPECT_EQ(select(8, " 1 - 2 , 2 ", &marks), 3);  // blanks ignored, a number twice counts twice
+  EXPECT_EQ(marks, "11000000");
+  EXPECT_EQ(select(8, "0-3"), 0);
+  EXPECT_EQ(select(8, "3-1"), 0);
+  EXPECT_EQ(select(8, "9"), 0);
+  EXPECT_EQ(select(8, "7-20"), 2);
+  EXPECT_EQ(select(8, ""), 0);
+  // Parts that are no whole numbers are skipped; the others count.
+  EXPECT_EQ(select(8, "x,2,,1-,-3,4-y,5", &marks), 2);
+  EXPECT_EQ(marks, "01001000");
+  EXPECT_EQ(select(8, "99999999999999999999999,1-99999999999999999999"), 0);
+  EXPECT_EQ(select(8, "1-999999999999"), 8);
+  EXPECT_EQ(select(0, "1-3"), 0);
+}
+
+TEST(LinkCompanions, RestoreTitleLinks) {
+  ResetSites();
+  PointSitesAt("127.0.0.1:9");
+  LinkLists l;
+  const std::string topic = folomyRootUrl() + "?m=pc&amp;id=3";
+  l.subAllURLList.Add("S\thttp://s/1\t");
+  l.subAllURLtitleList.Add("S\tS1\t");
+  l.subAllURLList.Add("T\thttp://a/1\t" + topic + "\t");
+  l.subAllURLtitleList.Add("T\tA\tB\t");
+  l.AddLink("http://old/", "Old");
+  RestoreTitleLinks(l, "T");
+  EXPECT_EQ(l.subURLList().Lines(), Lines({"http://a/1", folomyRootUrl() + "?m=pc&id=3&all=1"}));
+  EXPECT_EQ(l.subURLtitleList().Lines(), Lines({"A", "B"}));
+  RestoreTitleLinks(l, "none");
+  EXPECT_TRUE(l.subURLList().Empty());
+  l.subAllURLList.Add("V\thttp://v/\t");  // no text line of its own
+  RestoreTitleLinks(l, "V");
+  EXPECT_EQ(l.subURLtitleList().Lines(), Lines({""}));
+  ResetSites();
+}
+
+}  // namespace
