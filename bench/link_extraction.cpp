@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include "core/AppState.h"
@@ -17,28 +18,20 @@
 
 namespace {
 
-struct Rng {
-  std::uint64_t s;
-  std::uint32_t Next() {
-    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(s >> 33);
-  }
-};
-
 // A page of `anchors` links padded with Japanese text to `bytes`; every
 // second link repeats an earlier address.
 std::string MakePage(std::size_t bytes, int anchors) {
-  Rng r{2008};
+  std::mt19937 r(2008);
   const std::string words[] = {J("今日のニュース"), J("ソフトウェア表示"), J("掲示板の書き込み"), J("天気予報"),
                                J("株価・円相場"), J("新製品の発表")};
   std::string page = "<HTML><HEAD><TITLE>" + J("一覧") + "</TITLE></HEAD><BODY>\r\n";
   const std::size_t fillPerAnchor = bytes / static_cast<std::size_t>(anchors);
   for (int i = 0; i < anchors; ++i) {
-    const int id = (i % 2 == 1) ? static_cast<int>(r.Next() % static_cast<std::uint32_t>(i)) : i;
+    const int id = (i % 2 == 1) ? static_cast<int>(r() % static_cast<std::uint32_t>(i)) : i;
     const std::size_t start = page.size();
     page += "<TR><TD class=\"t\"><A HREF=\"/bbs/read.cgi?no=" + std::to_string(id) + "&amp;page=1\">" +
-            words[r.Next() % 6] + " " + std::to_string(id) + "</A></TD><TD>";
-    while (page.size() - start + 12 < fillPerAnchor) page += words[r.Next() % 6];
+            words[r() % 6] + " " + std::to_string(id) + "</A></TD><TD>";
+    while (page.size() - start + 12 < fillPerAnchor) page += words[r() % 6];
     page += "</TD></TR>\r\n";
   }
   page += "</BODY></HTML>\r\n";

@@ -1,5 +1,6 @@
 #include "patrol/UrlHelpers.h"
 
+#include "html/HtmlToText.h"
 #include "platform/Sjis.h"
 
 namespace {
@@ -103,18 +104,7 @@ std::string StripLineBreaksAndTags(std::string_view text) {
     }
     plain.push_back(text[i]);
   }
-  std::string out;
-  out.reserve(plain.size());
-  for (std::size_t i = 0; i < plain.size(); ++i) {
-    if (plain[i] == '<') {
-      const std::size_t close = plain.find('>', i + 1);
-      if (close == std::string::npos) break;
-      i = close;
-      continue;
-    }
-    out.push_back(plain[i]);
-  }
-  return out;
+  return StripAllTags(plain);
 }
 
 std::string UrlEncode(std::string_view text) {

@@ -26,8 +26,8 @@ std::string ResolveRelativeUrl(std::string_view base, std::string_view relative)
 // unquoted up to a blank or ">". Empty when there is none.
 std::string ExtractHref(std::string_view tag);
 
-// The text without CR LF pairs and TABs, then without tags ("<" up to the next
-// ">"; a "<" without one drops the rest).
+// The text without CR LF pairs and TABs, then without tags (StripAllTags: "<"
+// up to the next ">"; a "<" without one drops the rest).
 std::string StripLineBreaksAndTags(std::string_view text);
 
 // Form encoding: letters and digits stay, the blank becomes "+", every other

@@ -46,22 +46,17 @@ Lines ForecastPage() {
       if (i == 2) p.push_back("");
     }
   };
+  // The six rows of a day, their values named by the letters given.
+  auto dayRows = [&](const std::string& names) {
+    const char* labels[] = {"時間", "天気", "気温", "湿度", "降水量", "風速"};
+    for (int k = 0; k < 6; ++k) row(labels[k], k == 5 ? 16 : 8, names.substr(static_cast<std::size_t>(k), 1));
+  };
   p.push_back(J("東京都千代田区のピンポイント天気"));
   p.push_back("");
   p.push_back(J("今日の天気 3月1日"));
-  row("時間", 8, "t");
-  row("天気", 8, "w");
-  row("気温", 8, "c");
-  row("湿度", 8, "h");
-  row("降水量", 8, "r");
-  row("風速", 16, "v");
+  dayRows("twchrv");
   p.push_back(J("明日の天気 3月2日"));
-  row("時間", 8, "T");
-  row("天気", 8, "W");
-  row("気温", 8, "C");
-  row("湿度", 8, "H");
-  row("降水量", 8, "R");
-  row("風速", 16, "V");
+  dayRows("TWCHRV");
   p.push_back(J("週間天気"));
   row("日付", 12, "d");
   row("天気", 6, "x");

@@ -38,7 +38,7 @@ TEST(ResolveRelativeUrl, ClimbsOneFolderPerLevelNeverAboveTheRoot) {
       {"http://host/a/b/", "../c.htm", "http://host/a/c.htm"},
       {"http://host/a/b/", "../../c.htm", "http://host/c.htm"},
       {"http://host/a/b/", "c.htm", "http://host/a/b/c.htm"},
-      // mended rows: the Part gave "http://c.htm", "http:/c.htm" and "c.htm"
+      // never above the site root (not "http://c.htm", "http:/c.htm" or "c.htm")
       {"http://host/", "../c.htm", "http://host/c.htm"},
       {"http://host/", "../../c.htm", "http://host/c.htm"},
       {"http://host/", "../../../../c.htm", "http://host/c.htm"},
