@@ -1,5 +1,7 @@
 #include "app/Wiring.h"
 
+#include "boards/FolomyTemplate.h"
+#include "boards/MixiCommunityDialog.h"
 #include "core/MainForm.h"
 #include "docbuild/DocCommands.h"
 #include "docbuild/Hotsync.h"
@@ -18,6 +20,8 @@ void InstallSubsystemHooks() {
   InstallPalmDesktopHooks();
   InstallDocumentListHooks();
   InstallSettingsCommands();
+  SettingsHooks().showMixiRegistration = &ShowMixiRegistration;
+  AddMainFormExtension(ConnectFolomyTemplateCommand);
   AddMainFormExtension(ConnectTitleToolMenus);
   InstallOutputWriters();
   AddMainFormExtension(ConnectJpegPageViewer);

@@ -33,6 +33,8 @@ const char* const kCommands[] = {
       "T4", "K5", "T5", "N31", "D3",
       // accounts, proxy, settings file, Palm user and mixi registration
       "I4", "S5", "mixiM2", "J1", "ProxyP1",
+      // the folomy template builder of the debug menu
+      "folomy1",
       // iPod and PDF folder transfer
       "iPodI1", "SpeedButton18", "N38", "N39",
       // page viewer and PocketPC transfer
