@@ -39,7 +39,6 @@ TForm9::TForm9(QWidget* owner)
   connect(ui_->Button1, &QPushButton::clicked, this, [this] { platform::RunGuarded([this] { Button1Click(); }); });
   connect(ui_->Button3, &QPushButton::clicked, this, [this] { platform::RunGuarded([this] { Button3Click(); }); });
   connect(ui_->Button2, &QPushButton::clicked, this, [this] { platform::RunGuarded([this] { Button2Click(); }); });
-  ui_->Edit3->setFocus();
 }
 
 TForm9::~TForm9() = default;

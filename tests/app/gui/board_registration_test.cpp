@@ -1,0 +1,267 @@
+// Community titles registered through the main window as the program wires
+// it: the mixi registration dialog of the title menu, and the folomy template
+// of the debug menu registered through the template dialog.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/Wiring.h"
+#include "boards/MixiCommunityDialog.h"
+#include "core/AppState.h"
+#include "core/Globals.h"
+#include "core/Helpers.h"
+#include "core/MainForm.h"
+#include "platform/Codec.h"
+#include "platform/DateTime.h"
+#include "platform/FileIo.h"
+#include "tests/boards/CommunityGolden.h"
+#include "tests/support/FakePalmDesktop.h"
+#include "tests/support/GuiApp.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
+#include "titles/DialogRunner.h"
+#include "titles/PasswordDialog.h"
+#include "titles/TemplateDialog.h"
+#include "ui_MixiCommunityDialog.h"
+#include "ui_PasswordDialog.h"
+#include "ui_TemplateDialog.h"
+
+using community_golden::Tabs;
+using testing_support::ReadFile;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class BoardRegistration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GuiApp();
+    InstallSubsystemHooks();
+    oldCwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(tmp_.path());
+    oldWorkDir_ = workDir;
+    oldDebug_ = debugMode;
+    workDir = tmp_.path();
+    ModalDialogRunner() = [this](QDialog& d) { Run(d); };
+    platform::SetClock([] { return platform::EncodeDate(2024, 3, 9) + platform::EncodeTime(7, 5, 2); });
+  }
+  void TearDown() override {
+    form_.reset();
+    ModalDialogRunner() = nullptr;
+    platform::SetClock({});
+    std::filesystem::current_path(oldCwd_);
+    workDir = oldWorkDir_;
+    debugMode = oldDebug_;
+    EXPECT_TRUE(scripts_.empty()) << scripts_.size() << " dialog scripts left";
+  }
+
+  // The next modal dialog runs script, which must close it.
+  void Next(std::function<void(QDialog&)> script) { scripts_.push_back(std::move(script)); }
+  void Run(QDialog& d) {
+    ASSERT_FALSE(scripts_.empty()) << "unexpected dialog " << d.metaObject()->className();
+    auto script = std::move(scripts_.front());
+    scripts_.erase(scripts_.begin());
+    d.show();
+    script(d);
+    EXPECT_FALSE(d.isVisible()) << d.metaObject()->className() << " left open";
+  }
+
+  TMainForm& Start(std::vector<std::string> args = {"folivant"}) {
+    form_.reset();
+    ResetApp();
+    form_ = std::make_unique<TMainForm>(std::move(args));
+    ConnectMainWindow(*form_);
+    form_->show();
+    return *form_;
+  }
+  void Close() {
+    form_->close();
+    form_.reset();
+  }
+  void Trigger(const char* item) {
+    QAction* a = form_->Item(item);
+    ASSERT_NE(a, nullptr) << item;
+    a->setEnabled(true);
+    a->trigger();
+  }
+
+  testing_support::FakePalmDesktop noPalm_{{}, false};
+  TempDir tmp_;
+  std::filesystem::path oldCwd_;
+  std::string oldWorkDir_;
+  bool oldDebug_ = false;
+  std::unique_ptr<TMainForm> form_;
+  std::vector<std::function<void(QDialog&)>> scripts_;
+  const std::string date_ = "2024/03/09 07:05:02";
+};
+
+Ui::TForm9& Mixi(QDialog& d) {
+  auto* f = qobject_cast<TForm9*>(&d);
+  EXPECT_NE(f, nullptr) << d.metaObject()->className();
+  return *f->ui();
+}
+
+void PressEscape(QWidget& w) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&w, &press);
+}
+
+TEST_F(BoardRegistration, MixiDialogRegistersCommunitiesAndDiariesThatSurviveARestart) {
+  ScriptedDialogs dialogs;
+  Start();
+  App().mixiIdPassWord = "me\t" + ScramblePassword(false, "secret-pw") + "\t";
+  const std::size_t before = App().SeikeiList.Count();
+  const std::string root = mixiRootUrl();
+  auto golden = [&](const char* name, const std::string& path, const std::string& id, const char* pw) {
+    return community_golden::Mixi(J(name), root + path + id, date_, "me", pw);
+  };
+
+  Next([&](QDialog& d) {
+    Ui::TForm9& ui = Mixi(d);
+    EXPECT_EQ(d.windowTitle(), U("mixiｺﾐｭﾆﾃｨ新規登録"));
+    EXPECT_EQ(d.size(), QSize(452, 355));
+    EXPECT_EQ(ui.Label2->text(), U("URL ： ") + QString::fromStdString(root) + "view_community.pl?id=");
+    EXPECT_EQ(ui.Label6->text(), U("URL ： ") + QString::fromStdString(root) + "list_diary.pl?id=");
+    EXPECT_EQ(ui.Edit3->text(), "me");
+    EXPECT_EQ(ui.Edit4->text(), "secret-pw");
+    EXPECT_EQ(ui.Edit4->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(ui.Button1->isEnabled());
+    EXPECT_FALSE(ui.Button3->isEnabled());
+
+    ui.Edit2->setText("1");
+    EXPECT_TRUE(ui.Button1->isEnabled());
+    EXPECT_FALSE(ui.Button3->isEnabled());
+    ui.Edit1->setText(U("テスト"));
+    ui.Edit2->setText("12345");
+    ui.Button1->click();
+    ASSERT_EQ(App().SeikeiList.Count(), before + 1);
+    EXPECT_EQ(App().SeikeiList[before], golden("テスト", "list_bbs.pl?id=", "12345", "secret-pw"));
+    EXPECT_EQ(Tabs(App().SeikeiList[before]), 98);
+    EXPECT_FALSE(ui.Button1->isEnabled());
+
+    ui.Edit2->setText("1234");
+    EXPECT_TRUE(ui.Button1->isEnabled());
+    ui.Edit2->setText("12345");
+    ui.Button1->click();
+    ASSERT_EQ(App().SeikeiList.Count(), before + 2);
+    EXPECT_EQ(App().SeikeiList[before + 1], App().SeikeiList[before]);
+
+    ui.Edit6->setText("777");
+    ui.Button3->click();
+    EXPECT_EQ(App().SeikeiList[before + 2], golden("○○さんの日記", "list_diary.pl?id=", "777", "secret-pw"));
+    EXPECT_FALSE(ui.Button3->isEnabled());
+
+    ui.Edit1->setText(U("A\tB\nC"));  // pasted breaks
+    ui.Button1->click();
+    EXPECT_EQ(App().SeikeiList.Count(), before + 4);
+    EXPECT_EQ(FindAnsiStrItem(App().SeikeiList[before + 3], '\t', 1), "ABC");
+    EXPECT_EQ(Tabs(App().SeikeiList[before + 3]), 98);
+    PressEscape(d);
+  });
+  Trigger("mixiM2");
+  EXPECT_EQ(App().SeikeiList.Count(), before + 4) << "closing keeps what was registered";
+  EXPECT_EQ(App().mixiIdPassWord, "me\t" + ScramblePassword(false, "secret-pw") + "\t");
+
+  Close();
+  const std::string ini = ReadFile(tmp_.file("Folivant.ini"));
+  EXPECT_EQ(ini.find("secret-pw"), std::string::npos) << "the password is stored scrambled";
+  Start();
+  ASSERT_EQ(App().SeikeiList.Count(), before + 4);
+  EXPECT_EQ(FindAnsiStrItem(App().SeikeiList[before], '\t', 1), J("テスト"));
+  EXPECT_EQ(FindAnsiStrItem(App().SeikeiList[before], '\t', 30), "mixi");
+  EXPECT_EQ(FindAnsiStrItem(App().SeikeiList[before + 2], '\t', 31), root + "list_diary.pl?id=777");
+
+  // A stored account opens filled; clearing the boxes stores an empty login.
+  Next([&](QDialog& d) {
+    Ui::TForm9& ui = Mixi(d);
+    EXPECT_EQ(ui.Edit4->text(), "secret-pw");
+    ui.Edit3->clear();
+    ui.Edit4->clear();
+    ui.Edit6->setText("8");
+    ui.Button3->click();
+    ui.Button2->click();
+  });
+  Trigger("mixiM2");
+  EXPECT_EQ(App().mixiIdPassWord, "\t\t");
+  EXPECT_EQ(FindAnsiStrItem(App().SeikeiList.Lines().back(), '\t', 60), "");
+}
+
+TEST_F(BoardRegistration, MixiDialogWithTheDefaultAccountOpensEmptyAndClosingChangesNothing) {
+  ScriptedDialogs dialogs;
+  Start();
+  App().mixiIdPassWord = "\t\t";
+  const std::size_t before = App().SeikeiList.Count();
+  Next([](QDialog& d) {
+    Ui::TForm9& ui = Mixi(d);
+    ASSERT_NE(d.focusWidget(), nullptr);
+    EXPECT_EQ(d.focusWidget(), ui.Edit3) << "the focus starts on the first input";
+    EXPECT_TRUE(ui.Edit3->text().isEmpty());
+    EXPECT_TRUE(ui.Edit4->text().isEmpty());
+    EXPECT_EQ(ui.Edit5->text(), U("○○さんの日記"));
+    d.close();  // the close box
+  });
+  Trigger("mixiM2");
+  EXPECT_EQ(App().SeikeiList.Count(), before);
+  EXPECT_EQ(App().mixiIdPassWord, "\t\t");
+}
+
+TEST_F(BoardRegistration, FolomyTemplateOfTheDebugMenuRegistersWithTheStoredFolomyAccount) {
+  ScriptedDialogs dialogs;
+  Start({"folivant", "debug"});
+  ASSERT_TRUE(form_->Item("D5")->isVisible());
+  App().folomyIdPassWord = "fid\t" + ScramblePassword(false, "fpw") + "\t";
+  std::filesystem::create_directories(tmp_.file("USER"));
+  WriteFile(tmp_.file("USER/folomy_会議室.txt"),
+            J("＜フォーラム名＞") + "\r\n\r\n[Book]\r\n" + J("　読書会") +
+                "<./?m=pc&a=page_c_home&target_c_commu_id=42>\r\n");
+  dialogs.ExpectMessage("件数：1");
+  Trigger("folomy1");
+  ASSERT_EQ(ReadFile(tmp_.file("folomy.tpl")),
+            "Seikei=" + community_golden::Folomy(J("book_読書会"), "42", date_) + "\r\n");
+
+  const std::size_t before = App().SeikeiList.Count();
+  Next([&](QDialog& d) {
+    auto* t = qobject_cast<TFormTemplate*>(&d);
+    ASSERT_NE(t, nullptr);
+    Ui::TFormTemplate* ui = t->ui();
+    const int index = ui->ComboBox1->findText("folomy.tpl");
+    ASSERT_GE(index, 0);
+    ui->ComboBox1->setCurrentIndex(index);
+    emit ui->ComboBox1->activated(index);
+    ASSERT_EQ(ui->ListView1->topLevelItemCount(), 1);
+    ui->ListView1->topLevelItem(0)->setSelected(true);
+    Next([](QDialog& account) {
+      auto* p = qobject_cast<TFormPasswordSet*>(&account);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->windowTitle(), U("ID ﾊﾟｽﾜｰﾄﾞ区分：folomy"));
+      EXPECT_EQ(p->ui()->Edit1->text(), "fid");
+      p->ui()->Button1->click();
+    });
+    ui->Button1->click();
+    ui->Button3->click();
+  });
+  Trigger("T4");
+  ASSERT_EQ(App().SeikeiList.Count(), before + 1);
+  const std::string& title = App().SeikeiList[before];
+  EXPECT_EQ(FindAnsiStrItem(title, '\t', 1), J("book_読書会"));
+  EXPECT_EQ(FindAnsiStrItem(title, '\t', 30), "folomy");
+  EXPECT_EQ(FindAnsiStrItem(title, '\t', 60), "fid");
+  EXPECT_EQ(ScramblePassword(true, FindAnsiStrItem(title, '\t', 61)), "fpw");
+}
+
+}  // namespace
