@@ -3,7 +3,6 @@
 // of the debug menu registered through the template dialog.
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -12,25 +11,14 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <filesystem>
-#include <functional>
-#include <memory>
-#include <vector>
 
-#include "app/Wiring.h"
 #include "boards/MixiCommunityDialog.h"
-#include "core/AppState.h"
-#include "core/Globals.h"
 #include "core/Helpers.h"
-#include "core/MainForm.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
-#include "platform/FileIo.h"
+#include "tests/app/gui/ScriptedWindowFixture.h"
 #include "tests/boards/CommunityGolden.h"
-#include "tests/support/FakePalmDesktop.h"
-#include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TestSupport.h"
-#include "titles/DialogRunner.h"
 #include "titles/PasswordDialog.h"
 #include "titles/TemplateDialog.h"
 #include "ui_MixiCommunityDialog.h"
@@ -40,73 +28,23 @@
 using community_golden::Tabs;
 using testing_support::ReadFile;
 using testing_support::ScriptedDialogs;
-using testing_support::TempDir;
 using testing_support::WriteFile;
 
 namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class BoardRegistration : public ::testing::Test {
+class BoardRegistration : public ScriptedWindowTest {
  protected:
   void SetUp() override {
-    GuiApp();
-    InstallSubsystemHooks();
-    oldCwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(tmp_.path());
-    oldWorkDir_ = workDir;
-    oldDebug_ = debugMode;
-    workDir = tmp_.path();
-    ModalDialogRunner() = [this](QDialog& d) { Run(d); };
+    ScriptedWindowTest::SetUp();
     platform::SetClock([] { return platform::EncodeDate(2024, 3, 9) + platform::EncodeTime(7, 5, 2); });
   }
   void TearDown() override {
-    form_.reset();
-    ModalDialogRunner() = nullptr;
     platform::SetClock({});
-    std::filesystem::current_path(oldCwd_);
-    workDir = oldWorkDir_;
-    debugMode = oldDebug_;
-    EXPECT_TRUE(scripts_.empty()) << scripts_.size() << " dialog scripts left";
+    ScriptedWindowTest::TearDown();
   }
 
-  // The next modal dialog runs script, which must close it.
-  void Next(std::function<void(QDialog&)> script) { scripts_.push_back(std::move(script)); }
-  void Run(QDialog& d) {
-    ASSERT_FALSE(scripts_.empty()) << "unexpected dialog " << d.metaObject()->className();
-    auto script = std::move(scripts_.front());
-    scripts_.erase(scripts_.begin());
-    d.show();
-    script(d);
-    EXPECT_FALSE(d.isVisible()) << d.metaObject()->className() << " left open";
-  }
-
-  TMainForm& Start(std::vector<std::string> args = {"folivant"}) {
-    form_.reset();
-    ResetApp();
-    form_ = std::make_unique<TMainForm>(std::move(args));
-    ConnectMainWindow(*form_);
-    form_->show();
-    return *form_;
-  }
-  void Close() {
-    form_->close();
-    form_.reset();
-  }
-  void Trigger(const char* item) {
-    QAction* a = form_->Item(item);
-    ASSERT_NE(a, nullptr) << item;
-    a->setEnabled(true);
-    a->trigger();
-  }
-
-  testing_support::FakePalmDesktop noPalm_{{}, false};
-  TempDir tmp_;
-  std::filesystem::path oldCwd_;
-  std::string oldWorkDir_;
-  bool oldDebug_ = false;
-  std::unique_ptr<TMainForm> form_;
-  std::vector<std::function<void(QDialog&)>> scripts_;
   const std::string date_ = "2024/03/09 07:05:02";
 };
 

@@ -32,6 +32,7 @@
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/StringList.h"
+#include "tests/app/gui/ScriptedWindowFixture.h"
 #include "tests/support/FakePalmDesktop.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -105,62 +106,8 @@ std::vector<std::string> Names(const std::vector<std::string>& records) {
 
 const char* const kSampleNames[] = {"日経 主要ニュース", "朝日 社説", "天気予報_東京都・千代田区"};
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public ScriptedWindowTest {
  protected:
-  void SetUp() override {
-    GuiApp();
-    InstallSubsystemHooks();
-    oldCwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(tmp_.path());
-    oldWorkDir_ = workDir;
-    oldDebug_ = debugMode;
-    workDir = tmp_.path();
-    TitleDialogHooks().runModal = [this](TForm2& f) { Run(f); };
-    ModalDialogRunner() = [this](QDialog& d) { Run(d); };
-  }
-  void TearDown() override {
-    form_.reset();
-    TitleDialogHooks().runModal = nullptr;
-    ModalDialogRunner() = nullptr;
-    std::filesystem::current_path(oldCwd_);
-    workDir = oldWorkDir_;
-    debugMode = oldDebug_;
-    EXPECT_TRUE(scripts_.empty()) << scripts_.size() << " dialog scripts left";
-  }
-
-  // The next modal dialog runs script, which must close it.
-  void Next(std::function<void(QDialog&)> script) { scripts_.push_back(std::move(script)); }
-  void Run(QDialog& d) {
-    ++shown_;
-    ASSERT_FALSE(scripts_.empty()) << "unexpected dialog " << d.metaObject()->className();
-    auto script = std::move(scripts_.front());
-    scripts_.erase(scripts_.begin());
-    d.show();
-    script(d);
-    EXPECT_FALSE(d.isVisible()) << d.metaObject()->className() << " left open";
-  }
-
-  // Starts the program in the work folder as a fresh process would.
-  TMainForm& Start(std::vector<std::string> args = {"folivant"}) {
-    form_.reset();
-    ResetApp();
-    form_ = std::make_unique<TMainForm>(std::move(args));
-    ConnectMainWindow(*form_);
-    form_->show();
-    return *form_;
-  }
-  // The user closes the window.
-  void Close() {
-    form_->close();
-    form_.reset();
-  }
-  void Trigger(const char* item) {
-    QAction* a = form_->Item(item);
-    ASSERT_NE(a, nullptr) << item;
-    a->trigger();
-  }
-  std::string Ini(const char* name = "Folivant.ini") const { return tmp_.file(name); }
-
   void WriteSampleTemplate() {
     std::string text = "; samples\r\n";
     int n = 0;
@@ -169,15 +116,6 @@ class EndToEnd : public ::testing::Test {
     text += Rec{"NotASample", "1", "http://other/"}.Template() + "\r\n";
     WriteFile(tmp_.file("Template.tpl"), text);
   }
-
-  testing_support::FakePalmDesktop noPalm_{{}, false};  // a registry of its own, no Palm Desktop
-  TempDir tmp_;
-  std::filesystem::path oldCwd_;
-  std::string oldWorkDir_;
-  bool oldDebug_ = false;
-  std::unique_ptr<TMainForm> form_;
-  std::vector<std::function<void(QDialog&)>> scripts_;
-  int shown_ = 0;
 };
 
 TForm2& AsForm2(QDialog& d) {
