@@ -72,9 +72,34 @@ std::vector<std::size_t> ThreadOrder(const std::vector<std::int64_t>& numbers,
 
 namespace {
 
+// The key values of one record, read in one pass over its key lines (the
+// first line of each prefix counts).
+struct Keys {
+  std::string_view no, pno, title, name, date, url;
+};
+
+Keys ReadKeys(const platform::StringList& list, const BbsRecord& r) {
+  Keys k;
+  bool seen[6] = {};
+  const std::pair<std::string_view, std::string_view Keys::*> prefixes[] = {
+      {"No=", &Keys::no},     {"PNo=", &Keys::pno},   {"Title=", &Keys::title},
+      {"Name=", &Keys::name}, {"Date=", &Keys::date}, {"Url=", &Keys::url}};
+  for (std::size_t i = r.keyBegin; i < r.keyEnd; ++i) {
+    const std::string_view line(list[i]);
+    for (std::size_t p = 0; p < 6; ++p)
+      if (!seen[p] && line.substr(0, prefixes[p].first.size()) == prefixes[p].first) {
+        k.*prefixes[p].second = line.substr(prefixes[p].first.size());
+        seen[p] = true;
+        break;
+      }
+  }
+  return k;
+}
+
 struct Entry {
   const BbsRecord* record;
   std::int64_t number;
+  Keys keys;
 };
 
 std::string PadNumber(std::string_view text) {
@@ -101,16 +126,17 @@ std::string NameField(std::string_view name) {
   return out;
 }
 
-void WriteMessageLog(const platform::StringList& list, const std::vector<Entry>& order, const std::string& name) {
+void WriteMessageLog(const platform::StringList& list, const std::vector<const Entry*>& order,
+                     const std::string& name) {
   const AppState& a = App();
   const std::string folder = FindAnsiStrItem(a.NifWebOption, '\t', 6);
   platform::StringList out;
-  for (const Entry& e : order) {
-    const BbsRecord& r = *e.record;
-    const std::string_view date = BbsKeyValue(list, r, "Date=");
-    const std::string_view pno = BbsKeyValue(list, r, "PNo=");
-    out.Add(PadNumber(BbsKeyValue(list, r, "No=")) + "/99999" + std::string(11, ' ') +
-            NameField(BbsKeyValue(list, r, "Name=")) + std::string(BbsKeyValue(list, r, "Title=")));
+  for (const Entry* e : order) {
+    const BbsRecord& r = *e->record;
+    const std::string_view date = e->keys.date;
+    const std::string_view pno = e->keys.pno;
+    out.Add(PadNumber(e->keys.no) + "/99999" + std::string(11, ' ') + NameField(e->keys.name) +
+            std::string(e->keys.title));
     std::string line2 = "(99)   " + CharsInRange(date, 3, 2) + "/" + CharsInRange(date, 7, 2) + "/" +
                         CharsInRange(date, 11, 2) + " " + CharsInRange(date, 23, 2) + ":" +
                         CharsInRange(date, 27, 2);
@@ -138,52 +164,56 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   std::vector<Entry> entries;
   entries.reserve(log.records.size());
   for (const BbsRecord& r : log.records)
-    if (r.keyBegin < r.end) entries.push_back({&r, BbsNumberValue(BbsKeyValue(list, r, "No="))});
+    if (r.keyBegin < r.end) {
+      const Keys k = ReadKeys(list, r);
+      entries.push_back({&r, BbsNumberValue(k.no), k});
+    }
   TestLogInt("logInCount", static_cast<std::int32_t>(std::min<std::size_t>(entries.size(), INT32_MAX)));
   if (entries.empty()) return false;
 
   // BufList: the records sorted by their numbers as item 4 asks.
   const std::string mode = FindAnsiStrItem(option.text, '\t', 4);
-  std::vector<Entry> sorted;
+  using Ref = const Entry*;
+  std::vector<Ref> sorted;
+  sorted.reserve(entries.size());
+  for (const Entry& e : entries) sorted.push_back(&e);
   if (mode == "2") {
-    sorted = entries;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& x, const Entry& y) {
-      if ((x.number == 0) != (y.number == 0)) return x.number == 0;
-      return x.number < y.number;
+    std::stable_sort(sorted.begin(), sorted.end(), [](Ref x, Ref y) {
+      if ((x->number == 0) != (y->number == 0)) return x->number == 0;
+      return x->number < y->number;
     });
   } else if (mode == "1") {
-    sorted = entries;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry& x, const Entry& y) {
-      if ((x.number == 0) != (y.number == 0)) return y.number == 0;
-      return x.number > y.number;
+    std::stable_sort(sorted.begin(), sorted.end(), [](Ref x, Ref y) {
+      if ((x->number == 0) != (y->number == 0)) return y->number == 0;
+      return x->number > y->number;
     });
   } else {
     // Newest first; records numbered 0 keep their places.
-    std::vector<Entry> others;
-    for (const Entry& e : entries)
-      if (e.number != 0) others.push_back(e);
-    std::stable_sort(others.begin(), others.end(),
-                     [](const Entry& x, const Entry& y) { return x.number > y.number; });
+    std::vector<Ref> others;
+    for (Ref e : sorted)
+      if (e->number != 0) others.push_back(e);
+    std::stable_sort(others.begin(), others.end(), [](Ref x, Ref y) { return x->number > y->number; });
     std::size_t next = 0;
-    for (const Entry& e : entries) sorted.push_back(e.number == 0 ? e : others[next++]);
+    for (Ref& e : sorted)
+      if (e->number != 0) e = others[next++];
   }
   if (debugMode) {
     platform::StringList buf;
     for (std::size_t i = 0; i < log.headerEnd; ++i) buf.Add(list[i]);
-    for (const Entry& e : sorted)
-      for (std::size_t i = e.record->begin; i <= e.record->end; ++i) buf.Add(list[i]);
+    for (Ref e : sorted)
+      for (std::size_t i = e->record->begin; i <= e->record->end; ++i) buf.Add(list[i]);
     buf.SaveToFile(platform::JoinPath(workDir, "BufList1.txt"));
   }
 
-  std::vector<Entry> order;
+  std::vector<Ref> order;
   if (mode == "1") {
     std::vector<std::int64_t> numbers;
     std::vector<std::optional<std::int64_t>> parents;
     numbers.reserve(sorted.size());
     parents.reserve(sorted.size());
-    for (const Entry& e : sorted) {
-      numbers.push_back(e.number);
-      const std::string_view pno = platform::SjisHead(BbsKeyValue(list, *e.record, "PNo="), 500);
+    for (Ref e : sorted) {
+      numbers.push_back(e->number);
+      const std::string_view pno = platform::SjisHead(e->keys.pno, 500);
       parents.push_back(IsNumberString(pno) ? std::optional(BbsNumberValue(pno)) : std::nullopt);
     }
     order.reserve(sorted.size());
@@ -196,14 +226,10 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   std::size_t orderedLines = log.headerEnd;
   platform::StringList& text = a.bbsLogTextList;
   text.Lines().reserve(list.Count() + 4 * order.size() + 1);
-  for (const Entry& e : order) {
-    const BbsRecord& r = *e.record;
+  for (Ref e : order) {
+    const BbsRecord& r = *e->record;
     orderedLines += r.end - r.begin + 1;
-    const std::string_view no = BbsKeyValue(list, r, "No=");
-    const std::string_view title = BbsKeyValue(list, r, "Title=");
-    const std::string_view date = BbsKeyValue(list, r, "Date=");
-    const std::string_view writer = BbsKeyValue(list, r, "Name=");
-    const std::string_view url = BbsKeyValue(list, r, "Url=");
+    const auto& [no, pno, title, writer, date, url] = e->keys;
     TestLogStr("BBSNo", std::string(no));
     text.Add(std::string(44, '='));
     const bool nameAsTitle = title.empty() && !writer.empty();
