@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "boards/Messages.h"
@@ -304,24 +305,39 @@ bool ReadNumber(std::string_view s, long long& out) {
 
 }  // namespace
 
+namespace {
+std::size_t HashOf(std::string_view url) { return std::hash<std::string_view>{}(url); }
+}  // namespace
+
+bool LinkLists::Contains(std::string_view url) const {
+  const auto [first, last] = index_.equal_range(HashOf(url));
+  for (auto it = first; it != last; ++it)
+    if (urls_[it->second] == url) return true;
+  return false;
+}
+
 void LinkLists::AddLink(std::string url, std::string title) {
-  listed_.insert(url);
+  index_.emplace(HashOf(url), urls_.Count());
   urls_.Add(std::move(url));
   titles_.Add(std::move(title));
 }
 
 void LinkLists::RemoveLinkAt(std::size_t index) {
   if (index >= urls_.Count()) return;
-  const auto it = listed_.find(urls_[index]);
-  if (it != listed_.end()) listed_.erase(it);
   urls_.Delete(index);
   if (index < titles_.Count()) titles_.Delete(index);
+  Reindex();
+}
+
+void LinkLists::Reindex() {
+  index_.clear();
+  for (std::size_t i = 0; i < urls_.Count(); ++i) index_.emplace(HashOf(urls_[i]), i);
 }
 
 void LinkLists::ClearLinks() {
   urls_.Clear();
   titles_.Clear();
-  listed_.clear();
+  index_.clear();
 }
 
 std::string ExtractSubLinks(LinkLists& lists, const SubLinkRequest& request) {

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/StringList.h"
 
@@ -19,7 +19,7 @@ class LinkLists {
   void RemoveLinkAt(std::size_t index);
   void ClearLinks();
   // True when url is one of subURLList (exact comparison).
-  bool Contains(std::string_view url) const { return listed_.find(url) != listed_.end(); }
+  bool Contains(std::string_view url) const;
 
   // Selection flags "0"/"1", one per link (filled by the caller).
   platform::StringList subURLList1;
@@ -32,11 +32,9 @@ class LinkLists {
 
  private:
   platform::StringList urls_, titles_;
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_multiset<std::string, Hash, std::equal_to<>> listed_;
+  // The position of each link in urls_ by the hash of its address.
+  std::unordered_multimap<std::size_t, std::size_t> index_;
+  void Reindex();
 };
 
 // The arguments of one collector call (the title's link settings).
