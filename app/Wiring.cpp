@@ -5,6 +5,7 @@
 #include "core/MainForm.h"
 #include "docbuild/DocCommands.h"
 #include "docbuild/Hotsync.h"
+#include "importers/TerminalLog.h"
 #include "output/JpegPageViewer.h"
 #include "output/OutputWriters.h"
 #include "output/PocketPcTransfer.h"
@@ -26,6 +27,7 @@ void InstallSubsystemHooks() {
   InstallOutputWriters();
   AddMainFormExtension(ConnectJpegPageViewer);
   AddMainFormExtension(ConnectPocketPcTransfer);
+  AddMainFormExtension(ConnectLogImportMenus);
 }
 
 void ConnectMainWindow(TMainForm& form) { ConnectTitleDialogMenus(form); }

@@ -73,6 +73,19 @@ std::optional<TDateTime> ParseNiftyMessageDate(std::string_view line) {
   return date + time;
 }
 
+std::optional<TDateTime> ParseNiftyDate(std::string_view line) {
+  auto yyyy = Decimal(Cols(line, 59, 4));
+  auto mm = Decimal(Cols(line, 64, 2));
+  auto dd = Decimal(Cols(line, 67, 2));
+  auto hh = Decimal(Cols(line, 70, 2));
+  auto nn = Decimal(Cols(line, 73, 2));
+  if (!yyyy || !mm || !dd || !hh || !nn) return std::nullopt;
+  TDateTime date = 0, time = 0;
+  if (!platform::TryEncodeDate(*yyyy, *mm, *dd, date)) return std::nullopt;
+  if (!platform::TryEncodeTime(*hh, *nn, 0, 0, time)) return std::nullopt;
+  return date + time;
+}
+
 int ClassifyNiftyLogLine(std::string_view line) {
   if (Cols(line, 6, 1) == "/") {
     if (IsNumberString(Cols(line, 1, 5)) && IsNumberString(Cols(line, 7, 5)) &&

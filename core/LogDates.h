@@ -20,6 +20,11 @@ TDateTime StoredDateToDateTime(std::string_view text);
 // Empty when a part is not a number or the date or time does not exist.
 std::optional<TDateTime> ParseNiftyMessageDate(std::string_view line);
 
+// Reads the date of a mail in a NIFTY-Serve terminal log at its fixed columns:
+// year 59-62, month 64-65, day 67-68, hour 70-71, minute 73-74, seconds 0.
+// Empty when a part is not a number or the date or time does not exist.
+std::optional<TDateTime> ParseNiftyDate(std::string_view line);
+
 // Kind of a NIFTY-Serve terminal log line:
 // 1 message header with five-digit numbers, 2 with three-digit numbers,
 // 3 "GO ", 4 "＞GO ", 5 board heading ("- " ... "MES("), 6 "DO ", 7 "＞DO ",

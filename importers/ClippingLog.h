@@ -1,0 +1,13 @@
+// NIFTY-Serve clipping logs: the articles of one log, each starting at a date
+// line, become one document headed "NIFTY CLIPPING" (quick install).
+#pragma once
+#include <string>
+#include <string_view>
+
+// A line with a date mm/dd hh:nn at columns 7 to 17.
+bool IsClippingDateLine(std::string_view line);
+
+// Imports the clipping log at path (on-disk). The other arguments match
+// ImportNiftyLog and are not used. True when a document was handed to the
+// build; false when the file cannot be read or holds no article.
+bool ImportNiftyClipping(int kind, const std::string& path, const std::string& title, int& mails, int& forumLogs);

@@ -1,0 +1,308 @@
+#include "importers/CmnLog.h"
+
+#include <cstring>
+#include <vector>
+
+#include "boards/InstallDateRun.h"
+#include "boards/MessageLog.h"
+#include "boards/Messages.h"
+#include "core/AppState.h"
+#include "core/Globals.h"
+#include "core/Helpers.h"
+#include "core/Status.h"
+#include "core/ViewHooks.h"
+#include "docbuild/FileCommands.h"
+#include "html/HtmlToText.h"
+#include "importers/LogImport.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+
+namespace {
+
+std::string BodyText(std::string_view body) {
+  return HtmlToPlainText(body, 0, App().lineStrLength, "shift_jis");
+}
+
+// Common start of a reader: the CMN profile, the view emptied, the list cleared.
+bool StartReader(const std::string& path, std::string& bytes) {
+  AppState& a = App();
+  a.useCmnLogProfile = true;
+  if (!platform::IsRegularFile(path)) return false;
+  std::optional<std::string> read = platform::ReadWholeFile(path);
+  if (!read) return false;
+  bytes = std::move(*read);
+  if (FileHooks().ClearView) FileHooks().ClearView();
+  a.BBSLogList.Clear();
+  return true;
+}
+
+void FinishReader() {
+  if (debugMode) App().BBSLogList.SaveToFile(platform::JoinPath(workDir, "BBSLogList.txt"));
+}
+
+std::string LowerExtension(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return platform::SjisToLowerAscii(path.substr(dot));
+}
+
+// The mail-like records of .cdt and .cdb files.
+struct MailRecordScan {
+  std::string_view bytes;
+  bool cdb = false;
+  std::string number, subject, reference, author, date, answered = "0";
+
+  void Reset() {
+    number.clear();
+    subject.clear();
+    reference.clear();
+    author.clear();
+    date.clear();
+    answered = "0";
+  }
+
+  // The value after a header name at `at`: the rest of its line. Returns the
+  // position behind the value.
+  std::size_t Value(std::size_t at, std::string& out) const {
+    std::size_t end = at;
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    out.assign(bytes.substr(at, end - at));
+    return end;
+  }
+
+  bool At(std::size_t i, std::string_view key) const { return bytes.compare(i, key.size(), key) == 0; }
+
+  void Run(std::size_t i) {
+    static constexpr std::string_view kEnd = "\r\n.\r\n";
+    platform::StringList& list = App().BBSLogList;
+    while (i < bytes.size()) {
+      const char c = bytes[i];
+      if (c == '\r' && At(i, "\r\n\r\n")) {
+        const std::size_t bodyBegin = i + 4;
+        std::size_t end = bytes.find(cdb ? std::string_view("\r\n.\r\n\0", 6) : kEnd, i + 2);
+        const std::size_t bodyEnd = end == std::string_view::npos ? bytes.size() : std::max(end, bodyBegin);
+        if (!number.empty()) {
+          AppendBbsRecord(list,
+                          {{"No=", number}, {"PNo=", answered}, {"Title=", subject}, {"Ref=", reference},
+                           {"Name=", author}, {"Date=", date}},
+                          BodyText(bytes.substr(bodyBegin, bodyEnd - bodyBegin)));
+        }
+        Reset();
+        if (end == std::string_view::npos) return;
+        i = cdb ? end + 6 : end + 3;  // behind the NUL, or at the end line's second CR
+        continue;
+      }
+      if (!cdb && c == '\r' && At(i, "\r\nDate: ")) i = Value(i + 8, date);
+      else if (cdb && c == 'M' && At(i, "MESDate: ")) i = Value(i + 9, date);
+      else if (c == 'F' && At(i, "From: ")) i = Value(i + 6, author);
+      else if (c == 'S' && At(i, "Subject: ")) i = Value(i + 9, subject);
+      else if (c == 'X' && At(i, "X-Number: ")) i = Value(i + 10, number);
+      else if (c == 'X' && At(i, "X-Reply-Number: ")) i = Value(i + 16, answered);
+      else ++i;
+    }
+  }
+};
+
+// The message step of one file: keep the new messages, build and install the
+// thread log, or the no-message document. True when there were new messages.
+bool MessageStep(bool ok, const std::string& docName, int& logs) {
+  AppState& a = App();
+  const std::string since = BeginBoardSource(a.INCMInstallDate);
+  if (ok) ok = CollectNewMessages(LogOption(a.INCMOption), NewestMesDate(since));
+  a.editStrList.Clear();
+  if (ok) {
+    MakeBbsLog(LogOption(a.INCMOption), logs, docName);
+    StoreBoardInstallDate(a.INCMInstallDate);
+    SetEditorText(a.bbsLogTextList.Text());
+    InstallLogDocument(5);
+    return true;
+  }
+  if (FindAnsiStrItem(a.INCMOption, '\t', 5) != "1") {
+    ShowNoMessage();
+    InstallLogDocument(5);
+  }
+  return false;
+}
+
+// Reads one file by its extension (letter case aside); a file not read gets
+// its own document name as the board title.
+bool ReadByExtension(const std::string& path, const std::string& docName, std::string* folderKey) {
+  AppState& a = App();
+  const std::string ext = LowerExtension(path);
+  bool ok = false;
+  if (ext == ".cmt" || ext == ".cdb") {
+    ok = ext == ".cmt" ? ReadCmtLog(path) : ReadCdbLog(path, docName);
+    if (folderKey) *folderKey = "INCMLogFolder";
+  } else if (ext == ".cdt") {
+    ok = ReadCdtExport(path, docName);
+    if (folderKey) *folderKey = "INCMLogFolder1";
+  }
+  if (!ok) StartBbsLog(a.BBSLogList, docName);
+  return ok;
+}
+
+void RunCmnCommand(const char* title, const char* filter, const std::string& folder) {
+  platform::FileDialogRequest& dialog = LogOpenDialog();
+  dialog.title = J(title);
+  dialog.filter = J(filter);
+  dialog.filterIndex = 1;
+  dialog.initialDir = folder;
+  ImportCmnLogs("", "");
+}
+
+}  // namespace
+
+void ReadCmtText(std::string_view bytes) {
+  AppState& a = App();
+  platform::StringList text;
+  text.SetText(bytes);
+  const std::vector<std::string>& lines = text.Lines();
+  std::string title;
+  for (const std::string& line : lines)
+    if (StartsWithText(line, "#T:")) {
+      title = line.substr(3);
+      break;
+    }
+  StartBbsLog(a.BBSLogList, title);
+  std::vector<std::string> keyTexts;  // "No=", "PNo=", "Date=", then "Title=" and "Name=" as they come
+  std::vector<BbsKey> keys;
+  bool open = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (StartsWithText(line, "S:")) {
+      const std::string fields = line.substr(2);
+      const std::string no = FindAnsiStrItem(fields, ',', 1);
+      if (no == "0") {  // skipped, body and all
+        while (i < lines.size() && lines[i] != ".") ++i;
+        keyTexts.clear();
+        open = false;
+        continue;
+      }
+      const std::string parent = FindAnsiStrItem(fields, ',', 2);
+      keyTexts = {"No=" + no, parent == "*" ? "PNo=0" : "PNo=" + parent,
+                  "Date=" + FindAnsiStrItem(fields, ',', 3) + " " + FindAnsiStrItem(fields, ',', 4)};
+      open = true;
+    } else if (StartsWithText(line, "T:")) {
+      keyTexts.push_back("Title=" + line.substr(2));
+    } else if (StartsWithText(line, "N:")) {
+      keyTexts.push_back("Name=" + line.substr(2));
+    } else if (StartsWithText(line, "M:")) {
+      std::string body = line.substr(2);
+      ++i;
+      for (; i < lines.size() && lines[i] != "."; ++i) {
+        body += "\r\n";
+        body += lines[i];
+      }
+      if (open) {
+        keys.clear();
+        for (const std::string& k : keyTexts) {
+          const std::size_t eq = k.find('=');
+          keys.push_back({std::string_view(k).substr(0, eq + 1), std::string_view(k).substr(eq + 1)});
+        }
+        AppendBbsRecord(a.BBSLogList, keys, BodyText(body));
+      }
+      keyTexts.clear();
+      open = false;
+    }
+  }
+}
+
+void ReadCdtBytes(std::string_view bytes, const std::string& title) {
+  TestLogInt("fLen", static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), INT32_MAX)));
+  static constexpr std::string_view kTitleKey = "X-BBS-Read-Title: ";
+  MailRecordScan scan;
+  scan.bytes = bytes;
+  std::string boardTitle;
+  const std::size_t at = bytes.find(kTitleKey);
+  if (at != std::string_view::npos) scan.Value(at + kTitleKey.size(), boardTitle);
+  StartBbsLog(App().BBSLogList, title.empty() ? boardTitle : title);
+  // A "Date: " at the very start of the file counts as one after a line end.
+  if (bytes.substr(0, 6) == "Date: ") {
+    const std::size_t next = scan.Value(6, scan.date);
+    scan.Run(next);
+  } else {
+    scan.Run(0);
+  }
+}
+
+void ReadCdbBytes(std::string_view bytes, const std::string& title) {
+  MailRecordScan scan;
+  scan.bytes = bytes;
+  scan.cdb = true;
+  std::size_t start = std::min<std::size_t>(16, bytes.size());
+  const std::size_t nul = bytes.find('\0', start);
+  const std::size_t titleEnd = nul == std::string_view::npos ? bytes.size() : nul;
+  const std::string boardTitle(bytes.substr(start, titleEnd - start));
+  StartBbsLog(App().BBSLogList, title.empty() ? boardTitle : title);
+  scan.Run(std::min(titleEnd + 1, bytes.size()));
+}
+
+bool ReadCmtLog(const std::string& path) {
+  std::string bytes;
+  if (!StartReader(path, bytes)) return false;
+  ReadCmtText(bytes);
+  FinishReader();
+  return true;
+}
+
+bool ReadCdbLog(const std::string& path, const std::string& title) {
+  std::string bytes;
+  if (!StartReader(path, bytes)) return false;
+  TestLogStr("ReadFileName", platform::Utf8ToSjis(path));
+  TestLogStr("ExtractFileDir(ReadFileName)", platform::Utf8ToSjis(FolderOf(path)));
+  ReadCdbBytes(bytes, title);
+  FinishReader();
+  return true;
+}
+
+bool ReadCdtExport(const std::string& path, const std::string& title) {
+  std::string bytes;
+  if (!StartReader(path, bytes)) return false;
+  ReadCdtBytes(bytes, title);
+  FinishReader();
+  return true;
+}
+
+bool ImportCmnLogs(const std::string& path, const std::string& title) {
+  AppState& a = App();
+  LogImportScope scope;
+  InstallDateRun dates;
+  a.useNiftyLogProfile = false;
+  int logs = 0;
+  bool result = false;
+  if (path.empty()) {
+    platform::FileDialogRequest& dialog = LogOpenDialog();
+    dialog.multiSelect = true;
+    dialog.fileName.clear();
+    const std::vector<std::string> files = platform::CurrentDialogs().OpenFiles(dialog);
+    if (!files.empty() && FileHooks().ClearView) FileHooks().ClearView();
+    for (const std::string& file : files) {
+      const std::string name = FileNameSjis(file);
+      const std::string docName = NameBeforeFirstDot(name);
+      SetBusyCursor(true);
+      ShowStatus(name + J("を読み込み中・・・・"));
+      SetMainWindowCaption(a.programTitle + " - " + name);
+      std::string folderKey;
+      const bool ok = ReadByExtension(file, docName, &folderKey);
+      if (folderKey == "INCMLogFolder") a.INCMLogFolder = FolderOf(file);
+      if (folderKey == "INCMLogFolder1") a.INCMLogFolder1 = FolderOf(file);
+      result = MessageStep(ok, docName, logs);
+    }
+  } else {
+    if (!platform::IsRegularFile(path)) return false;
+    result = MessageStep(ReadByExtension(path, title, nullptr), title, logs);
+  }
+  if (result) ShowStatus(a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾛｸﾞ数=") + std::to_string(logs) + ")");
+  return result;
+}
+
+void INCMI1Click() {
+  RunCmnCommand("CMN(Web巡回)ﾛｸﾞ　速攻ｲﾝｽﾄｰﾙ(複数選択可能)",
+                "CMNﾛｸﾞ(*.cdb)|*.cdb|CMNﾛｸﾞ(*.cmt)|*.cmt|すべてのﾌｧｲﾙ(*.*)|*.*", App().INCMLogFolder);
+}
+
+void N30Click() {
+  RunCmnCommand("CMN(Web巡回)ｴｸｽﾎﾟｰﾄﾌｧｲﾙ 速攻ｲﾝｽﾄｰﾙ(複数選択可能)", "CMNｴｸｽﾎﾟｰﾄﾌｧｲﾙ(*.cdt)|*.cdt|すべてのﾌｧｲﾙ(*.*)|*.*",
+                App().INCMLogFolder1);
+}

@@ -1,0 +1,82 @@
+#include "importers/LogImport.h"
+
+#include <chrono>
+#include <thread>
+
+#include "core/AppState.h"
+#include "core/Helpers.h"
+#include "core/ViewHooks.h"
+#include "docbuild/DocumentList.h"
+#include "docbuild/FileCommands.h"
+#include "docbuild/InstallPipeline.h"
+#include "platform/Codec.h"
+#include "platform/DateTime.h"
+#include "platform/FileIo.h"
+#include "platform/StringList.h"
+
+std::function<int(int)>& LogInstallHook() {
+  static std::function<int(int)> hook;
+  return hook;
+}
+
+int InstallLogDocument(int installMode) {
+  if (LogInstallHook()) return LogInstallHook()(installMode);
+  return InstallDocument(installMode);
+}
+
+platform::FileDialogRequest& LogOpenDialog() {
+  static platform::FileDialogRequest request;
+  return request;
+}
+
+bool LoadLogLines(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  if (!platform::IsRegularFile(path)) return false;
+  const std::optional<std::string> bytes = platform::ReadWholeFile(path);
+  if (!bytes) return false;
+  platform::StringList list;
+  list.SetText(ReplaceSpaceBackspace(*bytes));
+  lines = std::move(list.Lines());
+  return true;
+}
+
+std::string SjisColumns(std::string_view line, int start, std::size_t maxBytes) {
+  if (start < 1 || static_cast<std::size_t>(start) > line.size()) return {};
+  const std::size_t from = static_cast<std::size_t>(start - 1);
+  std::size_t i = 0;
+  while (i < from) i += platform::SjisCharLen(line, i);  // a character cut at the start is left out
+  if (i >= line.size()) return {};
+  return std::string(platform::SjisHead(line.substr(i), maxBytes - std::min(maxBytes, i - from)));
+}
+
+std::string FileNameSjis(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return platform::Utf8ToSjis(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+std::string NameBeforeFirstDot(const std::string& sjisName) { return FindAnsiStrItem(sjisName, '.', 1); }
+
+bool StartsWithText(std::string_view line, std::string_view text) {
+  return !text.empty() && line.size() >= text.size() && line.compare(0, text.size(), text) == 0;
+}
+
+void WaitPastOneSecond(double last) {
+  const double elapsed = (platform::Now() - last) * 86400.0;
+  if (elapsed > 1.0) return;
+  const double seconds = 1.0 - elapsed + 0.01;
+  if (FileHooks().Wait) FileHooks().Wait(seconds);
+  else std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+LogImportScope::LogImportScope() = default;
+
+LogImportScope::~LogImportScope() {
+  SetBusyCursor(false);
+  CaptionReset();
+  App().useNiftyLogProfile = false;
+  try {
+    RemoveDuplicateDocs();
+  } catch (...) {
+    // The list is rebuilt at the next import or start; the import itself is done.
+  }
+}

@@ -1,0 +1,50 @@
+// Pieces shared by the terminal, clipping and CMN log importers: the install
+// call they all make, their open dialog, file and column helpers, and the
+// restore of cursor, caption and log profile at the end of an import.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Dialogs.h"
+
+// Every log importer builds its documents through this call; empty runs
+// InstallDocument. Tests and benchmarks put a recorder here.
+std::function<int(int installMode)>& LogInstallHook();
+int InstallLogDocument(int installMode);
+
+// The open dialog of the log commands: a command's setup fills title, filter
+// and start folder; the import sets multiple selection and clears the name.
+platform::FileDialogRequest& LogOpenDialog();
+
+// The lines of a plain text log (on-disk path), with every blank followed by a
+// backspace made two blanks. False when the file cannot be read.
+bool LoadLogLines(const std::string& path, std::vector<std::string>& lines);
+
+// At most maxBytes bytes of line from 1-based column start, never half a
+// double-byte character (a character cut by either end is left out); empty
+// when the line ends before the column.
+std::string SjisColumns(std::string_view line, int start, std::size_t maxBytes);
+
+// The file name of an on-disk path as CP932, and that name up to its first ".".
+std::string FileNameSjis(const std::string& path);
+std::string NameBeforeFirstDot(const std::string& sjisName);
+
+// True when line starts with text, byte for byte (an empty text never matches).
+bool StartsWithText(std::string_view line, std::string_view text);
+
+// Waits until more than one second has passed since last (platform::Now),
+// through FileHooks().Wait, in one call: a clock that stands still cannot hold it.
+void WaitPastOneSecond(double last);
+
+// For the duration of an import: on every way out the cursor goes back, the
+// caption is reset, the NIFTY log profile is cleared and the document list
+// keeps one row per document.
+class LogImportScope {
+ public:
+  LogImportScope();
+  ~LogImportScope();
+  LogImportScope(const LogImportScope&) = delete;
+  LogImportScope& operator=(const LogImportScope&) = delete;
+};
