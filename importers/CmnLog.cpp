@@ -15,6 +15,7 @@
 #include "html/HtmlToText.h"
 #include "importers/LogImport.h"
 #include "platform/Codec.h"
+#include "titles/TemplateRegistration.h"
 #include "platform/FileIo.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "core/ViewHooks.h"
 #include "importers/LogImport.h"
 #include "platform/Codec.h"
+#include "titles/TemplateRegistration.h"
 #include "platform/FileIo.h"
 
 namespace {
@@ -127,13 +128,11 @@ void CleanForumSection(std::vector<std::string>& lines) {
       // last line stays.
       std::size_t j = i;
       while (j + 1 < n && (j == i || !StartsWithText(lines[j], prompt))) ++j;
-      if (j == i) {  // the command is the last line
-        lines[out++] = std::move(line);
-        ++i;
+      if (j != i) {
+        i = j;
         continue;
       }
-      i = j;
-      continue;
+      // The command is the last line: it stays.
     } else if (StartsWithAny(line, kDropLine)) {
       ++i;
       continue;

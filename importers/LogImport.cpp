@@ -49,11 +49,6 @@ std::string SjisColumns(std::string_view line, int start, std::size_t maxBytes) 
   return std::string(platform::SjisHead(line.substr(i), maxBytes - std::min(maxBytes, i - from)));
 }
 
-std::string FileNameSjis(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return platform::Utf8ToSjis(slash == std::string::npos ? path : path.substr(slash + 1));
-}
-
 std::string NameBeforeFirstDot(const std::string& sjisName) { return FindAnsiStrItem(sjisName, '.', 1); }
 
 bool StartsWithText(std::string_view line, std::string_view text) {

@@ -27,8 +27,8 @@ bool LoadLogLines(const std::string& path, std::vector<std::string>& lines);
 // when the line ends before the column.
 std::string SjisColumns(std::string_view line, int start, std::size_t maxBytes);
 
-// The file name of an on-disk path as CP932, and that name up to its first ".".
-std::string FileNameSjis(const std::string& path);
+// A file name (CP932) up to its first "." (FileNameSjis of
+// titles/TemplateRegistration.h gives the name of a path).
 std::string NameBeforeFirstDot(const std::string& sjisName);
 
 // True when line starts with text, byte for byte (an empty text never matches).

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QObject>
+#include <algorithm>
 
 #include "boards/InstallDateRun.h"
 #include "core/AppState.h"
@@ -18,6 +19,7 @@
 #include "importers/LogImport.h"
 #include "importers/MailParser.h"
 #include "platform/Codec.h"
+#include "titles/TemplateRegistration.h"
 #include "platform/DateTime.h"
 
 std::string niftyLoginMarker;
@@ -54,6 +56,7 @@ struct MailRun {
   MailOptions options;
   TDateTime since = 0, start = 0, lastInstall = 0;
   bool openMail = false;  // set by a read command, kept from one connection to the next
+  std::vector<long long> downloads;  // "MAIL>DOW" lines of the connection's mails, in order
   std::string subject;    // the last subject line met in the file
   int* mails = nullptr;
 };
@@ -61,7 +64,7 @@ struct MailRun {
 // The mails of one connection [begin, end) as line ranges; a range that is
 // empty, reversed or reaches outside the connection is left out.
 std::vector<Range> FindMails(const std::vector<std::string>& lines, std::size_t begin, std::size_t end,
-                             bool& openMail) {
+                             bool& openMail, std::vector<long long>& downloads) {
   int mode = 0;
   for (std::size_t i = begin; i < end && mode == 0; ++i) {
     if (StartsWithText(lines[i], niftyMailReadCommand)) mode = 1;
@@ -100,6 +103,12 @@ std::vector<Range> FindMails(const std::vector<std::string>& lines, std::size_t 
       }
     }
   }
+  if (mode == 1) {
+    // A download prompt inside a mail belongs to the screen, not to the mail.
+    for (auto& [first, last] : mails)
+      for (long long i = std::max<long long>(first, 0); i < last && i < static_cast<long long>(end); ++i)
+        if (StartsWithText(lines[static_cast<std::size_t>(i)], "MAIL>DOW")) downloads.push_back(i);
+  }
   std::vector<Range> out;
   for (auto [first, last] : mails)
     if (first >= static_cast<long long>(begin) && first < last && last <= static_cast<long long>(end))
@@ -120,7 +129,11 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
   if (date >= run.since) run.since = date;
   a.MailInstallDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", run.since);
 
-  std::vector<std::string> mailLines(lines.begin() + mail.first, lines.begin() + mail.second);
+  std::vector<std::string> mailLines;
+  mailLines.reserve(mail.second - mail.first);
+  for (std::size_t i = mail.first; i < mail.second; ++i)
+    if (!std::binary_search(run.downloads.begin(), run.downloads.end(), static_cast<long long>(i)))
+      mailLines.push_back(lines[i]);
   if (mailLines.size() > 2) mailLines.erase(mailLines.begin() + 2);
   // Header lines: only "Date:" and "From:" stay, each unless its item is "0".
   std::size_t out = 2, i = 2;
@@ -128,7 +141,9 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
     const std::string& line = mailLines[i];
     const bool keep = (StartsWithText(line, "Date:") && o.keepDate != "0") ||
                       (StartsWithText(line, "From:") && o.keepFrom != "0");
-    if (keep) mailLines[out++] = std::move(mailLines[i]);
+    if (!keep) continue;
+    if (out != i) mailLines[out] = std::move(mailLines[i]);
+    ++out;
   }
   if (out < i) mailLines.erase(mailLines.begin() + out, mailLines.begin() + i);
 
@@ -307,7 +322,8 @@ bool ImportNiftyLog(int kind, const std::string& path, const std::string& title,
   const std::vector<Range> connections = SplitConnections(lines);
   if (kind == 1 || kind == 3)
     for (const Range& c : connections)
-      for (const Range& mail : FindMails(lines, c.first, c.second, run.openMail)) InstallMail(lines, mail, run);
+      for (const Range& mail : FindMails(lines, c.first, c.second, run.openMail, run.downloads))
+        InstallMail(lines, mail, run);
   if (kind == 2 || kind == 3) {
     const int n = static_cast<int>(connections.size());
     for (int k = 0; k < n; ++k)

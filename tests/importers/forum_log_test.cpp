@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "boards/Messages.h"
+#include "core/Helpers.h"
+#include "importers/ForumLogSections.h"
+#include "importers/TerminalLog.h"
+#include "tests/importers/LogImportFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+using logtest::ForumDateLine;
+using logtest::Header3;
+using logtest::Header5;
+using logtest::S;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines operator+(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(ForumLog, RecordsFromHeadersAndDateLines) {
+  LogImportFixture fx;
+  const std::string kanjiName = S("山田太郎");
+  const Lines section = {S("ＴＥＳＴ会議室"),
+                         "- FTEST MES(1) board -",
+                         Header5("00123", "ABC12345", "Taro", "Hello there"),
+                         ForumDateLine("26/12/01 10:20", "00120"),
+                         "body 1",
+                         ".",
+                         Header3("045", "XYZ00001", kanjiName, "Short"),
+                         ForumDateLine("26/12/02 11:00", "no"),
+                         "No=3",
+                         Header5("00124", "ABC12345", "Taro", "Last")};
+  ASSERT_TRUE(BuildBbsLogList(section));
+  const Lines expected = {"#Title=" + S("ＴＥＳＴ会議室"),
+                          "No=123", "PNo=120", "Title=Hello there", "Ref=", "Name=ABC12345Taro" + std::string(14, ' '),
+                          "Date=26/12/01 10:20", "", "body 1", "..", ".",
+                          "No=45", "PNo=0", "Title=Short", "Ref=", "Name=Z00001" + kanjiName + std::string(12, ' '),
+                          "Date=26/12/02 11:00", "", "No=3", ".",
+                          "No=124", "PNo=0", "Title=Last", "Ref=", "Name=ABC12345Taro" + std::string(14, ' '),
+                          "Date=", "", "."};
+  EXPECT_EQ(App().BBSLogList.Lines(), expected);
+  EXPECT_TRUE(App().useNiftyLogProfile);
+
+  EXPECT_FALSE(BuildBbsLogList(std::string_view("title\r\nno header\r\n")));
+  EXPECT_EQ(App().BBSLogList.Lines(), (Lines{"#Title=title", "."}));
+}
+
+TEST(ForumLog, NamesAndSubjectsKeepWholeCharacters) {
+  LogImportFixture fx;
+  // A double-byte character across columns 39 and 40, where the subject
+  // begins, and one across the end of a long subject.
+  const std::string header = "00001/00999 ABC12345" + std::string(18, 'n') + S("漢") + S("字") + std::string(196, 'x') +
+                             S("漢") + "tail";
+  ASSERT_TRUE(BuildBbsLogList(Lines{"t", header, ForumDateLine("26/12/01 10:20", "")}));
+  EXPECT_EQ(App().BBSLogList[5], "Name=ABC12345" + std::string(18, 'n'));
+  EXPECT_EQ(App().BBSLogList[3], "Title=" + S("字") + std::string(196, 'x'));
+  const std::string cutName = "00002/00999 ABC12345" + std::string(17, 'n') + S("漢") + " subject";
+  ASSERT_TRUE(BuildBbsLogList(Lines{"t", cutName}));
+  EXPECT_EQ(App().BBSLogList[5], "Name=ABC12345" + std::string(17, 'n'));
+}
+
+TEST(ForumLog, CleanupTakesOutCommandsListingsAndRepeatedHeadings) {
+  LogImportFixture fx;
+  Lines lines = {"Login: NIFTY",
+                 S("＞GO NEWMAIL"),
+                 "- FTEST MES(1) board one -",
+                 S("＞MES 1"),
+                 " 1 listing line",
+                 " 2 listing line",
+                 S("＞REA"),
+                 "- FTEST MES(1) board one - again",
+                 "text",
+                 S("＞SET ALL"),
+                 "- FTEST MES(2) board two -",
+                 "FORUM>GO FOTHER",
+                 "rest",
+                 S("＞LIB 3"),
+                 "last line"};
+  CleanForumSection(lines);
+  EXPECT_EQ(lines, (Lines{"- FTEST MES(1) board one -", S("＞REA"), "text", "- FTEST MES(2) board two -",
+                          "last line"}));
+  EXPECT_EQ(App().importTitle, "FTEST MES(2) board two -");
+
+  Lines tail = {"GO FTEST", S("＞MES")};
+  CleanForumSection(tail);
+  EXPECT_EQ(tail, (Lines{S("＞MES")}));  // the list's last line stays
+}
+
+Lines Connection(const std::string& heading, const Lines& messages) {
+  return Lines{"Login: NIFTY", "GO FTEST", "welcome", S("＞MES"), " 1 listing", S("＞REA"),
+               "- FTEST MES(1) " + heading + " -"} +
+         messages + Lines{S("＞OFF")};
+}
+
+const Lines kLog =
+    Connection("one", {Header5("00010", "ABC12345", "A", "new in one"), ForumDateLine("26/12/05 10:00", "00000"),
+                       "b1", Header5("00009", "ABC12345", "A", "old"), ForumDateLine("26/10/01 10:00", "*")}) +
+    Connection("two", {Header5("00020", "ABC12345", "B", "older than one's newest"),
+                       ForumDateLine("26/12/02 10:00", "00010"), "b2"});
+
+TEST(ForumLog, EachConnectionIsOneDocumentFilteredByTheDateTheRunBeganWith) {
+  LogImportFixture fx;
+  AppState& a = App();
+  a.ForumOption = "1\t0\t240\t2\t0\t";
+  a.NiftyForumDate1 = "2026/11/01 00:00:00";
+  a.lastUserNameL = "Taro";
+  fx.Write("forum.log", kLog);
+  {
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("forum.log")});
+    ASSERT_TRUE(RunTerminalCommand("F1"));
+  }
+  ASSERT_EQ(fx.installs.size(), 2u);
+  for (const LogInstall& in : fx.installs) {
+    EXPECT_EQ(in.mode, 2);
+    EXPECT_EQ(in.importTitle, "forum");
+  }
+  EXPECT_NE(fx.installs[0].text.find("10. new in one"), std::string::npos);
+  EXPECT_EQ(fx.installs[0].text.find("old"), std::string::npos);
+  EXPECT_NE(fx.installs[1].text.find("20. older than one's newest"), std::string::npos);
+  EXPECT_EQ(StatusText(), S("Taroへｲﾝｽﾄｰﾙ終了(ﾌｫｰﾗﾑﾛｸﾞ数=2)"));
+  EXPECT_EQ(a.ForumInstallDate, "2026/12/05 10:00:00");
+  EXPECT_EQ(a.NiftyForumDate1, "2026/12/05 10:00:00");
+  EXPECT_EQ(a.NiftyTerm, "AirCraft");
+  EXPECT_FALSE(a.useNiftyLogProfile);
+}
+
+TEST(ForumLog, NothingNewMakesNoDocumentOrAMessageDocumentByItemFive) {
+  for (const char* item5 : {"1", "0"}) {
+    LogImportFixture fx;
+    AppState& a = App();
+    a.ForumOption = std::string("1\t0\t240\t2\t") + item5 + "\t";
+    a.ForumInstallDate = "2026/12/03 00:00:00";
+    SetupAirCraftLog();
+    fx.Write("forum.log", kLog);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("forum.log")});
+    EXPECT_TRUE(ImportTerminalLogs(2, "", "Board"));
+    // Connection one has its newest message after the date; two has nothing new.
+    ASSERT_EQ(fx.installs.size(), item5 == std::string("1") ? 1u : 2u);
+    EXPECT_EQ(fx.installs[0].importTitle, "Board");
+    if (fx.installs.size() == 2) EXPECT_EQ(fx.installs[1].text, S("メッセージはありません。"));
+  }
+}
+
+TEST(ForumLog, GivenPathIsOneConnectionWhateverRanBefore) {
+  LogImportFixture fx;
+  App().ForumOption = "0\t0\t240\t2\t0\t";
+  SetupAirCraftLog();
+  fx.Write("forum.log", kLog);
+  EXPECT_TRUE(ImportTerminalLogs(2, fx.Path("forum.log"), "Title"));
+  ASSERT_EQ(fx.installs.size(), 1u);
+  EXPECT_NE(fx.installs[0].text.find("20. older"), std::string::npos);
+  EXPECT_NE(fx.installs[0].text.find("9. old"), std::string::npos);
+  EXPECT_FALSE(ImportTerminalLogs(2, fx.Path("none.log"), "Title"));
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include "core/Helpers.h"
+#include "core/LogDates.h"
+#include "importers/TerminalLog.h"
+#include "tests/importers/LogImportFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+using logtest::MailDateLine;
+using logtest::S;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines operator+(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A mail as the read command shows it: the command, one line, the date line,
+// the subject, a rule (dropped), header lines, an empty line and the body.
+Lines ReadMail(const std::string& date, const std::string& subject, const Lines& body) {
+  Lines l = {"MAIL>READ 1", "", MailDateLine(date), S("      題名：") + subject, "----",
+             "Date: 26/12/01", "From: PXX00000", "Message-ID: <1>", ""};
+  return l + body;
+}
+
+std::string Text(const Lines& lines) {
+  std::string t;
+  for (const std::string& l : lines) t += l + "\r\n";
+  return t;
+}
+
+const std::string kSubjectHead = S("題名：");
+
+TEST(TerminalLog, NiftyDateColumns) {
+  const TDateTime d = *ParseNiftyDate(MailDateLine("2026/12/01 10:20"));
+  EXPECT_EQ(platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", d), "2026/12/01 10:20:00");
+  for (const char* bad : {"2026/13/01 10:20", "2026/02/30 10:20", "2026/12/01 25:00", "20x6/12/01 10:20", "2026/12/0"})
+    EXPECT_FALSE(ParseNiftyDate(MailDateLine(bad)).has_value()) << bad;
+  EXPECT_FALSE(ParseNiftyDate("").has_value());
+}
+
+TEST(TerminalLog, WithoutLoginLineTheWholeLogIsOneConnectionAndLateMailsCount) {
+  LogImportFixture fx;
+  SetupAirCraftLog();
+  // 31,000 lines of screen before the mail: no login line anywhere.
+  Lines log(31000, "screen text");
+  log = log + ReadMail("2026/12/01 10:20", "Hello", {"body 1", "MAIL>DOW 1", "body 2"}) +
+        Lines{"MAIL>", "MAIL>READ 2 is after the prompt", "not a mail"};
+  fx.Write("a.log", log);
+  EXPECT_TRUE(ImportTerminalLogs(1, fx.Path("a.log"), ""));
+  ASSERT_EQ(fx.installs.size(), 1u);
+  EXPECT_EQ(fx.installs[0].mode, 0);
+  EXPECT_EQ(fx.installs[0].text,
+            Text({kSubjectHead + "Hello", "Date: 26/12/01", "From: PXX00000", "", "body 1", "body 2"}));
+  EXPECT_EQ(App().MailInstallDate, "2026/12/01 10:20:00");
+  EXPECT_FALSE(App().useNiftyLogProfile);
+}
+
+TEST(TerminalLog, ConnectionsRunFromLoginToLogin) {
+  LogImportFixture fx;
+  SetupAirCraftLog();
+  const std::string banner = S("        LOG IN  －－－ ");
+  const Lines log = ReadMail("2026/11/01 10:00", "before login", {"x"}) + Lines{"MAIL>", "Login: NIFTY 1"} +
+                    ReadMail("2026/12/01 10:00", "first", {"one"}) + Lines{"MAIL>", "bye", banner, "Login: NIFTY 2"} +
+                    ReadMail("2026/12/02 10:00", "second", {"two"}) + Lines{"MAIL>"};
+  EXPECT_EQ(SplitConnections(log).size(), 2u);
+  EXPECT_EQ(SplitConnections(log)[0].second, 11u + 13u);  // up to "bye"; the banner belongs to none
+  fx.Write("a.log", log);
+  ImportTerminalLogs(1, fx.Path("a.log"), "");
+  ASSERT_EQ(fx.installs.size(), 2u);
+  EXPECT_EQ(fx.installs[0].text, Text({kSubjectHead + "first", "Date: 26/12/01", "From: PXX00000", "", "one"}));
+  EXPECT_EQ(fx.installs[1].text, Text({kSubjectHead + "second", "Date: 26/12/01", "From: PXX00000", "", "two"}));
+}
+
+TEST(TerminalLog, SubjectLineMailsOfMopTerm) {
+  LogImportFixture fx;
+  SetupMopTermLog();
+  const std::string subj = S("      題名：");
+  const Lines log = {"screen",           MailDateLine("2026/12/01 10:00"), subj + "one", "----", "From: a", "",
+                     "body one",         "",                               "",
+                     MailDateLine("2026/12/02 10:00"), subj + "two", "----", "Date: b", "", "body two"};
+  fx.Write("m.log", log);
+  ImportTerminalLogs(1, fx.Path("m.log"), "");
+  ASSERT_EQ(fx.installs.size(), 2u);
+  // A mail ends three lines above the next subject line.
+  EXPECT_EQ(fx.installs[0].text, Text({kSubjectHead + "one", "From: a", "", "body one", ""}));
+  EXPECT_EQ(fx.installs[1].text, Text({kSubjectHead + "two", "Date: b", "", "body two"}));
+}
+
+TEST(TerminalLog, HeaderItemsRemoveTheirLineOnlyWhenZero) {
+  struct Case {
+    const char* items;
+    Lines top;
+  } cases[] = {
+      {"1\t1\t1\t", {kSubjectHead + "Hi", "Date: 26/12/01", "From: PXX00000"}},
+      {"0\t0\t0\t", {}},
+      {"\t2\tx\t", {kSubjectHead + "Hi", "Date: 26/12/01", "From: PXX00000"}},
+      {"1\t0\t0\t", {"Date: 26/12/01"}},
+      {"0\t1\t1\t", {kSubjectHead + "Hi", "From: PXX00000"}},
+  };
+  for (const Case& c : cases) {
+    LogImportFixture fx;
+    App().MailOption = std::string(c.items) + "0\t0\t0\t24\t0\t";
+    SetupAirCraftLog();
+    fx.Write("a.log", ReadMail("2026/12/01 10:00", "Hi", {"body"}) + Lines{"MAIL>"});
+    ImportTerminalLogs(1, fx.Path("a.log"), "");
+    ASSERT_EQ(fx.installs.size(), 1u) << c.items;
+    EXPECT_EQ(fx.installs[0].text, Text(c.top + Lines{"", "body"})) << c.items;
+  }
+}
+
+TEST(TerminalLog, SinceDateRisesWithinTheFileAndGarbageDatesAreNoDates) {
+  LogImportFixture fx;
+  App().MailOption = "1\t1\t1\t1\t0\t0\t24\t0\t";
+  App().MailInstallDate = "2026/11/15 00:00:00";
+  SetupAirCraftLog();
+  const Lines log = ReadMail("2026/12/02 10:00", "new", {"a"}) + ReadMail("2026/12/01 10:00", "older", {"b"}) +
+                    ReadMail("2026/99/99 xx:yy", "garbage", {"c"}) + ReadMail("2026/12/03 08:00", "newest", {"d"}) +
+                    Lines{"MAIL>"};
+  fx.Write("a.log", log);
+  EXPECT_TRUE(ImportTerminalLogs(1, fx.Path("a.log"), ""));
+  ASSERT_EQ(fx.installs.size(), 2u);
+  EXPECT_NE(fx.installs[0].text.find("new"), std::string::npos);
+  EXPECT_NE(fx.installs[1].text.find("newest"), std::string::npos);
+  EXPECT_EQ(App().MailInstallDate, "2026/12/03 08:00:00");
+
+  // Without a date filter the garbage-dated mail is taken and raises nothing;
+  // a non-numeric hour item reads as 24.
+  LogImportFixture all;
+  App().MailOption = "1\t1\t1\t0\t0\t0\tabc\t0\t";
+  SetupAirCraftLog();
+  all.Write("a.log", log);
+  ImportTerminalLogs(1, all.Path("a.log"), "");
+  EXPECT_EQ(all.installs.size(), 4u);
+  EXPECT_EQ(App().MailInstallDate, "2026/12/03 08:00:00");
+  LogImportFixture hours;
+  App().MailOption = "1\t1\t1\t0\t1\t0\tabc\t0\t";
+  SetupAirCraftLog();
+  hours.now = platform::EncodeDate(2026, 12, 3) + platform::EncodeTime(12, 0, 0);
+  hours.Write("a.log", log);
+  ImportTerminalLogs(1, hours.Path("a.log"), "");
+  ASSERT_EQ(hours.installs.size(), 1u);  // only the mail of the last 24 hours
+  EXPECT_NE(hours.installs[0].text.find("newest"), std::string::npos);
+}
+
+TEST(TerminalLog, DocumentNamesFromSubjectsAndTheDateStampGap) {
+  LogImportFixture fx;
+  App().MailOption = "1\t1\t1\t0\t0\t0\t24\t1\t";
+  ::Run().swAddDate = true;
+  // Each wait moves the clock on by what was asked.
+  FileHooks().Wait = [&](double s) {
+    fx.waits.push_back(s);
+    fx.now += s / 86400.0;
+  };
+  SetupAirCraftLog();
+  std::string longSubject;
+  for (int i = 0; i < 70; ++i) longSubject += S("漢");  // 140 bytes
+  const Lines log = ReadMail("2026/12/01 10:00", S("Re: a/b:c d*e?"), {"x"}) +
+                    ReadMail("2026/12/01 10:01", "x" + longSubject, {"y"}) + Lines{"MAIL>"};
+  fx.Write("a.log", log);
+  ImportTerminalLogs(1, fx.Path("a.log"), "");
+  ASSERT_EQ(fx.installs.size(), 2u);
+  EXPECT_EQ(fx.installs[0].nextDocTitle, "Reabcde");
+  // 130 bytes at most, never half a character: "x" and 64 characters.
+  EXPECT_EQ(fx.installs[1].nextDocTitle, "x" + longSubject.substr(0, 128));
+  EXPECT_GT((fx.installs[1].at - fx.installs[0].at) * 86400.0, 1.0);
+  EXPECT_GT((fx.installs[0].at - platform::EncodeDate(2026, 12, 14) - platform::EncodeTime(9, 0, 0)) * 86400.0, 1.0);
+
+  // A clock that stands still: one wait per mail, no hang.
+  LogImportFixture still;
+  ::Run().swAddDate = true;
+  SetupAirCraftLog();
+  still.Write("a.log", log);
+  ImportTerminalLogs(1, still.Path("a.log"), "");
+  EXPECT_EQ(still.installs.size(), 2u);
+  EXPECT_EQ(still.waits.size(), 2u);
+}
+
+TEST(TerminalLog, ShortAndMisplacedMailsDoNothingHarmful) {
+  LogImportFixture fx;
+  SetupAirCraftLog();
+  // A read command on the last line, one directly followed by the prompt, and
+  // a mail of two lines.
+  const Lines log = {"Login: NIFTY", "MAIL>READ 1", "", "MAIL>", "Login: NIFTY", "MAIL>READ 2", "",
+                     MailDateLine("2026/12/01 10:00"), S("      題名：short"), "MAIL>", "Login: NIFTY", "MAIL>READ 3"};
+  fx.Write("a.log", log);
+  EXPECT_TRUE(ImportTerminalLogs(3, fx.Path("a.log"), ""));
+  ASSERT_EQ(fx.installs.size(), 4u);  // the two-line mail and three "no message" forum documents
+  EXPECT_EQ(fx.installs[0].mode, 0);
+  EXPECT_EQ(fx.installs[0].text, Text({kSubjectHead + "short"}));
+}
+
+TEST(TerminalLog, StatusTextsPerKindSummedOverTheFiles) {
+  struct Case {
+    int kind;
+    const char* last;
+    const char* status;
+  } cases[] = {
+      {1, "c.log", "Taroへｲﾝｽﾄｰﾙ終了(ﾒｰﾙ数=3)"},
+      {2, "c.log", "Taroへｲﾝｽﾄｰﾙ終了(ﾌｫｰﾗﾑﾛｸﾞ数=0)"},
+      {3, "c.log", "Taroへｲﾝｽﾄｰﾙ終了(ﾒｰﾙ数=3  ﾌｫｰﾗﾑﾛｸﾞ数=0)"},
+      {1, "missing.log", "missing.logを読み込み中・・・・"},
+  };
+  for (const Case& c : cases) {
+    LogImportFixture fx;
+    App().lastUserNameL = "Taro";
+    App().ForumOption = "0\t0\t240\t2\t1\t";
+    SetupAirCraftLog();
+    fx.Write("a.log", ReadMail("2026/12/01 10:00", "a", {"x"}) + ReadMail("2026/12/01 10:01", "b", {"x"}));
+    fx.Write("b.log", {"nothing"});
+    fx.Write("c.log", ReadMail("2026/12/01 10:02", "c", {"x"}));
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("a.log"), fx.Path("b.log"), fx.Path(c.last)});
+    EXPECT_EQ(ImportTerminalLogs(c.kind, "", ""), std::string(c.last) == "c.log");
+    EXPECT_EQ(StatusText(), S(c.status)) << c.kind;
+    EXPECT_EQ(lastTerminalFolder, fx.work.path() + "/");
+    EXPECT_TRUE(LogOpenDialog().multiSelect);
+  }
+}
+
+TEST(TerminalLog, CommandsStoreTheirKeysWhenAnyFileWasImported) {
+  LogImportFixture fx;
+  AppState& a = App();
+  a.NiftyMailDate1 = "2026/01/01 00:00:00";
+  a.NiftyLogFolder1 = "/nowhere/";
+  a.MailInstallDate = "1999/01/01 00:00:00";
+  fx.Write("a.log", ReadMail("2026/12/01 10:00", "a", {"x"}) + ReadMail("2026/12/99 10:00", "bad date", {"y"}) +
+                        ReadMail("2026/12/05 10:00", "c", {"z"}));
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("a.log"), fx.Path("gone.log")});
+    ASSERT_TRUE(RunTerminalCommand("M2"));
+  }
+  EXPECT_EQ(fx.installs.size(), 3u);
+  EXPECT_EQ(a.NiftyMailDate1, "2026/12/05 10:00:00");
+  EXPECT_EQ(a.NiftyLogFolder1, fx.work.path() + "/");
+  EXPECT_EQ(a.Mailer, "AirCraft");
+  EXPECT_EQ(LogOpenDialog().title, S("AirCraft ﾛｸﾞ　速攻ｲﾝｽﾄｰﾙ(複数選択可能)"));
+  EXPECT_EQ(LogOpenDialog().initialDir, "/nowhere/");
+
+  // A cancelled dialog stores nothing; an unknown handler runs nothing.
+  a.Mailer.clear();
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({});
+    RunTerminalCommand("N16");
+  }
+  EXPECT_EQ(a.Mailer, "");
+  EXPECT_EQ(a.NiftyMailDate3, "");
+  EXPECT_FALSE(RunTerminalCommand("X9"));
+}
+
+}  // namespace
