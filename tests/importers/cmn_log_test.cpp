@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "core/Helpers.h"
+#include "html/HtmlToText.h"
+#include "importers/ClippingLog.h"
+#include "importers/CmnLog.h"
+#include "importers/TerminalLog.h"
+#include "tests/importers/LogImportFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+using logtest::S;
+using testing_support::ScriptedDialogs;
+using testing_support::WriteFile;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char kCmt[] =
+    "#T:CMN Board\r\n"
+    "S:10,*,2026/12/01,10:00:00\r\n"
+    "T:First\r\n"
+    "N:Taro\r\n"
+    "M:body <b>one</b><br>\r\n"
+    "line two\r\n"
+    ".\r\n"
+    "S:0,*,2026/12/01,09:00:00\r\n"
+    "T:Skipped\r\n"
+    "M:skipped body\r\n"
+    ".\r\n"
+    "S:11,10,2026/12/02,11:00:00\r\n"
+    "N:Hanako\r\n"
+    "T:Reply\r\n"
+    "M:reply\r\n"
+    ".\r\n";
+
+const std::string kCdt = std::string(
+    "Date: 2026/12/01 08:00:00\r\n"
+    "X-BBS-Read-Title: Export Board\r\n"
+    "From: Taro\r\n"
+    "Subject: Hello\r\n"
+    "X-Number: 5\r\n"
+    "X-Reply-Number: 3\r\n"
+    "\r\n"
+    "body\r\n"
+    ".\r\n"
+    "Date: 2026/12/02 10:00:00\r\n"
+    "From: Ghost\r\n"
+    "Subject: no number\r\n"
+    "\r\n"
+    "ghost body\r\n"
+    ".\r\n"
+    "Date: 2026/12/03 10:00:00\r\n"
+    "Subject: Third\r\n"
+    "X-Number: 7\r\n"
+    "\r\n"
+    "seven\r\n"
+    ".\r\n");
+
+std::string Cdb() {
+  std::string b(16, '\x01');
+  b += std::string("CDB Board") + '\0';
+  b += "MESDate: 2026/12/01 10:00:00\r\nFrom: A\r\nSubject: S1\r\nX-Number: 1\r\n\r\nline<br>\r\n.\r\n<br>No=3\r\n.\r\n";
+  b += '\0';
+  b += "MESDate: 2026/12/02 10:00:00\r\nFrom: B\r\nSubject: S2\r\nX-Number: 2\r\nX-Reply-Number: 1\r\n\r\ntwo\r\n.\r\n";
+  b += '\0';
+  return b;
+}
+
+TEST(CmnLog, RecordListsOfTheThreeFormats) {
+  LogImportFixture fx;
+  ReadCmtText(kCmt);
+  EXPECT_EQ(App().BBSLogList.Lines(),
+            (Lines{"#Title=CMN Board", "No=10", "PNo=0", "Date=2026/12/01 10:00:00", "Title=First", "Name=Taro", "",
+                   "body one", "line two", ".", "No=11", "PNo=10", "Date=2026/12/02 11:00:00", "Name=Hanako",
+                   "Title=Reply", "", "reply", "."}));
+
+  ReadCdtBytes(kCdt, "");
+  EXPECT_EQ(App().BBSLogList.Lines(),
+            (Lines{"#Title=Export Board", "No=5", "PNo=3", "Title=Hello", "Ref=", "Name=Taro",
+                   "Date=2026/12/01 08:00:00", "", "body", ".", "No=7", "PNo=0", "Title=Third", "Ref=", "Name=",
+                   "Date=2026/12/03 10:00:00", "", "seven", "."}));
+  ReadCdtBytes(kCdt, "Given");
+  EXPECT_EQ(App().BBSLogList[0], "#Title=Given");
+
+  ReadCdbBytes(Cdb(), "");
+  EXPECT_EQ(App().BBSLogList.Lines(),
+            (Lines{"#Title=CDB Board", "No=1", "PNo=0", "Title=S1", "Ref=", "Name=A", "Date=2026/12/01 10:00:00", "",
+                   "line", "..", "No=3", ".", "No=2", "PNo=1", "Title=S2", "Ref=", "Name=B",
+                   "Date=2026/12/02 10:00:00", "", "two", "."}));
+}
+
+TEST(CmnLog, FilesFromTheDialogAreThreadLogsAndBodyLinesComeOutWhole) {
+  LogImportFixture fx;
+  AppState& a = App();
+  a.lastUserNameL = "Taro";
+  WriteFile(fx.Path("board.cdb"), Cdb());
+  WriteFile(fx.Path("LOG.CDT"), kCdt);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("board.cdb"), fx.Path("LOG.CDT")});
+    N30Click();
+  }
+  ASSERT_EQ(fx.installs.size(), 2u);
+  EXPECT_EQ(fx.installs[0].mode, 5);
+  EXPECT_EQ(fx.installs[0].importTitle, "board");
+  EXPECT_NE(fx.installs[0].text.find("\r\nline\r\n.\r\nNo=3\r\n"), std::string::npos);
+  EXPECT_EQ(fx.installs[1].importTitle, "LOG");
+  EXPECT_NE(fx.installs[1].text.find("7. Third"), std::string::npos);
+  EXPECT_EQ(StatusText(), S("Taroへｲﾝｽﾄｰﾙ終了(ﾛｸﾞ数=2)"));
+  EXPECT_EQ(a.INCMLogFolder, fx.work.path() + "/");
+  EXPECT_EQ(a.INCMLogFolder1, fx.work.path() + "/");
+  EXPECT_EQ(a.INCMInstallDate, "2026/12/03 10:00:00");
+  EXPECT_EQ(LogOpenDialog().title, S("CMN(Web巡回)ｴｸｽﾎﾟｰﾄﾌｧｲﾙ 速攻ｲﾝｽﾄｰﾙ(複数選択可能)"));
+  EXPECT_FALSE(a.useNiftyLogProfile);
+}
+
+TEST(CmnLog, EveryFileOfARunIsFilteredByTheDateTheRunBeganWith) {
+  LogImportFixture fx;
+  AppState& a = App();
+  a.INCMOption = "1\t0\t240\t2\t1\t";
+  a.INCMInstallDate = "2026/11/01 00:00:00";
+  a.tNewestForumDateTime = platform::EncodeDate(2030, 1, 1);  // left by another import
+  WriteFile(fx.Path("late.cdt"), kCdt);  // newest 12/03
+  WriteFile(fx.Path("early.cmt"), kCmt);  // 12/01 and 12/02
+  WriteFile(fx.Path("notes.txt"), kCmt);
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("late.cdt"), fx.Path("early.cmt"), fx.Path("notes.txt")});
+  EXPECT_FALSE(ImportCmnLogs("", ""));
+  ASSERT_EQ(fx.installs.size(), 2u);  // the .txt is not read and, by item 5, makes nothing
+  EXPECT_NE(fx.installs[1].text.find("11. Reply"), std::string::npos);
+  EXPECT_EQ(a.INCMInstallDate, "2026/12/03 10:00:00");
+  EXPECT_EQ(StatusText(), S("notes.txtを読み込み中・・・・"));
+}
+
+TEST(CmnLog, GivenPathRouteReadsEveryKindAndAFileNotReadHasItsOwnTitle) {
+  LogImportFixture fx;
+  WriteFile(fx.Path("LOG.CDT"), kCdt);
+  WriteFile(fx.Path("x.dat"), kCdt);
+  EXPECT_TRUE(ImportCmnLogs(fx.Path("LOG.CDT"), "Patrol title"));
+  ASSERT_EQ(fx.installs.size(), 1u);
+  EXPECT_EQ(fx.installs[0].importTitle, "Patrol title");
+  EXPECT_FALSE(ImportCmnLogs(fx.Path("x.dat"), "Other"));
+  ASSERT_EQ(fx.installs.size(), 2u);
+  EXPECT_EQ(fx.installs[1].importTitle, "Other");
+  EXPECT_EQ(fx.installs[1].text, S("メッセージはありません。"));
+  EXPECT_FALSE(ImportCmnLogs(fx.Path("missing.cdb"), "M"));
+  EXPECT_EQ(fx.installs.size(), 2u);
+}
+
+// ---- clipping logs ----
+
+std::string ClipDate(const std::string& date, const std::string& title) { return "  1.  " + date + " " + title; }
+
+TEST(ClippingLog, ArticlesUnderOneHeadingWithoutPrompts) {
+  EXPECT_TRUE(IsClippingDateLine(ClipDate("12/01 10:20", "x")));
+  for (const char* bad : {"  1.  12-01 10:20", "  1.  12/01 10.20", "  1.  1x/01 10:20", "  1.  12/01 10:2"})
+    EXPECT_FALSE(IsClippingDateLine(bad)) << bad;
+
+  LogImportFixture fx;
+  fx.Write("clip.log", {"login screen", ClipDate("12/01 10:00", "list a"), ClipDate("12/01 10:05", "list b"),
+                        ClipDate("12/01 10:10", "article"), "text 1", "text 2", "next>", "between",
+                        ClipDate("12/02 09:00", "second"), "more text", S("＞"), "tail",
+                        ClipDate("12/03 09:00", "last"), "to the end"});
+  fx.Write("other.log", {ClipDate("12/04 09:00", "other"), "x", "more>"});
+  fx.Write("none.log", {"no article"});
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("clip.log"), fx.Path("other.log"), fx.Path("none.log")});
+  EXPECT_FALSE(ImportTerminalLogs(4, "", ""));
+  ASSERT_EQ(fx.installs.size(), 2u);
+  EXPECT_EQ(fx.installs[0].mode, 0);
+  EXPECT_EQ(fx.installs[0].text, "NIFTY CLIPPING\r\n" + ClipDate("12/01 10:10", "article") +
+                                     "\r\ntext 1\r\ntext 2\r\n" + ClipDate("12/02 09:00", "second") +
+                                     "\r\nmore text\r\n" + ClipDate("12/03 09:00", "last") + "\r\nto the end\r\n");
+  EXPECT_EQ(fx.installs[1].text, "NIFTY CLIPPING\r\n" + ClipDate("12/04 09:00", "other") + "\r\nx\r\n");
+  EXPECT_EQ(StatusText(), S("none.logを読み込み中・・・・"));  // the last file had no article
+
+  EXPECT_TRUE(ImportTerminalLogs(4, fx.Path("other.log"), ""));
+  EXPECT_EQ(StatusText(), S("へｲﾝｽﾄｰﾙ終了"));
+}
+
+}  // namespace
