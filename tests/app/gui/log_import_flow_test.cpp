@@ -1,0 +1,88 @@
+// Terminal and CMN logs imported through the main window's File menu, with
+// the real install pipeline writing the documents.
+#include <gtest/gtest.h>
+
+#include "core/Helpers.h"
+#include "platform/Codec.h"
+#include "tests/app/gui/UserFlowsFixture.h"
+#include "tests/importers/LogImportFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+using logtest::MailDateLine;
+using logtest::S;
+using testing_support::ScriptedDialogs;
+using testing_support::WriteFile;
+
+namespace {
+
+std::string Mail(const std::string& date, const std::string& subject) {
+  return "MAIL>READ 1\r\n\r\n" + MailDateLine(date) + "\r\n" + S("      題名：") + subject + "\r\n--\r\nFrom: a\r\n\r\n" +
+         S("本文です。") + "\r\n";
+}
+
+std::string Cdb(const std::string& subject) {
+  std::string b(16, '\x01');
+  b += std::string("board") + '\0';
+  b += "MESDate: 2026/12/01 10:00:00\r\nFrom: A\r\nSubject: " + subject + "\r\nX-Number: 1\r\n\r\n" + S("本文") +
+       "\r\n.\r\n";
+  return b + '\0';
+}
+
+class LogImportFlows : public UserFlows {
+ protected:
+  void Prepare() {
+    Start();
+    App().NotForPalm = "2";
+    std::filesystem::create_directories(pdbDir());
+    App().fileCopyDir = "1\t0\t" + pdbDir() + "\t\t0\t\t";
+  }
+  std::string pdbDir() const { return dir_.file("pdb"); }
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < List()->topLevelItemCount(); ++i) names.push_back(List()->topLevelItem(i)->text(2).toStdString());
+    return names;
+  }
+};
+
+TEST_F(LogImportFlows, AirCraftMailsOfTwoLogsBecomeDocuments) {
+  ScriptedDialogs dialogs;
+  Prepare();
+  App().MailOption = "1\t1\t1\t0\t0\t0\t24\t1\t0\t0\t1\t0\t";
+  App().NiftyMailDate1 = "2026/01/01 00:00:00";
+  const std::string logs = dir_.file("logs");
+  std::filesystem::create_directories(logs);
+  WriteFile(logs + "/one.log", Mail("2026/12/01 10:00", "first") + Mail("2026/12/02 10:00", "second") + "MAIL>\r\n");
+  WriteFile(logs + "/two.log", Mail("2026/12/03 10:00", "third") + "MAIL>\r\n");
+  dialogs.ExpectOpen({logs + "/one.log", logs + "/two.log"});
+  Trigger("M2");
+  // Names from the subjects (with the date stamp of the settings, if any).
+  const std::vector<std::string> rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].rfind("first", 0), 0u);
+  EXPECT_EQ(rows[1].rfind("second", 0), 0u);
+  EXPECT_EQ(rows[2].rfind("third", 0), 0u);
+  EXPECT_EQ(App().NiftyMailDate1, "2026/12/03 10:00:00");
+  EXPECT_EQ(App().NiftyLogFolder1, logs + "/");
+  EXPECT_EQ(App().Mailer, "AirCraft");
+  EXPECT_EQ(form_->windowTitle().toStdString(), "Folivant");
+  Close();
+}
+
+TEST_F(LogImportFlows, CmnLogsFromTheLogItem) {
+  ScriptedDialogs dialogs;
+  Prepare();
+  App().INCMOption = "0\t0\t240\t2\t0\t";
+  const std::string logs = dir_.file("cmn");
+  std::filesystem::create_directories(logs);
+  WriteFile(logs + "/alpha.cdb", Cdb("a"));
+  WriteFile(logs + "/beta.CDB", Cdb("b"));
+  dialogs.ExpectOpen({logs + "/alpha.cdb", logs + "/beta.CDB"});
+  Trigger("INCMI1");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"alpha", "beta"}));
+  EXPECT_EQ(App().INCMLogFolder, logs + "/");
+  EXPECT_EQ(App().INCMInstallDate, "2026/12/01 10:00:00");
+  EXPECT_TRUE(Editor()->toPlainText().contains(QString::fromUtf8("本文")));
+  Close();
+}
+
+}  // namespace
