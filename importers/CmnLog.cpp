@@ -1,5 +1,6 @@
 #include "importers/CmnLog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -77,6 +78,9 @@ struct MailRecordScan {
   void Run(std::size_t i) {
     static constexpr std::string_view kEnd = "\r\n.\r\n";
     platform::StringList& list = App().BBSLogList;
+    // Room for the body lines and the key lines of about one record per 500 bytes.
+    list.Lines().reserve(list.Count() + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) +
+                         bytes.size() / 500 * 8);
     while (i < bytes.size()) {
       const char c = bytes[i];
       if (c == '\r' && At(i, "\r\n\r\n")) {
