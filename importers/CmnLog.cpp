@@ -109,25 +109,11 @@ struct MailRecordScan {
   }
 };
 
-// The message step of one file: keep the new messages, build and install the
-// thread log, or the no-message document. True when there were new messages.
+// The message step of one file, filtered by the date the run began with.
 bool MessageStep(bool ok, const std::string& docName, int& logs) {
   AppState& a = App();
   const std::string since = BeginBoardSource(a.INCMInstallDate);
-  if (ok) ok = CollectNewMessages(LogOption(a.INCMOption), NewestMesDate(since));
-  a.editStrList.Clear();
-  if (ok) {
-    MakeBbsLog(LogOption(a.INCMOption), logs, docName);
-    StoreBoardInstallDate(a.INCMInstallDate);
-    SetEditorText(a.bbsLogTextList.Text());
-    InstallLogDocument(5);
-    return true;
-  }
-  if (FindAnsiStrItem(a.INCMOption, '\t', 5) != "1") {
-    ShowNoMessage();
-    InstallLogDocument(5);
-  }
-  return false;
+  return InstallNewMessages(ok, a.INCMOption, since, a.INCMInstallDate, logs, docName, 5);
 }
 
 // Reads one file by its extension (letter case aside); a file not read gets
@@ -277,17 +263,8 @@ bool ImportCmnLogs(const std::string& path, const std::string& title) {
   int logs = 0;
   bool result = false;
   if (path.empty()) {
-    platform::FileDialogRequest& dialog = LogOpenDialog();
-    dialog.multiSelect = true;
-    dialog.fileName.clear();
-    const std::vector<std::string> files = platform::CurrentDialogs().OpenFiles(dialog);
-    if (!files.empty() && FileHooks().ClearView) FileHooks().ClearView();
-    for (const std::string& file : files) {
-      const std::string name = FileNameSjis(file);
-      const std::string docName = NameBeforeFirstDot(name);
-      SetBusyCursor(true);
-      ShowStatus(name + J("を読み込み中・・・・"));
-      SetMainWindowCaption(a.programTitle + " - " + name);
+    for (const std::string& file : ChooseLogFiles()) {
+      const std::string docName = NameBeforeFirstDot(ShowReadingFile(file));
       std::string folderKey;
       const bool ok = ReadByExtension(file, docName, &folderKey);
       if (folderKey == "INCMLogFolder") a.INCMLogFolder = FolderOf(file);

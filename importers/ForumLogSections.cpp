@@ -156,17 +156,7 @@ void ImportForumSection(const std::vector<std::string>& log, std::size_t begin, 
   a.editStrList.Lines() = lines;
   if (debugMode) a.editStrList.SaveToFile(platform::JoinPath(workDir, "editStrList.txt"));
 
-  bool ok = BuildBbsLogList(lines);
-  const std::string since = RunInstallDate(a.ForumInstallDate);
-  if (ok) ok = CollectNewMessages(LogOption(a.ForumOption), NewestMesDate(since));
-  a.editStrList.Clear();
-  if (ok) {
-    MakeBbsLog(LogOption(a.ForumOption), forumLogs, boardTitle);
-    StoreBoardInstallDate(a.ForumInstallDate);
-    SetEditorText(a.bbsLogTextList.Text());
-    InstallLogDocument(2);
-  } else if (FindAnsiStrItem(a.ForumOption, '\t', 5) != "1") {
-    ShowNoMessage();
-    InstallLogDocument(2);
-  }
+  const bool ok = BuildBbsLogList(lines);
+  InstallNewMessages(ok, a.ForumOption, RunInstallDate(a.ForumInstallDate), a.ForumInstallDate, forumLogs, boardTitle,
+                     2);
 }

@@ -3,7 +3,11 @@
 #include <chrono>
 #include <thread>
 
+#include "boards/InstallDateRun.h"
+#include "boards/MessageLog.h"
+#include "boards/Messages.h"
 #include "core/AppState.h"
+#include "core/Status.h"
 #include "core/Helpers.h"
 #include "core/ViewHooks.h"
 #include "docbuild/DocumentList.h"
@@ -13,6 +17,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
 #include "platform/StringList.h"
+#include "titles/TemplateRegistration.h"
 
 std::function<int(int)>& LogInstallHook() {
   static std::function<int(int)> hook;
@@ -27,6 +32,42 @@ int InstallLogDocument(int installMode) {
 platform::FileDialogRequest& LogOpenDialog() {
   static platform::FileDialogRequest request;
   return request;
+}
+
+std::vector<std::string> ChooseLogFiles() {
+  platform::FileDialogRequest& dialog = LogOpenDialog();
+  dialog.multiSelect = true;
+  dialog.fileName.clear();
+  std::vector<std::string> files = platform::CurrentDialogs().OpenFiles(dialog);
+  if (!files.empty() && FileHooks().ClearView) FileHooks().ClearView();
+  return files;
+}
+
+std::string ShowReadingFile(const std::string& path) {
+  SetBusyCursor(true);
+  const std::string name = FileNameSjis(path);
+  ShowStatus(name + J("を読み込み中・・・・"));
+  SetMainWindowCaption(App().programTitle + " - " + name);
+  return name;
+}
+
+bool InstallNewMessages(bool ok, const std::string& option, const std::string& since, std::string& installDateKey,
+                        int& counter, const std::string& name, int installMode) {
+  AppState& a = App();
+  if (ok) ok = CollectNewMessages(LogOption(option), NewestMesDate(since));
+  a.editStrList.Clear();
+  if (ok) {
+    MakeBbsLog(LogOption(option), counter, name);
+    StoreBoardInstallDate(installDateKey);
+    SetEditorText(a.bbsLogTextList.Text());
+    InstallLogDocument(installMode);
+    return true;
+  }
+  if (FindAnsiStrItem(option, '\t', 5) != "1") {
+    ShowNoMessage();
+    InstallLogDocument(installMode);
+  }
+  return false;
 }
 
 bool LoadLogLines(const std::string& path, std::vector<std::string>& lines) {

@@ -18,6 +18,21 @@ int InstallLogDocument(int installMode);
 // and start folder; the import sets multiple selection and clears the name.
 platform::FileDialogRequest& LogOpenDialog();
 
+// The files chosen in the log open dialog (multiple selection, no name
+// proposed); the view is emptied when any was chosen.
+std::vector<std::string> ChooseLogFiles();
+// Before a chosen file is read: hourglass, "<name>を読み込み中・・・・" and the
+// caption with the name. Returns the file name (CP932).
+std::string ShowReadingFile(const std::string& path);
+
+// The end of a board log import: when ok, keeps the new messages of
+// BBSLogList against since; with some, builds the thread log (name as its log
+// file name), raises installDateKey and installs it in installMode; without,
+// installs "メッセージはありません。" unless item 5 of option is "1". True
+// when new messages were installed.
+bool InstallNewMessages(bool ok, const std::string& option, const std::string& since, std::string& installDateKey,
+                        int& counter, const std::string& name, int installMode);
+
 // The lines of a plain text log (on-disk path), with every blank followed by a
 // backspace made two blanks. False when the file cannot be read.
 bool LoadLogLines(const std::string& path, std::vector<std::string>& lines);

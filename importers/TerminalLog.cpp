@@ -188,16 +188,8 @@ ImportOutcome ImportTerminalFiles(int kind, const std::string& path, const std::
     outcome.any = outcome.any || outcome.last;
   };
   if (path.empty()) {
-    platform::FileDialogRequest& dialog = LogOpenDialog();
-    dialog.multiSelect = true;
-    dialog.fileName.clear();
-    const std::vector<std::string> files = platform::CurrentDialogs().OpenFiles(dialog);
-    if (!files.empty() && FileHooks().ClearView) FileHooks().ClearView();
-    for (const std::string& file : files) {
-      SetBusyCursor(true);
-      const std::string name = FileNameSjis(file);
-      ShowStatus(name + J("を読み込み中・・・・"));
-      SetMainWindowCaption(a.programTitle + " - " + name);
+    for (const std::string& file : ChooseLogFiles()) {
+      ShowReadingFile(file);
       lastTerminalFolder = FolderOf(file);
       importOne(file);
     }
