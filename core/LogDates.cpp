@@ -42,6 +42,14 @@ std::optional<int> Decimal(std::string_view s) {
   return neg ? -v : v;
 }
 
+// A date and a time of day at whole minutes; empty when either does not exist.
+std::optional<TDateTime> DateAndTime(int year, int month, int day, int hour, int minute) {
+  TDateTime date = 0, time = 0;
+  if (!platform::TryEncodeDate(year, month, day, date)) return std::nullopt;
+  if (!platform::TryEncodeTime(hour, minute, 0, 0, time)) return std::nullopt;
+  return date + time;
+}
+
 bool StartsWith(std::string_view line, std::string_view key) {
   return line.substr(0, key.size()) == key;
 }
@@ -66,11 +74,7 @@ std::optional<TDateTime> ParseNiftyMessageDate(std::string_view line) {
   auto hh = Decimal(Cols(line, 17, 2));
   auto nn = Decimal(Cols(line, 20, 2));
   if (!yy || !mm || !dd || !hh || !nn) return std::nullopt;
-  int year = *yy < 51 ? 2000 + *yy : 1900 + *yy;
-  TDateTime date = 0, time = 0;
-  if (!platform::TryEncodeDate(year, *mm, *dd, date)) return std::nullopt;
-  if (!platform::TryEncodeTime(*hh, *nn, 0, 0, time)) return std::nullopt;
-  return date + time;
+  return DateAndTime(*yy < 51 ? 2000 + *yy : 1900 + *yy, *mm, *dd, *hh, *nn);
 }
 
 std::optional<TDateTime> ParseNiftyDate(std::string_view line) {
@@ -80,10 +84,7 @@ std::optional<TDateTime> ParseNiftyDate(std::string_view line) {
   auto hh = Decimal(Cols(line, 70, 2));
   auto nn = Decimal(Cols(line, 73, 2));
   if (!yyyy || !mm || !dd || !hh || !nn) return std::nullopt;
-  TDateTime date = 0, time = 0;
-  if (!platform::TryEncodeDate(*yyyy, *mm, *dd, date)) return std::nullopt;
-  if (!platform::TryEncodeTime(*hh, *nn, 0, 0, time)) return std::nullopt;
-  return date + time;
+  return DateAndTime(*yyyy, *mm, *dd, *hh, *nn);
 }
 
 int ClassifyNiftyLogLine(std::string_view line) {

@@ -76,6 +76,12 @@ struct LogImportFixture {
 
 namespace logtest {
 
+using Lines = std::vector<std::string>;
+inline Lines operator+(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 inline std::string S(const char* utf8) { return platform::Utf8ToSjis(utf8); }
 
 // A mail's first line: the date "yyyy/mm/dd hh:nn" at columns 59 to 74.

@@ -14,12 +14,8 @@ using logtest::S;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using logtest::Lines;
+using logtest::operator+;
 
 TEST(ForumLog, RecordsFromHeadersAndDateLines) {
   LogImportFixture fx;

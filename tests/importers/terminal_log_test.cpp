@@ -12,12 +12,8 @@ using testing_support::ScriptedDialogs;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using logtest::Lines;
+using logtest::operator+;
 
 // A mail as the read command shows it: the command, one line, the date line,
 // the subject, a rule (dropped), header lines, an empty line and the body.
