@@ -277,6 +277,7 @@ int InstallDocument(int installMode) {
 
   // 3. Header time.
   SetBusyCursor(true);
+  const std::string textBefore = EditorText();
   const std::string headerTime = platform::FormatDateTime("yyyy/mm/dd hh:nn ", platform::Now());
 
   // 4. Title.
@@ -389,11 +390,7 @@ int InstallDocument(int installMode) {
     return finish();
   }
 
-  // 20. The list row.
   a.respectNoInstall = true;
-  const int image = a.NotForPalm == "0" ? 0 : a.NotForPalm == "2" ? (pdbCopyOn ? 1 : 0) : -1;
-  addedRow = AddDocListRow(F, image);
-  a.docNameList.Add(F);
 
   // 21. Convert.
   const std::string pdbDocName = CutShiftJisString(F, 31);
@@ -406,10 +403,17 @@ int InstallDocument(int installMode) {
       const std::string failed = installFileName1 + J(".pdbを作成できませんでした。");
       ShowStatus(failed);
       platform::MsgBox(failed + "\n" + message, J("エラー"), platform::MB_OK);
+      // Nothing was made: the editor gets back what it held and no row is listed.
+      SetEditorText(textBefore);
       return finish();
     }
     if (a.NotForPalm == "0") platform::SetHotSyncInstallFlag(a.currentUserId);
   }
+
+  // 20. The list row, once the document exists.
+  const int image = a.NotForPalm == "0" ? 0 : a.NotForPalm == "2" ? (pdbCopyOn ? 1 : 0) : -1;
+  addedRow = AddDocListRow(F, image);
+  a.docNameList.Add(F);
 
   // 22-23. Report. No .pdb when its copy folder is missing: say so.
   if (p.pdbPath.empty()) {

@@ -13,6 +13,8 @@
 
 #include "platform/FileIo.h"
 
+#include "platform/FileIo.h"
+
 namespace {
 
 constexpr int kWindow = 2047;   // farthest copy distance
@@ -64,17 +66,6 @@ std::string Format(const char* fmt, long long a, long long b = 0) {
   char buf[128];
   std::snprintf(buf, sizeof buf, fmt, a, b);
   return buf;
-}
-
-// A new file beside `path`, created exclusively; -1 when it cannot be made.
-int CreateTempBeside(const std::string& path, std::string& tmp) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tmp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -305,7 +296,7 @@ int ConvertTextToPalmDoc(int argc, const char* const* argv, std::string& message
   // changes meanwhile cannot leave the records out of step with the header.
   std::optional<std::string> text = platform::ReadWholeFile(inPath);
   std::string tmp;
-  int fd = CreateTempBeside(outPath, tmp);
+  int fd = platform::CreateTempBeside(outPath, tmp);
   if (!text || fd < 0) {
     if (fd >= 0) {
       ::close(fd);

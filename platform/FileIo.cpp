@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -53,10 +54,25 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode) {
+  static std::atomic<unsigned> counter{0};
+  static const unsigned salt = std::random_device{}() % 100000;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // A short name of its own, so that a file whose name is near the limit of
+    // its file system still gets a temporary file beside it.
+    tmp = folder + ".fv" + std::to_string(::getpid()) + "-" + std::to_string(salt) + "-" +
+          std::to_string(counter++) + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode) {
-  static std::mt19937 rng{std::random_device{}()};
-  std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(rng() % 100000);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  std::string tmp;
+  int fd = CreateTempBeside(path, tmp, mode);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, data);
   if (ok && ::fsync(fd) != 0) ok = false;

@@ -21,6 +21,10 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mo
 // interrupted goes on); false with errno set when it fails.
 bool WriteAll(int fd, std::string_view data);
 
+// Creates a new file with a short name of its own in path's folder, opened for
+// writing; tmp gets its path. -1 when it cannot be made.
+int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode = 0644);
+
 // Appends to a file, creating it; false when it cannot be opened.
 bool AppendToFile(const std::string& path, std::string_view data);
 

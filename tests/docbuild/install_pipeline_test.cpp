@@ -256,3 +256,43 @@ TEST(InstallDocument, OutputWritersAreCalledForTheirOptions) {
   EXPECT_EQ(InstallDocument(0), 1);
   EXPECT_EQ(called, html.file("Memo.html") + "|Memo");
 }
+
+// A long Japanese title (within the 255-byte limit in Shift_JIS, past it in
+// UTF-8) with the date stamp still gives its text and .pdb; so does a much
+// longer one, under a cut name.
+TEST(InstallDocument, LongJapaneseNamesAreStoredAndConverted) {
+  for (int chars : {90, 300}) {
+    SCOPED_TRACE(chars);
+    InstallFixture fx("2");
+    testing_support::TempDir copies;
+    App().fileCopyDir = "1\t0\t" + platform::Utf8ToSjis(copies.path()) + "\tC:\t";
+    std::string title;
+    for (int i = 0; i < chars; ++i) title += J(i % 2 ? "文" : "書");
+    App().SeikeiList[0] = MakeTitle(title, {{2, "1"}, {3, "1"}, {6, "1"}, {8, "0"}});
+    App().currentTitle = title;
+    SetEditorText(J("本文です\r\n"));
+    testing_support::ScriptedDialogs dialogs;  // no message expected
+    EXPECT_EQ(InstallDocument(0), 1) << platform::SjisToUtf8(StatusText());
+    ASSERT_EQ(App().docNameList.Count(), 1u);
+    const std::string F = App().docNameList[0];
+    const std::string txt = ReadFile(fx.Path("USER/" + platform::DiskFileName(F, ".txt")));
+    EXPECT_NE(txt.find(J("本文です")), std::string::npos);
+    const std::string pdb = ReadFile(copies.file(platform::DiskFileName(F, ".pdb")));
+    ASSERT_FALSE(pdb.empty());
+    EXPECT_EQ(DecodePdb(pdb).text, NoCr(txt));
+    EXPECT_TRUE(fs::exists(fx.Path("02F/" + platform::DiskFileName(F, ".txt"))));
+  }
+}
+
+// A build whose .pdb cannot be written keeps what the editor held and lists nothing.
+TEST(InstallDocument, AFailedBuildKeepsTheEditorTextAndAddsNoRow) {
+  InstallFixture fx;
+  testing_support::WriteFile(fx.palm.dir() + "/TaroU/Install", "x");
+  SetEditorText("Body\r\n");
+  testing_support::ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("Memo.pdbを作成できませんでした。");
+  EXPECT_EQ(InstallDocument(0), 0);
+  EXPECT_EQ(EditorText(), "Body\r\n");
+  EXPECT_TRUE(StandInDocListRows().empty());
+  EXPECT_TRUE(App().docNameList.Empty());
+}
