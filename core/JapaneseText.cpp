@@ -1,4 +1,5 @@
 // Charset names, conversion to Shift_JIS, and half-/full-width kana.
+#include <algorithm>
 #include <array>
 
 #include "core/Helpers.h"
@@ -38,6 +39,42 @@ bool LooksLikeShiftJis(std::string_view text) {
     }
   }
   return false;
+}
+
+namespace {
+
+bool HasJisEscape(std::string_view t) {
+  for (std::size_t i = 0; i + 2 < t.size(); ++i)
+    if (t[i] == '\x1B' && (t[i + 1] == '$' || (t[i + 1] == '(' && (t[i + 2] == 'J' || t[i + 2] == 'I'))))
+      return true;
+  return false;
+}
+
+// Well-formed UTF-8 holding at least one character past ASCII.
+bool IsUtf8WithMultibyte(std::string_view t) {
+  bool multibyte = false;
+  for (std::size_t i = 0; i < t.size();) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
+                              : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    if (n == 0 || i + n > t.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
+    if (n > 1) multibyte = true;
+    i += n;
+  }
+  return multibyte;
+}
+
+}  // namespace
+
+std::string PlainTextToShiftJis(std::string_view bytes) {
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (HasJisEscape(bytes) || IsUtf8WithMultibyte(bytes) || (!ascii && !platform::NkfReadsAsShiftJis(bytes))) {
+    platform::SetNkfOption("-s");
+    return platform::NkfConvert(bytes);
+  }
+  return std::string(bytes);
 }
 
 std::string HankakuKanaToZenkaku(std::string_view text) {

@@ -141,7 +141,7 @@ void LoadDocumentFile(const std::string& path) {
   const std::string name = platform::Utf8ToSjis(BaseName(path));
   ShowStatus(name + J("を読み込み中・・・・"));
   SetMainWindowCaption(a.programTitle + " - " + name);
-  if (!IsHtmlPath(path)) PutTextInEditor(ReadOrThrow(path));
+  if (!IsHtmlPath(path)) PutTextInEditor(PlainTextToShiftJis(ReadOrThrow(path)));
   else HtmlFileToEditor(path);
   Call(FileHooks().CaretToStart);
   InsertRecent(a.recentFileList, platform::Utf8ToSjis(path));
@@ -210,7 +210,7 @@ void QuickInstallFile(const std::string& path) {
   ShowStatus(name + J("を読み込み中・・・・"));
   SetMainWindowCaption(a.programTitle + " - " + name);
   if (!IsHtmlPath(path)) {
-    const std::string text = ReadOrThrow(path);
+    const std::string text = PlainTextToShiftJis(ReadOrThrow(path));
     a.editStrList.SetText(text);
     SetEditorText(text);
   } else {

@@ -669,6 +669,17 @@ std::string NkfOption() {
   return OptionText();
 }
 
+bool NkfReadsAsShiftJis(std::string_view input) {
+  Guesser g{T()};
+  bool high = false;
+  for (unsigned char b : input) {
+    high = high || b >= 0x80;
+    g.Step(b);
+    if (g.decided) break;
+  }
+  return high && g.Finish() == Code::Sjis;
+}
+
 std::string NkfConvert(std::string_view input) {
   const Tables& t = T();
   std::vector<Segment> segs = Split(input);

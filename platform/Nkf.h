@@ -21,6 +21,10 @@ namespace platform {
 void SetNkfOption(std::string_view option);
 std::string NkfOption();
 
+// True when the converter's recognition, run over the whole text as it is,
+// takes it for Shift_JIS (a text of ASCII alone is not taken for anything).
+bool NkfReadsAsShiftJis(std::string_view input);
+
 // Converts input by the current option.
 std::string NkfConvert(std::string_view input);
 

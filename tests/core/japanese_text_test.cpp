@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "core/Helpers.h"
 #include "platform/Codec.h"
@@ -74,4 +75,34 @@ TEST(ToHalfWidth, LettersDigitsSymbolsAndKatakana) {
   for (const auto& c : cases) EXPECT_EQ(ToHalfWidth(J(c.full)), J(c.half)) << c.full;
   EXPECT_EQ(ToHalfWidth(J("＼")), "\\");
   EXPECT_EQ(ToHalfWidth(""), "");
+}
+
+namespace {
+std::string Iconv(const std::string& utf8, const char* to) {
+  iconv_t cd = iconv_open(to, "UTF-8");
+  std::string in = utf8, out(utf8.size() * 4 + 16, '\0');
+  char* ip = in.data();
+  char* op = out.data();
+  std::size_t il = in.size(), ol = out.size();
+  iconv(cd, &ip, &il, &op, &ol);
+  iconv(cd, nullptr, nullptr, &op, &ol);
+  iconv_close(cd);
+  out.resize(out.size() - ol);
+  return out;
+}
+}  // namespace
+
+// Plain text files: Shift_JIS stays byte for byte, other Japanese codes are
+// converted, whatever bytes the Shift_JIS trail bytes happen to be.
+TEST(PlainTextToShiftJis, KeepsShiftJisAndConvertsTheOtherCodes) {
+  const std::string text = "Debian リファレンス　表示ソ\\ﾃｽﾄ\r\n";
+  const std::string sjis = platform::Utf8ToSjis(text);
+  EXPECT_EQ(PlainTextToShiftJis(sjis), sjis);
+  EXPECT_EQ(PlainTextToShiftJis("plain ASCII\r\n"), "plain ASCII\r\n");
+  EXPECT_EQ(PlainTextToShiftJis(""), "");
+  const std::string noHalfKana = platform::Utf8ToSjis("Debian リファレンス　表示ソ\\テスト\r\n");
+  EXPECT_EQ(PlainTextToShiftJis(text), noHalfKana) << "UTF-8";
+  EXPECT_EQ(PlainTextToShiftJis(Iconv(text, "EUC-JP")), noHalfKana) << "EUC-JP";
+  const std::string jis = Iconv("日本語のテキスト\r\n", "ISO-2022-JP");
+  EXPECT_EQ(PlainTextToShiftJis(jis), platform::Utf8ToSjis("日本語のテキスト\r\n")) << "ISO-2022-JP";
 }
