@@ -269,6 +269,7 @@ void TMainForm::FormShow() {
           f_.move(screen->availableGeometry().center() - f_.rect().center());
       } else {
         f_.move(form->left, form->top);
+        if (!form->maximized) f_.PlaceFrameOnceFramed(form->left, form->top);
         f_.resize(std::max(form->width, 100), std::max(form->height, 100));
         if (form->maximized) f_.setWindowState(f_.windowState() | Qt::WindowMaximized);
       }
@@ -341,6 +342,22 @@ void TMainForm::closeEvent(QCloseEvent* e) {
   }
   platform::RunGuarded([this] { FormCloseQuery(); });
   e->accept();
+}
+
+// A window not yet shown has no frame, so its first placement puts the inside
+// of the window where the frame should be. Once the window manager has framed
+// it, the frame goes to the stored left and top, the place the bounds are
+// stored from, so an unmoved window reopens where it was.
+void TMainForm::PlaceFrameOnceFramed(int left, int top) {
+  auto* poll = new QTimer(this);
+  auto deadline = std::make_shared<int>(40);  // 2 s of 50 ms looks
+  connect(poll, &QTimer::timeout, this, [this, poll, deadline, left, top] {
+    const QRect frame = frameGeometry();
+    const bool framed = isVisible() && frame != geometry();
+    if (framed && !isMaximized() && frame.topLeft() != QPoint(left, top)) move(left, top);
+    if (framed || --*deadline <= 0) poll->deleteLater();
+  });
+  poll->start(50);
 }
 
 void TMainForm::StoreGeometry() {

@@ -87,6 +87,7 @@ class TMainForm : public QMainWindow {
   bool event(QEvent* e) override;
 
  private:
+  void PlaceFrameOnceFramed(int left, int top);
   void ConnectSinks();
   void BuildPopupMenus();
   void ApplyFontTo(const FontSetting& f, bool teal);
@@ -104,6 +105,7 @@ class TMainForm : public QMainWindow {
   bool startupDone_ = false;
   bool closePending_ = false;
   bool shutDown_ = false;
+
 };
 
 // The one main window (nullptr while none exists).

@@ -22,16 +22,31 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
-(cd "$data" && exec "$bin") &
-app=$!
-for _ in $(seq 100); do wmctrl -l 2>/dev/null | grep -q Folivant && break; sleep 0.1; done
-sleep 1
-xwd -root -silent | convert xwd:- "$shot"
-echo "screenshot: $shot"
-wmctrl -c Folivant
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app" 2>/dev/null; then echo "the window did not close" >&2; exit 1; fi
-wait "$app" || { echo "the program ended with an error" >&2; exit 1; }
-test -s "$data/Folivant.ini" || { echo "Folivant.ini was not written" >&2; exit 1; }
-for d in 01 02 02F 03; do test ! -e "$data/$d" || { echo "work folder $d left behind" >&2; exit 1; }; done
+# Starts the program, waits for its window and closes it through the window
+# manager; the first run also takes the screenshot.
+run_once() {
+  (cd "$data" && exec "$bin") &
+  app=$!
+  for _ in $(seq 100); do wmctrl -l 2>/dev/null | grep -q Folivant && break; sleep 0.1; done
+  sleep 1
+  if [ "${1:-}" = shot ]; then
+    xwd -root -silent | convert xwd:- "$shot"
+    echo "screenshot: $shot"
+  fi
+  wmctrl -c Folivant
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app" 2>/dev/null; then echo "the window did not close" >&2; exit 1; fi
+  wait "$app" || { echo "the program ended with an error" >&2; exit 1; }
+  test -s "$data/Folivant.ini" || { echo "Folivant.ini was not written" >&2; exit 1; }
+  for d in 01 02 02F 03; do test ! -e "$data/$d" || { echo "work folder $d left behind" >&2; exit 1; }; done
+}
+bounds() { grep -a '^size_F=' "$data/Folivant.ini"; }
+
+run_once shot
 echo "closed through the window manager; Folivant.ini written"
+first="$(bounds)"
+# An unmoved window reopens exactly where it was.
+run_once
+second="$(bounds)"
+[ "$first" = "$second" ] || { echo "the window moved between two starts: $first -> $second" >&2; exit 1; }
+echo "reopened at the same place: $second"
