@@ -70,6 +70,7 @@ bool StartsWith(const std::string& text, const char* prefix) {
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(new Ui::TForm2) {
   ui->setupUi(this);
+  connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int) { KeepShownPageCurrent(); });
   // FormCreate
   titleCancel = 0;
   settingsCancel = 0;
@@ -276,8 +277,27 @@ bool TForm2::IsCommonPage(QWidget* page) const {
          page == ui->TabSheet16 || page == ui->TabSheet18 || page == ui->TabSheet19;
 }
 
+// A hidden page is out of reach: no tab shows it, Ctrl+Tab passes it by (a
+// disabled tab is skipped) and a page chosen by code that is hidden gives way
+// to the first shown page.
 void TForm2::SetTabShown(QWidget* page, bool shown) {
-  ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(page), shown);
+  QTabWidget* pages = ui->PageControl1;
+  const int i = pages->indexOf(page);
+  pages->setTabVisible(i, shown);
+  pages->setTabEnabled(i, shown);
+  if (!shown && pages->currentIndex() == i) KeepShownPageCurrent();
+}
+
+void TForm2::KeepShownPageCurrent() {
+  QTabWidget* pages = ui->PageControl1;
+  const int current = pages->currentIndex();
+  if (current < 0 || pages->isTabVisible(current)) return;
+  for (int i = 0; i < pages->count(); ++i) {
+    if (pages->isTabVisible(i)) {
+      pages->setCurrentIndex(i);
+      return;
+    }
+  }
 }
 
 bool TForm2::TabShown(QWidget* page) const {

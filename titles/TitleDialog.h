@@ -129,6 +129,7 @@ class TForm2 : public QDialog {
   bool IsTitlePage(QWidget* page) const;
   bool IsCommonPage(QWidget* page) const;
   void SetTabShown(QWidget* page, bool shown);
+  void KeepShownPageCurrent();
   bool TabShown(QWidget* page) const;
 
  protected:

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -265,6 +267,28 @@ TEST_F(TitleDialogTest, KindBoxSwitchesPagesAndLoginFields) {
 
     Pick(f, "ComboBox4", 8);  // Web-mixi: a login kind
     EXPECT_TRUE(enabled("Edit35"));
+    Btn(f, "Button2")->click();
+  });
+  OpenEditTitleDialog();
+}
+
+// A page hidden by the kind rules cannot be reached by Ctrl+Tab nor by code.
+TEST_F(TitleDialogTest, AHiddenPageIsOutOfReach) {
+  App().SeikeiList.Add(Record("T"));
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    Pick(f, "ComboBox4", 3);  // Web-一般: no File巡回 page
+    auto* pages = W<QTabWidget>(f, "PageControl1");
+    QWidget* hidden = W<QWidget>(f, "TabSheet12");
+    ASSERT_FALSE(f.TabShown(hidden));
+    for (int i = 0; i < 2 * pages->count(); ++i) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+      QApplication::sendEvent(pages, &press);
+      ASSERT_NE(pages->currentWidget(), hidden) << "after " << i + 1 << " Ctrl+Tab";
+      ASSERT_TRUE(pages->isTabVisible(pages->currentIndex()));
+    }
+    pages->setCurrentWidget(hidden);
+    EXPECT_NE(pages->currentWidget(), hidden);
     Btn(f, "Button2")->click();
   });
   OpenEditTitleDialog();
