@@ -68,20 +68,6 @@ std::string Format(const char* fmt, long long a, long long b = 0) {
   return buf;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -315,7 +301,7 @@ int ConvertTextToPalmDoc(int argc, const char* const* argv, std::string& message
   }
 
   const std::string image = BuildPalmDocImage(*text, name, keepControl, uncompressed, progress);
-  bool ok = WriteAll(fd, image) && ::fsync(fd) == 0;
+  bool ok = platform::WriteAll(fd, image) && ::fsync(fd) == 0;
   int err = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

@@ -52,12 +52,6 @@ bool IsInput(QWidget* w) {
          qobject_cast<QAbstractButton*>(w);
 }
 
-bool Inside(QWidget* w, QWidget* container) {
-  for (QWidget* p = w; p; p = p->parentWidget())
-    if (p == container) return true;
-  return false;
-}
-
 // The widgets that take the focus by Tab, in reading order.
 std::vector<QWidget*> ReadingOrder(QWidget* top) {
   struct Item {
