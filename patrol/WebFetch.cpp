@@ -1,0 +1,285 @@
+#include "patrol/WebFetch.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <chrono>
+#include <thread>
+
+#include "boards/BoardKinds.h"
+#include "core/Helpers.h"
+#include "core/SiteHosts.h"
+#include "core/Status.h"
+#include "html/HtmlToText.h"
+#include "patrol/UpdateCheck.h"
+#include "patrol/UrlHelpers.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+#include "platform/StringList.h"
+#include "titles/MailAccounts.h"
+
+bool patrolCancelled = false;
+
+namespace {
+
+constexpr TDateTime kSecond = 1.0 / 86400.0;
+
+FetchByBrowserHook& BrowserHook() {
+  static FetchByBrowserHook hook;
+  return hook;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool LowerStartsWithAny(std::string_view kind, std::initializer_list<std::string_view> prefixes) {
+  const std::string lower = Lower(kind);
+  for (std::string_view p : prefixes)
+    if (StartsWith(lower, p)) return true;
+  return false;
+}
+
+void DefaultWait(TDateTime until) {
+  while (platform::Now() < until) {
+    if (QCoreApplication::instance())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// The page buffer: the body up to its first zero byte, as lines.
+platform::StringList PageLines(const std::string& body) {
+  platform::StringList lines;
+  lines.SetText(std::string_view(body.data(), body.find('\0') == std::string::npos
+                                                  ? body.size()
+                                                  : body.find('\0')));
+  return lines;
+}
+
+void RemoveFile(const std::string& path) {
+  if (platform::FileExists(path)) std::remove(path.c_str());
+}
+
+}  // namespace
+
+FetchRoute ChooseFetchRoute(std::string_view kind, const std::string& url,
+                            const std::string& webOption, const std::string& loginId,
+                            const std::string& password) {
+  FetchRoute r;
+  const bool thirdC = kind.size() >= 3 && kind[2] == 'C';
+  const bool browser = thirdC || LowerStartsWithAny(kind, {"ns:", "ns1:", "ns2:"}) ||
+                       StartsWith(kind, "folomy") || StartsWith(kind, "mixi") ||
+                       LowerStartsWithAny(kind, {"b"});
+  if (!browser) return r;
+  const auto forumLogin = [&] {
+    r.kind = FetchRoute::ForumLogin;
+    r.address = niftyForumLoginUrl() + "?attest_id=" + UrlEncode(loginId) +
+                "&attest_pass=" + UrlEncode(password) + "&RETURL=" + UrlEncode(url + webOption) +
+                "&method_type=GET";
+    r.returnUrl = url + webOption;
+  };
+  if (StartsWith(kind, "N2") || LowerStartsWithAny(kind, {"ns:", "ns1:", "ns2:"})) {
+    forumLogin();
+  } else if (StartsWith(kind, "folomy")) {
+    r.kind = FetchRoute::Folomy;
+    r.address = url + webOption;
+  } else if (StartsWith(kind, "mixi")) {
+    r.kind = FetchRoute::Mixi;
+    r.address = url + webOption;
+  } else if (StartsWith(kind, "BusinessSpace")) {
+    r.kind = FetchRoute::BusinessSpace;
+    r.address = url + webOption;
+  } else if (StartsWith(kind, "B")) {
+    r.kind = FetchRoute::BrowserPage;
+    r.address = url;
+    r.returnUrl = webOption;
+  } else if (thirdC) {
+    // Other kinds with "C" as third character are closed boards: the forum login.
+    forumLogin();
+  } else {
+    // A lower-case "b...": a browser page.
+    r.kind = FetchRoute::BrowserPage;
+    r.address = url;
+    r.returnUrl = webOption;
+  }
+  return r;
+}
+
+void SetFetchByBrowserHook(FetchByBrowserHook hook) { BrowserHook() = std::move(hook); }
+
+bool ApplyProxySet(platform::HttpClient& client, const std::string& proxySet) {
+  const ProxyFields p = ReadProxySet(proxySet);
+  if (p.server.empty()) {
+    client.SetProxy({}, 0);
+    return true;
+  }
+  int port = -1;
+  if (!p.port.empty() && p.port.size() <= 5 && IsNumberString(p.port) && p.port[0] != '+' &&
+      p.port[0] != '-')
+    port = std::stoi(p.port);
+  client.SetProxy(p.server, port);
+  return port >= 1 && port <= 65535;
+}
+
+WebFetcher::WebFetcher() : waitUntil(DefaultWait) {}
+
+void WebFetcher::SetStatusBar1(const std::string& text) {
+  statusBar1_ = text;
+  if (onStatusChange) onStatusChange();
+}
+
+void WebFetcher::SetStatusBar2(const std::string& text) {
+  statusBar2_ = text;
+  if (onStatusChange) onStatusChange();
+}
+
+void WebFetcher::ShowFetchStatus() {
+  SetStatusBar1(fetchStatusText);
+  SetStatusBar2(fetchDetailText);
+  ShowStatus(fetchStatusText + " " + fetchDetailText);
+}
+
+void WebFetcher::ShowRetry(int attempts) {
+  const std::string stars(static_cast<std::size_t>(attempts), '*');
+  SetStatusBar2(fetchErrorCode != 0 ? statusBar2_ + stars : "Web Error" + stars);
+}
+
+void WebFetcher::LogFailure(const std::string& url, const platform::HttpResult& response) {
+  const std::string shown = platform::MaskUrlUserInfo(url);
+  WriteErrLog(statusBar1_, statusBar2_, shown);
+  WriteErrLog(J("接続失敗しました"), response.Describe(), shown);
+  TestLogStr(shown, response.Describe());
+}
+
+int WebFetcher::FetchByBrowser(const std::string& url, const std::string& returnUrl,
+                               const std::string& outFileName, const std::string& loginId,
+                               const std::string& loginPassword) {
+  if (BrowserHook()) BrowserHook()(*this, url, returnUrl, outFileName, loginId, loginPassword);
+  return 0;
+}
+
+std::string WebFetcher::GetLastModified(const std::string& url, platform::HttpResult* response) {
+  platform::HttpResult r = HTTP2.Head(url);
+  std::string date;
+  if (r.ok && r.hasLastModified) date = FormatLastModified(static_cast<std::time_t>(r.lastModified));
+  if (response) *response = std::move(r);
+  return date;
+}
+
+int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& rawUrl,
+                             const std::string& loginPassword, const std::string& loginId,
+                             const std::string& outFileName, const std::string& webOption) {
+  TestLogStr("url", platform::MaskUrlUserInfo(rawUrl));
+  const std::string url = DecodeCharRefs(rawUrl);
+  TestLogStr("url", platform::MaskUrlUserInfo(url));
+  TestLogStr("outFileName", outFileName);
+  TestLogStr("WebKubun", WebKubun);
+  const std::string password = ScramblePassword(true, loginPassword);
+
+  const FetchRoute route = ChooseFetchRoute(WebKubun, url, webOption, loginId, password);
+  if (route.kind != FetchRoute::Plain) {
+    UpdateJudgement judgement;
+    if (CheckBox9) {
+      judgement = JudgeUpdated(url, GetNiftyPageDate(url));
+      if (!judgement.updated) return kFetchNotUpdated;
+    }
+    ShowFetchStatus();
+    RemoveFile(outFileName);
+    FetchByBrowser(route.address, route.returnUrl, outFileName, loginId, loginPassword);
+    if (CheckBox9 && platform::FileExists(outFileName)) ConfirmUpdated(judgement);
+    return kFetchDone;
+  }
+
+  // The title's credentials go with this fetch's requests only.
+  HTTP2.SetCredentials(loginId, password, credentialOrigin.empty() ? url : credentialOrigin);
+  struct CredentialGuard {
+    platform::HttpClient& c;
+    ~CredentialGuard() { c.ClearCredentials(); }
+  } guard{HTTP2};
+
+  const std::string request = url + webOption;
+  TestLogStr("url+webOption", platform::MaskUrlUserInfo(request));
+  int attempts = 0;
+  int result = kFetchFailed;
+  for (;;) {
+    RemoveFile(outFileName);
+    if (patrolCancelled) return kFetchFailed;
+    const TDateTime start = platform::Now();
+    ++attempts;
+
+    bool failed = false;
+    platform::HttpResult failure;
+    UpdateJudgement judgement;
+    if (CheckBox9) {
+      if (IsNiftyBoardKind(WebKubun)) {
+        judgement = JudgeUpdated(url, GetNiftyPageDate(url));
+      } else {
+        const std::string date = GetLastModified(request, &failure);
+        if (!failure.ok)
+          failed = true;
+        else
+          judgement = JudgeUpdated(request, date);
+      }
+      if (!failed && !judgement.updated) return kFetchNotUpdated;
+    }
+    if (!failed) {
+      ShowFetchStatus();
+      platform::HttpResult page = HTTP2.Get(request);
+      if (!page.ok) {
+        failed = true;
+        failure = std::move(page);
+      } else {
+        const platform::StringList lines = PageLines(page.body);
+        if (!lines.Empty()) {
+          fetchErrorCode = 0;
+          result = kFetchDone;
+          if (lines.SaveToFile(outFileName))
+            ConfirmUpdated(judgement);
+          else
+            TestLogStr("outFileName", "not written: " + outFileName);  // a good page, nothing stored
+        } else {
+          fetchErrorCode = kFetchFailed;
+          result = kFetchFailed;
+        }
+      }
+    }
+    if (failed) {
+      if (failure.code == 500) {
+        fetchErrorCode = 0;
+        result = kFetchDone;
+        FetchByBrowser(url, request, outFileName, loginId, loginPassword);
+        if (platform::FileExists(outFileName)) ConfirmUpdated(judgement);
+      } else {
+        result = kFetchFailed;
+        LogFailure(url, failure);
+      }
+    }
+    TestLogInt("ret", result);
+
+    if (result == kFetchDone && fetchErrorCode == 0) return kFetchDone;
+    if (attempts >= 2) return result;
+    ShowRetry(attempts);
+    if (platform::Now() - start > 60 * kSecond) return kFetchFailed;
+    waitUntil(start + 2 * kSecond);
+  }
+}
+
+int WebFetcher::FetchFileUrl(const std::string&, const std::string& url, const std::string&,
+                             const std::string&, const std::string& outFileName,
+                             const std::string&) {
+  // file:///home/a.htm -> /home/a.htm: from the first "/" at or after the 8th byte.
+  const std::size_t slash = url.size() > 7 ? url.find('/', 7) : std::string::npos;
+  if (slash == std::string::npos) return kFetchFailed;
+  const std::string path = platform::SjisToUtf8(url.substr(slash));
+  if (!platform::IsRegularFile(path)) return kFetchFailed;
+  platform::StringList lines;
+  if (!lines.LoadFromFile(path) || !lines.SaveToFile(outFileName)) return kFetchFailed;
+  return kFetchDone;
+}

@@ -1,0 +1,113 @@
+// Fetching one address of a web title into a file: a plain HTTP GET with the
+// update check, Basic credentials, one retry and the error log, or one of the
+// browser routes for sites that need a login form or a real browser; and the
+// copy of a local "file:" address. The state the fetch shares with the patrol
+// dialog (the HTTP client, the only-updated switch, the two status lines and
+// the result code) lives in WebFetcher, which the patrol dialog owns.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/DateTime.h"
+#include "platform/Http.h"
+
+// The one cancel flag of a patrol run: cleared when the patrol dialog loads
+// its lists, set by its Cancel button; the fetch loops poll it.
+extern bool patrolCancelled;
+
+// Result codes of a fetch.
+inline constexpr int kFetchDone = 0, kFetchNotUpdated = 10, kFetchFailed = 9999;
+
+// How a title's page is fetched, by its kind code.
+struct FetchRoute {
+  enum Kind { Plain, ForumLogin, Folomy, Mixi, BusinessSpace, BrowserPage };
+  Kind kind = Plain;
+  std::string address;    // where the browser navigates (empty on the plain route)
+  std::string returnUrl;  // a text the address of the wanted document contains
+};
+// password is the decoded password. The forum login address carries it: never
+// trace or log route.address of that route.
+FetchRoute ChooseFetchRoute(std::string_view kind, const std::string& url,
+                            const std::string& webOption, const std::string& loginId,
+                            const std::string& password);
+
+class WebFetcher;
+// The browser fetch of a page (the hidden browser dialog): navigates to url,
+// saves the wanted document's HTML as outFileName and returns 0. Filled at
+// start-up by the browser fetch; while it is empty, nothing is fetched and no
+// file is written.
+using FetchByBrowserHook =
+    std::function<int(WebFetcher& owner, const std::string& url, const std::string& returnUrl,
+                      const std::string& outFileName, const std::string& loginId,
+                      const std::string& loginPassword)>;
+void SetFetchByBrowserHook(FetchByBrowserHook hook);
+
+// Sets the client's proxy from the settings' ProxySet (item 1 host, item 2
+// port). No host: no proxy. A host with a port that is no number in 1..65535
+// gives false, and every request of the client then fails without going out.
+bool ApplyProxySet(platform::HttpClient& client, const std::string& proxySet);
+
+class WebFetcher {
+ public:
+  WebFetcher();
+
+  // The HTTP component of the patrol dialog.
+  platform::HttpClient HTTP2;
+  // CheckBox9 "最新更新のみ巡回(&B)": fetch only pages that changed.
+  bool CheckBox9 = false;
+  // What the web fetch stage prepares for the two status lines: the title
+  // being patrolled, and the link page being fetched ("" for a title's page).
+  std::string fetchStatusText, fetchDetailText;
+  // Set to -9999 by the web fetch stage before each fetch; 0 after a page was
+  // written (or the request went to the browser), 9999 for an empty page.
+  int fetchErrorCode = 0;
+  // The origin (any address of it) whose requests carry the title's Basic
+  // credentials; the web fetch stage sets it per title. Empty: the fetched
+  // address's own origin.
+  std::string credentialOrigin;
+
+  // The patrol dialog's two status lines (CP932); onStatusChange runs after
+  // every change, so the dialog can show them.
+  const std::string& StatusBar1() const { return statusBar1_; }
+  const std::string& StatusBar2() const { return statusBar2_; }
+  void SetStatusBar1(const std::string& text);
+  void SetStatusBar2(const std::string& text);
+  std::function<void()> onStatusChange;
+
+  // The pause between two attempts: returns once platform::Now() reaches
+  // until; the default processes events meanwhile. Tests replace it.
+  std::function<void(TDateTime until)> waitUntil;
+
+  // Fetches url (date macros already expanded) into outFileName (an on-disk
+  // path) by the title's kind code, login (the password in its stored form)
+  // and web option. 0 fetched (or handed to the browser), 10 not updated,
+  // 9999 failed or cancelled (no file then).
+  int FetchHttpUrl(const std::string& WebKubun, const std::string& url,
+                   const std::string& loginPassword, const std::string& loginId,
+                   const std::string& outFileName, const std::string& webOption);
+  // Copies the local file of a "file:" address into outFileName: 0, or 9999
+  // when it cannot be read or written.
+  int FetchFileUrl(const std::string& WebKubun, const std::string& url,
+                   const std::string& loginPassword, const std::string& loginId,
+                   const std::string& outFileName, const std::string& webOption);
+  // The Last-Modified date of url from a HEAD request, "yyyy/mm/dd hh:nn:ss"
+  // local time, "" when the server sends none. A failed request gives "" too;
+  // response tells them apart.
+  std::string GetLastModified(const std::string& url, platform::HttpResult* response = nullptr);
+
+  // The browser fetch through the hook; always 0.
+  int FetchByBrowser(const std::string& url, const std::string& returnUrl,
+                     const std::string& outFileName, const std::string& loginId,
+                     const std::string& loginPassword);
+
+  // The retry rule shared with the page check: the lower status line shows
+  // the retry ("*" per attempt, after "Web Error" when fetchErrorCode is 0).
+  void ShowRetry(int attempts);
+  // The two error-log records of a failed request.
+  void LogFailure(const std::string& url, const platform::HttpResult& response);
+
+ private:
+  void ShowFetchStatus();
+  std::string statusBar1_, statusBar2_;
+};

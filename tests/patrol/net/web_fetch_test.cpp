@@ -1,0 +1,307 @@
+// The HTTP fetch of a title's page against loopback servers.
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "core/Helpers.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+#include "tests/patrol/net/FetchFixture.h"
+
+using testing_support::RawTcpServer;
+using testing_support::ReadFile;
+using testing_support::TestHttpServer;
+using namespace std::chrono_literals;
+
+namespace {
+void Serve(TestHttpServer& s, const std::string& path, int status, const std::string& body,
+           const std::string& lastModified = "") {
+  s.server().Get(path, [=](const httplib::Request&, httplib::Response& res) {
+    res.status = status;
+    if (!lastModified.empty()) res.set_header("Last-Modified", lastModified);
+    if (!body.empty()) res.set_content(body, "text/html");
+  });
+}
+constexpr const char* kDate = "Sat, 01 Mar 2008 03:04:05 GMT";
+}  // namespace
+
+TEST_F(FetchFixture, PageIsWrittenWithCrLfAndAmpersandsDecoded) {
+  TestHttpServer srv;
+  std::string query;
+  srv.server().Get("/p", [&](const httplib::Request& req, httplib::Response& res) {
+    query = req.get_param_value("a") + "|" + req.get_param_value("b") + "|" + req.get_param_value("c");
+    res.set_content(std::string("line1\nline2\rline3\r\n\0after zero", 29), "text/html");
+  });
+  srv.Start();
+  EXPECT_EQ(Fetch("1", srv.Url("/p?a=1&amp;b=2"), "&c=3"), 0);
+  EXPECT_EQ(query, "1|2|3");
+  EXPECT_EQ(ReadFile(Out()), "line1\r\nline2\r\nline3\r\n");
+  EXPECT_EQ(fetcher_.fetchErrorCode, 0);
+  EXPECT_EQ(fetcher_.StatusBar1(), "(1/1)title");
+  EXPECT_EQ(fetcher_.StatusBar2(), "detail");
+  EXPECT_EQ(ErrLogRecords(), 0);
+}
+
+TEST_F(FetchFixture, EmptyPageTriesTwiceAndFailsWithoutLog) {
+  TestHttpServer srv;
+  Serve(srv, "/empty", 200, "");
+  srv.Start();
+  testing_support::WriteFile(Out(), "old page");
+  EXPECT_EQ(Fetch("1", srv.Url("/empty")), 9999);
+  EXPECT_EQ(srv.CountOf("GET", "/empty"), 2u);
+  EXPECT_EQ(fetcher_.fetchErrorCode, 9999);
+  EXPECT_NE(std::find(statusLines2_.begin(), statusLines2_.end(), "detail*"), statusLines2_.end());
+  ASSERT_EQ(waits_.size(), 1u);
+  EXPECT_NEAR(waits_[0], 2.0, 0.01);
+  EXPECT_EQ(ErrLogRecords(), 0);
+  EXPECT_FALSE(platform::FileExists(Out()));
+}
+
+TEST_F(FetchFixture, ErrorStatusTriesTwiceWithFourLogRecords) {
+  TestHttpServer srv;
+  Serve(srv, "/missing", 404, "not here");
+  srv.Start();
+  EXPECT_EQ(Fetch("1", srv.Url("/missing"), "?opt=1"), 9999);
+  EXPECT_EQ(srv.CountOf("GET", "/missing"), 2u);
+  EXPECT_EQ(ErrLogRecords(), 4);
+  const std::string log = ErrLog();
+  EXPECT_NE(log.find("(1/1)title\r\ndetail\r\n" + srv.Url("/missing") + "\r\n"), std::string::npos);
+  EXPECT_NE(log.find(J("接続失敗しました") + "\r\n404 Not Found\r\n" + srv.Url("/missing") + "\r\n"),
+            std::string::npos);
+  EXPECT_EQ(fetcher_.fetchErrorCode, -9999);  // a failed request leaves it
+  EXPECT_NE(std::find(statusLines2_.begin(), statusLines2_.end(), "detail*"), statusLines2_.end());
+}
+
+TEST_F(FetchFixture, ServerErrorGoesToTheBrowserWithoutRetry) {
+  TestHttpServer srv;
+  Serve(srv, "/err", 500, "boom");
+  srv.server().Get("/headerr", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+  srv.Start();
+  EXPECT_EQ(Fetch("1", srv.Url("/err"), "?x=1", "id", ScramblePassword(false, "pw")), 0);
+  EXPECT_EQ(srv.CountOf("GET", "/err"), 1u);
+  ASSERT_EQ(browserCalls_.size(), 1u);
+  EXPECT_EQ(browserCalls_[0].url, srv.Url("/err"));
+  EXPECT_EQ(browserCalls_[0].returnUrl, srv.Url("/err") + "?x=1");
+  EXPECT_EQ(browserCalls_[0].id, "id");
+  EXPECT_EQ(ScramblePassword(true, browserCalls_[0].password), "pw");
+  EXPECT_EQ(fetcher_.fetchErrorCode, 0);
+
+  // The HEAD request of the update check, too.
+  fetcher_.CheckBox9 = true;
+  EXPECT_EQ(Fetch("1", srv.Url("/headerr"), "?y"), 0);
+  ASSERT_EQ(browserCalls_.size(), 2u);
+  EXPECT_EQ(browserCalls_[1].returnUrl, srv.Url("/headerr") + "?y");
+  EXPECT_EQ(srv.CountOf("HEAD", "/headerr"), 1u);
+  EXPECT_EQ(srv.CountOf("GET", "/headerr"), 0u);
+  EXPECT_EQ(ErrLogRecords(), 0);
+  EXPECT_TRUE(App().lastModifiedList.Empty());
+}
+
+TEST_F(FetchFixture, UpdateCheckWritesANewDateOnlyForAStoredPage) {
+  TestHttpServer srv;
+  Serve(srv, "/nodate", 200, "page");
+  Serve(srv, "/dated", 200, "page", kDate);
+  srv.server().Get("/broken", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_header("Last-Modified", "Sun, 02 Mar 2008 03:04:05 GMT");
+    if (req.method != "HEAD") res.status = 403;
+  });
+  srv.Start();
+  fetcher_.CheckBox9 = true;
+
+  // No Last-Modified: fetched, no entry.
+  EXPECT_EQ(Fetch("1", srv.Url("/nodate")), 0);
+  EXPECT_TRUE(App().lastModifiedList.Empty());
+  EXPECT_EQ(ReadFile(Out()), "page\r\n");
+
+  // A new date: fetched, then the entry (the key holds the web option).
+  EXPECT_EQ(Fetch("1", srv.Url("/dated"), "?o"), 0);
+  ASSERT_EQ(App().lastModifiedList.Count(), 1u);
+  const std::string date = FindAnsiStrItem(App().lastModifiedList[0], '\t', 2);
+  EXPECT_EQ(FindAnsiStrItem(App().lastModifiedList[0], '\t', 1), srv.Url("/dated") + "?o");
+  EXPECT_FALSE(date.empty());
+
+  // The same date again: not updated, the earlier page file is gone.
+  EXPECT_EQ(Fetch("1", srv.Url("/dated"), "?o"), 10);
+  EXPECT_FALSE(platform::FileExists(Out()));
+  EXPECT_EQ(srv.CountOf("GET", "/dated"), 1u);
+
+  // Updated, but the page cannot be fetched: the old entry stays.
+  App().lastModifiedList.Add(srv.Url("/broken") + "\t2000/01/01 00:00:00\t2008/02/28 00:00:00");
+  const platform::StringList before = App().lastModifiedList;
+  EXPECT_EQ(Fetch("1", srv.Url("/broken")), 9999);
+  EXPECT_EQ(App().lastModifiedList, before);
+  EXPECT_EQ(srv.CountOf("GET", "/broken"), 2u);
+  EXPECT_EQ(ErrLogRecords(), 4);
+}
+
+TEST_F(FetchFixture, CredentialsReachTheTitlesOriginOnly) {
+  TestHttpServer other;
+  Serve(other, "/link.htm", 200, "link page");
+  other.Start();
+  TestHttpServer srv;
+  Serve(srv, "/top", 200, "top");
+  srv.server().Get("/moved", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(other.Url("/link.htm"));
+  });
+  srv.Start();
+  const std::string pw = ScramblePassword(false, "secret");
+  EXPECT_EQ(Fetch("no:", srv.Url("/top"), "", "user", pw), 0);
+  EXPECT_EQ(Fetch("1", srv.Url("/moved"), "", "user", pw), 0);
+  // A link page of the title on another port.
+  fetcher_.credentialOrigin = srv.Url("/top");
+  EXPECT_EQ(Fetch("1", other.Url("/link.htm"), "", "user", pw), 0);
+  ASSERT_EQ(srv.Requests().size(), 2u);
+  for (const auto& r : srv.Requests()) EXPECT_EQ(r.authorization, "Basic dXNlcjpzZWNyZXQ=");
+  ASSERT_EQ(other.Requests().size(), 2u);
+  for (const auto& r : other.Requests()) EXPECT_EQ(r.authorization, "");
+  // Other requests of the client carry none afterwards.
+  EXPECT_TRUE(fetcher_.HTTP2.Get(srv.Url("/top")).ok);
+  EXPECT_EQ(srv.Requests().back().authorization, "");
+}
+
+TEST_F(FetchFixture, ARefusedRequestNeverPassesForAnEarlierStatus) {
+  auto srv = std::make_unique<TestHttpServer>();
+  Serve(*srv, "/ok", 200, "fine");
+  Serve(*srv, "/err", 500, "");
+  srv->Start();
+  const std::string ok = srv->Url("/ok"), err = srv->Url("/err");
+  EXPECT_EQ(Fetch("1", ok), 0);
+  EXPECT_EQ(Fetch("1", err), 0);
+  EXPECT_EQ(browserCalls_.size(), 1u);
+  srv.reset();  // the port closes
+
+  EXPECT_EQ(Fetch("1", ok), 9999);
+  EXPECT_EQ(Fetch("1", err), 9999);
+  EXPECT_EQ(browserCalls_.size(), 1u);
+  EXPECT_EQ(ErrLogRecords(), 8);
+  const std::string log = ErrLog();
+  EXPECT_EQ(log.find("200 OK"), std::string::npos);
+  EXPECT_EQ(log.find("500"), std::string::npos);
+  EXPECT_NE(log.find("connect to 127.0.0.1"), std::string::npos);  // the transport error instead
+}
+
+TEST_F(FetchFixture, CertificatesThatDoNotVerifyFailAndAreLogged) {
+  TestHttpServer good(TestHttpServer::Tls::Trusted), wrong(TestHttpServer::Tls::WrongName),
+      untrusted(TestHttpServer::Tls::Untrusted);
+  for (TestHttpServer* s : {&good, &wrong, &untrusted}) {
+    Serve(*s, "/", 200, "secure");
+    s->Start();
+  }
+  fetcher_.HTTP2.SetCaFile(testing_support::TestCertificates::Get().CaFile());
+  EXPECT_EQ(Fetch("1", good.Url("/")), 0);
+  EXPECT_EQ(ReadFile(Out()), "secure\r\n");
+  EXPECT_EQ(Fetch("1", wrong.Url("/")), 9999);
+  EXPECT_EQ(Fetch("1", untrusted.Url("/")), 9999);
+  EXPECT_EQ(ErrLogRecords(), 8);
+  EXPECT_TRUE(browserCalls_.empty());
+}
+
+TEST_F(FetchFixture, StallsTimeOutAndALongAttemptIsNotRepeated) {
+  RawTcpServer stall([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
+    s.Pause(3s);
+  });
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(Fetch("1", stall.Url("/")), 9999);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2500ms);
+  EXPECT_EQ(stall.connections(), 2);
+  EXPECT_EQ(ErrLogRecords(), 4);  // a body cut off after "200 OK" is a failed attempt
+  EXPECT_FALSE(platform::FileExists(Out()));
+
+  // An attempt that took more than 60 seconds is not repeated.
+  TestHttpServer srv;
+  srv.server().Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+    clock_ = clock_.load() + 61 * kSecond;
+    res.status = 404;
+  });
+  srv.Start();
+  EXPECT_EQ(Fetch("1", srv.Url("/slow")), 9999);
+  EXPECT_EQ(srv.CountOf("GET", "/slow"), 1u);
+  EXPECT_EQ(ErrLogRecords(), 6);
+}
+
+TEST_F(FetchFixture, CancelAndAnInvalidProxyMakeNoRequest) {
+  TestHttpServer srv;
+  Serve(srv, "/", 200, "x");
+  srv.Start();
+  patrolCancelled = true;
+  testing_support::WriteFile(Out(), "old");
+  EXPECT_EQ(Fetch("1", srv.Url("/")), 9999);
+  EXPECT_FALSE(platform::FileExists(Out()));
+  patrolCancelled = false;
+
+  EXPECT_FALSE(ApplyProxySet(fetcher_.HTTP2, "127.0.0.1\t70000\t\t"));
+  EXPECT_EQ(Fetch("1", srv.Url("/")), 9999);
+  EXPECT_TRUE(srv.Requests().empty());
+  EXPECT_EQ(ErrLogRecords(), 4);
+  EXPECT_NE(ErrLog().find("proxy"), std::string::npos);
+}
+
+TEST_F(FetchFixture, EventsKeepRunningDuringASlowResponse) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  RawTcpServer slow([](RawTcpServer& s, int fd, const std::string&) {
+    s.Pause(350ms);
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nslow");
+  });
+  platform::HttpLimits l = fetcher_.HTTP2.limits();
+  l.stallMs = 3000;
+  fetcher_.HTTP2.SetLimits(l);
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(100);
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start();
+  EXPECT_EQ(Fetch("1", slow.Url("/")), 0);
+  EXPECT_GE(ticks, 2);
+}
+
+TEST_F(FetchFixture, UserInfoIsMaskedInTheLog) {
+  TestHttpServer srv;
+  Serve(srv, "/", 404, "");
+  srv.Start();
+  const std::string url = "http://me:topsecret@127.0.0.1:" + std::to_string(srv.port()) + "/";
+  EXPECT_EQ(Fetch("1", url), 9999);
+  EXPECT_EQ(ErrLog().find("topsecret"), std::string::npos);
+  EXPECT_NE(ErrLog().find("http://***@127.0.0.1"), std::string::npos);
+}
+
+TEST_F(FetchFixture, BrowserRoutesGoThroughTheHook) {
+  // Empty hook: 0 and no file.
+  SetFetchByBrowserHook({});
+  EXPECT_EQ(Fetch("B", "http://127.0.0.1:1/page", "want"), 0);
+  EXPECT_FALSE(platform::FileExists(Out()));
+
+  SetUp();
+  browserWrites_ = "<html>by browser</html>";
+  debugMode = true;
+  EXPECT_EQ(Fetch("ns:", "http://127.0.0.1:1/board", "?o", "id", ScramblePassword(false, "forum-pw")), 0);
+  ASSERT_EQ(browserCalls_.size(), 1u);
+  EXPECT_NE(browserCalls_[0].url.find("attest_pass=forum%2dpw"), std::string::npos);
+  EXPECT_EQ(browserCalls_[0].returnUrl, "http://127.0.0.1:1/board?o");
+  // The login address carries the password: it is never traced.
+  EXPECT_EQ(ReadFile(dir_.file("TestLog.txt")).find("attest"), std::string::npos);
+  debugMode = false;
+
+  // Only-updated: the board date decides; a date enters once the page is there.
+  fetcher_.CheckBox9 = true;
+  App().niftyDateList.Add("http://127.0.0.1:1/board\t2008" + J("年") + "03" + J("月") + "01" + J("日（土）　") +
+                          "12" + J("時") + "34" + J("分"));
+  EXPECT_EQ(Fetch("ns:", "http://127.0.0.1:1/board", "?o", "id", ""), 0);
+  ASSERT_EQ(App().lastModifiedList.Count(), 1u);
+  EXPECT_EQ(FindAnsiStrItem(App().lastModifiedList[0], '\t', 2), "2008/03/01 12:34:00");
+  EXPECT_EQ(Fetch("ns:", "http://127.0.0.1:1/board", "?o", "id", ""), 10);
+  EXPECT_EQ(browserCalls_.size(), 2u);
+}
+
+TEST_F(FetchFixture, FileAddressesCopyTheLocalFile) {
+  const std::string name = dir_.file("\xe9\xa0\x81.htm");  // a Japanese name, UTF-8 on disk
+  testing_support::WriteFile(name, "a\nb");
+  const std::string url = "file://" + platform::Utf8ToSjis(name);
+  EXPECT_EQ(fetcher_.FetchFileUrl("1", url, "", "", Out(), ""), 0);
+  EXPECT_EQ(ReadFile(Out()), "a\r\nb\r\n");
+  EXPECT_EQ(fetcher_.FetchFileUrl("1", "file://" + dir_.path() + "/none.htm", "", "", Out(), ""), 9999);
+  EXPECT_EQ(fetcher_.FetchFileUrl("1", "file://", "", "", Out(), ""), 9999);
+  EXPECT_EQ(fetcher_.FetchFileUrl("1", "file:///", "", "", Out(), ""), 9999);  // a folder
+}
