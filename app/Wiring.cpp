@@ -1,5 +1,7 @@
 #include "app/Wiring.h"
 
+#include <QAction>
+
 #include "boards/FolomyTemplate.h"
 #include "boards/MixiCommunityDialog.h"
 #include "core/MainForm.h"
@@ -9,6 +11,8 @@
 #include "output/JpegPageViewer.h"
 #include "output/OutputWriters.h"
 #include "output/PocketPcTransfer.h"
+#include "patrol/PageCheck.h"
+#include "platform/Dialogs.h"
 #include "titles/SettingsFileCommands.h"
 #include "titles/TitleMenus.h"
 #include "titles/TitleTools.h"
@@ -28,6 +32,10 @@ void InstallSubsystemHooks() {
   AddMainFormExtension(ConnectJpegPageViewer);
   AddMainFormExtension(ConnectPocketPcTransfer);
   AddMainFormExtension(ConnectLogImportMenus);
+  AddMainFormExtension([](TMainForm& form) {
+    if (QAction* item = form.Item("WebPageCheckW1"))
+      QObject::connect(item, &QAction::triggered, &form, [] { platform::RunGuarded(WebPageCheckW1Click); });
+  });
 }
 
 void ConnectMainWindow(TMainForm& form) { ConnectTitleDialogMenus(form); }

@@ -54,6 +54,11 @@ void DefaultWait(TDateTime until) {
   }
 }
 
+std::function<void(TDateTime)>& DefaultPause() {
+  static std::function<void(TDateTime)> pause;
+  return pause;
+}
+
 // The page buffer: the body up to its first zero byte, as lines.
 platform::StringList PageLines(const std::string& body) {
   platform::StringList lines;
@@ -128,7 +133,9 @@ bool ApplyProxySet(platform::HttpClient& client, const std::string& proxySet) {
   return port >= 1 && port <= 65535;
 }
 
-WebFetcher::WebFetcher() : waitUntil(DefaultWait) {}
+void SetDefaultFetchPause(std::function<void(TDateTime until)> pause) { DefaultPause() = std::move(pause); }
+
+WebFetcher::WebFetcher() : waitUntil(DefaultPause() ? DefaultPause() : DefaultWait) {}
 
 void WebFetcher::SetStatusBar1(const std::string& text) {
   statusBar1_ = text;

@@ -43,6 +43,11 @@ using FetchByBrowserHook =
                       const std::string& loginPassword)>;
 void SetFetchByBrowserHook(FetchByBrowserHook hook);
 
+// The pause every new WebFetcher starts with: the default processes events
+// until platform::Now() reaches the time; tests install another (an empty
+// function restores the default).
+void SetDefaultFetchPause(std::function<void(TDateTime until)> pause);
+
 // Sets the client's proxy from the settings' ProxySet (item 1 host, item 2
 // port). No host: no proxy. A host with a port that is no number in 1..65535
 // gives false, and every request of the client then fails without going out.
@@ -76,7 +81,7 @@ class WebFetcher {
   std::function<void()> onStatusChange;
 
   // The pause between two attempts: returns once platform::Now() reaches
-  // until; the default processes events meanwhile. Tests replace it.
+  // until (see SetDefaultFetchPause).
   std::function<void(TDateTime until)> waitUntil;
 
   // Fetches url (date macros already expanded) into outFileName (an on-disk

@@ -40,7 +40,9 @@ const char* const kCommands[] = {
       // page viewer and PocketPC transfer
       "N36", "SpeedButton19", "N34", "SpeedButton17", "N35",
       // terminal and CMN log imports
-      "M2", "M3", "N16", "INCMI1", "N30"};
+      "M2", "M3", "N16", "INCMI1", "N30",
+      // debug menu: page check
+      "WebPageCheckW1"};
 
 // What the window alone connects to each command (menus and tool buttons
 // listen too), measured before any test of the binary installs the hooks.
