@@ -1,6 +1,9 @@
 #include "boards/BoardKinds.h"
 
 #include <initializer_list>
+#include <string>
+
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -10,16 +13,9 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 // Whether the lower-case form of text starts with one of the (lower-case) prefixes.
 bool StartsWithLower(std::string_view text, std::initializer_list<std::string_view> prefixes) {
-  for (std::string_view p : prefixes) {
-    if (text.size() < p.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < p.size() && same; ++i) {
-      char c = text[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      same = c == p[i];
-    }
-    if (same) return true;
-  }
+  const std::string lower = platform::SjisToLowerAscii(text.substr(0, 16));
+  for (std::string_view p : prefixes)
+    if (StartsWith(lower, p)) return true;
   return false;
 }
 

@@ -8,12 +8,12 @@
 #include "core/SiteHosts.h"
 #include "core/Status.h"
 #include "core/ViewHooks.h"
+#include "importers/MailHeaders.h"
 #include "patrol/DateMacros.h"
 #include "patrol/WebFetch.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
-#include "platform/Sjis.h"
 #include "platform/StringList.h"
 
 namespace {
@@ -26,17 +26,6 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 // The title name of a template line: item 1 after "Seikei=".
 std::string LineName(const std::string& line) { return SubStr(FindAnsiStrItem(line, '\t', 1), 8, 0x7fffffff); }
-
-// At most n bytes of text, cut on a character boundary.
-std::string CutOnCharacter(std::string_view text, std::size_t n) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t len = platform::SjisCharLen(text, pos);
-    if (pos + len > n) break;
-    pos += len;
-  }
-  return std::string(text.substr(0, pos));
-}
 
 bool Skipped(const std::string& address) {
   return address.empty() || StartsWith(address, "https") || StartsWith(address, niftyForumUrl()) ||
@@ -103,7 +92,7 @@ void CheckWebPages(WebFetcher& form) {
     const std::string& line = templateLineList[i];
     const std::string address = FindAnsiStrItem(line, '\t', 31);
     if (failedUrlList.IndexOf(address) >= 0 &&
-        platform::MsgBox(CutOnCharacter(LineName(line), 500) + "\n" + address + J("\nを削除します。"), "",
+        platform::MsgBox(CutOnCharBoundary(LineName(line), 500) + "\n" + address + J("\nを削除します。"), "",
                          platform::MB_YESNO) == platform::IDYES) {
       templateLineList.Delete(i);
       continue;

@@ -14,6 +14,7 @@
 #include "patrol/UrlHelpers.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
+#include "platform/Sjis.h"
 #include "platform/StringList.h"
 #include "titles/MailAccounts.h"
 
@@ -32,15 +33,8 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool LowerStartsWithAny(std::string_view kind, std::initializer_list<std::string_view> prefixes) {
-  const std::string lower = Lower(kind);
+  const std::string lower = platform::SjisToLowerAscii(kind);
   for (std::string_view p : prefixes)
     if (StartsWith(lower, p)) return true;
   return false;

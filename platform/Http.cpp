@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/Sjis.h"
+
 namespace platform {
 
 namespace {
@@ -25,15 +27,8 @@ void GlobalInit() {
   (void)done;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
+  return text.size() >= prefix.size() && platform::SjisToLowerAscii(text.substr(0, prefix.size())) == prefix;
 }
 
 bool IsHttpAddress(std::string_view url) {
@@ -337,7 +332,7 @@ std::string UrlOrigin(std::string_view url) {
     if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
         curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
         curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
-      origin = Lower(scheme) + "://" + Lower(host) + ":" + port;
+      origin = platform::SjisToLowerAscii(scheme) + "://" + platform::SjisToLowerAscii(host) + ":" + port;
     curl_free(scheme);
     curl_free(host);
     curl_free(port);
