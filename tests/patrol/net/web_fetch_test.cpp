@@ -242,7 +242,7 @@ TEST_F(FetchFixture, EventsKeepRunningDuringASlowResponse) {
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
   RawTcpServer slow([](RawTcpServer& s, int fd, const std::string&) {
-    s.Pause(350ms);
+    s.Pause(450ms);
     s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nslow");
   });
   platform::HttpLimits l = fetcher_.HTTP2.limits();

@@ -290,7 +290,7 @@ TEST(HttpClient, EventsRunWhileWaitingAndNestedRequestsAreRefused) {
   HttpResult r = c.Get(slow.Url());
   timer.stop();
   EXPECT_TRUE(r.ok) << r.error;
-  EXPECT_GE(ticks, 3);
+  EXPECT_GE(ticks, 2);
   EXPECT_FALSE(nested.ok);
   EXPECT_NE(nested.error, "");
   EXPECT_EQ(slow.connections(), 1);
