@@ -88,6 +88,17 @@ TEST_F(JpegPagesFlow, AQuickInstallMakesPagesAndDeletingTheDocumentRemovesThem) 
   Trigger("D4");
   EXPECT_EQ(List()->topLevelItemCount(), 0);
   EXPECT_FALSE(fs::exists(folder));
+
+  // A file of the user's in a pages folder stays, and so does the folder.
+  Trigger("Q1");
+  ASSERT_EQ(List()->topLevelItemCount(), 1);
+  WriteFile(folder + "/mine.txt", "mine");
+  dialogs.ExpectMessage("", platform::IDYES);
+  List()->topLevelItem(0)->setSelected(true);
+  Trigger("D4");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"mine.txt"});
 }
 
 TEST_F(JpegPagesFlow, TheViewerStepsThroughTheFolderOfTheChosenPage) {

@@ -197,6 +197,11 @@ TEST_F(JpegPages, NamesAndFoldersOfPageSets) {
   EXPECT_EQ(JpgNames(Pages() + "/FILE101"), std::vector<std::string>{"FILE1010001.jpg"});
   EXPECT_EQ(App().jpgFileRenban, 102);
 
+  // A text named only ".txt" never puts its pages into the pages folder itself.
+  WriteFile(dir_.file(".txt"), Numbered(1));
+  MakeJpgPages(dir_.file(".txt"), Pages(), JpgOptionsWith());
+  EXPECT_EQ(JpgNames(Pages() + "/_"), std::vector<std::string>{"_0001.jpg"});
+
   // No folder per document: the pages lie in the pages folder itself, which is not emptied.
   WriteFile(Pages() + "/keep.jpg", "x");
   MakeJpgPages(Txt("E", Numbered(1)), Pages(), JpgOptionsWith({{6, "0"}}));
