@@ -127,7 +127,10 @@ std::vector<JpgPage> PlanJpgPages(const platform::StringList& lines, const JpgLa
     JpgPage page;
     for (std::string_view row : CutJpgRows(text, layout.bytesPerLine)) {
       page.emplace_back(row);
-      if (static_cast<int>(page.size()) == layout.rowsPerPage) pages.push_back(std::move(page)), page.clear();
+      if (static_cast<int>(page.size()) == layout.rowsPerPage) {
+        pages.push_back(std::move(page));
+        page.clear();
+      }
     }
     // A last page of a single row is written too: the closing text or a
     // one-line section is never lost.
