@@ -92,12 +92,15 @@ TEST_F(JpegPagesFlow, AQuickInstallMakesPagesAndDeletingTheDocumentRemovesThem) 
   // A file of the user's in a pages folder stays, and so does the folder.
   Trigger("Q1");
   ASSERT_EQ(List()->topLevelItemCount(), 1);
-  WriteFile(folder + "/mine.txt", "mine");
+  // The name carries the time of the build: it may differ from the first one.
+  const std::string newest = App().docNameList.Lines().back();
+  const std::string again = Pages() + "/" + JpgPageFolderName(platform::DiskFileName(newest, ".txt"));
+  WriteFile(again + "/mine.txt", "mine");
   dialogs.ExpectMessage("", platform::IDYES);
   List()->topLevelItem(0)->setSelected(true);
   Trigger("D4");
   std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(again)) left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"mine.txt"});
 }
 
