@@ -1,7 +1,6 @@
 #include "platform/PocketPc.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,24 +115,11 @@ bool PocketPcLink::WriteDeviceFile(const std::string& devicePathSjis, std::strin
     lastError_ = ENOENT;
     return false;
   }
-  const std::string folder = target.substr(0, target.rfind('/'));
-  std::string tmp = JoinPath(folder, ".folivant-XXXXXX");
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
-    lastError_ = errno;
-    return false;
-  }
-  bool ok = WriteAll(fd, data);
-  if (!ok) lastError_ = errno;
-  if (ok && ::fchmod(fd, 0644) != 0) ok = false;
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
-    lastError_ = errno;
-    ok = false;
-  }
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
+  // Through a temporary file beside it, renamed into place.
+  errno = 0;
+  if (WriteFileAtomic(target, data, 0644)) return true;
+  lastError_ = errno ? errno : EIO;
+  return false;
 }
 
 }  // namespace platform
