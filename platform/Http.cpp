@@ -301,6 +301,11 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
 
 bool HttpRequestRunning() { return RunningDepth() > 0; }
 
+NetworkWait::NetworkWait() { ++RunningDepth(); }
+NetworkWait::~NetworkWait() { --RunningDepth(); }
+void NetworkWait::Pump() { PumpEvents(); }
+void NetworkWait::InitLibrary() { GlobalInit(); }
+
 std::string EncodeUnsafeUrlBytes(std::string_view url) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;

@@ -86,6 +86,20 @@ class HttpClient {
 // True while a request of any client is waiting.
 bool HttpRequestRunning();
 
+// A network wait of another libcurl client (POP3): while one lives,
+// HttpRequestRunning is true, so no second request starts inside its wait.
+class NetworkWait {
+ public:
+  NetworkWait();
+  ~NetworkWait();
+  NetworkWait(const NetworkWait&) = delete;
+  NetworkWait& operator=(const NetworkWait&) = delete;
+  // Processes the pending Qt events of the process (nothing without an application).
+  static void Pump();
+  // Sets up libcurl for the process once.
+  static void InitLibrary();
+};
+
 // The address with blanks, control bytes and bytes 0x80 and above
 // percent-encoded; every other byte as it stands.
 std::string EncodeUnsafeUrlBytes(std::string_view url);

@@ -1,0 +1,251 @@
+#include "patrol/Pop3Reception.h"
+
+#include "core/AppState.h"
+#include "core/Helpers.h"
+#include "core/Status.h"
+#include "importers/MailImport.h"
+#include "importers/MailParser.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+#include "platform/Pop3.h"
+#include "platform/Sjis.h"
+
+
+namespace {
+
+std::string ReceivedMailPath() {
+  return platform::JoinPath(platform::JoinPath(workDir, "01"), "ReceivedMail.txt");
+}
+
+bool Cancelled(const Pop3MailPage& page) { return page.cancelFlag && *page.cancelFlag; }
+
+void SetLine(Pop3MailPage& page, int line, const std::string& text) {
+  (line == 1 ? page.statusLine1 : page.statusLine2) = text;
+  if (page.onStatus) page.onStatus(line, text);
+}
+
+// Status line 1, shown in the main window as well.
+void Status(Pop3MailPage& page, const std::string& text) {
+  SetLine(page, 1, text);
+  ShowStatus(text);
+}
+
+std::string Counter(int i, int n) { return "(" + std::to_string(i) + "/" + std::to_string(n) + ")"; }
+
+std::string ReasonOf(const platform::Pop3Reply& reply) {
+  using F = platform::Pop3Failure;
+  switch (reply.failure) {
+    case F::Connect: return J("サーバーに接続できません。");
+    case F::Login: return J("ユーザーIDかパスワードが違います。");
+    case F::Certificate: return J("サーバーの証明書を確認できません。");
+    case F::TimedOut: return J("サーバーから応答がありません。");
+    case F::Dropped: return J("接続が切れました。");
+    case F::Refused: return J("サーバーが要求を拒否しました。");
+    default: return J("サーバーの応答が正しくありません。");
+  }
+}
+
+// The failure of a reception: the server and the reason in the status lines
+// and the error log; no message box, since a timed run may be unattended.
+void ShowFailure(Pop3MailPage& page, const std::string& server, const platform::Pop3Reply& reply) {
+  const std::string reason = ReasonOf(reply);
+  SetLine(page, 1, server + J("とのメール受信に失敗しました。"));
+  SetLine(page, 2, reason);
+  ShowStatus(page.statusLine1 + " " + reason);
+  WriteErrLog(server, J("メール受信"), reason);
+}
+
+bool IsPort(const std::string& text, int& port) {
+  if (text.empty() || text.size() > 5) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  port = std::stoi(text);
+  return port >= 1 && port <= 65535;
+}
+
+// The ID as the server gave it, cut before its first line end; "" when it
+// holds a byte that no unique ID has (blanks, control bytes, 8-bit bytes).
+std::string CutId(const std::string& id) {
+  std::string cut = id.substr(0, id.find_first_of("\r\n"));
+  for (unsigned char c : cut)
+    if (c < 0x21 || c > 0x7E) return std::string();
+  return cut;
+}
+
+}  // namespace
+
+Pop3MailPage& PatrolMailPage() {
+  static Pop3MailPage page;
+  return page;
+}
+
+std::string MailSubject(const platform::StringList& header) {
+  std::string subject;
+  bool in = false;
+  for (const std::string& line : header) {
+    if (line.empty()) break;
+    if (in && (line[0] == ' ' || line[0] == '\t')) {
+      subject += line;
+      continue;
+    }
+    in = false;
+    if (line.size() >= 8 && platform::SjisToLowerAscii(line.substr(0, 8)) == "subject:") {
+      in = true;
+      subject = line.substr(8);
+    }
+  }
+  const std::size_t b = subject.find_first_not_of(" \t");
+  return b == std::string::npos ? std::string() : subject.substr(b);
+}
+
+bool ReceivePop3Mail(bool offline) {
+  Pop3MailPage& page = PatrolMailPage();
+  AppState& a = App();
+  if (page.accountIndex < 0 || static_cast<std::size_t>(page.accountIndex) >= a.mailAccountList.Count()) {
+    page.receivedMailCount = 0;
+    Status(page, a.mailAccountList.Empty() ? J("メールアカウントが登録されていません。")
+                                           : J("メールアカウントが選ばれていません。"));
+    return true;
+  }
+  const std::string& account = a.mailAccountList[page.accountIndex];
+  const std::string server = FindAnsiStrItem(account, '\t', 2);
+  const std::string portText = FindAnsiStrItem(account, '\t', 3);
+  page.Edit1 = FindAnsiStrItem(account, '\t', 4);
+  page.Edit2 = ScramblePassword(true, FindAnsiStrItem(account, '\t', 5));
+
+  if (offline || Cancelled(page)) {
+    page.receivedMailCount = platform::FileExists(ReceivedMailPath()) ? 1 : 0;
+    return true;
+  }
+  int port = 0;
+  if (!IsPort(portText, port) || server.empty()) {
+    page.receivedMailCount = 0;
+    Status(page, server + J("のポート番号かサーバー名が正しくありません。"));
+    return true;
+  }
+
+  Status(page, server + J("へ接続します。"));
+  platform::Pop3Session pop;
+  pop.SetServer(server, port);
+  pop.SetCredentials(page.Edit1, page.Edit2);
+  pop.SetTlsPort(page.tlsPort);
+  pop.SetCaFile(page.caFile);
+  platform::Pop3Limits limits;
+  limits.connectTimeoutMs = limits.responseTimeoutMs = limits.stallMs = page.timeoutMs;
+  pop.SetLimits(limits);
+
+  const platform::Pop3Reply list = pop.List();
+  if (!list.ok) {
+    page.receivedMailCount = 0;
+    ShowFailure(page, server, list);
+    return true;
+  }
+  Status(page, J("接続しました。"));
+  page.receivedMailList.Clear();
+  a.receivedIdList.Clear();
+  const std::vector<platform::Pop3Listing> numbers = platform::ParsePop3Listing(list.data);
+  const int n = static_cast<int>(numbers.size());
+  page.receivedMailCount = n;
+  if (n == 0) {
+    Status(page, J("メールはありません。"));
+    pop.Close();
+    return true;
+  }
+
+  platform::Pop3Reply failure;
+  std::vector<std::string> ids(numbers.size());
+  {
+    const platform::Pop3Reply uidl = pop.Uidl();
+    if (uidl.ok) {
+      for (const platform::Pop3Listing& entry : platform::ParsePop3Listing(uidl.data))
+        for (std::size_t k = 0; k < numbers.size(); ++k)
+          if (numbers[k].number == entry.number && ids[k].empty()) ids[k] = entry.item;
+    } else if (uidl.failure != platform::Pop3Failure::Refused) {
+      failure = uidl;  // no UIDL support (-ERR) only leaves the IDs empty
+    }
+  }
+
+  const bool compare = page.unreadOnly && !a.messageIdList.Empty();
+  for (int i = 1; i <= n && failure.failure == platform::Pop3Failure::None; ++i) {
+    if (Cancelled(page)) break;
+    const int number = numbers[i - 1].number;
+    const std::string id = CutId(ids[i - 1]);
+    bool read = false;
+    if (compare && !id.empty()) {
+      for (const std::string& known : a.messageIdList)
+        if (CutId(known) == id) {
+          read = true;
+          break;
+        }
+    }
+    if (read) {
+      SetLine(page, 2, Counter(i, n) + J("既読"));
+      a.receivedIdList.Add(id);
+      continue;
+    }
+    const platform::Pop3Reply top = pop.Top(number);
+    std::string subject;
+    if (top.ok) {
+      platform::StringList header;
+      header.SetText(top.data);
+      subject = ConvertToShiftJis(MailSubject(header), "mime");
+    } else if (top.failure != platform::Pop3Failure::Refused) {
+      failure = top;
+      break;
+    }
+    SetLine(page, 1, J("メール受信中・・・"));
+    SetLine(page, 2, Counter(i, n) + subject);
+    ShowStatus(page.statusLine1 + " " + page.statusLine2);
+    const platform::Pop3Reply mail = pop.Retr(number);
+    if (!mail.ok) {
+      if (mail.failure == platform::Pop3Failure::Refused) continue;  // this mail next time
+      failure = mail;
+      break;
+    }
+    platform::StringList lines;
+    lines.SetText(mail.data);
+    AppendReceivedMail(page.receivedMailList, lines);
+    if (!id.empty()) a.receivedIdList.Add(id);
+  }
+
+  const bool failed = failure.failure != platform::Pop3Failure::None;
+  if (failed) {
+    ShowFailure(page, server, failure);
+  } else {
+    Status(page, J("メール受信を終了しました。"));
+  }
+  pop.Close();
+  if (!failed) Status(page, server + J("への接続を切断しました。"));
+  if (page.hideDialog) page.hideDialog();
+
+  if (!page.receivedMailList.SaveToFile(ReceivedMailPath())) {
+    // Nothing stored: the IDs stay as they were, so every mail comes again.
+    page.receivedMailCount = 0;
+    a.receivedIdList = a.messageIdList;
+    const std::string text = J("ReceivedMail.txt を保存できませんでした。");
+    SetLine(page, 2, text);
+    ShowStatus(text);
+    WriteErrLog(server, J("メール受信"), text);
+    return true;
+  }
+  if (Cancelled(page) || failed) {
+    for (const std::string& known : a.messageIdList)
+      if (a.receivedIdList.IndexOf(known) < 0) a.receivedIdList.Add(known);
+  }
+  a.messageIdList = a.receivedIdList;
+  return true;
+}
+
+bool ImportReceivedMail() {
+  Pop3MailPage& page = PatrolMailPage();
+  if (page.receivedMailCount == 0 || !platform::FileExists(ReceivedMailPath())) return true;
+  AppState& a = App();
+  mailStartMarker.clear();
+  mailEndMarker = ".";
+  a.MailInstallDate = a.pop3InstallDate;
+  if (ImportMailFiles(20)) {
+    a.pop3InstallDate = a.MailInstallDate;
+    a.Mailer = J("メール受信");
+  }
+  return true;
+}

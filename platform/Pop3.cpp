@@ -1,0 +1,277 @@
+#include "platform/Pop3.h"
+
+#include <curl/curl.h>
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/Http.h"
+
+namespace platform {
+
+namespace {
+
+struct Transfer {
+  std::string data;
+  std::size_t cap = 0;
+  bool tooLarge = false;
+  std::chrono::steady_clock::time_point lastData;
+};
+
+std::size_t OnData(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  t->lastData = std::chrono::steady_clock::now();
+  if (t->data.size() + n > t->cap) {
+    t->tooLarge = true;
+    return 0;
+  }
+  t->data.append(data, n);
+  return n;
+}
+
+// Any answer line (headers of the exchange) also counts as data for the stall check.
+std::size_t OnHeader(char*, std::size_t size, std::size_t count, void* user) {
+  static_cast<Transfer*>(user)->lastData = std::chrono::steady_clock::now();
+  return size * count;
+}
+
+// The socket of a new connection; none once the session has had its one
+// connection (a lost connection is never silently replaced).
+curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+  auto* allowed = static_cast<bool*>(user);
+  if (!*allowed) return CURL_SOCKET_BAD;
+  return socket(address->family, address->socktype, address->protocol);
+}
+
+Pop3Failure FailureOf(CURLcode rc) {
+  switch (rc) {
+    case CURLE_OK: return Pop3Failure::None;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return Pop3Failure::Connect;
+    case CURLE_LOGIN_DENIED: return Pop3Failure::Login;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE: return Pop3Failure::Certificate;
+    case CURLE_OPERATION_TIMEDOUT: return Pop3Failure::TimedOut;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: return Pop3Failure::Dropped;
+    default: return Pop3Failure::Protocol;
+  }
+}
+
+bool IsDigits(const std::string& s) {
+  if (s.empty() || s.size() > 9) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<Pop3Listing> ParsePop3Listing(const std::string& data) {
+  std::vector<Pop3Listing> out;
+  std::size_t pos = 0;
+  while (pos < data.size()) {
+    std::size_t end = data.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = data.size();
+    const std::string line = data.substr(pos, end - pos);
+    pos = end;
+    while (pos < data.size() && (data[pos] == '\r' || data[pos] == '\n')) ++pos;
+    const std::size_t sp = line.find(' ');
+    const std::string number = line.substr(0, sp);
+    if (!IsDigits(number) || std::stoi(number) < 1) continue;
+    Pop3Listing item;
+    item.number = std::stoi(number);
+    if (sp != std::string::npos) {
+      std::size_t b = line.find_first_not_of(' ', sp);
+      if (b != std::string::npos) {
+        std::size_t e = line.find(' ', b);
+        item.item = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+      }
+    }
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+struct Pop3Session::Handles {
+  CURL* easy = nullptr;
+  CURLM* multi = nullptr;
+  std::string defaultCaPath;
+  char errbuf[CURL_ERROR_SIZE] = {};
+};
+
+Pop3Session::Pop3Session() : h_(std::make_unique<Handles>()) {
+  NetworkWait::InitLibrary();
+  h_->easy = curl_easy_init();
+  h_->multi = curl_multi_init();
+  char* capath = nullptr;
+  if (h_->easy && curl_easy_getinfo(h_->easy, CURLINFO_CAPATH, &capath) == CURLE_OK && capath)
+    h_->defaultCaPath = capath;
+}
+
+Pop3Session::~Pop3Session() { Close(); }
+
+void Pop3Session::SetServer(const std::string& host, int port) {
+  host_ = host;
+  port_ = port;
+}
+
+void Pop3Session::SetCredentials(const std::string& user, const std::string& password) {
+  user_ = user;
+  password_ = password;
+}
+
+Pop3Reply Pop3Session::List() { return Run("", "", true); }
+Pop3Reply Pop3Session::Uidl() { return Run("UIDL", "", true); }
+Pop3Reply Pop3Session::Top(int i) { return Run("TOP " + std::to_string(i) + " 0", "", true); }
+
+Pop3Reply Pop3Session::Retr(int i) {
+  Pop3Reply reply = Run("", std::to_string(i), true);
+  if (!reply.ok) return reply;
+  // A connection closed in the middle of the message can look like its end:
+  // the message is whole only when the connection still stands after it.
+  const Pop3Reply check = Run("NOOP", "", false);
+  if (!check.ok) {
+    reply.ok = false;
+    reply.failure = check.failure == Pop3Failure::Refused ? Pop3Failure::Dropped : check.failure;
+    reply.error = check.error;
+    reply.data.clear();
+  }
+  return reply;
+}
+
+void Pop3Session::Close() {
+  if (h_->easy) {
+    curl_multi_remove_handle(h_->multi, h_->easy);
+    curl_easy_cleanup(h_->easy);  // sends QUIT on a connection that still stands
+    h_->easy = nullptr;
+  }
+  if (h_->multi) {
+    curl_multi_cleanup(h_->multi);
+    h_->multi = nullptr;
+  }
+}
+
+Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, bool body) {
+  Pop3Reply reply;
+  if (!h_->easy || !h_->multi) {
+    reply.failure = Pop3Failure::Dropped;
+    reply.error = "the session is closed";
+    return reply;
+  }
+  if (broken_) {
+    reply.failure = Pop3Failure::Dropped;
+    reply.error = "the connection was lost";
+    return reply;
+  }
+  if (HttpRequestRunning()) {
+    reply.failure = Pop3Failure::Connect;
+    reply.error = "another request is still running";
+    return reply;
+  }
+  NetworkWait wait;
+  const bool tls = port_ == tlsPort_;
+  std::string host = host_;
+  if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+  const std::string url =
+      std::string(tls ? "pop3s://" : "pop3://") + host + ":" + std::to_string(port_) + "/" + path;
+
+  Transfer t;
+  t.cap = limits_.maxMessageBytes;
+  CURL* e = h_->easy;
+  h_->errbuf[0] = '\0';
+  curl_easy_reset(e);
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, tls ? "pop3s" : "pop3");
+  curl_easy_setopt(e, CURLOPT_USERNAME, user_.c_str());
+  curl_easy_setopt(e, CURLOPT_PASSWORD, password_.c_str());
+  if (!request.empty()) curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.c_str());
+  if (!body) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(e, CURLOPT_PROXY, "");
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+  curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, limits_.responseTimeoutMs / 1000));
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits_.stallMs / 1000));
+  curl_easy_setopt(e, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!caFile_.empty()) {
+    curl_easy_setopt(e, CURLOPT_CAINFO, caFile_.c_str());
+    if (!h_->defaultCaPath.empty()) curl_easy_setopt(e, CURLOPT_CAPATH, h_->defaultCaPath.c_str());
+  }
+  // libcurl closes the connection after a -ERR answer: only then may the
+  // next command log in again.
+  bool mayConnect = connections_ == 0 || refusedLast_;
+  refusedLast_ = false;
+  curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
+  curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &mayConnect);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, h_->errbuf);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+
+  CURLcode rc = CURLE_OK;
+  bool stalled = false;
+  t.lastData = std::chrono::steady_clock::now();
+  curl_multi_add_handle(h_->multi, e);
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(h_->multi, &running) != CURLM_OK) {
+      rc = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(h_->multi, &left))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) rc = msg->data.result;
+      break;
+    }
+    curl_multi_poll(h_->multi, nullptr, 0, 10, nullptr);
+    NetworkWait::Pump();
+    if (std::chrono::steady_clock::now() - t.lastData > std::chrono::milliseconds(limits_.stallMs)) {
+      stalled = true;
+      rc = CURLE_OPERATION_TIMEDOUT;
+      break;
+    }
+  }
+  curl_multi_remove_handle(h_->multi, e);
+
+  long connects = 0;
+  curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &connects);
+  const bool firstCommand = connections_ == 0;
+  connections_ += connects;
+  if (rc != CURLE_OK) {
+    reply.failure = FailureOf(rc);
+    // A later command that had to connect again: the connection was lost.
+    if (!firstCommand && rc == CURLE_COULDNT_CONNECT) reply.failure = Pop3Failure::Dropped;
+    if (t.tooLarge) reply.failure = Pop3Failure::Protocol;
+    // After the login libcurl ends a command this way only on a -ERR answer
+    // (other lines do not end an answer): the connection itself still stands.
+    if (rc == CURLE_WEIRD_SERVER_REPLY && !t.tooLarge && !firstCommand) reply.failure = Pop3Failure::Refused;
+    if (stalled)
+      reply.error = "no answer for " + std::to_string(limits_.stallMs) + " ms";
+    else if (t.tooLarge)
+      reply.error = "the message is larger than " + std::to_string(limits_.maxMessageBytes) + " bytes";
+    else
+      reply.error = h_->errbuf[0] ? std::string(h_->errbuf) : std::string(curl_easy_strerror(rc));
+    if (reply.failure != Pop3Failure::Refused) broken_ = true;
+    refusedLast_ = reply.failure == Pop3Failure::Refused;
+    return reply;
+  }
+  reply.ok = true;
+  reply.data = std::move(t.data);
+  return reply;
+}
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+// The POP3 client of the mail reception, on libcurl. One session is one
+// connection: the first command connects and logs in, every later command
+// runs on that connection, and closing the session sends QUIT. Like the HTTP
+// client, a command runs on the calling thread and keeps the Qt events of the
+// process running while it waits. No command deletes anything on the server.
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Why a command failed.
+enum class Pop3Failure {
+  None,
+  Refused,      // the server answered -ERR to this command; the connection stays usable
+  Connect,      // no connection to the server
+  Login,        // the server refused the user or password
+  Certificate,  // TLS could not be set up or the certificate is not trusted
+  TimedOut,     // no answer within the time-out
+  Dropped,      // the connection was closed or lost
+  Protocol,     // an answer that is no POP3, or a message larger than the limit
+};
+
+struct Pop3Reply {
+  bool ok = false;
+  Pop3Failure failure = Pop3Failure::None;
+  std::string data;   // the lines of a multi-line answer, dot-unstuffed, CR LF ends
+  std::string error;  // libcurl's text of the failure ("" when ok)
+};
+
+struct Pop3Limits {
+  long connectTimeoutMs = 300000;
+  long responseTimeoutMs = 300000;  // for each answer of the server
+  long stallMs = 300000;            // no data at all for this long ends the command
+  std::size_t maxMessageBytes = 256u << 20;
+};
+
+// One line of LIST or UIDL: the message number and its second item.
+struct Pop3Listing {
+  int number = 0;
+  std::string item;
+};
+
+// The lines of a LIST or UIDL answer that start with a message number from 1;
+// other lines are left out. The item is "" when the line has none.
+std::vector<Pop3Listing> ParsePop3Listing(const std::string& data);
+
+class Pop3Session {
+ public:
+  Pop3Session();
+  ~Pop3Session();
+  Pop3Session(const Pop3Session&) = delete;
+  Pop3Session& operator=(const Pop3Session&) = delete;
+
+  // Port 995 speaks POP3 over TLS with the certificate chain and host name
+  // checked; any other port speaks plain POP3.
+  void SetServer(const std::string& host, int port);
+  // The port that speaks POP3 over TLS (995 unless a test moves it).
+  void SetTlsPort(int port) { tlsPort_ = port; }
+  // Sent through the login only, never put in an address or a trace.
+  void SetCredentials(const std::string& user, const std::string& password);
+  // A further file of trusted certificates beside the system's roots ("" none).
+  void SetCaFile(const std::string& path) { caFile_ = path; }
+  void SetLimits(const Pop3Limits& limits) { limits_ = limits; }
+
+  Pop3Reply List();
+  Pop3Reply Uidl();
+  // The header of message i ("TOP i 0").
+  Pop3Reply Top(int i);
+  // Message i. ok only when the message came whole: the answer ended and the
+  // connection still stood after it (a NOOP on it needed no new connection).
+  Pop3Reply Retr(int i);
+  // Sends QUIT and closes the connection.
+  void Close();
+
+  // New connections made by this session so far: 1, and one more after each
+  // -ERR answer (libcurl closes the connection then).
+  long connections() const { return connections_; }
+
+ private:
+  struct Handles;
+  Pop3Reply Run(const std::string& request, const std::string& path, bool body);
+  std::unique_ptr<Handles> h_;
+  std::string host_;
+  int port_ = 110;
+  int tlsPort_ = 995;
+  std::string user_, password_, caFile_;
+  Pop3Limits limits_;
+  long connections_ = 0;
+  bool broken_ = false;
+  bool refusedLast_ = false;
+};
+
+}  // namespace platform
