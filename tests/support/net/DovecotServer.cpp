@@ -95,7 +95,7 @@ DovecotServer::DovecotServer(Cert cert) {
   conf += "log_path = " + d + "/dovecot.log\n";
   conf += "protocols = pop3\nlisten = 127.0.0.1\n";
   conf += "ssl = yes\nssl_cert = <" + d + "/cert.pem\nssl_key = <" + d + "/key.pem\n";
-  conf += "disable_plaintext_auth = no\nauth_mechanisms = plain\n";
+  conf += "disable_plaintext_auth = no\nauth_mechanisms = plain\nauth_failure_delay = 0\n";
   conf += "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + d + "/passwd\n}\n";
   conf += "userdb {\n  driver = static\n  args = uid=" + user + " gid=" + groupName + " home=" + d +
           "/mail/%u\n}\n";

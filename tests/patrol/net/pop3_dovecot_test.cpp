@@ -1,0 +1,200 @@
+// POP3 reception against a real Dovecot: the layout of "ReceivedMail.txt",
+// the ID state over receptions, the status texts, TLS and the password.
+#include <dirent.h>
+
+#include <memory>
+
+#include "core/Status.h"
+#include "platform/Codec.h"
+#include "platform/Pop3.h"
+#include "tests/patrol/net/Pop3Fixture.h"
+#include "tests/support/net/DovecotServer.h"
+#include "tests/support/net/TestServers.h"
+
+namespace {
+
+using pop3_test::Stuffed;
+using testing_support::DovecotServer;
+
+constexpr const char* kUser = "taro";
+constexpr const char* kPassword = "pa55-w0rd!";
+
+class Pop3DovecotTest : public pop3_test::ReceptionTest {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<DovecotServer>();
+    server_->AddUser(kUser, kPassword);
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+  void SetUp() override {
+    ReceptionTest::SetUp();
+    server_->ClearMailbox(kUser);
+    UseAccount("127.0.0.1", server_->pop3Port(), kUser, kPassword);
+    PatrolMailPage().caFile = testing_support::TestCertificates::Get().CaFile();
+    PatrolMailPage().tlsPort = server_->pop3sPort();
+    PatrolMailPage().timeoutMs = 30000;  // Dovecot starts its login processes on demand
+  }
+  // The unique IDs Dovecot gives the mails now, in message order.
+  static std::vector<std::string> ServerIds() {
+    platform::Pop3Session pop;
+    pop.SetServer("127.0.0.1", server_->pop3Port());
+    pop.SetCredentials(kUser, kPassword);
+    std::vector<std::string> ids;
+    for (const platform::Pop3Listing& l : platform::ParsePop3Listing(pop.Uidl().data)) ids.push_back(l.item);
+    return ids;
+  }
+  static std::string Mail(int i) {
+    return "From: sender@example.com\r\nSubject: note " + std::to_string(i) + "\r\n\r\nbody " +
+           std::to_string(i) + "\r\n";
+  }
+  static std::unique_ptr<DovecotServer> server_;
+};
+
+std::unique_ptr<DovecotServer> Pop3DovecotTest::server_;
+
+// "ReceivedMail.txt" with one "." taken from each line that begins with "."
+// and the "" "." ending each mail: the mails' bytes.
+std::vector<std::string> Unstuffed(const std::string& file) {
+  std::vector<std::string> mails;
+  std::string mail;
+  std::size_t pos = 0;
+  std::vector<std::string> lines;
+  while (pos < file.size()) {
+    const std::size_t end = file.find("\r\n", pos);
+    lines.push_back(file.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == "." ) {
+      mail.resize(mail.size() - 2);  // the empty line before "."
+      mails.push_back(mail);
+      mail.clear();
+      continue;
+    }
+    mail += (lines[i].rfind(".", 0) == 0 ? lines[i].substr(1) : lines[i]) + "\r\n";
+  }
+  return mails;
+}
+
+TEST_F(Pop3DovecotTest, MailsArriveDotStuffedWithTheirBytesOverPop3AndPop3s) {
+  const std::string sjisBody = platform::Utf8ToSjis("本文の行です。表示\\ソフト\r\n");
+  const std::vector<std::string> mails = {
+      "From: a@example.com\r\nSubject: =?ISO-2022-JP?B?GyRCJUYlOSVIGyhC?=\r\n\r\nfirst\r\n",
+      "From: b@example.com\r\nSubject: dots\r\n\r\n.\r\n..x\r\n.y\r\nend\r\n",
+      "From: c@example.com\r\nSubject: sjis\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\n" + sjisBody,
+      "From: d@example.com\r\nSubject: big\r\n\r\n" + [] {
+        std::string big;
+        while (big.size() < (5u << 20)) big += std::string(76, 'a' + static_cast<char>(big.size() % 26)) + "\r\n";
+        return big;
+      }(),
+  };
+  for (const std::string& mail : mails) server_->AddMail(kUser, mail);
+  for (const bool tls : {false, true}) {
+    SCOPED_TRACE(tls ? "pop3s" : "pop3");
+    statuses_.clear();
+    App().messageIdList.Clear();
+    UseAccount("127.0.0.1", tls ? server_->pop3sPort() : server_->pop3Port(), kUser, kPassword);
+    std::vector<std::string> shown;
+    SetStatusSink([&shown](const std::string& text) { shown.push_back(text); });
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    SetStatusSink({});
+    const std::string file = Received();
+    EXPECT_TRUE(file == Stuffed(mails));
+    EXPECT_TRUE(Unstuffed(file) == mails);
+    EXPECT_EQ(Ids(), ServerIds());
+    EXPECT_EQ(PatrolMailPage().receivedMailCount, 4);
+    const std::vector<std::string> expected = {
+        "1:127.0.0.1" + J("へ接続します。"),
+        "1:" + J("接続しました。"),
+        "1:" + J("メール受信中・・・"),
+        "2:(1/4)" + J("テスト"),
+        "1:" + J("メール受信中・・・"),
+        "2:(2/4)dots",
+        "1:" + J("メール受信中・・・"),
+        "2:(3/4)sjis",
+        "1:" + J("メール受信中・・・"),
+        "2:(4/4)big",
+        "1:" + J("メール受信を終了しました。"),
+        "1:127.0.0.1" + J("への接続を切断しました。"),
+    };
+    EXPECT_EQ(statuses_, expected);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[2], J("メール受信中・・・") + " (1/4)" + J("テスト"));
+  }
+  EXPECT_EQ(server_->MailCount(kUser), mails.size());
+}
+
+TEST_F(Pop3DovecotTest, TheIdStateDecidesWhichMailsAreReceived) {
+  for (int i = 1; i <= 3; ++i) server_->AddMail(kUser, Mail(i));
+  const std::vector<std::string> ids = ServerIds();
+  ASSERT_EQ(ids.size(), 3u);
+  struct Case {
+    const char* name;
+    bool unreadOnly;
+    std::vector<std::string> known;
+    std::vector<int> received;  // mail numbers in the file
+  } cases[] = {
+      {"two of three seen", true, {ids[0], ids[2]}, {2}},
+      {"unread-only off", false, {ids[0], ids[1], ids[2]}, {1, 2, 3}},
+      {"first reception", true, {}, {1, 2, 3}},
+      {"all read", true, {ids[2], ids[1], ids[0]}, {}},
+      {"an ID stored with CR LF", true, {ids[0] + "\r\n", ids[1], ids[2]}, {}},
+      {"IDs of mails gone from the server", true, {"gone1", ids[1]}, {1, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App().messageIdList = platform::StringList(c.known);
+    PatrolMailPage().unreadOnly = c.unreadOnly;
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    std::vector<std::string> mails;
+    for (int i : c.received) mails.push_back(Mail(i));
+    EXPECT_EQ(Received(), Stuffed(mails));
+    EXPECT_EQ(Ids(), ids);
+    EXPECT_EQ(App().receivedIdList.Lines(), ids);
+  }
+}
+
+TEST_F(Pop3DovecotTest, AnEmptyMailboxWritesNoFileAndKeepsTheIds) {
+  App().messageIdList = platform::StringList({"a", "b"});
+  ASSERT_TRUE(ReceivePop3Mail(false));
+  EXPECT_EQ(Received(), "<missing>");
+  EXPECT_EQ(Ids(), std::vector<std::string>({"a", "b"}));
+  EXPECT_TRUE(App().receivedIdList.Empty());
+  EXPECT_EQ(PatrolMailPage().statusLine1, J("メールはありません。"));
+  EXPECT_EQ(PatrolMailPage().receivedMailCount, 0);
+}
+
+TEST_F(Pop3DovecotTest, AnUntrustedCertificateStoresNothingAndKeepsTheIds) {
+  server_->AddMail(kUser, Mail(1));
+  UseAccount("127.0.0.1", server_->pop3sPort(), kUser, kPassword);
+  PatrolMailPage().caFile.clear();  // the test CA is not among the system's roots
+  App().messageIdList = platform::StringList({"a"});
+  ASSERT_TRUE(ReceivePop3Mail(false));
+  EXPECT_EQ(Received(), "<missing>");
+  EXPECT_EQ(Ids(), std::vector<std::string>({"a"}));
+  EXPECT_EQ(PatrolMailPage().statusLine2, J("サーバーの証明書を確認できません。"));
+}
+
+TEST_F(Pop3DovecotTest, AWrongPasswordIsAFailureWithAClearReason) {
+  server_->AddMail(kUser, Mail(1));
+  UseAccount("127.0.0.1", server_->pop3Port(), kUser, "not-the-password");
+  ASSERT_TRUE(ReceivePop3Mail(false));
+  EXPECT_EQ(Received(), "<missing>");
+  EXPECT_EQ(PatrolMailPage().statusLine2, J("ユーザーIDかパスワードが違います。"));
+}
+
+TEST_F(Pop3DovecotTest, OfflineAndImportUseTheFileLeftBefore) {
+  server_->AddMail(kUser, Mail(1));
+  EXPECT_TRUE(ReceivePop3Mail(true));
+  EXPECT_EQ(PatrolMailPage().receivedMailCount, 0);
+  EXPECT_TRUE(ImportReceivedMail());
+  ASSERT_TRUE(ReceivePop3Mail(false));
+  EXPECT_EQ(PatrolMailPage().statusLine1, "127.0.0.1" + J("への接続を切断しました。"));
+  EXPECT_TRUE(ReceivePop3Mail(true));
+  EXPECT_EQ(PatrolMailPage().receivedMailCount, 1);
+  App().pop3InstallDate = "2000/01/01/00:00:00";
+  EXPECT_TRUE(ImportReceivedMail());
+  EXPECT_EQ(App().Mailer, J("メール受信"));
+}
+
+}  // namespace
