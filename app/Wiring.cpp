@@ -13,6 +13,7 @@
 #include "output/PocketPcTransfer.h"
 #include "patrol/PageCheck.h"
 #include "platform/Dialogs.h"
+#include "patrol/Schedule.h"
 #include "titles/SettingsFileCommands.h"
 #include "titles/TitleMenus.h"
 #include "titles/TitleTools.h"
@@ -36,6 +37,10 @@ void InstallSubsystemHooks() {
     if (QAction* item = form.Item("WebPageCheckW1"))
       QObject::connect(item, &QAction::triggered, &form, [] { platform::RunGuarded(WebPageCheckW1Click); });
   });
+  Hooks().BuildScheduleList = &BuildScheduleList;
+  Hooks().RunAutomaticPatrol = &RunAutomaticPatrol;
+  Hooks().Timer3Timer = &Timer3Timer;
+  AddMainFormExtension(ConnectPatrolLaunchers);
 }
 
 void ConnectMainWindow(TMainForm& form) { ConnectTitleDialogMenus(form); }

@@ -41,6 +41,8 @@ struct AppState : SettingsFields {
   bool quitAfterPatrol = false;
   int webListTopIndex = -1;
   int patrolRunMode = 0;
+  bool patrolBusy = false;     // a patrol dialog exists or a run is in progress
+  bool closeDeferred = false;  // the main window was asked to close while busy
   int installMode = 0;
   std::string importTitle;
   TDateTime tNewestForumDateTime = 0;

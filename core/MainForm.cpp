@@ -340,6 +340,12 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  if (App().patrolBusy) {
+    // A close during a patrol waits until the patrol dialog is freed.
+    App().closeDeferred = true;
+    e->ignore();
+    return;
+  }
   platform::RunGuarded([this] { FormCloseQuery(); });
   e->accept();
 }

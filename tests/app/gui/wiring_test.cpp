@@ -42,7 +42,9 @@ const char* const kCommands[] = {
       // terminal and CMN log imports
       "M2", "M3", "N16", "INCMI1", "N30",
       // debug menu: page check
-      "WebPageCheckW1"};
+      "WebPageCheckW1",
+      // patrol launchers
+      "WebW1", "SpeedButton8", "M7", "SpeedButton9", "SpeedButton16", "A1"};
 
 // What the window alone connects to each command (menus and tool buttons
 // listen too), measured before any test of the binary installs the hooks.

@@ -1,0 +1,248 @@
+#include "patrol/Schedule.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+
+#include "core/AppState.h"
+#include "core/Helpers.h"
+#include "core/MainForm.h"
+#include "core/MainHooks.h"
+#include "core/Status.h"
+#include "importers/MailParser.h"
+#include "platform/Codec.h"
+#include "platform/Dialogs.h"
+#include "titles/TitleRecord.h"
+
+std::vector<std::string> SelectionNames(const std::string& selection) {
+  std::vector<std::string> names;
+  std::string text = selection;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const std::size_t firstTab = text.find('\t');
+  if (firstTab == std::string::npos || !IsNumberString(text.substr(0, firstTab))) return names;
+  std::size_t start = firstTab + 1;
+  while (start < text.size()) {
+    const std::size_t tab = text.find('\t', start);
+    const std::size_t end = tab == std::string::npos ? text.size() : tab;
+    if (end == start) break;
+    names.push_back(text.substr(start, end - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return names;
+}
+
+std::string& TimedSelection() {
+  static std::string selection;
+  return selection;
+}
+
+namespace {
+
+// The own patrol time "hh:nn" of a title record line, "" when it has none.
+std::string TitleTime(const TitleRecord& r) {
+  if (r.patrolHour.empty() || r.patrolMinute.empty()) return {};
+  return r.patrolHour + ":" + r.patrolMinute;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+void BuildScheduleList() {
+  AppState& a = App();
+  a.scheduleList.Clear();
+  const auto web = SelectionNames(a.CheckedWeb);
+  const auto file = SelectionNames(a.CheckedFile);
+  for (std::size_t i = 0; i < a.SeikeiList.Count(); ++i) {
+    const TitleRecord r = TitleRecord::Parse(a.SeikeiList[i]);
+    const std::string time = TitleTime(r);
+    if (time.empty()) continue;
+    if ((Contains(web, r.titleName) || Contains(file, r.titleName)) && a.scheduleList.IndexOf(time) < 0)
+      a.scheduleList.Add(time);
+  }
+  a.scheduleList.Sort();
+  a.scheduleStatusText.clear();
+  if (a.scheduleList.Count() == 0) return;
+  std::string text = J("巡回指定時刻=");
+  for (std::size_t i = 0; i < a.scheduleList.Count(); ++i) text += a.scheduleList[i] + " ";
+  a.scheduleStatusText = text;
+  ShowStatus(text);
+}
+
+void SelectTitlesForTime(const std::string& time) {
+  AppState& a = App();
+  const auto web = SelectionNames(a.CheckedWeb);
+  const auto file = SelectionNames(a.CheckedFile);
+  int count = 0;
+  std::string names;
+  for (std::size_t i = 0; i < a.SeikeiList.Count(); ++i) {
+    const TitleRecord r = TitleRecord::Parse(a.SeikeiList[i]);
+    if (TitleTime(r).empty() || TitleTime(r) != time) continue;
+    for (const auto* list : {&web, &file})
+      for (const std::string& name : *list)
+        if (name == r.titleName) {
+          ++count;
+          names += name + "\t";
+        }
+  }
+  TimedSelection() = std::to_string(count) + "\t" + names;
+}
+
+PatrolLaunch& Launch() {
+  static PatrolLaunch launch;
+  return launch;
+}
+
+namespace {
+
+void SetTimer3(bool on) {
+  if (Launch().setTimer3) Launch().setTimer3(on);
+}
+
+bool ModalOpen() {
+  if (Launch().modalOpen) return Launch().modalOpen();
+  return QApplication::activeModalWidget() != nullptr;
+}
+
+std::string MinuteText(TDateTime now) { return platform::FormatDateTime("yyyy/mm/dd hh:nn", now); }
+
+// Restores the timer and the run mode when a run ends, also by an exception.
+struct AutomaticRunEnd {
+  ~AutomaticRunEnd() {
+    SetTimer3(true);
+    App().patrolRunMode = 0;
+  }
+};
+
+}  // namespace
+
+PatrolBusyScope::PatrolBusyScope() { App().patrolBusy = true; }
+
+PatrolBusyScope::~PatrolBusyScope() {
+  AppState& a = App();
+  a.patrolBusy = false;
+  if (a.closeDeferred) {
+    a.closeDeferred = false;
+    RequestMainClose();
+  }
+}
+
+void RunAutomaticPatrol() {
+  AppState& a = App();
+  if (a.patrolBusy) return;
+  bool cancelled = false;
+  {
+    AutomaticRunEnd end;
+    SetTimer3(false);
+    try {
+      if (Launch().runAutomatic) cancelled = Launch().runAutomatic();
+    } catch (const std::exception& e) {
+      // An automatic run never waits on a message: the error goes to the
+      // status bar and the error log.
+      ShowStatus(e.what());
+      WriteErrLog("RunAutomaticPatrol", e.what(), platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", platform::Now()));
+    } catch (...) {
+      ShowStatus("RunAutomaticPatrol");
+      WriteErrLog("RunAutomaticPatrol", "", platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", platform::Now()));
+    }
+  }
+  if (a.quitAfterPatrol && !cancelled) RequestMainClose();
+}
+
+void CheckDailyPatrol(TDateTime now) {
+  AppState& a = App();
+  const std::string nowMinute = MinuteText(now);
+  if (nowMinute == a.LastJunkaiDate) return;
+  const std::string hour = FindAnsiStrItem(a.KidouOption, '\t', 3);
+  const std::string minute = FindAnsiStrItem(a.KidouOption, '\t', 4);
+  if (hour.empty() || minute.empty()) return;
+  if (platform::FormatDateTime("hh:nn", now) != hour + ":" + minute) return;
+  a.patrolRunMode = 1;
+  RunAutomaticPatrol();
+  a.LastJunkaiDate = nowMinute;
+}
+
+void CheckScheduledPatrol(TDateTime now) {
+  AppState& a = App();
+  const std::string time = platform::FormatDateTime("hh:nn", now);
+  const std::string nowMinute = MinuteText(now);
+  if (nowMinute == a.LastJunkaiDate) return;
+  struct TimerBackOn {
+    ~TimerBackOn() { SetTimer3(true); }
+  } timerBackOn;
+  SetTimer3(false);
+  for (std::size_t i = 0; i < a.scheduleList.Count(); ++i) {
+    if (a.scheduleList[i] != time) continue;
+    SelectTitlesForTime(time);
+    a.patrolRunMode = 2;
+    RunAutomaticPatrol();
+    a.LastJunkaiDate = nowMinute;
+    break;
+  }
+}
+
+void Timer3Timer() {
+  AppState& a = App();
+  if (a.patrolBusy || ModalOpen()) return;
+  const TDateTime now = platform::Now();
+  const std::string mode = FindAnsiStrItem(a.KidouOption, '\t', 2);
+  if (mode == "1") {
+    CheckDailyPatrol(now);
+  } else if (mode == "2") {
+    if (a.scheduleList.Count() > 0) CheckScheduledPatrol(now);
+  } else if (mode == "4") {
+    CheckDailyPatrol(now);
+    if (a.scheduleList.Count() > 0) CheckScheduledPatrol(now);
+  }
+}
+
+namespace {
+
+void LaunchByHand(PatrolPage page, bool refreshIcons) {
+  AppState& a = App();
+  if (a.patrolBusy) {
+    if (Launch().raise) Launch().raise();
+    return;
+  }
+  if (Launch().runByHand) Launch().runByHand(page);
+  if (page == PatrolPage::Mail) mailStartMarker.clear();
+  if (refreshIcons && Hooks().RefreshDocListIcons) Hooks().RefreshDocListIcons();
+  if (a.quitAfterPatrol) RequestMainClose();
+}
+
+}  // namespace
+
+void WebW1Click() {
+  if (App().patrolBusy) {
+    if (Launch().raise) Launch().raise();
+    return;
+  }
+  App().patrolRunMode = 0;
+  LaunchByHand(PatrolPage::Web, true);
+}
+void M7Click() { LaunchByHand(PatrolPage::Mail, true); }
+void SpeedButton16Click() { LaunchByHand(PatrolPage::File, true); }
+void A1Click() { LaunchByHand(PatrolPage::File, false); }
+
+void ConnectPatrolLaunchers(TMainForm& form) {
+  const std::pair<const char*, void (*)()> items[] = {{"WebW1", &WebW1Click},
+                                                      {"SpeedButton8", &WebW1Click},
+                                                      {"M7", &M7Click},
+                                                      {"SpeedButton9", &M7Click},
+                                                      {"SpeedButton16", &SpeedButton16Click},
+                                                      {"A1", &A1Click}};
+  for (auto [name, handler] : items)
+    if (QAction* item = form.Item(name))
+      QObject::connect(item, &QAction::triggered, &form, [handler = handler] { platform::RunGuarded(handler); });
+  Launch().setTimer3 = [&form](bool on) {
+    if (on)
+      form.Timer3()->start();
+    else
+      form.Timer3()->stop();
+  };
+}

@@ -1,0 +1,197 @@
+// The schedule list, the timed selection and the schedule timer's checks.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "core/MainHooks.h"
+#include "patrol/Schedule.h"
+#include "platform/Codec.h"
+#include "tests/patrol/PatrolTestUtil.h"
+#include "titles/TitleRecord.h"
+
+namespace {
+
+std::string Title(const std::string& name, const std::string& hour, const std::string& minute) {
+  TitleRecord r;
+  r.titleName = name;
+  r.patrolHour = hour;
+  r.patrolMinute = minute;
+  return r.Compose();
+}
+
+class ScheduleTest : public patrol_test::PatrolTest {
+ protected:
+  void SetUp() override {
+    PatrolTest::SetUp();
+    Launch() = {};
+    Launch().modalOpen = [] { return false; };
+    Launch().setTimer3 = [this](bool on) { timerLog += on ? "+" : "-"; };
+    Launch().runAutomatic = [this] {
+      runs.push_back(std::to_string(App().patrolRunMode) + ":" + TimedSelection());
+      if (throwInRun) throw std::runtime_error("boom");
+      return false;
+    };
+    TimedSelection().clear();
+    closes = 0;
+    SetMainCloseSink([this] { ++closes; });
+  }
+  void TearDown() override {
+    SetMainCloseSink({});
+    Launch() = {};
+    PatrolTest::TearDown();
+  }
+  std::vector<std::string> runs;
+  std::string timerLog;
+  bool throwInRun = false;
+  int closes = 0;
+};
+
+TEST_F(ScheduleTest, SelectionNamesReadsOnlyWellFormedSelections) {
+  const struct {
+    const char* selection;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"", {}},
+      {"\tA\t", {}},
+      {"x\tA\t", {}},
+      {"0\t", {}},
+      {"2\tA\tB\t", {"A", "B"}},
+      {"2\tA\t\tB\t", {"A"}},
+      {"1\t2\t", {"2"}},
+      {"2\tA\tB\r\n", {"A", "B"}},
+      {"2\tA\tA\t", {"A", "A"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SelectionNames(c.selection), c.names) << c.selection;
+}
+
+TEST_F(ScheduleTest, ScheduleListHoldsDistinctSortedTimesOfSelectedTitles) {
+  AppState& a = App();
+  a.SeikeiList.Add(Title("A", "18", "30"));
+  a.SeikeiList.Add(Title("B", "07", "05"));
+  a.SeikeiList.Add(Title("C", "18", "30"));
+  a.SeikeiList.Add(Title("D", "09", "00"));   // selected nowhere
+  a.SeikeiList.Add(Title("2", "10", "00"));   // only the count item says "2"
+  a.SeikeiList.Add(Title("E", "", "15"));     // no hour
+  a.CheckedWeb = "2\tA\tE\t";
+  a.CheckedFile = "2\tB\tC\t";
+  BuildScheduleList();
+  ASSERT_EQ(a.scheduleList.Count(), 2u);
+  EXPECT_EQ(a.scheduleList[0], "07:05");
+  EXPECT_EQ(a.scheduleList[1], "18:30");
+  EXPECT_EQ(a.scheduleStatusText, J("巡回指定時刻=") + "07:05 18:30 ");
+
+  SelectTitlesForTime("18:30");
+  EXPECT_EQ(TimedSelection(), "2\tA\tC\t");
+  SelectTitlesForTime("09:00");
+  EXPECT_EQ(TimedSelection(), "0\t");
+
+  a.CheckedWeb = "0\t";
+  a.CheckedFile.clear();
+  BuildScheduleList();
+  EXPECT_EQ(a.scheduleList.Count(), 0u);
+  EXPECT_EQ(a.scheduleStatusText, "");
+}
+
+TEST_F(ScheduleTest, BothModesOnASharedMinuteRunTheDailyPatrolOnce) {
+  AppState& a = App();
+  a.SeikeiList.Add(Title("A", "12", "00"));
+  a.CheckedWeb = "1\tA\t";
+  a.KidouOption = "0\t4\t12\t00\t";
+  BuildScheduleList();
+  Timer3Timer();
+  Timer3Timer();  // same minute
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0], "1:");
+  EXPECT_EQ(a.LastJunkaiDate, "2008/03/01 12:00");
+  EXPECT_EQ(a.patrolRunMode, 0);
+
+  SetNow(2008, 3, 2, 12, 0, 30);  // next day
+  Timer3Timer();
+  EXPECT_EQ(runs.size(), 2u);
+}
+
+TEST_F(ScheduleTest, TitleTimeRunsOverItsTitles) {
+  AppState& a = App();
+  a.SeikeiList.Add(Title("A", "12", "00"));
+  a.SeikeiList.Add(Title("B", "12", "00"));
+  a.CheckedWeb = "1\tA\t";
+  a.CheckedFile = "1\tB\t";
+  a.KidouOption = "0\t2\t\t\t";
+  BuildScheduleList();
+  Timer3Timer();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0], "2:2\tA\tB\t");
+  EXPECT_EQ(timerLog, "--++");  // the check and the run each switch it off and back on
+}
+
+TEST_F(ScheduleTest, NoRunForEmptyItemsEmptyListsBusyOrModal) {
+  AppState& a = App();
+  const char* options[] = {"0\t1\t\t00\t", "0\t1\t12\t\t", "0\t3\t12\t00\t", "0\t0\t12\t00\t", "", "0\t2\t12\t00\t"};
+  for (const char* o : options) {
+    a.KidouOption = o;
+    Timer3Timer();
+  }
+  EXPECT_TRUE(runs.empty());
+  EXPECT_EQ(timerLog, "");  // mode "2" with an empty list does not even check
+
+  a.KidouOption = "0\t1\t12\t00\t";
+  a.patrolBusy = true;
+  Timer3Timer();
+  a.patrolBusy = false;
+  Launch().modalOpen = [] { return true; };
+  Timer3Timer();
+  EXPECT_TRUE(runs.empty());
+  EXPECT_EQ(a.LastJunkaiDate, "");
+  Launch().modalOpen = [] { return false; };
+  Timer3Timer();  // a later tick of the same minute retries
+  EXPECT_EQ(runs.size(), 1u);
+}
+
+TEST_F(ScheduleTest, ARunThatThrowsLeavesTheTimerOnAndTheModeReset) {
+  AppState& a = App();
+  a.KidouOption = "0\t1\t12\t00\t";
+  a.quitAfterPatrol = true;
+  throwInRun = true;
+  Timer3Timer();
+  EXPECT_EQ(runs.size(), 1u);
+  EXPECT_EQ(timerLog.back(), '+');
+  EXPECT_EQ(a.patrolRunMode, 0);
+  EXPECT_EQ(a.LastJunkaiDate, "2008/03/01 12:00");
+  EXPECT_EQ(closes, 1);
+}
+
+TEST_F(ScheduleTest, LaunchersOnlyRaiseWhileBusyAndQuitAfterwardsWhenAsked) {
+  AppState& a = App();
+  std::vector<int> pages;
+  int raised = 0;
+  Launch().runByHand = [&](PatrolPage p) { pages.push_back(static_cast<int>(p)); };
+  Launch().raise = [&] { ++raised; };
+  a.patrolRunMode = 2;
+  WebW1Click();
+  EXPECT_EQ(a.patrolRunMode, 0);
+  M7Click();
+  SpeedButton16Click();
+  A1Click();
+  EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 2}));
+  a.patrolBusy = true;
+  WebW1Click();
+  A1Click();
+  EXPECT_EQ(pages.size(), 4u);
+  EXPECT_EQ(raised, 2);
+  a.patrolBusy = false;
+  a.quitAfterPatrol = true;
+  WebW1Click();
+  EXPECT_EQ(closes, 1);
+}
+
+TEST_F(ScheduleTest, ACloseAskedWhileBusyIsCarriedOutOnRelease) {
+  {
+    PatrolBusyScope busy;
+    EXPECT_TRUE(App().patrolBusy);
+    App().closeDeferred = true;
+  }
+  EXPECT_FALSE(App().patrolBusy);
+  EXPECT_EQ(closes, 1);
+}
+
+}  // namespace
