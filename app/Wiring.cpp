@@ -5,6 +5,7 @@
 #include "boards/FolomyTemplate.h"
 #include "boards/MixiCommunityDialog.h"
 #include "core/MainForm.h"
+#include "core/MainHooks.h"
 #include "docbuild/DocCommands.h"
 #include "docbuild/Hotsync.h"
 #include "importers/TerminalLog.h"
