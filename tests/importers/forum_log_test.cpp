@@ -156,3 +156,17 @@ TEST(ForumLog, GivenPathIsOneConnectionWhateverRanBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ForumLog, DebugModeKeepsTheWorkLists) {
+  LogImportFixture fx(/*debug=*/true);
+  SetupAirCraftLog();
+  fx.Write("forum.log", kLog);
+  EXPECT_TRUE(ImportTerminalLogs(3, fx.Path("forum.log"), ""));
+  for (const char* name : {"BBSLogList.txt", "editStrList.txt"})
+    EXPECT_FALSE(testing_support::ReadFile(fx.Path(name)).empty()) << name;
+  EXPECT_NE(testing_support::ReadFile(fx.Path("BBSLogList.txt")).find("No=20\r\n"), std::string::npos);
+}
+
+}  // namespace
