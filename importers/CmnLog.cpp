@@ -232,7 +232,7 @@ void ReadCdbBytes(std::string_view bytes, const std::string& title) {
 bool ReadCmtLog(const std::string& path) {
   std::string bytes;
   if (!StartReader(path, bytes)) return false;
-  ReadCmtText(bytes);
+  ReadCmtText(PlainTextToShiftJis(bytes));
   FinishReader();
   return true;
 }

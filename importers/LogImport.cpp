@@ -76,7 +76,7 @@ bool LoadLogLines(const std::string& path, std::vector<std::string>& lines) {
   const std::optional<std::string> bytes = platform::ReadWholeFile(path);
   if (!bytes) return false;
   platform::StringList list;
-  list.SetText(ReplaceSpaceBackspace(*bytes));
+  list.SetText(ReplaceSpaceBackspace(PlainTextToShiftJis(*bytes)));
   lines = std::move(list.Lines());
   return true;
 }

@@ -33,8 +33,8 @@ std::string ShowReadingFile(const std::string& path);
 bool InstallNewMessages(bool ok, const std::string& option, const std::string& since, std::string& installDateKey,
                         int& counter, const std::string& name, int installMode);
 
-// The lines of a plain text log (on-disk path), with every blank followed by a
-// backspace made two blanks. False when the file cannot be read.
+// The lines of a plain text log (on-disk path) as Shift_JIS, with every blank
+// followed by a backspace made two blanks. False when the file cannot be read.
 bool LoadLogLines(const std::string& path, std::vector<std::string>& lines);
 
 // At most maxBytes bytes of line from 1-based column start, never half a

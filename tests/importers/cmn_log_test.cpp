@@ -180,3 +180,19 @@ TEST(ClippingLog, ArticlesUnderOneHeadingWithoutPrompts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClippingLog, LogsSavedInUtf8AreReadAsShiftJis) {
+  LogImportFixture fx;
+  WriteFile(fx.Path("clip.log"), "  1.  12/01 10:00 記事の題\r\n本文です\r\n");
+  WriteFile(fx.Path("utf8.cmt"), "#T:掲示板\r\nS:1,*,2026/12/01,10:00:00\r\nT:題\r\nM:本文\r\n.\r\n");
+  EXPECT_TRUE(ImportTerminalLogs(4, fx.Path("clip.log"), ""));
+  EXPECT_TRUE(ImportCmnLogs(fx.Path("utf8.cmt"), "t"));
+  ASSERT_EQ(fx.installs.size(), 2u);
+  EXPECT_EQ(fx.installs[0].text, "NIFTY CLIPPING\r\n" + S("  1.  12/01 10:00 記事の題\r\n本文です\r\n"));
+  EXPECT_NE(fx.installs[1].text.find(S("本文")), std::string::npos);
+  EXPECT_EQ(fx.installs[1].importTitle, S("掲示板"));
+}
+
+}  // namespace
