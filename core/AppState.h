@@ -56,6 +56,7 @@ struct AppState : SettingsFields {
   std::string NewVersion = "0.43";         // the version this build writes
   std::string OldVersion;                  // the "Version=" value read from the file
   bool settingsFileUnreadable = false;     // set by LoadSettings: SaveSettings keeps the file
+  bool settingsFileDamaged = false;        // loaded, but not cleanly: kept once as ".broken" before it is rewritten
   // Built-in log profiles (title records).
   std::string niftyLogProfile;
   std::string cmnLogProfile;

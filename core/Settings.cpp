@@ -331,6 +331,7 @@ SettingsLoadResult LoadSettings() {
     if (!data) result = SettingsLoadResult::Unreadable;
   }
 
+  a.settingsFileDamaged = false;
   if (result == SettingsLoadResult::Missing) {
     a.settingsFileUnreadable = false;
     AddBuiltInTitles(a.SeikeiList);
@@ -350,12 +351,24 @@ SettingsLoadResult LoadSettings() {
 
     const auto& index = KeyIndex();
     const std::string& niftyName = J("NiftyTTY_LOG");
+    // A file this program wrote has a version line, only lines of known keys,
+    // and ends with the last key it writes; anything else did not load cleanly.
+    bool sawVersion = false, sawLastKey = false, strayLine = false;
+    const std::string_view lastKey = Keys().back().name;
     for (const std::string& line : a.settingsLineList) {
       std::size_t eq = line.find('=');
-      if (eq == std::string::npos) continue;
+      if (eq == std::string::npos) {
+        strayLine = strayLine || !line.empty();
+        continue;
+      }
       auto it = index.find(std::string_view(line).substr(0, eq));
-      if (it == index.end()) continue;
+      if (it == index.end()) {
+        strayLine = true;
+        continue;
+      }
       const Key& k = *it->second;
+      sawVersion = sawVersion || k.kind == Kind::Version;
+      sawLastKey = sawLastKey || k.name == lastKey;
       std::string_view value = std::string_view(line).substr(eq + 1);
       switch (k.kind) {
         case Kind::Seikei: {
@@ -382,6 +395,7 @@ SettingsLoadResult LoadSettings() {
       }
     }
     a.settingsLineList.Clear();
+    a.settingsFileDamaged = !sawVersion || !sawLastKey || strayLine;
     a.savedCheckedWeb = a.CheckedWeb;
     a.savedCheckedFile = a.CheckedFile;
     if (a.NotForPalm != "1" && a.NotForPalm != "2") a.NotForPalm = "0";
@@ -423,6 +437,24 @@ std::string ComposeSettingsText() {
   return text;
 }
 
+// The first write over a settings file that did not load cleanly keeps the
+// file as it was, once, as "<name>.broken" beside it, and says so.
+static void KeepDamagedSettingsFile(const std::string& path) {
+  AppState& a = App();
+  a.settingsFileDamaged = false;
+  const auto old = platform::ReadWholeFile(path);
+  if (!old) return;
+  const std::string broken = path + ".broken";
+  const std::string name = platform::Utf8ToSjis(BaseName(path));
+  if (platform::WriteFileAtomic(broken, *old, 0600)) {
+    ::chmod(broken.c_str(), 0600);
+    ShowStatus(J("設定ファイル ") + name + J(" は正しく読み込めなかったため、元の内容を ") + name +
+               J(".broken に残しました。"));
+  } else {
+    ShowStatus(J("設定ファイル ") + name + J(" の元の内容を ") + name + J(".broken に残せませんでした。"));
+  }
+}
+
 bool SaveSettings() {
   AppState& a = App();
   const std::string path = SettingsPath();
@@ -432,6 +464,7 @@ bool SaveSettings() {
   // settings file is read.
   if (GeometrySource()) GeometrySource()();
   std::string text = ComposeSettingsText();
+  if (a.settingsFileDamaged) KeepDamagedSettingsFile(path);
   a.settingsLineList.SetText(text);
   bool ok = platform::WriteFileAtomic(path, text, 0600);
   // The file holds account passwords: only its owner may read it, also when

@@ -312,6 +312,8 @@ int InstallDocument(int installMode) {
     installFileName1 = run.dateStampPos == 2 ? stamp + a.currentTitle : a.currentTitle + stamp;
   }
   const std::string F = DocumentFileName(installFileName1);
+  // A name that could only name a folder gives "NoTitle": the header says so too.
+  if (F == "NoTitle") installFileName1 = F;
   TestLogStr("deleteFileNameString(installFileName1)", F);
   const std::string txtName = platform::DiskFileName(F, ".txt");
 

@@ -9,6 +9,7 @@
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "core/Settings.h"
+#include "core/Status.h"
 #include "core/TitleKinds.h"
 #include "platform/Codec.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -229,6 +230,42 @@ TEST_F(SettingsTest, TruncatedAndBinaryFilesLoadWhatTheyCan) {
   platform::StringList lines;
   lines.SetText(saved);
   for (const auto& l : lines) EXPECT_NE(l.find('='), std::string::npos) << l;
+}
+
+// A file that did not load cleanly is kept once as ".broken" before the first
+// write over it, and the status bar says so; a clean file leaves nothing beside it.
+TEST_F(SettingsTest, ADamagedFileIsKeptOnceBeforeItIsRewritten) {
+  const std::string golden = ReadFile(Fixture("settings/Folivant.ini"));
+  std::string junk;
+  for (int i = 0; i < 512; ++i) junk += static_cast<char>((i * 7919) & 0xFF);
+  struct Case {
+    const char* what;
+    std::string text;
+    bool damaged;
+  } cases[] = {
+      {"clean", golden, false},
+      {"empty", "", true},
+      {"random bytes", junk, true},
+      {"cut part-way", golden.substr(0, golden.find("MailOption=") + 16), true},
+      {"a stray line", golden + "garbage without a key\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    const std::string broken = ini() + ".broken";
+    std::filesystem::remove(broken);
+    LoadText(c.text);
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(std::filesystem::exists(broken), c.damaged);
+    if (!c.damaged) continue;
+    EXPECT_EQ(ReadFile(broken), c.text);
+    EXPECT_EQ(std::filesystem::status(broken).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_NE(StatusText().find(J(".broken に残しました")), std::string::npos);
+    // Once: the next write leaves the kept copy as it is.
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(ReadFile(broken), c.text);
+  }
 }
 
 TEST_F(SettingsTest, UnreadableFileIsKeptAndNotOverwritten) {

@@ -226,6 +226,8 @@ TEST(InstallDocument, NamesThatWouldNameAFolderBecomeNoTitle) {
   SetEditorText("Body\r\n");
   EXPECT_EQ(InstallDocument(0), 1);
   EXPECT_TRUE(fs::exists(fx.PdbPath("NoTitle")));
+  const std::string txt = ReadFile(fx.Path("TaroU/NoTitle.txt"));
+  EXPECT_EQ(txt.substr(0, txt.find("\r\n")), "NoTitle") << "the header names the document as its file does";
 }
 
 TEST(InstallDocument, TitleLineAndDateStamp) {
