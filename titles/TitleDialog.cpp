@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -1104,6 +1105,13 @@ void TForm2::Button12Click() {
   if (!chosen.empty()) ui->Edit52->setText(QString::fromStdString(chosen.front()));
 }
 
+QFont FontDialogStartFont(const FontSetting& f) {
+  QFont font(Q(f.name));
+  if (f.size > 0) font.setPointSize(f.size);
+  font.setFamily(QFontInfo(font).family());
+  return font;
+}
+
 void TForm2::FontButtonClick(int slot) {
   AppState& a = App();
   std::string& setting = slot == 1 ? a.Font1 : a.Font2;
@@ -1113,12 +1121,13 @@ void TForm2::FontButtonClick(int slot) {
   if (TitleDialogHooks().chooseFont) {
     ok = TitleDialogHooks().chooseFont(font);
   } else {
-    QFont start(Q(font.name), font.size);
+    const QFont start = FontDialogStartFont(font);
     bool accepted = false;
     QFont chosen = QFontDialog::getFont(&accepted, start, this, QString(),
                                         QFontDialog::ScalableFonts);
     if (accepted) {
-      font.name = S(chosen.family());
+      // The stored name stays when the family shown for it is kept.
+      if (chosen.family() != start.family()) font.name = S(chosen.family());
       font.size = chosen.pointSize() > 0 ? chosen.pointSize() : font.size;
       ok = true;
     }

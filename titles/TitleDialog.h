@@ -21,6 +21,13 @@ class QSpinBox;
 class QTableWidget;
 class QWidget;
 
+struct FontSetting;
+class QFont;
+// The font the font dialog opens on: the stored font as it is shown, so a
+// stored name without a font of its own ("ＭＳ ゴシック") opens on the font
+// that stands for it rather than on the dialog's first family.
+QFont FontDialogStartFont(const FontSetting& f);
+
 // The dialog's mode: 1 new title, 2 edit a title chosen in the title box,
 // 4 common settings, 6 edit the title of a document-list row (becomes 2).
 extern int titleDialogMode;

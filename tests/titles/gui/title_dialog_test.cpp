@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
@@ -603,3 +605,18 @@ TEST_F(TitleDialogTest, CarriedItemsAndOddNumbersComeBackUnchanged) {
 }
 
 }  // namespace
+
+// The font dialog opens on the stored font, also on one shown through its
+// substitute, not on the first family of the list.
+TEST(FontDialog, OpensOnTheCurrentFont) {
+  GuiApp();
+  InstallFontSubstitutes();
+  FontSetting stored;
+  ASSERT_TRUE(ReadFontSetting(J("128\tＭＳ ゴシック\t12"), stored));
+  const QFont start = FontDialogStartFont(stored);
+  EXPECT_EQ(start.family(), QFontInfo(QFont(QString::fromUtf8("ＭＳ ゴシック"))).family());
+  EXPECT_EQ(start.pointSize(), 12);
+  QFontDialog dlg(start);
+  EXPECT_EQ(dlg.currentFont().family(), start.family());
+  EXPECT_EQ(dlg.currentFont().pointSize(), 12);
+}
