@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,8 @@
 #include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/MainForm.h"
+#include "core/Status.h"
+#include "titles/TitleRecord.h"
 #include "docbuild/FileCommands.h"
 #include "docbuild/InstallPipeline.h"
 #include "docbuild/InstallDialog.h"
@@ -214,5 +217,60 @@ TEST_F(UserFlows, TitleRegisteredInTheDialogFormatsTheBuiltDocumentAndEverything
   EXPECT_EQ(List()->topLevelItem(0)->text(2).toStdString(), platform::SjisToUtf8(F));
   ASSERT_GE(App().recentFileList.Count(), 1u);
   EXPECT_EQ(App().recentFileList[0], platform::Utf8ToSjis(note));
+  Close();
+}
+
+// Copy-folder mode: a title of 90 Japanese characters (over 255 bytes on disk
+// in UTF-8, with the date stamp) and a UTF-8 text file opened through the file
+// menu both end as a .pdb holding their Shift_JIS text.
+TEST_F(UserFlows, LongJapaneseTitleAndUtf8FileBothGiveTheirPdb) {
+  const std::string pdbDir = dir_.file("pdb");
+  fs::create_directories(pdbDir);
+  ScriptedDialogs dialogs;
+  Start();
+  App().NotForPalm = "2";
+  App().fileCopyDir = "1\t0\t" + pdbDir + "\t\t0\t\t";
+  std::string title;
+  for (int i = 0; i < 90; ++i) title += J(i % 3 ? "長" : "題");
+  App().SeikeiList.Add(NewTitleRecord(title, platform::Now()).Compose());
+
+  auto decodedPdb = [&](const std::string& F) {
+    const std::string pdb = pdbDir + "/" + platform::DiskFileName(F, ".pdb");
+    EXPECT_TRUE(fs::exists(pdb)) << pdb;
+    return palmdoc_ref::DecodeText(palmdoc_ref::ParsePdb(ReadFile(pdb)));
+  };
+
+  SetInstallDialogRunner([&](InstallDialogModel& model) {
+    TForm1 f(model);
+    f.show();
+    QComboBox* titles = f.findChild<QComboBox*>("ComboBox2");
+    const int at = titles->findText(QString::fromStdString(platform::SjisToUtf8(title)));
+    ASSERT_GE(at, 0);
+    titles->setCurrentIndex(at);
+    emit titles->activated(at);
+    f.findChild<QCheckBox*>("CheckBox7")->setChecked(true);  // 日時を付加する
+    f.findChild<QPushButton*>("Button1")->click();           // 全実行
+  });
+  Editor()->setPlainText(U("長い題の本文です。\n"));
+  Trigger("I1");
+  ASSERT_EQ(App().docNameList.Count(), 1u) << platform::SjisToUtf8(StatusText());
+  EXPECT_EQ(App().docNameList[0].rfind(title, 0), 0u) << "the document is named after the title";
+  EXPECT_NE(decodedPdb(App().docNameList[0]).find(J("長い題の本文です。")), std::string::npos);
+
+  // A UTF-8 text file through ﾌｧｲﾙを開く, then built.
+  const std::string utf8 = dir_.file("note.txt");
+  WriteFile(utf8, "Debian リファレンスの本文\n二行目\n");
+  dialogs.ExpectOpen({utf8});
+  Trigger("OpenItem");
+  EXPECT_TRUE(Editor()->toPlainText().contains(U("Debian リファレンスの本文")));
+  SetInstallDialogRunner([](InstallDialogModel& model) {
+    TForm1 f(model);
+    f.show();
+    f.findChild<QPushButton*>("Button1")->click();
+  });
+  Trigger("I1");
+  SetInstallDialogRunner(nullptr);
+  ASSERT_EQ(App().docNameList.Count(), 2u);
+  EXPECT_NE(decodedPdb(App().docNameList[1]).find(J("Debian リファレンスの本文")), std::string::npos);
   Close();
 }
