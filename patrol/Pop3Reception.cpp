@@ -5,6 +5,7 @@
 #include "core/Status.h"
 #include "importers/MailImport.h"
 #include "importers/MailParser.h"
+#include "patrol/WebFetch.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/Pop3.h"
@@ -17,7 +18,7 @@ std::string ReceivedMailPath() {
   return platform::JoinPath(platform::JoinPath(workDir, "01"), "ReceivedMail.txt");
 }
 
-bool Cancelled(const Pop3MailPage& page) { return page.cancelFlag && *page.cancelFlag; }
+bool Cancelled(const Pop3MailPage& page) { return page.cancelFlag ? *page.cancelFlag : patrolCancelled; }
 
 void SetLine(Pop3MailPage& page, int line, const std::string& text) {
   (line == 1 ? page.statusLine1 : page.statusLine2) = text;

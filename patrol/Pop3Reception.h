@@ -18,7 +18,7 @@ struct Pop3MailPage {
   std::string statusLine1, statusLine2;
   platform::StringList receivedMailList;
   int receivedMailCount = 0;
-  // The dialog's cancel flag; null when nothing can cancel.
+  // The cancel flag polled before each mail; null: the patrol's patrolCancelled.
   const bool* cancelFlag = nullptr;
   // Called after a status line changed (line 1 or 2), for the dialog's labels.
   std::function<void(int line, const std::string& text)> onStatus;

@@ -2,6 +2,7 @@
 // the ID state over receptions, the status texts, TLS and the password.
 #include <dirent.h>
 
+#include <QByteArray>
 #include <memory>
 
 #include "core/Status.h"
@@ -195,6 +196,38 @@ TEST_F(Pop3DovecotTest, OfflineAndImportUseTheFileLeftBefore) {
   App().pop3InstallDate = "2000/01/01/00:00:00";
   EXPECT_TRUE(ImportReceivedMail());
   EXPECT_EQ(App().Mailer, J("メール受信"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every file under the folder, read whole.
+void CollectFiles(const std::string& folder, std::vector<std::string>& contents) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) contents.push_back(platform::ReadWholeFile(entry.path().string()).value_or(""));
+}
+
+TEST_F(Pop3DovecotTest, InDebugModeNoFileOfTheWorkFolderHoldsThePassword) {
+  server_->AddMail(kUser, Mail(1));
+  const bool oldDebug = debugMode;
+  debugMode = true;
+  UseAccount("127.0.0.1", server_->pop3Port(), kUser, kPassword);
+  ASSERT_TRUE(ReceivePop3Mail(false));
+  UseAccount("127.0.0.1", server_->pop3Port(), kUser, "wrong-one");  // the failure path logs too
+  ASSERT_TRUE(ReceivePop3Mail(false));
+  debugMode = oldDebug;
+  const std::string plain = std::string("\0", 1) + kUser + std::string("\0", 1) + kPassword;
+  const std::string base64 = QByteArray::fromStdString(plain).toBase64().toStdString();
+  std::vector<std::string> files;
+  CollectFiles(dir_.path(), files);
+  ASSERT_FALSE(files.empty());
+  for (const std::string& content : files) {
+    EXPECT_EQ(content.find(kPassword), std::string::npos);
+    EXPECT_EQ(content.find("wrong-one"), std::string::npos);
+    EXPECT_EQ(content.find(base64), std::string::npos);
+  }
+  for (const std::string& status : statuses_) EXPECT_EQ(status.find(kPassword), std::string::npos);
 }
 
 }  // namespace
