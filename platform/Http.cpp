@@ -230,33 +230,10 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &ex);
 
-    CURLcode rc = CURLE_OK;
     bool stalled = false;
     ex.lastData = std::chrono::steady_clock::now();
-    curl_multi_add_handle(h_->multi, e);
-    for (;;) {
-      int running = 0;
-      if (curl_multi_perform(h_->multi, &running) != CURLM_OK) {
-        rc = CURLE_FAILED_INIT;
-        break;
-      }
-      if (running == 0) {
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(h_->multi, &left))
-          if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) rc = msg->data.result;
-        break;
-      }
-      curl_multi_poll(h_->multi, nullptr, 0, 10, nullptr);
-      PumpEvents();
-      // Nothing at all for the stall time ends the request at once; curl's own
-      // speed check covers a trickle under 1 byte/s.
-      if (std::chrono::steady_clock::now() - ex.lastData > std::chrono::milliseconds(limits_.stallMs)) {
-        stalled = true;
-        rc = CURLE_OPERATION_TIMEDOUT;
-        break;
-      }
-    }
-    curl_multi_remove_handle(h_->multi, e);
+    const CURLcode rc =
+        static_cast<CURLcode>(RunCurlTransfer(h_->multi, e, ex.lastData, limits_.stallMs, stalled));
 
     result.code = ex.code;
     result.statusText = ex.statusText;
@@ -300,6 +277,39 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
 }
 
 bool HttpRequestRunning() { return RunningDepth() > 0; }
+
+int RunCurlTransfer(void* multiHandle, void* easyHandle,
+                    const std::chrono::steady_clock::time_point& lastData, long stallMs, bool& stalled) {
+  CURLM* multi = static_cast<CURLM*>(multiHandle);
+  CURL* e = static_cast<CURL*>(easyHandle);
+  CURLcode rc = CURLE_OK;
+  stalled = false;
+  curl_multi_add_handle(multi, e);
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      rc = CURLE_FAILED_INIT;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) rc = msg->data.result;
+      break;
+    }
+    curl_multi_poll(multi, nullptr, 0, 10, nullptr);
+    PumpEvents();
+    // Nothing at all for the stall time ends the transfer at once; curl's own
+    // speed check covers a trickle under 1 byte/s.
+    if (std::chrono::steady_clock::now() - lastData > std::chrono::milliseconds(stallMs)) {
+      stalled = true;
+      rc = CURLE_OPERATION_TIMEDOUT;
+      break;
+    }
+  }
+  curl_multi_remove_handle(multi, e);
+  return rc;
+}
 
 NetworkWait::NetworkWait() { ++RunningDepth(); }
 NetworkWait::~NetworkWait() { --RunningDepth(); }

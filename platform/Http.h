@@ -3,6 +3,7 @@
 // processed, so windows repaint, timers tick and a Cancel button can be
 // pressed. A second request asked for from inside that wait is refused.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -85,6 +86,13 @@ class HttpClient {
 
 // True while a request of any client is waiting.
 bool HttpRequestRunning();
+
+// Runs one transfer of a libcurl easy handle on a multi handle to its end
+// while the Qt events of the process keep running; returns its CURLcode.
+// Nothing received for stallMs (the caller's callbacks move lastData) ends it
+// as timed out and sets stalled.
+int RunCurlTransfer(void* multi, void* easy, const std::chrono::steady_clock::time_point& lastData,
+                    long stallMs, bool& stalled);
 
 // A network wait of another libcurl client (POP3): while one lives,
 // HttpRequestRunning is true, so no second request starts inside its wait.

@@ -221,31 +221,9 @@ Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, 
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
 
-  CURLcode rc = CURLE_OK;
   bool stalled = false;
   t.lastData = std::chrono::steady_clock::now();
-  curl_multi_add_handle(h_->multi, e);
-  for (;;) {
-    int running = 0;
-    if (curl_multi_perform(h_->multi, &running) != CURLM_OK) {
-      rc = CURLE_FAILED_INIT;
-      break;
-    }
-    if (running == 0) {
-      int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(h_->multi, &left))
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) rc = msg->data.result;
-      break;
-    }
-    curl_multi_poll(h_->multi, nullptr, 0, 10, nullptr);
-    NetworkWait::Pump();
-    if (std::chrono::steady_clock::now() - t.lastData > std::chrono::milliseconds(limits_.stallMs)) {
-      stalled = true;
-      rc = CURLE_OPERATION_TIMEDOUT;
-      break;
-    }
-  }
-  curl_multi_remove_handle(h_->multi, e);
+  const CURLcode rc = static_cast<CURLcode>(RunCurlTransfer(h_->multi, e, t.lastData, limits_.stallMs, stalled));
 
   long connects = 0;
   curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &connects);

@@ -147,3 +147,17 @@ TEST_F(Pop3FaultTest, NoAccountNoSelectionOrABadPortSendsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Pop3FaultTest, AFailedSaveKeepsTheOldIdsAndSaysSo) {
+  std::filesystem::remove_all(dir_.path() + "/01");
+  platform::WriteFileAtomic(dir_.path() + "/01", "not a folder");  // the file cannot be written
+  ASSERT_TRUE(ReceivePop3Mail(false));
+  EXPECT_EQ(Ids(), std::vector<std::string>({"old1", "old2"}));
+  EXPECT_EQ(App().receivedIdList.Lines(), Ids());
+  EXPECT_EQ(PatrolMailPage().receivedMailCount, 0);
+  EXPECT_NE(PatrolMailPage().statusLine2.find("ReceivedMail.txt"), std::string::npos);
+}
+
+}  // namespace
