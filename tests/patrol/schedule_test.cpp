@@ -7,6 +7,7 @@
 #include "patrol/Schedule.h"
 #include "platform/Codec.h"
 #include "tests/patrol/PatrolTestUtil.h"
+#include "tests/support/TestSupport.h"
 #include "titles/TitleRecord.h"
 
 namespace {
@@ -40,6 +41,9 @@ class ScheduleTest : public patrol_test::PatrolTest {
     Launch() = {};
     PatrolTest::TearDown();
   }
+  // The error log of a failed run goes to a work folder of the test's own.
+  testing_support::TempDir dir;
+  testing_support::WorkDirScope scope{dir.path()};
   std::vector<std::string> runs;
   std::string timerLog;
   bool throwInRun = false;
