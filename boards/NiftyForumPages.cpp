@@ -1,0 +1,210 @@
+#include "boards/NiftyForumPages.h"
+
+#include <array>
+
+#include "boards/BoardKinds.h"
+#include "core/Helpers.h"
+#include "core/SiteHosts.h"
+#include "core/Status.h"
+#include "html/HtmlToText.h"
+#include "platform/Nkf.h"
+#include "platform/Sjis.h"
+#include "titles/TitleRecord.h"
+
+namespace {
+
+bool StartsAt(std::string_view text, std::size_t at, std::string_view what) {
+  return text.substr(at, what.size()) == what;
+}
+
+bool LowerStartsWith(std::string_view line, std::string_view key) {
+  return platform::SjisToLowerAscii(platform::SjisHead(line, key.size() + 1)).starts_with(key);
+}
+
+void AddRecord(platform::StringList& records, std::string_view title, std::string_view locator) {
+  records.Add(DeleteTabCrLf(title));
+  records.Add(DeleteTabCrLf(locator));
+  records.Add(std::string());
+}
+
+// "_" for the member boards, "-" for the open and closed ones; a kind the
+// lists do not name (the upper-case codes) takes "_".
+std::string_view FreeBoardSeparator(std::string_view line) {
+  static constexpr std::array<std::string_view, 11> kDash{
+      "open:", "open1:", "open2:", "semiopen:", "semiopen1:", "semiopen2:",
+      "close:", "close1:", "close2:", "semiopenf:", "closef:"};
+  const std::string lower = platform::SjisToLowerAscii(platform::SjisHead(line, 12));
+  for (std::string_view k : kDash)
+    if (lower.starts_with(k)) return "-";
+  return "_";
+}
+
+std::string PlainName(std::string_view html) {
+  return DeleteTabCrLf(RemoveLineBreaks(HtmlToPlainText(html, 0, 65, "Shift-JIS")));
+}
+
+// The text without its first count bytes, the cut moved forward to the next
+// character boundary.
+std::string_view DropHead(std::string_view s, std::size_t count) {
+  std::size_t at = 0;
+  while (at < count && at < s.size()) at += platform::SjisCharLen(s, at);
+  return s.substr(std::min(at, s.size()));
+}
+
+struct TopMarkers {
+  std::string_view blockStart, blockEnd, nameStart, nameEnd, linkStart;
+  bool fontName;
+};
+
+const TopMarkers* MarkersFor(std::string_view code) {
+  static constexpr TopMarkers kUpper{"<!-- BBS BEGIN -->", "<!-- BBS END -->", "<!-- BNAME B -->",
+                                     "<!-- BNAME E -->", "<td class=\"jpbasic\">&nbsp;<a href=\"", false};
+  static constexpr TopMarkers kTitle{"<td rowspan=\"2\" width=\"50\"", "</table>", "class=\"title\">", "</a>",
+                                     "<a href=\"", false};
+  static constexpr TopMarkers kSky{"<td rowspan=\"2\" width=\"50\"", "</table>", "class=\"title\"><u>", "</u>",
+                                   "<a href=\"", false};
+  static constexpr TopMarkers kFont{"<td rowspan=\"2\" width=\"50\"", "</table>", "<font color=", "</font>",
+                                    "<a href=\"", true};
+  if (code.starts_with("F")) return &kUpper;
+  if (code.starts_with("fcar") || code.starts_with("fsharp")) return &kTitle;
+  if (code.starts_with("fsky")) return &kSky;
+  if (code.starts_with("f")) return &kFont;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string ParseFreeBoardPage(std::string_view page, std::string_view code, platform::StringList& records) {
+  static constexpr std::string_view kStart = "<!--CM_FREEBOARD_START";
+  static constexpr std::string_view kEnd = "CM_FREEBOARD_END-->";
+  std::string_view section = page;
+  const std::size_t start = platform::SjisFind(page, kStart);
+  if (start != std::string_view::npos) {
+    const std::size_t end = platform::SjisFind(page, kEnd);
+    // The lines after the start marker's line and before the end marker's.
+    std::size_t from = page.find_first_of("\r\n", start);
+    if (end == std::string_view::npos || end < start + kStart.size() || from == std::string_view::npos || from > end)
+      section = {};
+    else {
+      const std::size_t lineStart = page.find_last_of("\r\n", end);
+      section = lineStart == std::string_view::npos || lineStart < from ? std::string_view()
+                                                                        : page.substr(from, lineStart - from);
+    }
+  }
+  platform::StringList lines;
+  lines.SetText(section);
+  const std::string forum = platform::SjisToUpperAscii(code);
+  std::string caption;
+  for (const std::string& line : lines) {
+    if (IsNiftyBoardKind(line)) {
+      const std::size_t cut = line.find_first_of(" \t#");
+      const std::string token = line.substr(0, cut);
+      std::string name;
+      if (cut != std::string::npos)
+        for (char c : std::string_view(line).substr(cut))
+          if (c != ' ' && c != '\t' && c != '#') name += c;
+      platform::SetNkfOption("s");
+      name = platform::NkfConvert(name);
+      name = platform::SjisReplaceAll(name, "\x84\xC8", "");
+      name = CollapseDoubleSpaces(PlainName(name));
+      AddRecord(records, forum + std::string(FreeBoardSeparator(line)) + name, token);
+    } else if (LowerStartsWith(line, "caption=")) {
+      caption = DeleteTabCrLf(platform::SjisHead(std::string_view(line).substr(8), 500));
+    }
+  }
+  return caption;
+}
+
+std::vector<std::pair<std::string, std::string>> ParseForumListPage(std::string_view page) {
+  platform::StringList lines;
+  lines.SetText(page);
+  std::vector<std::pair<std::string, std::string>> forums;
+  std::string code, caption;
+  for (const std::string& line : lines) {
+    if (line.starts_with("[")) {
+      const std::size_t close = platform::SjisFind(line, "]", 1);
+      code = platform::SjisToUpperAscii(std::string_view(line).substr(1, close == std::string::npos ? std::string::npos
+                                                                                                     : close - 1));
+    } else if (LowerStartsWith(line, "caption=")) {
+      caption = platform::SjisHead(std::string_view(line).substr(8), 999);
+    } else if (LowerStartsWith(line, "url=")) {
+      // A section without a code names no forum and adds nothing.
+      if (!code.empty() && code.find('/') == std::string::npos)
+        forums.emplace_back(DeleteTabCrLf(code), DeleteTabCrLf(caption));
+      code.clear();
+      caption.clear();
+    }
+  }
+  return forums;
+}
+
+void ParseForumTopPage(std::string_view page, std::string_view code, platform::StringList& records) {
+  const TopMarkers* m = MarkersFor(code);
+  if (!m) return;
+  // Markers and names never break across lines: CR LF pairs, TABs and lone LFs
+  // go (a lone CR stays until the record is built).
+  std::string text;
+  text.reserve(page.size());
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    if (page[i] == '\r' && i + 1 < page.size() && page[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    if (page[i] == '\t' || page[i] == '\n') continue;
+    text += page[i];
+  }
+  TestLogStr("len", std::to_string(text.size() + 1));
+
+  const SiteHosts& hosts = Sites();
+  const std::string oldHttp = "http://" + hosts.oldBoardHost + "/";
+  const std::string boardHttp = "http://" + hosts.boardHost + "/";
+  const std::string boardHttps = "https://" + hosts.boardHost + "/";
+  std::vector<std::string> names, links;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t block = platform::SjisFind(text, m->blockStart, pos);
+    if (block == std::string::npos) break;
+    names.emplace_back();
+    links.emplace_back();
+    std::size_t i = block + m->blockStart.size();
+    bool offHost = false;
+    while (i < text.size() && !StartsAt(text, i, m->blockEnd)) {
+      if (StartsAt(text, i, m->linkStart)) {
+        const std::size_t from = i + m->linkStart.size();
+        std::size_t to = text.find('"', from);
+        if (to == std::string::npos) to = text.size();
+        const std::string_view link = std::string_view(text).substr(from, to - from);
+        TestLogStr("AnsiString(ref0)", std::string(link));
+        if (!link.starts_with(oldHttp) && !link.starts_with(boardHttp) && !link.starts_with(boardHttps)) {
+          // A link elsewhere ends the block; the next block is looked for after it.
+          i = from;
+          offHost = true;
+          break;
+        }
+        links.back() = PlainName(link);
+        i = std::min(to + 1, text.size());
+      } else if (names.back().empty() && StartsAt(text, i, m->nameStart)) {
+        const std::size_t from = i + m->nameStart.size();
+        std::size_t to = platform::SjisFind(text, m->nameEnd, from);
+        if (to == std::string::npos) to = text.size();
+        std::string name = PlainName(std::string_view(text).substr(from, to - from));
+        // The font marker leaves the rest of its tag ("#rrggbb">) before the name.
+        if (m->fontName) name = std::string(platform::SjisHead(DropHead(name, 10), 300));
+        names.back() = name;
+        TestLogStr("tempTitleList->Strings[titleCount-1]", name);
+        i = std::min(to + m->nameEnd.size(), text.size());
+      } else {
+        i += platform::SjisCharLen(text, i);
+      }
+    }
+    pos = offHost ? i : std::min(i + m->blockEnd.size(), text.size());
+  }
+
+  const std::string forum = code.starts_with("F") ? std::string(code) : platform::SjisToUpperAscii(code);
+  for (std::size_t b = 0; b < names.size(); ++b) {
+    if (names[b].empty() || links[b].empty()) continue;
+    // "_" for plain http links (and those of the former host), "-" over https.
+    const std::string_view separator = links[b].starts_with(boardHttps) ? "-" : "_";
+    AddRecord(records, forum + std::string(separator) + CollapseDoubleSpaces(names[b]), links[b]);
+  }
+}
