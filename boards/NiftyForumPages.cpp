@@ -1,14 +1,18 @@
 #include "boards/NiftyForumPages.h"
 
 #include <array>
+#include <optional>
 
 #include "boards/BoardKinds.h"
 #include "core/Helpers.h"
 #include "core/SiteHosts.h"
 #include "core/Status.h"
 #include "html/HtmlToText.h"
+#include "platform/Codec.h"
+#include "platform/Http.h"
 #include "platform/Nkf.h"
 #include "platform/Sjis.h"
+#include "titles/MailAccounts.h"
 #include "titles/TitleRecord.h"
 
 namespace {
@@ -207,4 +211,105 @@ void ParseForumTopPage(std::string_view page, std::string_view code, platform::S
     const std::string_view separator = links[b].starts_with(boardHttps) ? "-" : "_";
     AddRecord(records, forum + std::string(separator) + CollapseDoubleSpaces(names[b]), links[b]);
   }
+}
+
+// ---------------------------------------------------------------------------
+// fetches
+
+namespace {
+
+// The page text as the parsers read it (the body with its line breaks made
+// CR LF); nothing for a failed GET: no connection, a 3xx (never followed), an
+// error status, a body over the client's cap.
+std::optional<std::string> GetPage(platform::HttpClient& http, const std::string& url) {
+  TestLogStr("url", url);
+  TestLogStr("debug", "1");
+  const platform::HttpResult r = http.Get(url);
+  TestLogStr("debug", "2");
+  TestLogInt("HTTP1->ResponseCode", r.code);
+  if (!r.ok || r.code < 200 || r.code >= 300) {
+    TestLogStr(url, J("接続失敗しました"));
+    return std::nullopt;
+  }
+  platform::StringList lines;
+  lines.SetText(r.body);
+  return lines.Text();
+}
+
+}  // namespace
+
+std::string SetUpForumClient(platform::HttpClient& http, const std::string& proxySet) {
+  http.SetFollowRedirects(false);
+  const ProxyFields proxy = ReadProxySet(proxySet);
+  if (proxy.server.empty() || proxy.port.empty()) {
+    http.SetProxy({}, 0);
+    return {};
+  }
+  int port = 0;
+  if (IsNumberString(proxy.port) && proxy.port.size() <= 5) port = std::stoi(proxy.port);
+  http.SetProxy(proxy.server, port);  // a port outside 1..65535 fails every GET
+  return port >= 1 && port <= 65535 ? std::string() : J("ﾌﾟﾛｷｼのﾎﾟｰﾄ番号が正しくありません。");
+}
+
+std::string ForumCodeInPath(std::string_view code) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : code) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string ForumTopPageUrl(std::string_view code) {
+  if (code.starts_with("F")) return "http://" + Sites().forumTopHost + "/forum/" + ForumCodeInPath(code) + "/top.go";
+  if (code.starts_with("f")) return "http://" + Sites().portalHost + "/forum/" + ForumCodeInPath(code) + "/";
+  return {};
+}
+
+int FetchFreeBoardPage(platform::HttpClient& http, std::string_view code, platform::StringList& records,
+                       const AddForumFn& addForum) {
+  const std::string lower = ForumCodeInPath(platform::SjisToLowerAscii(code));
+  const SiteHosts& hosts = Sites();
+  const std::array<std::string, 3> urls{
+      "http://" + hosts.forumHost + "/" + lower + "/cm_freeboard.html",
+      "http://" + hosts.forumHost + "/fwebkk/cm_freeboard/" + lower + "/cm_freeboard.html",
+      "http://" + hosts.portalHost + "/forum/" + lower + "/cm_freeboard.html"};
+  std::string page;
+  for (std::size_t attempt = 0; attempt < urls.size(); ++attempt) {
+    TestLogInt("ret", static_cast<int>(attempt * 10));
+    if (std::optional<std::string> text = GetPage(http, urls[attempt])) {
+      page = std::move(*text);
+      break;
+    }
+  }
+  if (page.empty()) {
+    TestLogInt("ret", 9999);
+    return 9999;
+  }
+  const std::string caption = ParseFreeBoardPage(page, code, records);
+  if (!caption.empty() && addForum) addForum(std::string(code), caption);
+  TestLogInt("ret", 0);
+  return 0;
+}
+
+int FetchForumListPage(platform::HttpClient& http, std::vector<std::pair<std::string, std::string>>& forums) {
+  const std::optional<std::string> page =
+      GetPage(http, "http://" + Sites().forumHost + "/fwebkk/cm_freeboard/cm_freeboard_all.html");
+  if (!page || page->empty()) return 9999;
+  forums = ParseForumListPage(*page);
+  return 0;
+}
+
+void FetchForumTopPage(platform::HttpClient& http, const std::string& url, std::string_view code,
+                       platform::StringList& records) {
+  const std::optional<std::string> page = GetPage(http, url);
+  if (page && !page->empty()) ParseForumTopPage(*page, code, records);
 }
