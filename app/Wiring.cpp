@@ -4,6 +4,7 @@
 
 #include "boards/FolomyTemplate.h"
 #include "boards/MixiCommunityDialog.h"
+#include "boards/NiftyForumDialog.h"
 #include "core/MainForm.h"
 #include "core/MainHooks.h"
 #include "docbuild/DocCommands.h"
@@ -30,6 +31,9 @@ void InstallSubsystemHooks() {
   SettingsHooks().showMixiRegistration = &ShowMixiRegistration;
   AddMainFormExtension(ConnectFolomyTemplateCommand);
   AddMainFormExtension(ConnectTitleToolMenus);
+  TitleTools().runForumDiscovery = [] {
+    return RunForumDiscovery(TitleTools().ownerWindow ? TitleTools().ownerWindow() : nullptr);
+  };
   InstallOutputWriters();
   AddMainFormExtension(ConnectJpegPageViewer);
   AddMainFormExtension(ConnectPocketPcTransfer);

@@ -56,7 +56,7 @@ void D3Click() { OpenTitleDelete(); }
 void ConnectTitleToolMenus(TMainForm& form) {
   TitleTools().ownerWindow = [&form] { return static_cast<QWidget*>(&form); };
   const std::pair<const char*, void (*)()> items[] = {
-      {"T4", &T4Click}, {"K5", &K5Click}, {"T5", &T5Click}, {"N31", &N31Click}, {"D3", &D3Click}};
+      {"T4", &T4Click}, {"K5", &K5Click}, {"T5", &T5Click}, {"N31", &N31Click}, {"D3", &D3Click}, {"niftyN3", &niftyN3Click}};
   for (auto [name, handler] : items)
     if (QAction* item = form.Item(name))
       QObject::connect(item, &QAction::triggered, &form, [handler = handler] { platform::RunGuarded(handler); });

@@ -33,5 +33,5 @@ void T5Click();       // debug "ﾃﾝﾌﾟﾚｰﾄ更新(&T)...": mode 3
 void N31Click();      // debug "新規ﾃﾝﾌﾟﾚｰﾄ追加(&N)...": mode 4
 void D3Click();       // "ﾀｲﾄﾙ削除・順変(&D)...": title delete and reorder
 
-// Connects T4, K5, T5, N31 and D3 of the main window to the commands above.
+// Connects T4, K5, T5, N31, D3 and niftyN3 of the main window to the commands above.
 void ConnectTitleToolMenus(TMainForm& form);

@@ -32,7 +32,7 @@ const char* const kCommands[] = {
       // templates, title update and delete
       "T4", "K5", "T5", "N31", "D3",
       // accounts, proxy, settings file, Palm user and mixi registration
-      "I4", "S5", "mixiM2", "J1", "ProxyP1",
+      "I4", "S5", "mixiM2", "niftyN3", "J1", "ProxyP1",
       // the folomy template builder of the debug menu
       "folomy1",
       // iPod and PDF folder transfer

@@ -1,0 +1,195 @@
+// The @nifty forum discovery dialog against a loopback server: the run over the
+// selected forums writes the board records and the template file, hangs up a
+// dial-up line once and closes; the forum list keeps what it knows.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <set>
+
+#include "boards/NiftyForumDialog.h"
+#include "boards/NiftyForumList.h"
+#include "boards/NiftyForumTemplate.h"
+#include "core/AppState.h"
+#include "core/Helpers.h"
+#include "core/SiteHosts.h"
+#include "platform/Codec.h"
+#include "platform/Connection.h"
+#include "platform/FileIo.h"
+#include "tests/support/GuiApp.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/net/TestServers.h"
+#include "titles/DialogRunner.h"
+#include "ui_NiftyForumDialog.h"
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::TestHttpServer;
+using testing_support::WriteFile;
+
+namespace {
+
+// A dial-up line that is up (or a LAN), counting hang-ups.
+struct FakeLine : platform::ConnectionService {
+  bool lan = false;
+  int hangUps = 0;
+  unsigned ConnectedState(bool& c) override {
+    c = true;
+    return lan ? platform::CONNECTION_LAN : platform::CONNECTION_MODEM;
+  }
+  bool EnumDialConnections(std::vector<DialConnection>& out) override {
+    if (!lan) out.push_back({7, true});
+    return true;
+  }
+  int PlatformId() override { return 2; }
+  bool PhonebookDialog() override { return false; }
+  void HangUp(platform::RasHandle) override { ++hangUps; }
+  bool HandleValid(platform::RasHandle) override { return false; }
+};
+
+class ForumDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GuiApp();
+    ResetApp();
+    platform::InstallConnectionService(&line_);
+    srv_.server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      const auto it = pages_.find(req.path);
+      if (it == pages_.end()) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(it->second, "text/html");
+    });
+  }
+  void Start() {
+    srv_.Start();
+    PointSitesAt("127.0.0.1:" + std::to_string(srv_.port()));
+  }
+  void TearDown() override {
+    platform::InstallConnectionService(nullptr);
+    ModalDialogRunner() = nullptr;
+    ResetSites();
+    ResetApp();
+  }
+  static void Select(TSetNifTitle& d, const std::set<QString>& codes) {
+    QTreeWidget* view = d.ui()->ListView1;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+      view->topLevelItem(i)->setSelected(codes.count(view->topLevelItem(i)->text(0)) > 0);
+  }
+  static std::string Status(TSetNifTitle& d) { return platform::QToSjis(d.ui()->StatusBar1->currentMessage()); }
+
+  TempDir dir_;
+  testing_support::WorkDirScope scope_{dir_.path()};
+  FakeLine line_;
+  TestHttpServer srv_;
+  std::map<std::string, std::string> pages_;
+};
+
+TEST(ForumList, BuiltInListHasItsFormAndMergingKeepsKnownNames) {
+  const auto& list = BuiltInForumList();
+  ASSERT_EQ(list.size(), 142u);
+  std::set<std::string> codes, names;
+  for (const auto& [code, name] : list) {
+    EXPECT_TRUE(code.size() >= 3 && code.size() <= 8 && code[0] == 'F') << code;
+    for (char c : code.substr(1)) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) << code;
+    EXPECT_FALSE(name.empty());
+    codes.insert(code);
+    names.insert(name);
+  }
+  EXPECT_EQ(codes.size(), 142u);
+  EXPECT_EQ(names.size(), 141u);
+
+  platform::StringList forums({"FB\t", "fa\tkept", "FC"});
+  EXPECT_TRUE(AddForumEntry(forums, "FB", "named"));
+  EXPECT_TRUE(AddForumEntry(forums, "fa", "other"));
+  EXPECT_FALSE(AddForumEntry(forums, "FD", ""));
+  EXPECT_EQ(forums.Lines(), (std::vector<std::string>{"fa\tkept", "FC", "FB\tnamed", "FD\t"}));
+  SortForumList(forums);
+  EXPECT_EQ(forums.Lines(), (std::vector<std::string>{"fa\tkept", "FB\tnamed", "FC", "FD\t"}));
+}
+
+TEST_F(ForumDialog, RunOverAnUpperAndALowerForumWritesBothFilesHangsUpOnceAndCloses) {
+  pages_["/fwebkk/cm_freeboard/fabc/cm_freeboard.html"] =
+      "<!--CM_FREEBOARD_START\nns:B1 room\nCM_FREEBOARD_END-->\ncaption=x\n";
+  pages_["/forum/fsub/"] = "<td rowspan=\"2\" width=\"50\"><font color=\"#ff0000\">" + J("囲碁") +
+                           "</font><a href=\"http://BOARD/mes/a/B2\"></table>";
+  Start();
+  for (auto& [path, body] : pages_)
+    if (const std::size_t at = body.find("BOARD"); at != std::string::npos) body.replace(at, 5, Sites().boardHost);
+  WriteFile(ForumTitlePath(), "FABC\t\r\nfsub\t" + J("囲碁ﾌｫｰﾗﾑ") + "\r\n");
+
+  TSetNifTitle d;
+  ASSERT_TRUE(d.ui()->CheckBox2->isEnabled());
+  Select(d, {"FABC", "fsub"});
+  ASSERT_TRUE(d.ui()->Button1->isEnabled());
+  d.ui()->CheckBox1->setChecked(true);
+  d.ui()->Button1->click();
+
+  EXPECT_EQ(niftyFetchCount, 2);
+  EXPECT_EQ(line_.hangUps, 1);
+  EXPECT_EQ(ReadFile(ForumListResultPath()),
+            "FABC_room\r\nns:B1\r\n\r\nFSUB_" + J("囲碁") + "\r\nhttp://" + Sites().boardHost + "/mes/a/B2\r\n\r\n");
+  platform::StringList tpl;
+  tpl.SetText(ReadFile(NiftyForumTemplatePath()));
+  ASSERT_EQ(tpl.Count(), 2u);
+  EXPECT_EQ(FindAnsiStrItem(tpl[0], '\t', 60), "?");
+  EXPECT_EQ(Status(d), J("自動作成終了しました。"));
+  EXPECT_TRUE(d.isHidden());
+  // The forum list is saved at the close, with the caption the page gave.
+  EXPECT_NE(ReadFile(ForumTitlePath()).find("FABC\tx\r\n"), std::string::npos);
+}
+
+TEST_F(ForumDialog, OnALanNoHangUpAndAnEmptyRunWritesEmptyFiles) {
+  line_.lan = true;
+  Start();
+  TSetNifTitle d;
+  EXPECT_FALSE(d.ui()->CheckBox2->isEnabled());
+  Select(d, {"FGEN001"});
+  EXPECT_TRUE(d.ui()->Button1->isEnabled());
+  EXPECT_FALSE(d.ui()->CheckBox1->isEnabled());
+  Select(d, {});
+  EXPECT_FALSE(d.ui()->Button1->isEnabled());
+  d.Button1Click();  // as if still enabled
+  EXPECT_EQ(niftyFetchCount, 0);
+  EXPECT_EQ(line_.hangUps, 0);
+  EXPECT_TRUE(platform::FileExists(ForumListResultPath()));
+  EXPECT_EQ(ReadFile(ForumListResultPath()), "");
+  EXPECT_EQ(ReadFile(NiftyForumTemplatePath()), "");
+}
+
+TEST_F(ForumDialog, CodesTypedByHandAreAddedOnceAndSavedAtOnce) {
+  TSetNifTitle d;
+  d.ui()->Edit1->setText("FNEW1");
+  ASSERT_TRUE(d.ui()->Button2->isEnabled());
+  d.ui()->Button2->click();
+  EXPECT_EQ(Status(d), "FNEW1" + J("を新規登録しました。"));
+  EXPECT_NE(ReadFile(ForumTitlePath()).find("FNEW1\t\r\n"), std::string::npos);
+  EXPECT_EQ(d.ui()->Edit1->text(), "");
+  d.ui()->Edit1->setText("FNEW1");
+  d.ui()->Button2->click();
+  EXPECT_EQ(Status(d), "FNEW1" + J("は既に登録済みです。"));
+  EXPECT_EQ(d.ui()->ListView1->findItems("FNEW1", Qt::MatchExactly).size(), 1);
+  EXPECT_EQ(d.ui()->ListView1->columnCount(), 2);
+  // Esc closes through the same path and saves the list.
+  std::remove(ForumTitlePath().c_str());
+  static_cast<QDialog&>(d).reject();
+  EXPECT_TRUE(platform::FileExists(ForumTitlePath()));
+}
+
+TEST_F(ForumDialog, RefreshMergesTheForumsOfThePageOfAllForums) {
+  pages_["/fwebkk/cm_freeboard/cm_freeboard_all.html"] = "[fzz9]\ncaption=zz\nurl=u\n[FGEN001]\ncaption=new\nurl=u\n";
+  Start();
+  TSetNifTitle d;
+  d.ui()->Button4->click();
+  d.ui()->Button4->click();
+  EXPECT_EQ(d.ui()->ListView1->findItems("FZZ9", Qt::MatchExactly).size(), 1);
+  EXPECT_EQ(d.forumList().IndexOf("FZZ9\tzz") >= 0, true);
+  EXPECT_EQ(d.forumList().IndexOf("FGEN001\t" + BuiltInForumList()[0].second) >= 0, true);
+  EXPECT_EQ(Status(d), "");
+}
+
+}  // namespace
