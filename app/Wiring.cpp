@@ -10,6 +10,8 @@
 #include "docbuild/DocCommands.h"
 #include "docbuild/Hotsync.h"
 #include "importers/TerminalLog.h"
+#include "importers/DroppedFiles.h"
+#include "importers/MailerCommands.h"
 #include "output/JpegPageViewer.h"
 #include "output/OutputWriters.h"
 #include "output/PocketPcTransfer.h"
@@ -46,6 +48,8 @@ void InstallSubsystemHooks() {
   Hooks().RunAutomaticPatrol = &RunAutomaticPatrol;
   Hooks().Timer3Timer = &Timer3Timer;
   AddMainFormExtension(ConnectPatrolLaunchers);
+  AddMainFormExtension(ConnectMailerCommands);
+  InstallDropHook();
 }
 
 void ConnectMainWindow(TMainForm& form) { ConnectTitleDialogMenus(form); }

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QDesktopServices>
 #include <QFont>
 #include <QHeaderView>
@@ -89,6 +92,12 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
   MainForm = this;
   ui_->setupUi(this);
   setAcceptDrops(true);
+  // The views take no drop themselves: a file dropped anywhere reaches the window.
+  for (QAbstractScrollArea* view : std::initializer_list<QAbstractScrollArea*>{
+           ui_->RichEdit1, ui_->Memo1, ui_->ListView1, ui_->TreeView1}) {
+    view->setAcceptDrops(false);
+    view->viewport()->setAcceptDrops(false);
+  }
   FormCreate();
 }
 
@@ -407,6 +416,38 @@ bool TMainForm::event(QEvent* e) {
     return true;
   }
   return QMainWindow::event(e);
+}
+
+std::vector<std::string> DroppedLocalFiles(const QObject* source, const QMimeData* mime) {
+  std::vector<std::string> paths;
+  if (source || App().patrolBusy || !mime || !mime->hasUrls()) return paths;
+  for (const QUrl& url : mime->urls())
+    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  return paths;
+}
+
+namespace {
+std::vector<std::string> DroppedFiles(const QDropEvent* e) { return DroppedLocalFiles(e->source(), e->mimeData()); }
+}  // namespace
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* e) {
+  if (DroppedFiles(e).empty()) e->ignore();
+  else e->acceptProposedAction();
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* e) {
+  if (DroppedFiles(e).empty()) e->ignore();
+  else e->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* e) {
+  const std::vector<std::string> paths = DroppedFiles(e);
+  if (paths.empty()) {
+    e->ignore();
+    return;
+  }
+  e->acceptProposedAction();
+  if (Hooks().DropFiles) platform::RunGuarded([&] { Hooks().DropFiles(paths); });
 }
 
 void TMainForm::DisplayHint(const QString& hint) {

@@ -85,6 +85,11 @@ class TMainForm : public QMainWindow {
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   bool event(QEvent* e) override;
+  // Files dragged from outside the program: only local files are taken; a
+  // drag started inside the program is refused.
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void PlaceFrameOnceFramed(int left, int top);
@@ -114,6 +119,12 @@ extern TMainForm* MainForm;
 // Lets a subsystem above core connect its handlers to the main window's
 // commands: every function added runs at the end of FormCreate.
 void AddMainFormExtension(std::function<void(TMainForm&)> extension);
+
+// The local files (on-disk paths) a drag carries that the main window takes:
+// none for a drag started inside the program (it has a source), one that
+// carries no local file, or one made while a patrol runs.
+class QMimeData;
+std::vector<std::string> DroppedLocalFiles(const QObject* source, const QMimeData* mime);
 
 // Maps the Japanese default font names to the installed IPA fonts.
 void InstallFontSubstitutes();

@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/StringList.h"
 
@@ -33,6 +34,10 @@ struct MainHooks {
   std::function<void()> BuildScheduleList;
   std::function<void()> RunAutomaticPatrol;
   std::function<void()> Timer3Timer;
+
+  // Files dropped on the main window from outside the program (on-disk paths,
+  // in the order the drop gives them).
+  std::function<void(const std::vector<std::string>& paths)> DropFiles;
 };
 
 MainHooks& Hooks();

@@ -222,6 +222,24 @@ void QuickInstallFile(const std::string& path) {
   CaptionReset();
 }
 
+void QuickInstallEach(const std::vector<std::string>& files, const std::function<void(const std::string&)>& after) {
+  TDateTime lastEnd = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (Run().swAddDate && i > 0) {
+      // The date stamp of the next document must differ from the last one.
+      const double remaining = 2.0 - (platform::Now() - lastEnd) * 86400.0;
+      if (remaining > 0) {
+        if (FileHooks().Wait) FileHooks().Wait(remaining);
+        else std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+      }
+    }
+    // A file that cannot be read says so; the others still install.
+    platform::RunGuarded([&] { QuickInstallFile(files[i]); });
+    if (after) after(files[i]);
+    lastEnd = platform::Now();
+  }
+}
+
 void QuickInstallFiles(const std::string& startDir) {
   AppState& a = App();
   platform::FileDialogRequest r;
@@ -233,20 +251,7 @@ void QuickInstallFiles(const std::string& startDir) {
   if (!files.empty()) {
     Call(FileHooks().ClearView);
     RememberRecentFolder(FolderOf(files[0]));
-    TDateTime lastEnd = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      if (Run().swAddDate && i > 0) {
-        // The date stamp of the next document must differ from the last one.
-        const double remaining = 2.0 - (platform::Now() - lastEnd) * 86400.0;
-        if (remaining > 0) {
-          if (FileHooks().Wait) FileHooks().Wait(remaining);
-          else std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
-        }
-      }
-      QuickInstallFile(files[i]);
-      a.quickInstallDir = FolderOf(files[i]);
-      lastEnd = platform::Now();
-    }
+    QuickInstallEach(files, [&a](const std::string& path) { a.quickInstallDir = FolderOf(path); });
     SelectLastRow();
     ShowStatus(a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾌｧｲﾙ数=") + std::to_string(files.size()) + ")");
     Call(FileHooks().ClearClipboard);

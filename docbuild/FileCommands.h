@@ -10,6 +10,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
@@ -53,6 +54,11 @@ void LoadDocumentFile(const std::string& path);
 int HtmlToText(const std::string& path, int mode);
 void HtmlFileToEditor(const std::string& path);
 void QuickInstallFile(const std::string& path);
+// Quick-installs each file in turn; with the date-stamp switch on, two
+// documents are at least 2 seconds apart. A file that cannot be read shows
+// its message and the next goes on; after (when given) runs after each file.
+void QuickInstallEach(const std::vector<std::string>& files,
+                      const std::function<void(const std::string&)>& after = {});
 void QuickInstallFiles(const std::string& startDir);
 void RememberRecentFolder(const std::string& folder);
 void OpenRecentFile(int k);

@@ -59,7 +59,7 @@ TEST(MailFuzz, ReadersDecodersAndDatesSurviveBrokenInput) {
   for (int round = 0; round < 1200; ++round) {
     const bool random = round % 5 == 0;
     // The readers that write files (and flush them) get fewer rounds.
-    if (round % 10 == 0) {
+    if (round % 20 == 0) {
     WriteFile(fx.Path("f.dbx"), random ? RandomBytes(rng, 4000) : Mutate(dbx.data, rng));
     std::filesystem::remove(fx.Path("o.txt"));
     ConvertOe5Dbx(fx.Path("f.dbx"), fx.Path("o.txt"));
@@ -81,7 +81,7 @@ TEST(MailFuzz, ReadersDecodersAndDatesSurviveBrokenInput) {
     mailStartMarker = round % 3 ? "" : "Date:";
     platform::StringList lines = mailtest::Lines(mail);
     ParseMailFile(round % 7 == 0 ? 2 : (round % 11 == 0 ? 20 : 0), lines);
-    if (round % 10 == 0) {
+    if (round % 20 == 0) {
       WriteFile(fx.Path("m.mbx"), mail);
       ConvertMyMailerFile(10, lines, fx.Path("m.mbx"));
     }

@@ -44,7 +44,10 @@ const char* const kCommands[] = {
       // debug menu: page check
       "WebPageCheckW1",
       // patrol launchers
-      "WebW1", "SpeedButton8", "M7", "SpeedButton9", "SpeedButton16", "A1"};
+      "WebW1", "SpeedButton8", "M7", "SpeedButton9", "SpeedButton16", "A1",
+      // mailer commands and the automatic search
+      "OutlookExpress51", "OutlookExpress5eml1", "NetscapeS1", "BeckyB1", "EudraProU1", "DatulaD1", "M8",
+      "NotesT1", "Find1"};
 
 // What the window alone connects to each command (menus and tool buttons
 // listen too), measured before any test of the binary installs the hooks.

@@ -1,0 +1,49 @@
+#include "importers/DroppedFiles.h"
+
+#include "core/AppState.h"
+#include "core/Helpers.h"
+#include "core/MainHooks.h"
+#include "core/Status.h"
+#include "docbuild/FileCommands.h"
+#include "docbuild/RunSettings.h"
+#include "platform/Codec.h"
+#include "platform/Dialogs.h"
+#include "platform/Sjis.h"
+
+bool DroppedFileTaken(const std::string& path, const std::string& fileExtension) {
+  const std::size_t dot = path.rfind('.');
+  const std::size_t sep = path.find_last_of("/\\:");
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return false;
+  // The extension as CP932 text, so that it is compared with the pattern list character by character.
+  const std::string ext = platform::SjisToLowerAscii(platform::Utf8ToSjis(path.substr(dot)));
+  return PosOf(ext, platform::SjisToLowerAscii(fileExtension)) > 0;
+}
+
+void InstallDroppedFiles(const std::vector<std::string>& paths) {
+  AppState& a = App();
+  if (a.patrolBusy || paths.empty()) return;
+  auto call = [](const std::function<void()>& f) {
+    if (f) f();
+  };
+  if (a.dragDrop == "0") {
+    std::vector<std::string> taken;
+    for (const std::string& path : paths)
+      if (DroppedFileTaken(path, a.fileExtension)) taken.push_back(path);
+    Run().formatOnly = 0;
+    Run().installOnly = 0;
+    QuickInstallEach(taken, [](const std::string&) {
+      Run().formatOnly = 0;
+      Run().installOnly = 0;
+    });
+    ShowStatus(a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾌｧｲﾙ数=") + std::to_string(paths.size()) + ")");
+    return;
+  }
+  const std::string& first = paths.front();
+  if (!DroppedFileTaken(first, a.fileExtension)) return;
+  if (!platform::RunGuarded([&] { LoadDocumentFile(first); })) return;
+  call(FileHooks().ColourLinks);
+  call(FileHooks().CaretToStart);
+  call(FileHooks().UpdateEditState);
+}
+
+void InstallDropHook() { Hooks().DropFiles = [](const std::vector<std::string>& paths) { InstallDroppedFiles(paths); }; }

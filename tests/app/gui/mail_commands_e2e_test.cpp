@@ -1,0 +1,147 @@
+// The mailer commands and file drops through the main window, as the program
+// builds it, with the fake Palm Desktop of the install tests.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QUrl>
+#include <filesystem>
+#include <memory>
+
+#include "app/Wiring.h"
+#include "core/AppState.h"
+#include "core/Globals.h"
+#include "core/Helpers.h"
+#include "core/MainForm.h"
+#include "core/Status.h"
+#include "docbuild/FileCommands.h"
+#include "importers/MailParser.h"
+#include "platform/Codec.h"
+#include "platform/DateTime.h"
+#include "tests/support/FakePalmDesktop.h"
+#include "tests/support/GuiApp.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
+
+using testing_support::ReadFile;
+using testing_support::ScriptedDialogs;
+using testing_support::WriteFile;
+
+namespace {
+
+class MailWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GuiApp();
+    InstallSubsystemHooks();
+    oldCwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(tmp_.path());
+    oldWorkDir_ = workDir;
+    workDir = tmp_.path();
+    platform::SetClock([] { return platform::EncodeDate(2026, 12, 14) + platform::EncodeTime(9, 0, 0); });
+    MailParserHooks().Wait = [](double) {};
+    FileHooks().Wait = [](double) {};
+    ResetApp();
+    form_ = std::make_unique<TMainForm>(std::vector<std::string>{"folivant"});
+    ConnectMainWindow(*form_);
+    form_->show();
+  }
+  void TearDown() override {
+    form_.reset();
+    MailParserHooks() = MailParserCalls{};
+    FileHooks().Wait = nullptr;
+    platform::SetClock({});
+    std::filesystem::current_path(oldCwd_);
+    workDir = oldWorkDir_;
+  }
+  int Rows() const { return form_->ListView1()->topLevelItemCount(); }
+  void Drop(const std::vector<std::string>& paths) {
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const std::string& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+    mime->setUrls(urls);
+    // As the window system delivers it: the drag enters, then it is dropped.
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form_.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form_.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    delete mime;
+  }
+
+  testing_support::FakePalmDesktop palm_{{{3, "Taro", "TaroU"}}};
+  testing_support::TempDir tmp_;
+  std::filesystem::path oldCwd_;
+  std::string oldWorkDir_;
+  std::unique_ptr<TMainForm> form_;
+};
+
+TEST_F(MailWindow, BeckyMailboxBecomesTwoDocumentsAndItsKeysAreSaved) {
+  ScriptedDialogs dialogs;
+  ASSERT_EQ(App().NotForPalm, "0");
+  std::filesystem::create_directories(tmp_.file("mail"));
+  WriteFile(tmp_.file("mail/in.mbx"),
+            "Date: Sun, 13 Dec 2026 22:00:00 +0900\r\nSubject: first\r\n\r\none\r\n.\r\n"
+            "Date: Mon, 14 Dec 2026 08:00:00 +0900\r\nSubject: second\r\n\r\ntwo\r\n.\r\n");
+  const int before = Rows();
+  dialogs.ExpectOpen({tmp_.file("mail/in.mbx")});
+  form_->Item("BeckyB1")->trigger();
+  EXPECT_EQ(Rows(), before + 2);
+  EXPECT_EQ(StatusText(), App().lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾒｰﾙ数=2)"));
+  form_->close();
+  form_.reset();
+  const std::string ini = ReadFile(tmp_.file("Folivant.ini"));
+  EXPECT_NE(ini.find("InternetMailDate2=2026/12/14 08:00:00\r\n"), std::string::npos);
+  EXPECT_NE(ini.find("InternetMailFolder2=" + tmp_.file("mail/") + "\r\n"), std::string::npos);
+  EXPECT_NE(ini.find("Mailer=Becky!\r\n"), std::string::npos);
+}
+
+TEST_F(MailWindow, DroppedFilesAreInstalledAndTheClipboardStays) {
+  ScriptedDialogs dialogs;
+  QGuiApplication::clipboard()->setText("copied elsewhere");
+  WriteFile(tmp_.file("a.txt"), "first file\r\n");
+  WriteFile(tmp_.file("b.html"), "<html><body>page</body></html>");
+  WriteFile(tmp_.file("c.LOG"), "third file\r\n");
+  std::filesystem::create_directories(tmp_.file("folder.txt"));
+  const int before = Rows();
+  dialogs.ExpectMessage("folder.txtを読み込めません");
+  Drop({tmp_.file("a.txt"), tmp_.file("b.html"), tmp_.file("folder.txt"), tmp_.file("c.LOG")});
+  EXPECT_EQ(Rows(), before + 2);
+  EXPECT_EQ(StatusText(), App().lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾌｧｲﾙ数=4)"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "copied elsewhere");
+
+  // With dragDrop "1" only the first file is opened in the editor.
+  App().dragDrop = "1";
+  Drop({tmp_.file("c.LOG"), tmp_.file("a.txt")});
+  EXPECT_EQ(form_->RichEdit1()->toPlainText(), "third file\n");
+  EXPECT_EQ(Rows(), before + 2);
+}
+
+TEST_F(MailWindow, OnlyDragsFromOutsideWithLocalFilesAreTaken) {
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(tmp_.file("a.txt").c_str())});
+  QMimeData text;
+  text.setText("plain text");
+  QMimeData web;
+  web.setUrls({QUrl("http://example.jp/a.txt")});
+  EXPECT_EQ(DroppedLocalFiles(nullptr, &files), (std::vector<std::string>{tmp_.file("a.txt")}));
+  EXPECT_TRUE(DroppedLocalFiles(form_->Memo1(), &files).empty());  // dragged inside the program
+  EXPECT_TRUE(DroppedLocalFiles(nullptr, &text).empty());
+  EXPECT_TRUE(DroppedLocalFiles(nullptr, &web).empty());
+  App().patrolBusy = true;
+  EXPECT_TRUE(DroppedLocalFiles(nullptr, &files).empty());
+  // The views take no drop themselves.
+  EXPECT_FALSE(form_->RichEdit1()->acceptDrops());
+  EXPECT_FALSE(form_->RichEdit1()->viewport()->acceptDrops());
+  EXPECT_TRUE(form_->acceptDrops());
+}
+
+}  // namespace

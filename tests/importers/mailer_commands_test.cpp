@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/Helpers.h"
+#include "core/Status.h"
+#include "importers/DroppedFiles.h"
+#include "importers/MailImport.h"
+#include "importers/MailerCommands.h"
+#include "platform/Codec.h"
+#include "tests/importers/DbxBuilder.h"
+#include "tests/importers/MailParserFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+using testing_support::ReadFile;
+using testing_support::ScriptedDialogs;
+using testing_support::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The scripted dialogs, keeping what each open dialog was asked to show.
+class RecordingDialogs : public ScriptedDialogs {
+ public:
+  std::vector<platform::FileDialogRequest> requests;
+  std::vector<std::string> OpenFiles(const platform::FileDialogRequest& r) override {
+    requests.push_back(r);
+    return ScriptedDialogs::OpenFiles(r);
+  }
+};
+
+struct Expected {
+  void (*handler)();
+  const char* title;  // UTF-8
+  const char* filter;
+  const char* start;
+  const char* end;
+  int kind;
+  std::string SettingsFields::*folder;
+  std::string SettingsFields::*date;
+  const char* mailer;
+};
+
+const Expected kCommands[] = {
+    {&OutlookExpress51Click, "Outlook Express5 ﾒｰﾙ　速攻ｲﾝｽﾄｰﾙ(複数選択可能)",
+     "Outlook Express5 ﾒｰﾙ|*.dbx|すべてのﾌｧｲﾙ(*.*)|*.*", "Return-Path:", "", 3, &SettingsFields::OE5MailFolder,
+     &SettingsFields::OE5MailDate, "Outlook Express5"},
+    {&OutlookExpress5eml1Click, "Outlook Express5 ﾒｰﾙ　速攻ｲﾝｽﾄｰﾙ(複数選択可能)",
+     "Outlook Express5 ﾒｰﾙ(*.eml)|*.eml|すべてのﾌｧｲﾙ(*.*)|*.*", "", "", 0, &SettingsFields::InternetMailFolder5,
+     &SettingsFields::InternetMailDate5, "Outlook Express5"},
+    {&NetscapeS1Click, "Netscape ﾒｰﾙ　速攻ｲﾝｽﾄｰﾙ(複数選択可能)", "Netscape ﾒｰﾙ|*.*|すべてのﾌｧｲﾙ(*.*)|*.*", "From - ",
+     "", 0, &SettingsFields::InternetMailFolder1, &SettingsFields::InternetMailDate1, "Netscape"},
+    {&BeckyB1Click, "Becky! ﾒｰﾙ　速攻ｲﾝｽﾄｰﾙ(複数選択可能)", "Becky! ﾒｰﾙ(*.mbx)|*.mbx|すべてのﾌｧｲﾙ(*.*)|*.*", "", ".",
+     0, &SettingsFields::InternetMailFolder2, &SettingsFields::InternetMailDate2, "Becky!"},
+    {&EudraProU1Click, "EudoraPro ﾒｰﾙ　速攻ｲﾝｽﾄｰﾙ(複数選択可能)", "EudoraPro ﾒｰﾙ(*.mbx)|*.mbx|すべてのﾌｧｲﾙ(*.*)|*.*",
+     "From ???@???", "", 0, &SettingsFields::InternetMailFolder3, &SettingsFields::InternetMailDate3, "EudoraPro"},
+    {&DatulaD1Click, "Datula ﾒｰﾙ　速攻ｲﾝｽﾄｰﾙ(複数選択可能)", "Datula ﾒｰﾙ(*.mbx)|*.mbx|すべてのﾌｧｲﾙ(*.*)|*.*", "", ".",
+     1, &SettingsFields::InternetMailFolder4, &SettingsFields::InternetMailDate4, "Datula"},
+    {&M8Click, "MyMailer ﾒｰﾙ　速攻ｲﾝｽﾄｰﾙ(複数選択可能)", "MyMailer ﾒｰﾙ(*.mbx)|*.mbx|すべてのﾌｧｲﾙ(*.*)|*.*", "", ".",
+     10, &SettingsFields::InternetMailFolder10, &SettingsFields::InternetMailDate10, "MyMailer"},
+    {&NotesT1Click, "Notes ﾒｰﾙ　速攻ｲﾝｽﾄｰﾙ(複数選択可能)", "Notes ﾒｰﾙ(*.txt)|*.txt|すべてのﾌｧｲﾙ(*.*)|*.*", "", ".", 2,
+     &SettingsFields::NotesMailFolder, &SettingsFields::NotesMailDate, "Notes"},
+};
+
+struct CommandFixture : MailParserFixture {
+  CommandFixture() {
+    AppState& a = App();
+    a.MyMailer = "MyMailer\t0\t1\t.\tmbx\tDate:\tFrom:\tSubject:\t";
+    a.Mailer = "before";
+    fs::create_directories(Path("mail"));
+    for (const Expected& e : kCommands) {
+      a.*e.folder = platform::Utf8ToSjis(Path("mail"));
+      a.*e.date = "2000/01/01/00:00:00";
+    }
+  }
+};
+
+TEST(MailerCommands, TableAsTheDialogAndTheImportSeeIt) {
+  CommandFixture fx;
+  const std::vector<MailerCommand> table = MailerCommandTable();
+  ASSERT_EQ(table.size(), std::size(kCommands));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const Expected& e = kCommands[i];
+    SCOPED_TRACE(e.title);
+    EXPECT_EQ(table[i].mailerKind, e.kind);
+    EXPECT_EQ(table[i].folderKey, e.folder);
+    EXPECT_EQ(table[i].dateKey, e.date);
+    RecordingDialogs dialogs;
+    dialogs.ExpectOpen({});  // cancelled
+    mailStartMarker = mailEndMarker = "stale";
+    e.handler();
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(platform::SjisToUtf8(dialogs.requests[0].title), e.title);
+    EXPECT_EQ(platform::SjisToUtf8(dialogs.requests[0].filter), e.filter);
+    EXPECT_EQ(dialogs.requests[0].initialDir, fx.Path("mail"));
+    EXPECT_TRUE(dialogs.requests[0].multiSelect);
+    EXPECT_EQ(mailStartMarker, e.start);
+    EXPECT_EQ(mailEndMarker, e.end);
+    // Cancelled: the keys and Mailer stay.
+    EXPECT_EQ(App().*e.date, "2000/01/01/00:00:00");
+    EXPECT_EQ(App().*e.folder, platform::Utf8ToSjis(fx.Path("mail")));
+    EXPECT_EQ(App().Mailer, "before");
+  }
+}
+
+TEST(MailerCommands, KeysStoredAfterAReadOnly) {
+  CommandFixture fx;
+  AppState& a = App();
+  fs::create_directories(fx.Path("box"));
+  const std::string mail = "Date: Mon, 7 Dec 2026 10:00:00\r\nSubject: n\r\n\r\nbody\r\n\r\n.\r\n";
+  WriteFile(fx.Path("box/notes.txt"), mail);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("box/missing.txt")});
+    dialogs.ExpectMessage("missing.txtが読めません");
+    NotesT1Click();
+  }
+  EXPECT_EQ(a.NotesMailDate, "2000/01/01/00:00:00");
+  EXPECT_EQ(a.Mailer, "before");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("box/notes.txt")});
+    WriteFile(fx.Path("box/notes.txt"), "PostedDate:  2026/12/07 10:00:00\r\nSubject: n\r\n\r\nbody\r\n\r\n.\r\n");
+    NotesT1Click();
+  }
+  EXPECT_EQ(a.NotesMailDate, "2026/12/07 10:00:00");
+  EXPECT_EQ(a.NotesMailFolder, platform::Utf8ToSjis(fx.Path("box/")));
+  EXPECT_EQ(a.Mailer, "Notes");
+  // A folder key that names no folder (a path of another system) opens the work folder and keeps its value.
+  a.InternetMailFolder2 = "C:\\Mail";
+  RecordingDialogs dialogs;
+  dialogs.ExpectOpen({});
+  BeckyB1Click();
+  EXPECT_EQ(dialogs.requests[0].initialDir, fx.work.path());
+  EXPECT_EQ(a.InternetMailFolder2, "C:\\Mail");
+}
+
+TEST(MailerCommands, MyMailerWithBothMarkerSwitches) {
+  CommandFixture fx;
+  AppState& a = App();
+  a.MyMailer = J("私の\t1\t1\t----\ttxt\t日付：\tFrom:\tSubject:\t本文：\t");
+  RecordingDialogs dialogs;
+  dialogs.ExpectOpen({});
+  M8Click();
+  EXPECT_EQ(mailStartMarker, "----");
+  EXPECT_EQ(mailEndMarker, "----");
+  EXPECT_EQ(a.myMailerDateHeader, J("日付："));
+  EXPECT_EQ(a.myMailerBodySeparator, J("本文："));
+  EXPECT_EQ(platform::SjisToUtf8(dialogs.requests[0].filter), "私の ﾒｰﾙ(*.txt)|*.txt|すべてのﾌｧｲﾙ(*.*)|*.*");
+  // The parser splits by the start marker alone.
+  WriteFile(fx.Path("my.txt"), J("----\r\n日付：Mon, 1 Dec 2026 10:00:00\r\n本文：\r\none\r\n----\r\n日付：Mon, 2 Dec 2026 "
+                                 "10:00:00\r\n本文：\r\ntwo\r\n"));
+  dialogs.ExpectOpen({fx.Path("my.txt")});
+  M8Click();
+  ASSERT_EQ(fx.installs.size(), 2u);
+  EXPECT_EQ(a.InternetMailDate10, "2026/12/02 10:00:00");
+  EXPECT_EQ(a.Mailer, J("私の"));
+}
+
+TEST(MailerCommands, BeckyTwiceBringsTheNewestAgainAndNothingOlder) {
+  CommandFixture fx;
+  App().MailOption = "1\t1\t1\t1\t0\t0\t24\t0\t0\t0\t1\t";
+  auto mail = [](int day) {
+    return "Date: Mon, " + std::to_string(day) + " Dec 2026 10:00:00\r\nSubject: d" + std::to_string(day) +
+           "\r\n\r\nbody\r\n.\r\n";
+  };
+  WriteFile(fx.Path("mail/in.mbx"), mail(1) + mail(3) + mail(2));
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("mail/in.mbx")});
+  BeckyB1Click();
+  EXPECT_EQ(fx.installs.size(), 2u);  // d2 is older than d3, taken before it
+  EXPECT_EQ(App().InternetMailDate2, "2026/12/03 10:00:00");
+  fx.installs.clear();
+  dialogs.ExpectOpen({fx.Path("mail/in.mbx")});
+  BeckyB1Click();
+  ASSERT_EQ(fx.installs.size(), 1u);
+  EXPECT_NE(fx.installs[0].text.find("Subject: d3"), std::string::npos);
+}
+
+// ---- the automatic search ----
+
+TEST(AutomaticSearch, SectionsPerFileAndTheResultFile) {
+  CommandFixture fx;
+  App().MailOption = "0\t0\t1\t0\t0\t0\t24\t0\t0\t0\t1\t";
+  DbxBuilder b;
+  b.Root(b.Node({{b.Record84(b.Chain("Subject: about tokyo\r\n\r\nsee http://tokyo.example/ tokyo\r\nother\r\n"))}}));
+  WriteFile(fx.Path("f.dbx"), b.data);
+  DbxBuilder empty;
+  empty.Root(empty.Node({}));
+  WriteFile(fx.Path("empty.dbx"), empty.data);
+  WriteFile(fx.Path("p.html"), platform::ConvertEncoding(
+                                   "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">"
+                                   "</head><body><p>東京の天気</p><p>大阪</p></body></html>",
+                                   "UTF-8", "EUC-JP"));
+  WriteFile(fx.Path("blank.html"), "<html><body><script>x</script></body></html>");
+  WriteFile(fx.Path("t.txt"), J("東京 tokyo\r\nnothing\r\n"));
+  WriteFile(fx.Path("x.doc"), "tokyo");
+  WriteFile(fx.Path("accessList.txt"), fx.Path("f.dbx") + "\r\n" + fx.Path("empty.dbx") + "\r\n" + fx.Path("p.html") +
+                                           "\r\n" + fx.Path("blank.html") + "\r\n" + fx.Path("t.txt") + "\r\n" +
+                                           fx.Path("gone.txt") + "\r\n" + fx.Path("x.doc") + "\r\n");
+  WriteFile(fx.Path("keyword.txt"), J("tokyo\r\n東京\r\n"));
+  WriteFile(fx.Path("FindUrl.txt"), "stale tokyo line\r\n");  // never credited to the empty .dbx
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("empty.dbxが読めません");
+  Find1Click();
+  const std::string rule(37, '=');
+  auto section = [&](const std::string& name) {
+    return rule + "\r\n" + platform::Utf8ToSjis(fx.Path(name)) + "\r\n" + rule + "\r\n";
+  };
+  const std::string expected = section("f.dbx") + "Subject: about tokyo\r\nsee http://tokyo.example/ tokyo\r\n" +
+                               section("p.html") + J("東京の天気\r\n") + section("blank.html") + section("t.txt") +
+                               J("東京 tokyo\r\n東京 tokyo\r\n") + section("x.doc");
+  EXPECT_EQ(ReadFile(fx.Path("maildataList.txt")), expected);
+  EXPECT_EQ(EditorText(), expected);
+  EXPECT_FALSE(fs::exists(fx.Path("FindUrl.txt")));
+
+  // An empty keyword list: headings only.
+  WriteFile(fx.Path("keyword.txt"), "");
+  WriteFile(fx.Path("accessList.txt"), fx.Path("t.txt") + "\r\n");
+  Find1Click();
+  EXPECT_EQ(ReadFile(fx.Path("maildataList.txt")), section("t.txt"));
+  // Without a keyword list nothing happens.
+  fs::remove(fx.Path("keyword.txt"));
+  fs::remove(fx.Path("maildataList.txt"));
+  Find1Click();
+  EXPECT_FALSE(fs::exists(fx.Path("maildataList.txt")));
+}
+
+TEST(AutomaticSearch, AnyBytesInTheListsAndBusyPatrol) {
+  CommandFixture fx;
+  std::string junk(3000, 'x');
+  for (std::size_t i = 0; i < junk.size(); i += 7) junk[i] = static_cast<char>(i);
+  WriteFile(fx.Path("accessList.txt"), junk + "\r\nC:\\Mail\\inbox.dbx\r\nC:\\a.txt\r\n" + fx.Path("mail") +
+                                           "\r\n" + std::string(100000, 'p') + ".txt\r\n");
+  WriteFile(fx.Path("keyword.txt"), junk + "\r\n\r\n");
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("C:\\Mail\\inbox.dbxが読めません");
+  Find1Click();
+  EXPECT_TRUE(fs::exists(fx.Path("maildataList.txt")));
+  // While a patrol runs the commands do nothing.
+  App().patrolBusy = true;
+  fs::remove(fx.Path("maildataList.txt"));
+  Find1Click();
+  BeckyB1Click();
+  EXPECT_FALSE(fs::exists(fx.Path("maildataList.txt")));
+}
+
+// ---- dropped files ----
+
+TEST(DroppedFiles, ExtensionTable) {
+  const std::string defaults = "*.txt;*.log";
+  const std::pair<const char*, bool> cases[] = {
+      {"/a/b/NOTE.TXT", true}, {"/a/page.html", false}, {"/a/noext", false}, {"/a.b/noext", false},
+      {"/a/x.t", true},        {"/a/x.log", true},       {"/a/x.", true},    {"/a/x.lo", true},
+  };
+  for (auto [path, taken] : cases) EXPECT_EQ(DroppedFileTaken(path, defaults), taken) << path;
+  EXPECT_FALSE(DroppedFileTaken("/a/x", ""));
+  EXPECT_TRUE(DroppedFileTaken("/a/x.HTML", "*.Html"));
+}
+
+}  // namespace
