@@ -10,13 +10,17 @@
 #include "platform/Dialogs.h"
 #include "platform/Sjis.h"
 
-bool DroppedFileTaken(const std::string& path, const std::string& fileExtension) {
+std::string LowerCaseExtension(const std::string& path) {
   const std::size_t dot = path.rfind('.');
   const std::size_t sep = path.find_last_of("/\\:");
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return false;
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return {};
+  return platform::SjisToLowerAscii(path.substr(dot));
+}
+
+bool DroppedFileTaken(const std::string& path, const std::string& fileExtension) {
   // The extension as CP932 text, so that it is compared with the pattern list character by character.
-  const std::string ext = platform::SjisToLowerAscii(platform::Utf8ToSjis(path.substr(dot)));
-  return PosOf(ext, platform::SjisToLowerAscii(fileExtension)) > 0;
+  const std::string ext = platform::Utf8ToSjis(LowerCaseExtension(path));
+  return !ext.empty() && PosOf(ext, platform::SjisToLowerAscii(fileExtension)) > 0;
 }
 
 void InstallDroppedFiles(const std::vector<std::string>& paths) {

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// The extension of a path (from its last "." after the last "/", "\\" or
+// ":"), ASCII letters lower-cased; empty when there is none.
+std::string LowerCaseExtension(const std::string& path);
+
 // True when the extension of path (from its last "." after the last folder
 // separator, without regard to case) occurs in the pattern list (for example
 // "*.txt;*.log"); a path without extension is never taken.

@@ -20,18 +20,6 @@ bool StartsWith(std::string_view line, std::string_view key) {
   return !key.empty() && line.size() >= key.size() && line.compare(0, key.size(), key) == 0;
 }
 
-// Header names compare without regard to case, as mailers write them.
-bool StartsWithNoCase(std::string_view line, std::string_view key) {
-  if (line.size() < key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    char a = line[i], b = key[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
-    if (a != b) return false;
-  }
-  return true;
-}
-
 std::optional<int> Number(std::string_view s) {
   if (!IsNumberString(s)) return std::nullopt;
   bool negative = false;
@@ -67,7 +55,7 @@ std::size_t HeaderEnd(const std::vector<std::string>& lines, std::size_t begin, 
 std::string MultipartBoundary(const std::vector<std::string>& header) {
   for (const std::string& line : header) {
     if (line.empty()) break;
-    if (!StartsWithNoCase(line, "Content-Type:")) continue;
+    if (!HeaderStartsWith(line, "Content-Type:")) continue;
     const std::string lower = platform::SjisToLowerAscii(line);
     const std::size_t at = lower.find("boundary=");
     if (at == std::string::npos) continue;
@@ -119,7 +107,7 @@ void ReducePart(const std::vector<std::string>& lines, std::size_t begin, std::s
       else if (lower.find("text/html") != std::string::npos) type = Type::Html;
       else if (lower.find("multipart/") != std::string::npos) type = Type::Multi;
     }
-    if (StartsWithNoCase(line, "Content-Transfer-Encoding:")) encoding = lower.substr(26);
+    if (HeaderStartsWith(line, "Content-Transfer-Encoding:")) encoding = lower.substr(26);
   }
   const std::size_t bodyBegin = h < end ? h + 1 : end;
   if (type == Type::Multi) {
@@ -171,6 +159,17 @@ int HexValue(char c) {
 }
 
 }  // namespace
+
+bool HeaderStartsWith(std::string_view line, std::string_view key) {
+  if (line.size() < key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    char a = line[i], b = key[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
 
 std::string CutOnCharBoundary(std::string_view text, std::size_t n) {
   if (text.size() <= n) return std::string(text);

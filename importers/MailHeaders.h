@@ -50,5 +50,9 @@ void ParseNiftyMailHeader(int number, std::string_view dateLine, std::string_vie
 // the first line is never joined.
 void UnfoldHeaderLines(platform::StringList& lines);
 
+// True when line starts with the header name, letters compared without regard
+// to case as mailers write header names.
+bool HeaderStartsWith(std::string_view line, std::string_view name);
+
 // The first n bytes of text, never ending inside a double-byte character.
 std::string CutOnCharBoundary(std::string_view text, std::size_t n);

@@ -32,17 +32,6 @@ struct MailRange {
   std::size_t begin, end;  // [begin, end) in the input lines
 };
 
-bool StartsWithNoCase(std::string_view line, std::string_view key) {
-  if (line.size() < key.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    char a = line[i], b = key[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
-    if (a != b) return false;
-  }
-  return true;
-}
-
 std::vector<MailRange> SplitBySeparator(const std::vector<std::string>& lines) {
   std::vector<MailRange> mails;
   const std::string& sep = DbxMessageSeparator();
@@ -156,8 +145,8 @@ MailText MakeMailText(const std::vector<std::string>& src, std::size_t begin, st
     if (LineStartsWith(l, "Date:") || LineStartsWith(l, "PostedDate:")) m.date = l;
     else if (LineStartsWith(l, "From:")) m.from = ConvertToShiftJis(l, "mime");
     else if (LineStartsWith(l, "Subject:")) m.subject = ConvertToShiftJis(l, "mime");
-    if (StartsWithNoCase(l, "Content-Type:")) charset = DetectCharsetName(platform::SjisToLowerAscii(l));
-    else if (StartsWithNoCase(l, "Content-Transfer-Encoding:")) encoding = l.substr(26);
+    if (HeaderStartsWith(l, "Content-Type:")) charset = DetectCharsetName(platform::SjisToLowerAscii(l));
+    else if (HeaderStartsWith(l, "Content-Transfer-Encoding:")) encoding = l.substr(26);
   }
   bool rebuilt = false;
   std::string text;

@@ -13,6 +13,7 @@
 #include "core/ViewHooks.h"
 #include "docbuild/FileCommands.h"
 #include "html/HtmlToText.h"
+#include "importers/DroppedFiles.h"
 #include "importers/MailImport.h"
 #include "importers/MailParser.h"
 #include "platform/Codec.h"
@@ -30,14 +31,6 @@ std::string AllFiles() { return J("|すべてのﾌｧｲﾙ(*.*)|*.*"); }
 std::string StartFolder(const std::string& key) {
   const std::string path = platform::SjisToUtf8(key);
   return !path.empty() && platform::IsRealFolder(path) ? path : workDir;
-}
-
-// The extension of a path from its last "." after the last separator, lower-cased.
-std::string LowerExtension(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t sep = path.find_last_of("/\\:");
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return {};
-  return platform::SjisToLowerAscii(path.substr(dot));
 }
 
 void RemoveFile(const std::string& path) {
@@ -171,7 +164,7 @@ void Find1Click() {
     const std::string shown = platform::Utf8ToSjis(path);
     ShowStatus(J("ﾌｧｲﾙ読み込み中・・・ ") + shown);
     platform::StringList fileLines;
-    const std::string ext = LowerExtension(path);
+    const std::string ext = LowerCaseExtension(path);
     if (ext == ".dbx") {
       // A path never shows another file's mails.
       RemoveFile(findUrl);
