@@ -71,8 +71,9 @@ class WorkFiles {
   std::vector<std::string> paths_;
 };
 
-void SaveWorkFile(const std::string& path, const std::string& data) {
-  if (!platform::WriteFileAtomic(path, data))
+// Work files are thrown away after the merge: written without a flush to disk.
+void SaveWorkFile(const std::string& path, std::string_view data) {
+  if (!platform::WriteWorkFile(path, data))
     throw platform::AppError(J("ファイルの作成に失敗しました。") + "\r\n" + platform::Utf8ToSjis(path));
 }
 
@@ -107,15 +108,18 @@ void ExportSections(const platform::StringList& lines, const std::vector<QuarnIn
     const std::string txt = platform::JoinPath(temp, WorkName(k, ".txt"));
     work.Add(txt);
     TestLogStr(WorkName(k, ".txt"), entries[k].caption);
-    SaveWorkFile(txt, SectionText(lines, from, to));
-    texts.push_back(txt);
+    texts.push_back(SectionText(lines, from, to));
+    SaveWorkFile(txt, texts.back());
   }
-  std::string list;
+  // Each section text converted as its work file holds it.
+  std::string list, pdf;
   for (std::size_t k = 0; k < texts.size(); ++k) {
-    const std::string pdf = platform::JoinPath(temp, WorkName(k, ".pdf"));
-    work.Add(pdf);
-    Convert(texts[k], pdf, g);
-    list.append(pdf).append("\r\n");
+    const std::string path = platform::JoinPath(temp, WorkName(k, ".pdf"));
+    work.Add(path);
+    pdf.clear();
+    WritePdf(std::move(texts[k]), g, pdf);
+    SaveWorkFile(path, pdf);
+    list.append(path).append("\r\n");
   }
   const std::string listPath = platform::JoinPath(temp, "pdffilelist.txt");
   work.Add(listPath);

@@ -18,6 +18,27 @@ constexpr std::string_view kWidths = "231 389 500 631 631 500";
 
 [[noreturn]] void Fail(const char* utf8) { throw platform::AppError(J(utf8)); }
 
+// The file being written: bytes go to s; with a file descriptor they are
+// written out whenever a page is done and s holds a megabyte, so a long text
+// never needs its whole PDF in memory. Pos() is the byte offset in the file.
+class PdfOut {
+ public:
+  PdfOut(std::string& buffer, int fd) : s(buffer), base_(buffer.size()), fd_(fd) {}
+  std::uint64_t Pos() const { return flushed_ + s.size() - base_; }
+  void Flush(bool all = false) {
+    if (fd_ < 0 || (!all && s.size() < (1u << 20))) return;
+    if (!platform::WriteAll(fd_, s)) Fail("ファイルの作成に失敗しました。");
+    flushed_ += s.size();
+    s.clear();
+  }
+  std::string& s;
+
+ private:
+  std::size_t base_;
+  int fd_;
+  std::uint64_t flushed_ = 0;
+};
+
 // Numbers are written in the C locale whatever the user's locale is.
 void AppendInt(std::string& out, std::int64_t v) {
   char buf[24];
@@ -46,55 +67,64 @@ void Line(std::string& out, std::string_view text) {
   out.push_back('\n');
 }
 
-void ObjLine(std::string& out, std::uint64_t number) {
-  AppendInt(out, static_cast<std::int64_t>(number));
-  out.append(" 0 obj\n");
-}
-
 // One text line as "<" two lower-case hex digits per byte ">".
 void WriteHexString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  const std::size_t at = out.size();
-  out.resize(at + 2 * text.size() + 2);
-  char* p = out.data() + at;
-  *p++ = '<';
-  for (unsigned char c : text) {
-    *p++ = kHex[c >> 4];
-    *p++ = kHex[c & 15];
+  char buf[512];
+  out.push_back('<');
+  while (!text.empty()) {
+    const std::size_t n = std::min(text.size(), sizeof buf / 2);
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      buf[2 * i] = kHex[c >> 4];
+      buf[2 * i + 1] = kHex[c & 15];
+    }
+    out.append(buf, 2 * n);
+    text.remove_prefix(n);
   }
-  *p = '>';
+  out.push_back('>');
 }
 
-// The content stream of one page; nothing for a page without lines.
-void WriteTextStream(std::string& out, const PdfGeometry& g, const CPStringList& lines, int first, int last) {
-  if (first >= last) return;
-  Line(out, "BT");
-  out.push_back('/');
-  out.append(kFontName);
-  out.push_back(' ');
-  AppendInt(out, g.fontSize);
-  out.append(" Tf\n0 0 0 rg ");
-  AppendInt(out, g.fontSize);
-  out.append(" TL ");
-  AppendInt(out, g.leftMargin);
-  out.push_back(' ');
-  AppendFixed6(out, static_cast<double>(g.pageHeight - g.topMargin) - g.fontSize * 0.87);
-  out.append(" Td ");
-  WriteHexString(out, lines.Get(first));
-  out.append(" Tj\n");
-  for (int i = first + 1; i < last; ++i) {
-    out.append("T* ");
-    WriteHexString(out, lines.Get(i));
-    out.append(" Tj\n");
+// Calls f(chunk) for every line of the wrapped form of lines, in order; the
+// chunks are views of the lines' bytes.
+template <class F>
+void ForEachWrappedLine(const CPStringList& lines, const PdfGeometry& g, F&& f) {
+  const std::int64_t width = static_cast<std::int64_t>(g.pageWidth) - 2 * g.leftMargin;
+  const std::int64_t size = g.fontSize;
+  const std::int64_t half = size / 2;
+  for (int i = 0; i < lines.GetCount(); ++i) {
+    const std::string_view line = lines.Get(i);
+    if (TextWidth(line, g.fontSize) <= width) {
+      f(line);
+      continue;
+    }
+    std::size_t start = 0, at = 0;
+    while (at < line.size()) {
+      // The PDF's CMap reads a lead byte and whatever follows it as one code.
+      if (platform::IsSjisLead(static_cast<unsigned char>(line[at]))) {
+        at = std::min(at + 2, line.size());
+        if (static_cast<std::int64_t>(at - start) * half > width - size) {
+          f(line.substr(start, at - start));
+          start = at;
+        }
+      } else {
+        ++at;
+        if (static_cast<std::int64_t>(at - start) * half > width - half) {
+          f(line.substr(start, at - start));
+          start = at;
+        }
+      }
+    }
+    if (start < line.size()) f(line.substr(start));
   }
-  Line(out, "ET");
 }
 
 // Stores the offset of the next object and writes its first line.
-std::uint64_t BeginObject(std::string& out, std::size_t base, CPDFObjMemManager& offsets) {
+std::uint64_t BeginObject(PdfOut& o, CPDFObjMemManager& offsets) {
   const std::uint64_t number = offsets.count + 1;
-  offsets.table[offsets.count] = out.size() - base;
-  ObjLine(out, number);
+  offsets.table[offsets.count] = o.Pos();
+  AppendInt(o.s, static_cast<std::int64_t>(number));
+  o.s.append(" 0 obj\n");
   return number;
 }
 void EndObject(CPDFObjMemManager& offsets) {
@@ -102,8 +132,9 @@ void EndObject(CPDFObjMemManager& offsets) {
   offsets.Grow();
 }
 
-void WriteFontObject(std::string& out, std::size_t base, CPDFObjMemManager& offsets) {
-  BeginObject(out, base, offsets);
+void WriteFontObject(PdfOut& o, CPDFObjMemManager& offsets) {
+  std::string& out = o.s;
+  BeginObject(o, offsets);
   Line(out, "<<");
   Line(out, "/Type /Font");
   out.append("/Name /").append(kFontName).push_back('\n');
@@ -122,55 +153,105 @@ void WriteFontObject(std::string& out, std::size_t base, CPDFObjMemManager& offs
   EndObject(offsets);
 }
 
+// Writes the page object and the first lines of its content stream's object;
+// returns the stream's number.
+std::uint64_t BeginPage(PdfOut& o, CPDFObjMemManager& offsets, CPStringList& kids, const PdfGeometry& g) {
+  std::string& out = o.s;
+  const std::uint64_t page = BeginObject(o, offsets);
+  std::string number;
+  AppendInt(number, static_cast<std::int64_t>(page));
+  kids.Add(number);
+  Line(out, "<<");
+  Line(out, "/Type /Page");
+  Line(out, "/Parent 2 0 R");
+  Line(out, "/Resources");
+  Line(out, "<<");
+  out.append("/Font << /").append(kFontName).append(" 3 0 R >>\n");
+  Line(out, "/ProcSet [ /PDF /Text ]");
+  Line(out, ">>");
+  out.append("/MediaBox [ 0 0 ");
+  AppendInt(out, g.pageWidth);
+  out.push_back(' ');
+  AppendInt(out, g.pageHeight);
+  out.append(" ]\n/Contents ");
+  AppendInt(out, static_cast<std::int64_t>(page + 1));
+  out.append(" 0 R\n");
+  Line(out, ">>");
+  Line(out, "endobj");
+  EndObject(offsets);
+
+  const std::uint64_t stream = BeginObject(o, offsets);
+  out.append("<< /Length ");
+  AppendInt(out, static_cast<std::int64_t>(stream + 1));
+  out.append(" 0 R >>\nstream\n");
+  return stream;
+}
+
+// Ends the content stream and writes its length object.
+void EndPage(PdfOut& o, CPDFObjMemManager& offsets, std::uint64_t length) {
+  Line(o.s, "endstream");
+  Line(o.s, "endobj");
+  EndObject(offsets);
+  BeginObject(o, offsets);
+  AppendInt(o.s, static_cast<std::int64_t>(length));
+  o.s.append("\nendobj\n");
+  EndObject(offsets);
+  o.Flush();
+}
+
+// The content stream's lines: the first with the text state and the
+// baseline, each further one moved down by the leading; nothing on a page
+// without lines.
+void WriteTextStreamLine(std::string& out, const PdfGeometry& g, std::string_view line, bool first) {
+  if (first) {
+    Line(out, "BT");
+    out.push_back('/');
+    out.append(kFontName);
+    out.push_back(' ');
+    AppendInt(out, g.fontSize);
+    out.append(" Tf\n0 0 0 rg ");
+    AppendInt(out, g.fontSize);
+    out.append(" TL ");
+    AppendInt(out, g.leftMargin);
+    out.push_back(' ');
+    AppendFixed6(out, static_cast<double>(g.pageHeight - g.topMargin) - g.fontSize * 0.87);
+    out.append(" Td ");
+  } else {
+    out.append("T* ");
+  }
+  WriteHexString(out, line);
+  out.append(" Tj\n");
+}
+
 // Wraps and pages the lines and writes every page's three objects: the page,
 // its content stream and the stream's length.
-void WritePageObject(std::string& out, std::size_t base, CPDFObjMemManager& offsets, const CPStringList& text,
-                     CPStringList& kids, const PdfGeometry& g) {
-  const CPStringList lines = WrapLines(text, g);
-  const int n = lines.GetCount();
+void WritePageObject(PdfOut& o, CPDFObjMemManager& offsets, const CPStringList& text, CPStringList& kids,
+                     const PdfGeometry& g) {
+  int n = 0;
+  ForEachWrappedLine(text, g, [&n](std::string_view) { ++n; });
   const int perPage = LinesPerPage(n, g);
-  const int pages = n == 0 ? 1 : (n + perPage - 1) / perPage;
-  for (int k = 0; k < pages; ++k) {
-    const std::uint64_t page = BeginObject(out, base, offsets);
-    std::string number;
-    AppendInt(number, static_cast<std::int64_t>(page));
-    kids.Add(number);
-    Line(out, "<<");
-    Line(out, "/Type /Page");
-    Line(out, "/Parent 2 0 R");
-    Line(out, "/Resources");
-    Line(out, "<<");
-    out.append("/Font << /").append(kFontName).append(" 3 0 R >>\n");
-    Line(out, "/ProcSet [ /PDF /Text ]");
-    Line(out, ">>");
-    out.append("/MediaBox [ 0 0 ");
-    AppendInt(out, g.pageWidth);
-    out.push_back(' ');
-    AppendInt(out, g.pageHeight);
-    out.append(" ]\n/Contents ");
-    AppendInt(out, static_cast<std::int64_t>(page + 1));
-    out.append(" 0 R\n");
-    Line(out, ">>");
-    Line(out, "endobj");
-    EndObject(offsets);
-
-    const std::uint64_t stream = BeginObject(out, base, offsets);
-    out.append("<< /Length ");
-    AppendInt(out, static_cast<std::int64_t>(stream + 1));
-    out.append(" 0 R >>\nstream\n");
-    const std::size_t start = out.size();
-    const int first = k * perPage;
-    WriteTextStream(out, g, lines, first, std::min(n, first + perPage));
-    const std::size_t length = out.size() - start;
-    Line(out, "endstream");
-    Line(out, "endobj");
-    EndObject(offsets);
-
-    BeginObject(out, base, offsets);
-    AppendInt(out, static_cast<std::int64_t>(length));
-    out.append("\nendobj\n");
-    EndObject(offsets);
+  int onPage = 0;
+  std::uint64_t start = 0;
+  ForEachWrappedLine(text, g, [&](std::string_view line) {
+    if (onPage == perPage) {
+      Line(o.s, "ET");
+      EndPage(o, offsets, o.Pos() - start);
+      onPage = 0;
+    }
+    if (onPage == 0) {
+      BeginPage(o, offsets, kids, g);
+      start = o.Pos();
+    }
+    WriteTextStreamLine(o.s, g, line, onPage == 0);
+    ++onPage;
+  });
+  if (n == 0) {
+    BeginPage(o, offsets, kids, g);
+    EndPage(o, offsets, 0);
+    return;
   }
+  Line(o.s, "ET");
+  EndPage(o, offsets, o.Pos() - start);
 }
 
 void WriteXref(std::string& out, const std::vector<std::uint64_t>& table, std::uint32_t count) {
@@ -183,18 +264,68 @@ void WriteXref(std::string& out, const std::vector<std::uint64_t>& table, std::u
   }
 }
 
+// The whole file into o.
+void WritePdfTo(std::string text, const PdfGeometry& g, PdfOut& o) {
+  CPStringList lines;
+  lines.LoadFromFile(std::move(text));
+  CPDFObjMemManager offsets(1000, 1000);
+  offsets.count = 2;  // 1 the catalog and 2 the page tree, written last
+  CPStringList kids;
+  std::string& out = o.s;
+  Line(out, "%PDF-1.2");
+  WriteFontObject(o, offsets);
+  WritePageObject(o, offsets, lines, kids, g);
+
+  offsets.table[0] = o.Pos();
+  Line(out, "1 0 obj");
+  Line(out, "<<");
+  Line(out, "/Type /Catalog");
+  Line(out, "/Pages 2 0 R");
+  Line(out, ">>");
+  Line(out, "endobj");
+
+  offsets.table[1] = o.Pos();
+  Line(out, "2 0 obj");
+  Line(out, "<<");
+  Line(out, "/Type /Pages");
+  Line(out, "/Kids [");
+  for (int i = 0; i < kids.GetCount(); ++i) {
+    out.push_back(' ');
+    out.append(kids.Get(i));
+    out.append(" 0 R\n");
+  }
+  Line(out, " ]");
+  out.append("/Count ");
+  AppendInt(out, kids.GetCount());
+  out.push_back('\n');
+  Line(out, ">>");
+  Line(out, "endobj");
+
+  const std::uint64_t xref = o.Pos();
+  offsets.table[offsets.count] = xref;
+  WriteXref(out, offsets.table, offsets.count);
+  out.append("trailer\n<<\n/Size ");
+  AppendInt(out, offsets.count + 1);
+  out.append("\n/Root 1 0 R\n>>\nstartxref\n");
+  AppendInt(out, static_cast<std::int64_t>(xref));
+  out.append("\n%%EOF\n");
+  o.Flush(true);
+}
+
 }  // namespace
 
 void ThrowPdfIndexError() { Fail("インデックスの指定が不正です。"); }
 
-void CPStringList::LoadFromFile(std::string_view bytes) {
+void CPStringList::LoadFromFile(std::string bytes) {
   Clear();
-  const char* p = bytes.data();
-  const char* end = p + bytes.size();
+  bytes_ = std::move(bytes);
+  const char* const begin = bytes_.data();
+  const char* p = begin;
+  const char* end = p + bytes_.size();
   while (p < end) {
     const char* q = p;
     while (q < end && *q != '\r' && *q != '\n') ++q;
-    Add(std::string_view(p, static_cast<std::size_t>(q - p)));
+    spans_.Add({static_cast<std::size_t>(p - begin), static_cast<std::size_t>(q - p)});
     if (q == end) break;
     q += (*q == '\r' && q + 1 < end && q[1] == '\n') ? 2 : 1;
     p = q;
@@ -219,35 +350,9 @@ std::int64_t TextWidth(std::string_view text, int fontSize) {
 }
 
 CPStringList WrapLines(const CPStringList& lines, const PdfGeometry& g) {
-  const std::int64_t width = static_cast<std::int64_t>(g.pageWidth) - 2 * g.leftMargin;
-  const std::int64_t size = g.fontSize;
-  const std::int64_t half = size / 2;
   CPStringList out;
-  for (int i = 0; i < lines.GetCount(); ++i) {
-    const std::string_view line = lines.Get(i);
-    if (TextWidth(line, g.fontSize) <= width) {
-      out.Add(line);
-      continue;
-    }
-    std::size_t start = 0, at = 0;
-    while (at < line.size()) {
-      // The PDF's CMap reads a lead byte and whatever follows it as one code.
-      if (platform::IsSjisLead(static_cast<unsigned char>(line[at]))) {
-        at = std::min(at + 2, line.size());
-        if (static_cast<std::int64_t>(at - start) * half > width - size) {
-          out.Add(line.substr(start, at - start));
-          start = at;
-        }
-      } else {
-        ++at;
-        if (static_cast<std::int64_t>(at - start) * half > width - half) {
-          out.Add(line.substr(start, at - start));
-          start = at;
-        }
-      }
-    }
-    if (start < line.size()) out.Add(line.substr(start));
-  }
+  out.Reserve(static_cast<std::size_t>(lines.GetCount()), lines.ByteCount());
+  ForEachWrappedLine(lines, g, [&out](std::string_view chunk) { out.Add(chunk); });
   return out;
 }
 
@@ -265,63 +370,27 @@ int LinesPerPage(int n, const PdfGeometry& g) {
   return static_cast<int>(std::max<std::int64_t>(perPage, 1));
 }
 
-void WritePdf(std::string_view text, const PdfGeometry& g, std::string& out) {
-  const std::size_t base = out.size();
-  CPStringList lines;
-  lines.LoadFromFile(text);
-  CPDFObjMemManager offsets(1000, 1000);
-  offsets.count = 2;  // 1 the catalog and 2 the page tree, written last
-  CPStringList kids;
-  out.reserve(base + text.size() * 2 + text.size() / 8 + 4096);
-  Line(out, "%PDF-1.2");
-  WriteFontObject(out, base, offsets);
-  WritePageObject(out, base, offsets, lines, kids, g);
-
-  offsets.table[0] = out.size() - base;
-  Line(out, "1 0 obj");
-  Line(out, "<<");
-  Line(out, "/Type /Catalog");
-  Line(out, "/Pages 2 0 R");
-  Line(out, ">>");
-  Line(out, "endobj");
-
-  offsets.table[1] = out.size() - base;
-  Line(out, "2 0 obj");
-  Line(out, "<<");
-  Line(out, "/Type /Pages");
-  Line(out, "/Kids [");
-  for (int i = 0; i < kids.GetCount(); ++i) {
-    out.push_back(' ');
-    out.append(kids.Get(i));
-    out.append(" 0 R\n");
-  }
-  Line(out, " ]");
-  out.append("/Count ");
-  AppendInt(out, kids.GetCount());
-  out.push_back('\n');
-  Line(out, ">>");
-  Line(out, "endobj");
-
-  const std::uint64_t xref = out.size() - base;
-  offsets.table[offsets.count] = xref;
-  WriteXref(out, offsets.table, offsets.count);
-  out.append("trailer\n<<\n/Size ");
-  AppendInt(out, offsets.count + 1);
-  out.append("\n/Root 1 0 R\n>>\nstartxref\n");
-  AppendInt(out, static_cast<std::int64_t>(xref));
-  out.append("\n%%EOF\n");
+void WritePdf(std::string text, const PdfGeometry& g, std::string& out) {
+  PdfOut o(out, -1);
+  WritePdfTo(std::move(text), g, o);
 }
 
 void ConvertTextFileToPdf(const std::string& textPath, const std::string& pdfPath, std::uint16_t pageWidth,
                           std::uint16_t pageHeight, std::uint8_t leftMargin, std::uint8_t topMargin,
                           std::uint8_t fontSize) {
-  std::string pdf;
+  std::optional<std::string> text = platform::ReadWholeFile(textPath);
+  if (!text) Fail("ファイルの読み込みに失敗しました。");
+  const PdfGeometry g{pageWidth, pageHeight, leftMargin, topMargin, fontSize};
   try {
-    const std::optional<std::string> text = platform::ReadWholeFile(textPath);
-    if (!text) Fail("ファイルの読み込みに失敗しました。");
-    WritePdf(*text, PdfGeometry{pageWidth, pageHeight, leftMargin, topMargin, fontSize}, pdf);
+    std::string buffer;
+    buffer.reserve(1u << 21);
+    const bool written = platform::WriteFileAtomicWith(pdfPath, [&](int fd) {
+      PdfOut o(buffer, fd);
+      WritePdfTo(std::move(*text), g, o);
+      return true;
+    });
+    if (!written) Fail("ファイルの作成に失敗しました。");
   } catch (const std::bad_alloc&) {
     Fail("メモリを確保できませんでした。");
   }
-  if (!platform::WriteFileAtomic(pdfPath, pdf)) Fail("ファイルの作成に失敗しました。");
 }

@@ -38,25 +38,43 @@ const T* CPList<T>::Get(int index) const {
 }
 
 // Text lines (CP932 bytes). An empty line is a null entry and reads as "".
+// The lines' bytes are kept one after another in one buffer.
 class CPStringList {
  public:
-  void Add(std::string_view text) { list_.Add(std::string(text)); }
+  void Add(std::string_view text) {
+    spans_.Add({bytes_.size(), text.size()});
+    bytes_.append(text);
+  }
   std::string_view Get(int index) const {
-    const std::string* s = list_.Get(index);
-    return s ? std::string_view(*s) : std::string_view();
+    const Span* s = spans_.Get(index);
+    return s ? std::string_view(bytes_).substr(s->at, s->size) : std::string_view();
   }
-  int GetCount() const { return list_.GetCount(); }
-  void Clear() { list_.Clear(); }
+  int GetCount() const { return spans_.GetCount(); }
+  std::size_t ByteCount() const { return bytes_.size(); }
+  void Clear() {
+    spans_.Clear();
+    bytes_.clear();
+  }
   void Assign(const CPStringList& other) {
-    if (&other != this) list_ = other.list_;
+    if (&other != this) *this = other;
   }
-  // Replaces the contents with the lines of a whole file's bytes: CR LF, a
-  // lone CR or a lone LF ends a line; the bytes after the last line end form
-  // a last line; an empty text gives no lines.
-  void LoadFromFile(std::string_view bytes);
+  // Room for about n lines of bytes bytes in all.
+  void Reserve(std::size_t n, std::size_t bytes) {
+    spans_.Reserve(n);
+    bytes_.reserve(bytes);
+  }
+  // Replaces the contents with the lines of a whole file's bytes, which the
+  // list takes over without a copy: CR LF, a lone CR or a lone LF ends a line;
+  // the bytes after the last line end form a last line; an empty text gives
+  // no lines.
+  void LoadFromFile(std::string bytes);
 
  private:
-  CPList<std::string> list_;
+  struct Span {
+    std::size_t at, size;
+  };
+  CPList<Span> spans_;
+  std::string bytes_;
 };
 
 // The byte offsets of the objects written so far, by object number less one.
@@ -94,7 +112,7 @@ void ConvertTextFileToPdf(const std::string& textPath, const std::string& pdfPat
                           std::uint8_t fontSize);
 
 // The whole PDF file for a text (its raw bytes), appended to out.
-void WritePdf(std::string_view text, const PdfGeometry& g, std::string& out);
+void WritePdf(std::string text, const PdfGeometry& g, std::string& out);
 
 // Width in points: the byte count times half the font size (rounded down).
 std::int64_t TextWidth(std::string_view text, int fontSize);

@@ -70,11 +70,37 @@ int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode) {
   return -1;
 }
 
+bool WriteWorkFile(const std::string& path, std::string_view data) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, data);
+  const int saved = errno;
+  if (::close(fd) != 0) ok = false;
+  if (!ok) {
+    ::unlink(path.c_str());
+    errno = saved;
+  }
+  return ok;
+}
+
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode) {
+  return WriteFileAtomicWith(path, [data](int fd) { return WriteAll(fd, data); }, mode);
+}
+
+bool WriteFileAtomicWith(const std::string& path, const std::function<bool(int fd)>& fill, unsigned mode) {
   std::string tmp;
   int fd = CreateTempBeside(path, tmp, mode);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, data);
+  bool ok = false;
+  try {
+    ok = fill(fd);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    throw;
+  }
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok) {

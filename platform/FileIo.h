@@ -1,5 +1,6 @@
 // Whole-file reads and crash-safe rewrites.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,15 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // path. On failure the old file is left as it was and false is returned.
 // mode is the permission of a newly created file (e.g. 0600 for settings).
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);
+// The same with the data written in pieces by fill into the temporary file's
+// descriptor; fill returns false (or throws) when it fails, and the old file
+// stays.
+bool WriteFileAtomicWith(const std::string& path, const std::function<bool(int fd)>& fill, unsigned mode = 0644);
+
+// Writes a work file straight, without the flush to disk of WriteFileAtomic:
+// a file or link of that name is replaced (never written through), a folder
+// is left alone. False with errno set on failure; no partial file remains.
+bool WriteWorkFile(const std::string& path, std::string_view data);
 
 // Writes all of data to an open file descriptor (a write cut short or
 // interrupted goes on); false with errno set when it fails.
