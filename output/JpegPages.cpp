@@ -224,23 +224,6 @@ const QImage& JpgPageRenderer::Render(const JpgPage& page) {
 
 namespace {
 
-// Writes a page file, replacing a file or link of that name (never writing
-// through a link). False with errno set on failure.
-bool WritePageFile(const std::string& path, const std::string& data) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = platform::WriteAll(fd, data);
-  const int saved = errno;
-  if (::close(fd) != 0) ok = false;
-  if (!ok) {
-    ::unlink(path.c_str());
-    errno = saved;
-  }
-  return ok;
-}
-
 void Fail(const std::string& what, const std::string& path, const std::string& reason) {
   const std::string where = platform::Utf8ToSjis(path);
   ShowStatus(what + "(" + where + ")");
@@ -324,7 +307,7 @@ void MakeJpgPages(const std::string& txtPath, const std::string& pagesDir, const
     const std::string path = platform::JoinPath(target, fileBase + ZeroPadNumber(number, l.pageDigits) + ".jpg");
     const std::optional<std::string> jpeg = EncodeJpeg(renderer.Render(page), 90);
     if (!jpeg) return Fail(J("画像を保存できません。"), path, "libjpeg");
-    if (!WritePageFile(path, *jpeg)) return Fail(J("画像を保存できません。"), path, Reason());
+    if (!platform::WriteFileReplacing(path, *jpeg)) return Fail(J("画像を保存できません。"), path, Reason());
     ++number;
   }
   ShowStatus("");

@@ -73,7 +73,7 @@ class WorkFiles {
 
 // Work files are thrown away after the merge: written without a flush to disk.
 void SaveWorkFile(const std::string& path, std::string_view data) {
-  if (!platform::WriteWorkFile(path, data))
+  if (!platform::WriteFileReplacing(path, data))
     throw platform::AppError(J("ファイルの作成に失敗しました。") + "\r\n" + platform::Utf8ToSjis(path));
 }
 

@@ -70,7 +70,7 @@ int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode) {
   return -1;
 }
 
-bool WriteWorkFile(const std::string& path, std::string_view data) {
+bool WriteFileReplacing(const std::string& path, std::string_view data) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);

@@ -22,10 +22,11 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mo
 // stays.
 bool WriteFileAtomicWith(const std::string& path, const std::function<bool(int fd)>& fill, unsigned mode = 0644);
 
-// Writes a work file straight, without the flush to disk of WriteFileAtomic:
-// a file or link of that name is replaced (never written through), a folder
-// is left alone. False with errno set on failure; no partial file remains.
-bool WriteWorkFile(const std::string& path, std::string_view data);
+// Writes a file straight, without the temporary file and the flush to disk of
+// WriteFileAtomic (for work files and generated pages): a file or link of that
+// name is replaced (never written through), a folder is left alone. False with
+// errno set on failure; no partial file remains.
+bool WriteFileReplacing(const std::string& path, std::string_view data);
 
 // Writes all of data to an open file descriptor (a write cut short or
 // interrupted goes on); false with errno set when it fails.
