@@ -1,5 +1,7 @@
 #include "importers/MailHeaders.h"
 
+#include "platform/DigitValues.h"
+
 #include <array>
 #include <charconv>
 #include <optional>
@@ -142,21 +144,6 @@ std::size_t ReduceParts(const std::vector<std::string>& lines, std::size_t begin
   return count;
 }
 
-int Base64Value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -209,7 +196,7 @@ std::string DecodeBase64(std::string_view text) {
   static const auto kTable = [] {
     std::array<signed char, 256> t{};
     t.fill(-1);
-    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<signed char>(Base64Value(static_cast<unsigned char>(c)));
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<signed char>(platform::Base64DigitValue(static_cast<char>(c)));
     return t;
   }();
   std::string out(text.size() / 4 * 3 + 3, '\0');
@@ -256,8 +243,8 @@ std::string DecodeQuotedPrintable(std::string_view text) {
       i = j - 1;
       continue;
     }
-    if (i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+    if (i + 2 < text.size() && platform::HexDigitValue(text[i + 1]) >= 0 && platform::HexDigitValue(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(platform::HexDigitValue(text[i + 1]) * 16 + platform::HexDigitValue(text[i + 2])));
       i += 2;
       continue;
     }

@@ -1,5 +1,7 @@
 #include "platform/Nkf.h"
 
+#include "platform/DigitValues.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -536,21 +538,6 @@ bool CharsetCode(std::string_view name, Code& code, bool& jis) {
   return false;
 }
 
-int B64(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
-int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Parses an encoded-word at text[i] ("=?" already seen there). On success
 // fills seg and returns the word's length; 0 when it is no valid word.
@@ -581,7 +568,7 @@ std::size_t ParseWord(std::string_view text, std::size_t i, Segment& seg) {
         pad = true;
         continue;
       }
-      int v = B64(c);
+      int v = Base64DigitValue(c);
       if (v < 0 || pad) return 0;
       acc = (acc << 6) | static_cast<unsigned>(v);
       bits += 6;
@@ -596,9 +583,9 @@ std::size_t ParseWord(std::string_view text, std::size_t i, Segment& seg) {
       if (c <= ' ' || static_cast<unsigned char>(c) >= 0x7F) return 0;
       if (c == '_') {
         out.push_back(' ');
-      } else if (c == '=' && k + 2 < body.size() && Hex(body[k + 1]) >= 0 &&
-                 Hex(body[k + 2]) >= 0) {
-        out.push_back(static_cast<char>(Hex(body[k + 1]) * 16 + Hex(body[k + 2])));
+      } else if (c == '=' && k + 2 < body.size() && HexDigitValue(body[k + 1]) >= 0 &&
+                 HexDigitValue(body[k + 2]) >= 0) {
+        out.push_back(static_cast<char>(HexDigitValue(body[k + 1]) * 16 + HexDigitValue(body[k + 2])));
         k += 2;
       } else {
         out.push_back(c);
