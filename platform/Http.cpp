@@ -36,28 +36,12 @@ bool IsHttpAddress(std::string_view url) {
 }
 
 // What one exchange (one hop of a request) received.
-struct Exchange {
-  std::string body;
+struct Exchange : CurlBody {
   std::string statusText;
   int code = 0;
   bool hasLastModified = false;
   std::int64_t lastModified = 0;
-  std::size_t cap = 0;
-  bool tooLarge = false;
-  std::chrono::steady_clock::time_point lastData;
 };
-
-std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* ex = static_cast<Exchange*>(user);
-  const std::size_t n = size * count;
-  ex->lastData = std::chrono::steady_clock::now();
-  if (ex->body.size() + n > ex->cap) {
-    ex->tooLarge = true;
-    return 0;  // ends the transfer with a write error
-  }
-  ex->body.append(data, n);
-  return n;
-}
 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
@@ -225,8 +209,8 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
       curl_easy_setopt(e, CURLOPT_PASSWORD, password_.c_str());
     }
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, h_->errbuf);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &ex);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendCurlBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, static_cast<CurlBody*>(&ex));
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &ex);
 
@@ -239,7 +223,7 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     result.statusText = ex.statusText;
     result.hasLastModified = ex.hasLastModified;
     result.lastModified = ex.lastModified;
-    result.body = std::move(ex.body);
+    result.body = std::move(ex.data);
     if (rc != CURLE_OK) {
       result.ok = false;
       if (stalled)
@@ -277,6 +261,18 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
 }
 
 bool HttpRequestRunning() { return RunningDepth() > 0; }
+
+std::size_t AppendCurlBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* body = static_cast<CurlBody*>(user);
+  const std::size_t n = size * count;
+  body->lastData = std::chrono::steady_clock::now();
+  if (body->data.size() + n > body->cap) {
+    body->tooLarge = true;
+    return 0;  // ends the transfer with a write error
+  }
+  body->data.append(data, n);
+  return n;
+}
 
 int RunCurlTransfer(void* multiHandle, void* easyHandle,
                     const std::chrono::steady_clock::time_point& lastData, long stallMs, bool& stalled) {

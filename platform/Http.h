@@ -87,6 +87,18 @@ class HttpClient {
 // True while a request of any client is waiting.
 bool HttpRequestRunning();
 
+// What one transfer receives, up to cap bytes; every arrival moves lastData
+// for the stall check of RunCurlTransfer.
+struct CurlBody {
+  std::string data;
+  std::size_t cap = 0;
+  bool tooLarge = false;
+  std::chrono::steady_clock::time_point lastData;
+};
+// The write callback for a CurlBody (user): past cap it ends the transfer
+// with a write error and sets tooLarge.
+std::size_t AppendCurlBody(char* data, std::size_t size, std::size_t count, void* user);
+
 // Runs one transfer of a libcurl easy handle on a multi handle to its end
 // while the Qt events of the process keep running; returns its CURLcode.
 // Nothing received for stallMs (the caller's callbacks move lastData) ends it

@@ -13,24 +13,7 @@ namespace platform {
 
 namespace {
 
-struct Transfer {
-  std::string data;
-  std::size_t cap = 0;
-  bool tooLarge = false;
-  std::chrono::steady_clock::time_point lastData;
-};
-
-std::size_t OnData(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  const std::size_t n = size * count;
-  t->lastData = std::chrono::steady_clock::now();
-  if (t->data.size() + n > t->cap) {
-    t->tooLarge = true;
-    return 0;
-  }
-  t->data.append(data, n);
-  return n;
-}
+using Transfer = CurlBody;
 
 // Any answer line (headers of the exchange) also counts as data for the stall check.
 std::size_t OnHeader(char*, std::size_t size, std::size_t count, void* user) {
@@ -216,7 +199,7 @@ Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, 
   curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
   curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &mayConnect);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, h_->errbuf);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendCurlBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
