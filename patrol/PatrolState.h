@@ -1,0 +1,109 @@
+// What the patrol dialog holds for a run, apart from its window: the rows of
+// its two lists with the title settings the stages read, the check marks and
+// switches, and the working lists of the stages. Every stage receives this
+// object, so a run also works without a window.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "patrol/LinkExtraction.h"
+#include "patrol/WebFetch.h"
+#include "platform/DateTime.h"
+#include "platform/StringList.h"
+
+struct PatrolState {
+  // --- Per-title lists: entry i belongs to row i of the web list (web...)
+  // or of the file list (file...). Each holds a title record field as text.
+  platform::StringList webTitleList;           // field 1, the row caption
+  platform::StringList webKindList;            // field 30
+  platform::StringList webUrlList;             // field 31, board host rewritten
+  platform::StringList webFollowLinksList;     // field 32
+  platform::StringList webLinkScopeList;       // field 54
+  platform::StringList webLinkSelectList;      // field 55
+  platform::StringList webLinkNumbersList;     // field 56
+  platform::StringList webLinkUrlFilterList;   // field 76, date macros expanded at load
+  platform::StringList webLinkTextFilterList;  // field 80
+  platform::StringList webLinkTextRegexList;   // field 81
+  platform::StringList webLinkOrderList;       // field 82
+  platform::StringList webEncodingList;        // field 59
+  platform::StringList webLinkRangeStartList;  // field 83
+  platform::StringList webLinkRangeEndList;    // field 84
+  platform::StringList webLinkSpecialStartList;  // field 85
+  platform::StringList webLinkSpecialEndList;    // field 86
+  platform::StringList webSubLinkTextList;       // field 99
+  platform::StringList webSubLinkRegexList;      // field 100
+  platform::StringList webSubLinkOverwriteList;  // field 101
+  platform::StringList webTitleIndexList;   // index in SeikeiList, decimal
+  platform::StringList fileTitleIndexList;  // index in SeikeiList, decimal
+  platform::StringList webWeekdayList;      // fields 40..46 joined by TAB
+  platform::StringList fileWeekdayList;
+  platform::StringList webLoginIdList;        // field 60
+  platform::StringList webLoginPasswordList;  // field 61, stored (scrambled) form
+  platform::StringList webOptionList;         // field 62
+  // The file list's row captions (field 1 of each file title).
+  platform::StringList fileTitleList;
+
+  // Check marks of the rows, index-aligned with the lists above. The dialog
+  // keeps them in step with its list views.
+  std::vector<bool> webChecked, fileChecked;
+
+  // --- Switches of the dialog.
+  bool webPatrol = false;        // CheckBox3 "Web巡回(&W)"
+  bool mailReception = false;    // CheckBox4 "ﾒｰﾙ受信(&M)"
+  bool filePatrol = false;       // CheckBox7 "File巡回(&F)"
+  bool offline = false;          // CheckBox2 "オフラインモード(&O)"
+  bool hangUp = false;           // CheckBox1, checked
+  bool hangUpEnabled = true;     // CheckBox1, enabled (off on a LAN)
+  bool quitAfter = false;        // CheckBox6
+  bool restoreAtClose = false;   // CheckBox5
+  bool fileOnlyUpdated = false;  // CheckBox10; the web one is fetcher.CheckBox9
+
+  // --- Working lists of a run (nothing carries over to the next dialog).
+  LinkLists links;  // subURLList, subURLList1, subURLtitleList, subAll...
+  platform::StringList linkPageTextList;
+  platform::StringList frameSrcList;
+  std::string framePageText;
+  platform::StringList tagRuleList;
+  platform::StringList notUpdatedTitleList;
+  platform::StringList collectedForumList;
+
+  // The HTTP client, the web only-updated switch, the two status lines,
+  // fetchStatusText/fetchDetailText and fetchErrorCode.
+  WebFetcher fetcher;
+
+  // The weekday of the load date, 1 Sunday .. 7 Saturday.
+  int todayWeekday = 1;
+  TDateTime patrolStartTime = 0;
+
+  // True when collectedForumList holds key.
+  bool IsForumCollected(std::string_view key) const {
+    return collectedForumList.IndexOf(key) >= 0;
+  }
+  // Counts of checked rows.
+  int countCheckedWeb() const;
+  int countCheckedFiles() const;
+};
+
+// The stages of a run, in the order the run calls them. app/Wiring.cpp fills
+// them with the program's own; tests put fakes in. An empty entry is skipped
+// (a missing connect counts as connected).
+struct PatrolStages {
+  // 0 connected (or nothing to do), else the user refused the dial-up.
+  std::function<int()> ConnectIfNeeded;
+  std::function<void()> HangUpRasConnection;
+  // The web fetch stage: true when at least one web title was checked.
+  std::function<bool(PatrolState&, bool offline)> PatrolWeb;
+  // POP3 reception: true when reception ran.
+  std::function<bool(PatrolState&, bool offline)> ReceivePop3Mail;
+  std::function<bool(PatrolState&)> ImportReceivedMail;
+  // The format stage: each fetched page becomes a document.
+  std::function<void(PatrolState&)> FormatWebPages;
+  // The importers the file patrol hands log files to: kinds "FN" (2) and
+  // "FNC" (4) with the path and the title name; "FC".
+  std::function<bool(int kind, const std::string& path, const std::string& title)>
+      ImportTerminalLogs;
+  std::function<bool(const std::string& path, const std::string& title)> ImportCmnLogs;
+};
+PatrolStages& Stages();
