@@ -68,6 +68,9 @@ struct PatrolState {
   platform::StringList tagRuleList;
   platform::StringList notUpdatedTitleList;
   platform::StringList collectedForumList;
+  // The page files ("01") the fetch stage saved in this run (offline: found
+  // and loaded); the format stage and the board routes read only these.
+  platform::StringList fetchedPageFiles;
 
   // The HTTP client, the web only-updated switch, the two status lines,
   // fetchStatusText/fetchDetailText and fetchErrorCode.
