@@ -10,12 +10,16 @@
 #include "docbuild/DocCommands.h"
 #include "docbuild/Hotsync.h"
 #include "importers/TerminalLog.h"
+#include "importers/CmnLog.h"
 #include "importers/DroppedFiles.h"
 #include "importers/MailerCommands.h"
 #include "output/JpegPageViewer.h"
 #include "output/OutputWriters.h"
 #include "output/PocketPcTransfer.h"
 #include "patrol/PageCheck.h"
+#include "patrol/PatrolState.h"
+#include "patrol/Pop3Reception.h"
+#include "platform/Connection.h"
 #include "platform/Dialogs.h"
 #include "patrol/Schedule.h"
 #include "titles/SettingsFileCommands.h"
@@ -44,6 +48,13 @@ void InstallSubsystemHooks() {
     if (QAction* item = form.Item("WebPageCheckW1"))
       QObject::connect(item, &QAction::triggered, &form, [] { platform::RunGuarded(WebPageCheckW1Click); });
   });
+  PatrolStages& stages = Stages();
+  stages.ConnectIfNeeded = &platform::ConnectIfNeeded;
+  stages.HangUpRasConnection = &platform::HangUpRasConnection;
+  stages.ReceivePop3Mail = [](PatrolState&, bool offline) { return ReceivePop3Mail(offline); };
+  stages.ImportReceivedMail = [](PatrolState&) { return ImportReceivedMail(); };
+  stages.ImportTerminalLogs = &ImportTerminalLogs;
+  stages.ImportCmnLogs = &ImportCmnLogs;
   Hooks().BuildScheduleList = &BuildScheduleList;
   Hooks().RunAutomaticPatrol = &RunAutomaticPatrol;
   Hooks().Timer3Timer = &Timer3Timer;

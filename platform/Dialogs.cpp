@@ -125,16 +125,24 @@ int MsgBox(const std::string& text, const std::string& caption, int flags) {
   return CurrentDialogs().MessageBox(text, caption, flags);
 }
 
+std::string CurrentExceptionMessage() {
+  try {
+    throw;
+  } catch (const AppError& e) {
+    return e.what();
+  } catch (const std::exception& e) {
+    return Utf8ToSjis(e.what());
+  } catch (...) {
+    return J("予期しないエラーが発生しました。");
+  }
+}
+
 bool RunGuarded(const std::function<void()>& fn) {
   try {
     fn();
     return true;
-  } catch (const AppError& e) {
-    MsgBox(e.what(), J("エラー"), MB_OK | MB_ICONERROR);
-  } catch (const std::exception& e) {
-    MsgBox(Utf8ToSjis(e.what()), J("エラー"), MB_OK | MB_ICONERROR);
   } catch (...) {
-    MsgBox(J("予期しないエラーが発生しました。"), J("エラー"), MB_OK | MB_ICONERROR);
+    MsgBox(CurrentExceptionMessage(), J("エラー"), MB_OK | MB_ICONERROR);
   }
   return false;
 }

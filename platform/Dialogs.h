@@ -55,6 +55,11 @@ class AppError : public std::runtime_error {
   explicit AppError(const std::string& sjisMessage) : std::runtime_error(sjisMessage) {}
 };
 
+// The message (CP932) of the exception being handled: an AppError's own text,
+// another exception's text converted, or a general message. Call it only
+// inside a catch block.
+std::string CurrentExceptionMessage();
+
 // The boundary of every event handler: runs fn; an exception that escapes it
 // is shown in the application's message box and the program goes on.
 // Returns false when an exception was caught.

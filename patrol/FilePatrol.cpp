@@ -1,0 +1,127 @@
+#include "patrol/FilePatrol.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <optional>
+
+#include "core/AppState.h"
+#include "core/Helpers.h"
+#include "core/Status.h"
+#include "docbuild/FileCommands.h"
+#include "docbuild/InstallPipeline.h"
+#include "docbuild/RunSettings.h"
+#include "patrol/DateMacros.h"
+#include "patrol/PatrolRun.h"
+#include "patrol/UpdateCheck.h"
+#include "patrol/WebFetch.h"
+#include "platform/Codec.h"
+#include "platform/Dialogs.h"
+#include "platform/FileIo.h"
+#include "titles/TitleRecord.h"
+
+namespace {
+
+constexpr const char* kTrace = "debug20091107";
+
+// The SeikeiList index a row names; nothing when it is no number or the
+// title is gone.
+std::optional<int> TitleIndex(const std::string& text) {
+  int idx = -1;
+  const char* end = text.data() + text.size();
+  const auto [p, ec] = std::from_chars(text.data(), end, idx);
+  if (ec != std::errc() || p != end || idx < 0 || static_cast<std::size_t>(idx) >= App().SeikeiList.Count())
+    return std::nullopt;
+  return idx;
+}
+
+void ClearStatus(PatrolState& state) {
+  state.fetcher.SetStatusBar1("");
+  state.fetcher.SetStatusBar2("");
+  ShowStatus("");
+}
+
+void ImportByKind(int idx, const TitleRecord& rec, const std::string& path) {
+  PatrolStages& stages = Stages();
+  if (rec.WebKubun == "FN") {
+    if (stages.ImportTerminalLogs) stages.ImportTerminalLogs(2, path, rec.titleName);
+  } else if (rec.WebKubun == "FNC") {
+    if (stages.ImportTerminalLogs) stages.ImportTerminalLogs(4, path, rec.titleName);
+  } else if (rec.WebKubun == "FC") {
+    if (stages.ImportCmnLogs) stages.ImportCmnLogs(path, rec.titleName);
+  } else {
+    LoadDocumentFile(path);
+    Run().patrolTitleIdx = idx;
+    InstallDocument(7);
+  }
+}
+
+}  // namespace
+
+bool PatrolFiles(PatrolState& state, bool byHand) {
+  if (FileHooks().ClearView) FileHooks().ClearView();
+  const std::size_t rows = state.fileTitleIndexList.Count();
+  const int checked = state.countCheckedFiles();
+  bool walked = false;
+  if (rows > 0 && checked > 0) {
+    walked = true;
+    int n = 0;  // files reached that exist
+    for (std::size_t i = 0; i < rows; ++i) {
+      if (patrolCancelled) break;
+      if (i >= state.fileChecked.size() || !state.fileChecked[i]) continue;
+      const std::string caption = i < state.fileTitleList.Count() ? state.fileTitleList[i] : std::string();
+      RunPatrolStep(caption, byHand, [&] {
+        const std::optional<int> idx = TitleIndex(state.fileTitleIndexList[i]);
+        if (!idx) return;
+        const TitleRecord rec = TitleRecord::Parse(App().SeikeiList[*idx]);
+        const std::string& stored = rec.urlOrPath;
+
+        // The update check keys on the path as stored: a path with date
+        // macros names no file in that form and is always taken.
+        std::optional<UpdateJudgement> judgement;
+        if (state.fileOnlyUpdated) {
+          TestLogStr(kTrace, "1");
+          TestLogStr("fName", stored);
+          struct stat st {};
+          if (platform::IsRegularFile(platform::SjisToUtf8(stored), &st)) {
+            judgement = JudgeUpdated(stored, FormatLastModified(st.st_mtime));
+            if (!judgement->updated) return;
+            TestLogStr(kTrace, "2");
+          }
+        }
+
+        const std::optional<std::string> expanded = ExpandDateMacros(stored);
+        if (!expanded) throw platform::AppError(stored + J("：日付マクロが正しくありません"));
+        TestLogStr(kTrace, "3");
+        const std::string path = platform::SjisToUtf8(*expanded);
+        // Folders, devices and missing files are passed over in silence.
+        if (!platform::IsRegularFile(path)) {
+          ClearStatus(state);
+          return;
+        }
+
+        ++n;
+        const std::string progress =
+            "(" + std::to_string(n) + "/" + std::to_string(checked) + ")" + caption + J("を巡回中");
+        state.fetcher.SetStatusBar1(progress);
+        ShowStatus(progress);
+        const std::string weekday =
+            i < state.fileWeekdayList.Count() ? FindAnsiStrItem(state.fileWeekdayList[i], '\t', state.todayWeekday)
+                                              : std::string();
+        if (weekday == "0") {
+          ClearStatus(state);
+          return;
+        }
+
+        ImportByKind(*idx, rec, path);
+        ClearStatus(state);
+        if (judgement) ConfirmUpdated(*judgement);
+      });
+    }
+  }
+  TestLogStr(kTrace, "4");
+  state.fetcher.SetStatusBar1(J("File巡回終了"));
+  state.fetcher.SetStatusBar2("");
+  ShowStatus(J("File巡回終了"));
+  return walked;
+}

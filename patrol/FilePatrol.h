@@ -1,0 +1,14 @@
+// The file step of a patrol: the checked rows of the patrol dialog's file
+// list, each title's local file (its path may hold date macros) installed as a
+// document, or handed to the terminal-log or CMN-log importer by its kind.
+#pragma once
+
+#include "patrol/PatrolState.h"
+
+// Walks the checked file rows until patrolCancelled is set. With the file
+// only-updated switch on, a file whose modification time has not changed is
+// left out; its new time is recorded only once its row was handled without
+// error. A row that fails (a bad date macro, an unreadable file, an importer's
+// error) is reported like any step of a run (RunPatrolStep) and the walk goes
+// on. False when the list is empty or no row is checked.
+bool PatrolFiles(PatrolState& state, bool byHand = false);
