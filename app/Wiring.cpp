@@ -20,6 +20,7 @@
 #include "patrol/PatrolState.h"
 #include "patrol/Pop3Reception.h"
 #include "platform/Connection.h"
+#include "patrol/WebPatrol.h"
 #include "platform/Dialogs.h"
 #include "patrol/Schedule.h"
 #include "titles/SettingsFileCommands.h"
@@ -57,6 +58,7 @@ void InstallSubsystemHooks() {
   stages.ImportCmnLogs = &ImportCmnLogs;
   Hooks().BuildScheduleList = &BuildScheduleList;
   Hooks().RunAutomaticPatrol = &RunAutomaticPatrol;
+  Stages().PatrolWeb = &PatrolWeb;
   Hooks().Timer3Timer = &Timer3Timer;
   AddMainFormExtension(ConnectPatrolLaunchers);
   AddMainFormExtension(ConnectMailerCommands);

@@ -1,0 +1,138 @@
+// The link step of the web fetch stage: which collected links a title
+// follows, and the fetch of each chosen link page with its frames and its
+// second-level pages.
+#include <unordered_set>
+
+#include "core/AppState.h"
+#include "core/Status.h"
+#include "docbuild/FileCommands.h"
+#include "patrol/DateMacros.h"
+#include "patrol/LinkExtraction.h"
+#include "patrol/PatrolState.h"
+#include "patrol/WebFetch.h"
+#include "patrol/WebPatrol.h"
+#include "patrol/WorkFiles.h"
+#include "platform/FileIo.h"
+#include "platform/Sjis.h"
+
+namespace {
+
+const std::string& Item(const platform::StringList& list, std::size_t i) {
+  static const std::string empty;
+  return i < list.Count() ? list[i] : empty;
+}
+
+bool BeginsHttp(const std::string& address) { return platform::SjisToLowerAscii(address.substr(0, 4)) == "http"; }
+
+// Every flag "0", then the title's selection; the number of selected links
+// shown as j in the progress text.
+int SelectLinks(LinkLists& links, const std::string& linkSelect, const std::string& linkNumbers) {
+  const std::size_t count = links.subURLList().Count();
+  links.subURLList1.Clear();
+  for (std::size_t k = 0; k < count; ++k) links.subURLList1.Add(linkSelect.empty() || linkSelect == "0" ? "1" : "0");
+  if (linkSelect == "1" && !linkNumbers.empty()) return SelectLinksByNumbers(links, linkNumbers);
+  return static_cast<int>(count);
+}
+
+// folomy topics are read whole: "&all=1" after the address.
+void RewriteFolomyLinks(LinkLists& links) {
+  const platform::StringList urls = links.subURLList(), texts = links.subURLtitleList();
+  links.ClearLinks();
+  for (std::size_t k = 0; k < urls.Count(); ++k) links.AddLink(UnescapeAmp(urls[k]) + "&all=1", texts[k]);
+}
+
+// The second-level link of the page held in App().editStrList: the last link
+// whose text passes the title's filter, resolved against the link address.
+std::string SecondLevelLink(PatrolState& d, std::size_t i, const std::string& linkUrl, const std::string& charset) {
+  SubLinkRequest r;
+  r.pageUrl = linkUrl;
+  r.linkScope = "4";
+  r.linkTextFilter = Item(d.webSubLinkTextList, i);
+  r.linkTextRegex = Item(d.webSubLinkRegexList, i);
+  r.charset = charset;
+  r.titleName = Item(d.webTitleList, i);
+  r.secondLevel = true;
+  return ExtractSubLinks(d.links, r);
+}
+
+// The second level of a fetched link page (in temp.htm): the page behind the
+// matching link replaces it (overwrite), or the pages of the chain of
+// matching links are appended to it. The result of the last fetch.
+int FollowSecondLevel(PatrolState& d, std::size_t i, const TitleFetch& title, const std::string& linkUrl,
+                      const std::string& charset, int result) {
+  AppState& a = App();
+  const std::string temp = TempPagePath();
+  TestLogStr("tempFileName1", temp);
+  if (!platform::IsRegularFile(temp) || !a.editStrList.LoadFromFile(temp)) return result;
+  std::string found = SecondLevelLink(d, i, linkUrl, charset);
+  if (Item(d.webSubLinkOverwriteList, i) == "1") {
+    if (found.empty()) return result;
+    return FetchIntoTempPage(d, title, found, title.webOption);
+  }
+  platform::StringList collected = a.editStrList;
+  std::unordered_set<std::string> fetched{linkUrl};
+  for (int pages = 0; !found.empty() && !fetched.count(found) && pages < kMaxChainPages; ++pages) {
+    if (patrolCancelled) return kFetchFailed;
+    d.fetcher.fetchErrorCode = -9999;
+    std::remove(temp.c_str());
+    result = d.fetcher.FetchHttpUrl(title.kind, found, title.loginPassword, title.loginId, temp, title.webOption);
+    if (d.fetcher.fetchErrorCode != 0 || result != 0) break;  // a failure drops the whole link
+    if (!a.editStrList.LoadFromFile(temp)) return kFetchFailed;
+    for (const std::string& line : a.editStrList) collected.Add(line);
+    fetched.insert(found);
+    found = SecondLevelLink(d, i, linkUrl, charset);
+  }
+  if (!platform::WriteFileReplacing(temp, collected.Text())) return kFetchFailed;
+  return result;
+}
+
+}  // namespace
+
+void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const std::string& charset) {
+  AppState& a = App();
+  WebFetcher& f = d.fetcher;
+  LinkLists& links = d.links;
+  const int j = SelectLinks(links, Item(d.webLinkSelectList, i), Item(d.webLinkNumbersList, i));
+  const TitleFetch title{Item(d.webKindList, i), Item(d.webLoginPasswordList, i), Item(d.webLoginIdList, i),
+                         Item(d.webOptionList, i)};
+  if (title.kind == "folomy") RewriteFolomyLinks(links);
+  if (Item(d.webFollowLinksList, i) != "1") return;
+
+  const std::size_t count = links.subURLList().Count();
+  const bool backwards = Item(d.webLinkOrderList, i) == "1";
+  const std::string& caption = Item(d.webTitleList, i);
+  int k = 0;
+  for (std::size_t step = 0; step < count; ++step) {
+    if (patrolCancelled) return;
+    const std::size_t at = backwards ? count - 1 - step : step;
+    if (Item(links.subURLList1, at) != "1") continue;
+    const std::string url = links.subURLList()[at];
+    ++k;
+    f.fetchStatusText = "(" + std::to_string(n) + "/" + std::to_string(d.countCheckedWeb()) + ")" + caption;
+    f.fetchDetailText = "(" + std::to_string(k) + "/" + std::to_string(j) + ")" + links.subURLtitleList()[at];
+    const std::string pagePath = LinkPagePath(url);
+    if (offline) {
+      if (!platform::IsRegularFile(pagePath) || IsBinaryUrl(pagePath)) continue;
+      f.SetStatusBar1(f.fetchStatusText);
+      f.SetStatusBar2(f.fetchDetailText);
+      RecordPageFile(d, pagePath);
+      continue;
+    }
+    if (IsBinaryUrl(url)) continue;
+    int result = FetchIntoTempPage(d, title, url, title.webOption);
+    if (BeginsHttp(url) && !Item(d.webSubLinkTextList, i).empty() && f.fetchErrorCode == 0 && result == 0)
+      result = FollowSecondLevel(d, i, title, url, charset, result);
+    if (result == kFetchNotUpdated) continue;
+    if (FetchFailed(d, result)) {
+      ShowFetchFailure(d, url);
+      continue;
+    }
+    if (!HtmlToText(TempPagePath(), 0)) continue;
+    a.editStrList = a.htmlTextList;
+    d.framePageText = a.htmlTextList.Text();
+    d.frameSrcList.Clear();
+    getFrameSrc(d, url);
+    AppendFramePages(d, title, 0, false);
+    SavePageFile(d, pagePath);
+  }
+}

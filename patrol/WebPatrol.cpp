@@ -1,0 +1,329 @@
+#include "patrol/WebPatrol.h"
+
+#include <sys/stat.h>
+
+#include <unordered_set>
+
+#include "boards/BoardKinds.h"
+#include "boards/NiftyBoardPage.h"
+#include "core/AppState.h"
+#include "core/Helpers.h"
+#include "core/Status.h"
+#include "docbuild/FileCommands.h"
+#include "docbuild/TextFormatter.h"
+#include "html/HtmlToText.h"
+#include "patrol/DateMacros.h"
+#include "patrol/LinkExtraction.h"
+#include "patrol/PatrolState.h"
+#include "patrol/UrlHelpers.h"
+#include "patrol/WebFetch.h"
+#include "patrol/WorkFiles.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+#include "platform/Http.h"
+#include "platform/Sjis.h"
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool BeginsNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (LowerAscii(s[i]) != prefix[i]) return false;
+  return true;
+}
+
+// Entry i of a per-row list ("" when the list is short).
+const std::string& Item(const platform::StringList& list, std::size_t i) {
+  static const std::string empty;
+  return i < list.Count() ? list[i] : empty;
+}
+
+// The next "src=" (letters in either case) at or after from, stepping over
+// double-byte characters; from is a character boundary.
+std::size_t FindSrcAttribute(std::string_view s, std::size_t from) {
+  for (std::size_t i = from; i + 4 <= s.size(); i += platform::SjisCharLen(s, i))
+    if (BeginsNoCase(s.substr(i), "src") && s[i + 3] == '=') return i;
+  return npos;
+}
+
+// "<" + FRAME in either case + a blank at i.
+bool IsFrameTag(std::string_view s, std::size_t i) {
+  return i + 7 <= s.size() && BeginsNoCase(s.substr(i + 1), "frame") && s[i + 6] == ' ';
+}
+
+}  // namespace
+
+void getFrameSrc(PatrolState& dialog, const std::string& urlSite) {
+  TestLogStr("getFrameSrc(AnsiString urlSite)", "start");
+  const std::string_view text = dialog.framePageText;
+  if (text.find("<FRAME ") == npos && text.find("<frame ") == npos) return;
+  const std::string dir = GetUrlDirectory(urlSite);
+  const std::string root = GetUrlRoot(urlSite);
+  const bool fileSite = BeginsNoCase(urlSite, "file");
+  std::unordered_set<std::string> listed(dialog.frameSrcList.begin(), dialog.frameSrcList.end());
+
+  // '<', quotes, '>' and the blank are never trail bytes, so they are found
+  // byte by byte.
+  std::size_t i = 0;
+  while ((i = text.find('<', i)) != npos) {
+    if (!IsFrameTag(text, i)) {
+      ++i;
+      continue;
+    }
+    const std::size_t src = FindSrcAttribute(text, i + 7);
+    if (src == npos) break;
+    std::size_t begin = src + 4, end;
+    if (begin < text.size() && (text[begin] == '"' || text[begin] == '\'')) {
+      ++begin;
+      end = text.find(text[begin - 1], begin);
+    } else {
+      end = text.find_first_of("> ", begin);
+    }
+    if (end == npos) end = text.size();
+    const std::string value(text.substr(begin, end - begin));
+    i = end;
+
+    if (value.empty() ? false : (value[0] == ' ' || value[0] == '#' || value.starts_with("mailto"))) continue;
+    std::string address;
+    if (value.starts_with("/")) {
+      address = root + value;
+    } else if (BeginsNoCase(value, "http") || BeginsNoCase(value, "file")) {
+      // A page on the net never reads a local file through its frames.
+      if (BeginsNoCase(value, "file") && !fileSite) continue;
+      address = value;
+    } else if (value.starts_with("./")) {
+      address = dir + std::string(platform::SjisHead(std::string_view(value).substr(2), 500));
+    } else if (value.starts_with("../")) {
+      address = ResolveRelativeUrl(dir, value);
+    } else {
+      address = dir + value;
+    }
+    if (listed.insert(address).second) dialog.frameSrcList.Add(address);
+  }
+  TestLogStr("getFrameSrc(AnsiString urlSite)", "end");
+}
+
+int FetchIntoTempPage(PatrolState& dialog, const TitleFetch& title, const std::string& address,
+                      const std::string& webOption) {
+  const std::string temp = TempPagePath();
+  std::remove(temp.c_str());
+  WebFetcher& f = dialog.fetcher;
+  f.fetchErrorCode = -9999;
+  if (BeginsNoCase(address, "http"))
+    return f.FetchHttpUrl(title.kind, address, title.loginPassword, title.loginId, temp, webOption);
+  if (BeginsNoCase(address, "file"))
+    return f.FetchFileUrl(title.kind, address, title.loginPassword, title.loginId, temp, webOption);
+  return kFetchFailed;  // no scheme this stage can read
+}
+
+bool FetchFailed(const PatrolState& dialog, int result) {
+  return dialog.fetcher.fetchErrorCode > 0 || result > 0;
+}
+
+void ShowFetchFailure(PatrolState& dialog, const std::string& address) {
+  dialog.fetcher.SetStatusBar2(J("接続失敗 - ") + platform::MaskUrlUserInfo(address));
+}
+
+void RecordPageFile(PatrolState& dialog, const std::string& path) {
+  if (dialog.fetchedPageFiles.IndexOf(path) < 0) dialog.fetchedPageFiles.Add(path);
+}
+
+bool SavePageFile(PatrolState& dialog, const std::string& path) {
+  if (!platform::WriteFileReplacing(path, App().editStrList.Text())) {
+    TestLogStr("not written", path);
+    return false;
+  }
+  RecordPageFile(dialog, path);
+  return true;
+}
+
+void AppendFramePages(PatrolState& dialog, const TitleFetch& title, int htmlMode, bool withRule) {
+  AppState& a = App();
+  const std::string rule(static_cast<std::size_t>(std::max(0, 2 * LineUnitLength(".."))), '.');
+  for (std::size_t k = 0; k < dialog.frameSrcList.Count() && k < kMaxFramesPerPage; ++k) {
+    if (patrolCancelled) return;
+    const std::string address = dialog.frameSrcList[k];
+    if (IsBinaryUrl(address)) continue;
+    const int result = FetchIntoTempPage(dialog, title, address, "");
+    if (result == kFetchNotUpdated) continue;
+    if (FetchFailed(dialog, result)) {
+      ShowFetchFailure(dialog, address);
+      continue;
+    }
+    if (!HtmlToText(TempPagePath(), htmlMode)) continue;
+    dialog.framePageText = a.htmlTextList.Text();
+    getFrameSrc(dialog, address);
+    for (const std::string& line : a.htmlTextList) a.editStrList.Add(line);
+    if (withRule) {
+      a.editStrList.Add(rule);
+      a.editStrList.Add("<P><P>");
+    }
+  }
+}
+
+namespace {
+
+// Reads the forum top page of an @nifty member board once per run.
+bool CollectForumBoards(PatrolState& dialog, const std::string& caption) {
+  const std::string key = caption.substr(0, caption.find('_'));
+  if (dialog.IsForumCollected(key)) return true;
+  const std::string address = NiftyForumTopUrl(caption);
+  const platform::HttpResult page = dialog.fetcher.HTTP2.Get(address);
+  if (!page.ok) {
+    dialog.fetcher.LogFailure(address, page);
+    ShowFetchFailure(dialog, address);
+    return false;
+  }
+  CollectBoardLinks(key, address, std::string_view(page.body.data(), std::min(page.body.size(), page.body.find('\0'))));
+  dialog.collectedForumList.Add(key);
+  return true;
+}
+
+// One pass of a title over one of its list pages: the page, its frames and
+// its saved file into App().editStrList. False when the title is skipped.
+bool FetchTitlePage(PatrolState& dialog, const TitleFetch& title, const std::string& caption,
+                    const std::string& address, bool offline) {
+  AppState& a = App();
+  WebFetcher& f = dialog.fetcher;
+  const std::string pagePath = TitlePagePath(caption);
+  if (offline) {
+    if (!platform::IsRegularFile(pagePath) || IsBinaryUrl(pagePath)) return false;
+    f.SetStatusBar1(f.fetchStatusText);
+    f.SetStatusBar2(f.fetchDetailText);
+    if (!a.editStrList.LoadFromFile(pagePath)) return false;
+    RecordPageFile(dialog, pagePath);
+    return true;
+  }
+  if (IsBinaryUrl(address)) return false;
+  if (IsNiftyMemberBoard(title.kind) && !CollectForumBoards(dialog, caption)) return false;
+  const int result = FetchIntoTempPage(dialog, title, address, title.webOption);
+  if (result == kFetchNotUpdated) {
+    dialog.notUpdatedTitleList.Add(caption);
+    return false;
+  }
+  if (FetchFailed(dialog, result)) {
+    ShowFetchFailure(dialog, address);
+    return false;
+  }
+  if (!HtmlToText(TempPagePath(), 2)) return false;
+  a.editStrList = a.htmlTextList;
+  dialog.framePageText = a.htmlTextList.Text();
+  dialog.frameSrcList.Clear();
+  getFrameSrc(dialog, address);
+  AppendFramePages(dialog, title, 2, true);
+  return SavePageFile(dialog, pagePath);
+}
+
+// The request for the first-level link collector of row i.
+SubLinkRequest LinkRequest(const PatrolState& d, std::size_t i, const std::string& pageUrl,
+                           const std::string& charset, bool continuation) {
+  const AppState& a = App();
+  const std::string& kind = Item(d.webKindList, i);
+  SubLinkRequest r;
+  r.pageUrl = pageUrl;
+  r.linkScope = Item(d.webLinkScopeList, i);
+  r.linkUrlFilter = Item(d.webLinkUrlFilterList, i);
+  r.titleName = Item(d.webTitleList, i);
+  r.linkTextFilter = Item(d.webLinkTextFilterList, i);
+  r.linkTextRegex = Item(d.webLinkTextRegexList, i);
+  r.charset = charset;
+  r.linkRangeStart = Item(d.webLinkRangeStartList, i);
+  r.linkRangeEnd = Item(d.webLinkRangeEndList, i);
+  r.linkSpecialStart = Item(d.webLinkSpecialStartList, i);
+  r.linkSpecialEnd = Item(d.webLinkSpecialEndList, i);
+  r.logOption = kind == "folomy" ? a.folomyOption
+                : kind == "mixi" ? a.mixiOption
+                : kind == "BusinessSpace" ? a.BusinessSpaceOption
+                                          : std::string();
+  r.continuation = continuation;
+  return r;
+}
+
+// One checked row: its list pages (a continuation page makes another pass),
+// then its link pages.
+void PatrolTitle(PatrolState& dialog, std::size_t i, int& n, bool offline) {
+  AppState& a = App();
+  WebFetcher& f = dialog.fetcher;
+  LinkLists& links = dialog.links;
+  const std::string& caption = Item(dialog.webTitleList, i);
+  const TitleFetch title{Item(dialog.webKindList, i), Item(dialog.webLoginPasswordList, i),
+                         Item(dialog.webLoginIdList, i), Item(dialog.webOptionList, i)};
+  const bool follow = Item(dialog.webFollowLinksList, i) == "1";
+  links.ClearLinks();
+  links.subURLList1.Clear();
+  dialog.linkPageTextList.Clear();
+
+  std::string continuation;
+  std::unordered_set<std::string> listPages;
+  std::string charset;
+  for (int pass = 1;; ++pass) {
+    std::string address = continuation.empty() ? Item(dialog.webUrlList, i) : continuation;
+    if (continuation.empty()) ++n;
+    f.fetchStatusText =
+        "(" + std::to_string(n) + "/" + std::to_string(dialog.countCheckedWeb()) + ")" + caption + J("を巡回中");
+    f.fetchDetailText.clear();
+    if (FindAnsiStrItem(Item(dialog.webWeekdayList, i), '\t', dialog.todayWeekday) == "0") return;
+    const std::optional<std::string> expanded = ExpandDateMacros(address);
+    if (!expanded) {
+      ShowFetchFailure(dialog, address);
+      return;
+    }
+    address = *expanded;
+    listPages.insert(address);
+    if (pass == 1) f.credentialOrigin = address;  // the title's login goes to its own site only
+    if (!FetchTitlePage(dialog, title, caption, address, offline)) {
+      // A title that fails on a later list page is not formatted from its first.
+      if (pass > 1) {
+        const int at = dialog.fetchedPageFiles.IndexOf(TitlePagePath(caption));
+        if (at >= 0) dialog.fetchedPageFiles.Delete(static_cast<std::size_t>(at));
+      }
+      return;
+    }
+    const std::string& encoding = Item(dialog.webEncodingList, i);
+    charset = encoding.empty() || encoding == J("自動") ? GetHtmlCharset(a.editStrList.Text()) : encoding;
+    if (!follow) break;
+    const std::string next = ExtractSubLinks(links, LinkRequest(dialog, i, address, charset, pass > 1));
+    if (next.empty()) break;
+    if (offline || pass >= kMaxListPagePasses || listPages.count(next) || patrolCancelled) {
+      // The passes end here: the links gathered so far are the title's.
+      links.subAllURLList.Add(links.pendingLinkUrls);
+      links.subAllURLtitleList.Add(links.pendingLinkTitles);
+      break;
+    }
+    continuation = next;
+  }
+  FetchLinkPages(dialog, i, n, offline, charset);
+}
+
+}  // namespace
+
+bool PatrolWeb(PatrolState& dialog, bool offline) {
+  WebFetcher& f = dialog.fetcher;
+  const auto end = [&f](bool result) {
+    f.SetStatusBar1(J("接続終了"));
+    f.SetStatusBar2("");
+    return result;
+  };
+  dialog.linkPageTextList.Clear();
+  if (!ApplyProxySet(f.HTTP2, App().ProxySet)) {
+    const std::string& message = J("Proxy設定のポート番号が正しくありません。");
+    f.SetStatusBar1(J("接続終了"));
+    f.SetStatusBar2(message);
+    ShowStatus(message);
+    return false;
+  }
+  if (dialog.webTitleList.Empty() || dialog.countCheckedWeb() == 0) return end(false);
+  mkdir(FetchedPageFolder().c_str(), 0755);  // in case it went away since start-up
+  int n = 0;
+  for (std::size_t i = 0; i < dialog.webTitleList.Count(); ++i) {
+    if (patrolCancelled) break;
+    if (i >= dialog.webChecked.size() || !dialog.webChecked[i]) continue;
+    PatrolTitle(dialog, i, n, offline);
+  }
+  f.credentialOrigin.clear();
+  return end(true);
+}

@@ -1,0 +1,323 @@
+// The web fetch stage against a loopback server: which pages it asks for,
+// which page files it leaves for the format stage, and what it does with bad
+// pages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "core/AppState.h"
+#include "core/Helpers.h"
+#include "core/SiteHosts.h"
+#include "docbuild/RunSettings.h"
+#include "patrol/PatrolState.h"
+#include "patrol/WebPatrol.h"
+#include "patrol/WorkFiles.h"
+#include "platform/Codec.h"
+#include "platform/DateTime.h"
+#include "platform/FileIo.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/net/TestServers.h"
+
+using testing_support::ReadFile;
+using testing_support::TestHttpServer;
+using testing_support::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The settings of one web title, as the patrol dialog lists them.
+struct Title {
+  std::string name = "t", url = "/", kind = "1", follow = "0";
+  std::string linkSelect, linkNumbers, linkOrder, subLinkText, subLinkOverwrite;
+  std::string weekdays = "1\t1\t1\t1\t1\t1\t1";
+};
+
+// A run of the stage: a work folder, a server that serves `pages` (path ->
+// body; "{U}" in a body stands for the server's address; a path that is not
+// listed gets 404), and the dialog state.
+class Patrol {
+ public:
+  explicit Patrol(std::map<std::string, std::string> pages) : pages_(std::move(pages)) {
+    ResetApp();
+    ResetRun();
+    patrolCancelled = false;
+    fs::create_directories(dir_.file("01"));
+    srv_.server().Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      // Pages are told apart by path, and by their "page" value.
+      std::string key = req.path;
+      if (req.has_param("page")) key += "?page=" + req.get_param_value("page");
+      std::function<void()> hook;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++counts_[req.path];
+        if (key != req.path) ++counts_[key];
+        if (auto h = hooks_.find(req.path); h != hooks_.end()) hook = h->second;
+      }
+      if (hook) hook();
+      auto p = pages_.find(key);
+      if (p == pages_.end()) p = pages_.find(req.path);
+      if (p == pages_.end()) {
+        res.status = 404;
+        return;
+      }
+      if (!lastModified_.empty()) res.set_header("Last-Modified", lastModified_);
+      std::string body = p->second;
+      for (std::size_t at; (at = body.find("{U}")) != std::string::npos;) body.replace(at, 3, Base());
+      // {SELF}: the address this page was asked for.
+      for (std::size_t at; (at = body.find("{SELF}")) != std::string::npos;) body.replace(at, 6, Base() + req.target);
+      res.set_content(body, "text/html");
+    });
+    srv_.Start();
+    PointSitesAt("127.0.0.1:" + std::to_string(srv_.port()));
+    platform::HttpLimits l;
+    l.connectTimeoutMs = 2000;
+    l.stallMs = 2000;
+    l.totalTimeoutMs = 20000;
+    state.fetcher.HTTP2.SetLimits(l);
+    state.fetcher.waitUntil = [](TDateTime) {};
+    state.fetcher.onStatusChange = [this] { statusLines2.push_back(state.fetcher.StatusBar2()); };
+    state.todayWeekday = 1;
+  }
+  ~Patrol() {
+    srv_.Stop();
+    ResetSites();
+    patrolCancelled = false;
+  }
+
+  std::string Base() const { return srv_.Url(""); }
+  // An address on the server ("/x" -> "http://127.0.0.1:port/x"); other
+  // addresses stay.
+  std::string Url(const std::string& path) const { return path.starts_with("/") ? srv_.Url(path) : path; }
+
+  void Add(const Title& t) {
+    PatrolState& s = state;
+    s.webTitleList.Add(t.name);
+    s.webKindList.Add(t.kind);
+    s.webUrlList.Add(Url(t.url));
+    s.webFollowLinksList.Add(t.follow);
+    for (platform::StringList* l :
+         {&s.webLinkScopeList, &s.webLinkUrlFilterList, &s.webLinkTextFilterList, &s.webLinkTextRegexList,
+          &s.webEncodingList, &s.webLinkRangeStartList, &s.webLinkRangeEndList, &s.webLinkSpecialStartList,
+          &s.webLinkSpecialEndList, &s.webSubLinkRegexList, &s.webLoginIdList, &s.webLoginPasswordList,
+          &s.webOptionList, &s.webTitleIndexList})
+      l->Add("");
+    s.webLinkSelectList.Add(t.linkSelect);
+    s.webLinkNumbersList.Add(t.linkNumbers);
+    s.webLinkOrderList.Add(t.linkOrder);
+    s.webSubLinkTextList.Add(t.subLinkText);
+    s.webSubLinkOverwriteList.Add(t.subLinkOverwrite);
+    s.webWeekdayList.Add(t.weekdays);
+    s.webChecked.push_back(true);
+  }
+  bool Run(bool offline = false) { return PatrolWeb(state, offline); }
+
+  int Count(const std::string& key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto c = counts_.find(key);
+    return c == counts_.end() ? 0 : c->second;
+  }
+  int Requests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int n = 0;
+    for (const auto& c : counts_) n += c.second;
+    return n;
+  }
+  void OnRequest(const std::string& key, std::function<void()> hook) { hooks_[key] = std::move(hook); }
+  void SetLastModified(std::string date) { lastModified_ = std::move(date); }
+
+  bool Recorded(const std::string& path) const { return state.fetchedPageFiles.IndexOf(path) >= 0; }
+  std::string TitlePage(const std::string& name = "t") const { return ReadFile(TitlePagePath(name)); }
+  std::string LinkPage(const std::string& path) const { return ReadFile(LinkPagePath(Url(path))); }
+  bool LinkRecorded(const std::string& path) const { return Recorded(LinkPagePath(Url(path))); }
+  bool Saw(const std::string& text) const {
+    for (const std::string& l : statusLines2)
+      if (l == text) return true;
+    return false;
+  }
+
+  PatrolState state;
+  std::vector<std::string> statusLines2;
+
+ private:
+  testing_support::TempDir dir_;
+  testing_support::WorkDirScope scope_{dir_.path()};
+  std::map<std::string, std::string> pages_;
+  TestHttpServer srv_;
+  mutable std::mutex mutex_;
+  std::map<std::string, int> counts_;
+  std::map<std::string, std::function<void()>> hooks_;
+  std::string lastModified_;
+};
+
+std::string Html(const std::string& body) { return "<html><body>" + body + "</body></html>\n"; }
+std::string A(const std::string& href, const std::string& text) {
+  return "<a href=\"" + href + "\">" + text + "</a>\n";
+}
+
+// What one case expects: the request count of each listed path, and a check
+// of what the run left.
+struct Case {
+  const char* name;
+  std::map<std::string, std::string> pages;
+  std::vector<Title> titles;
+  std::map<std::string, int> requests;
+  std::function<void(Patrol&)> check;
+  std::function<void(Patrol&)> before;
+  bool offline = false;
+};
+
+const std::string kFolomyList = "/heart/";
+
+TEST(WebPatrol, FetchCases) {
+  const std::string dots(30, '.');
+  const Title linkTitle{.url = "/", .follow = "1"};
+  Title chain = linkTitle;
+  chain.subLinkText = "next";
+  Title overwrite = chain;
+  overwrite.subLinkOverwrite = "1";
+  Title numbersEmpty = linkTitle;
+  numbersEmpty.linkSelect = "1";
+  Title member1{.name = "FX_one", .url = "/b1", .kind = "no:"}, member2{.name = "FX_two", .url = "/b2", .kind = "no:"};
+  // (No link selected: only the list pages are asked for.)
+  Title folomyList{.url = "/heart/?m=pc&a=page_c_topic_list&target_c_commu_id=5&direc=1&page=1", .follow = "1",
+                   .linkSelect = "1"};
+  Title selfContinuing{.url = "/s?x=1", .follow = "1", .linkSelect = "1"};
+  Title notToday{.weekdays = "0\t1\t1\t1\t1\t1\t1"};
+
+  const std::vector<Case> cases = {
+      {"FrameTagsInMixedCaseOnlyFindNone",
+       {{"/", Html("<Frame src=\"f.htm\">")}, {"/f.htm", Html("F")}},
+       {Title{}},
+       {{"/", 1}, {"/f.htm", 0}},
+       [](Patrol& p) { EXPECT_TRUE(p.Recorded(TitlePagePath("t"))); }},
+      {"NestedFramesNamingEachOtherAreEachFetchedOnce",
+       {{"/", Html("<FRAME src=\"a.htm\">")},
+        {"/a.htm", Html("AAA<frame SRC='b.htm'>")},
+        {"/b.htm", Html("BBB<FRAME src=\"/a.htm\"><FRAME src=\"{U}/\">")}},
+       {Title{}},
+       {{"/", 2}, {"/a.htm", 1}, {"/b.htm", 1}},
+       [&](Patrol& p) {
+         const std::string page = p.TitlePage();
+         const std::size_t a = page.find("AAA"), b = page.find("BBB");
+         ASSERT_NE(a, std::string::npos);
+         ASSERT_NE(b, std::string::npos);
+         EXPECT_LT(a, b);
+         EXPECT_NE(page.find("\r\n" + dots + "\r\n<P><P>\r\n", a), std::string::npos);
+         EXPECT_EQ(page.find(dots + "."), std::string::npos);
+       }},
+      {"FileFrameOfAWebPageIsNotRead",
+       {{"/", Html("<FRAME src=\"file:///{LOCAL}\"><FRAME src=\"x.htm\">")}, {"/x.htm", Html("X")}},
+       {Title{}},
+       {{"/x.htm", 1}},
+       [](Patrol& p) {
+         EXPECT_EQ(p.TitlePage().find("LOCALSECRET"), std::string::npos);
+         EXPECT_EQ(p.state.frameSrcList.Count(), 1u);
+       }},
+      {"ContinuationCycleEnds",
+       {{kFolomyList + "?page=1", Html(A("{U}/heart/?m=pc&a=page_c_topic_list&target_c_commu_id=5&direc=1&page=2", "2"))},
+        {kFolomyList + "?page=2", Html(A("{U}/heart/?m=pc&a=page_c_topic_list&target_c_commu_id=5&direc=1&page=1", "1"))}},
+       {folomyList},
+       {{kFolomyList + "?page=1", 1}, {kFolomyList + "?page=2", 1}},
+       [](Patrol& p) { EXPECT_EQ(p.state.links.subAllURLList.Count(), 1u); }},
+      {"ContinuationPassesStopAfterTheBound",
+       {{"/s", Html(A("{SELF}&direc=1&page=2", "more"))}},
+       {selfContinuing},
+       {{"/s", kMaxListPagePasses}},
+       [](Patrol& p) { EXPECT_EQ(p.state.links.subAllURLList.Count(), 1u); }},
+      {"SecondLevelChainStopsAtAPageNamingItself",
+       {{"/", Html(A("l1", "L1"))}, {"/l1", Html("ONE" + A("l1", "next"))}},
+       {chain},
+       {{"/l1", 1}},
+       [](Patrol& p) { EXPECT_NE(p.LinkPage("/l1").find("ONE"), std::string::npos); }},
+      {"SecondLevelChainStopsWithoutAMatch",
+       {{"/", Html(A("l1", "L1"))}, {"/l1", Html("ONE" + A("l2", "other"))}},
+       {chain},
+       {{"/l1", 1}, {"/l2", 0}},
+       [](Patrol& p) { EXPECT_TRUE(p.LinkRecorded("/l1")); }},
+      {"SecondLevelChainFollowsAndStopsOnAToBToA",
+       {{"/", Html(A("l1", "L1"))}, {"/l1", Html("ONE" + A("l2", "next"))}, {"/l2", Html("TWO" + A("l1", "next"))}},
+       {chain},
+       {{"/l1", 1}, {"/l2", 1}},
+       [](Patrol& p) {
+         const std::string page = p.LinkPage("/l1");
+         ASSERT_NE(page.find("ONE"), std::string::npos);
+         EXPECT_LT(page.find("ONE"), page.find("TWO"));
+         EXPECT_EQ(p.LinkPage("/l2"), "");
+       }},
+      {"SecondLevelChainWithAFailedFetchDropsTheLink",
+       {{"/", Html(A("l1", "L1"))}, {"/l1", Html("ONE" + A("gone", "next"))}},
+       {chain},
+       {{"/l1", 1}},
+       [](Patrol& p) {
+         EXPECT_FALSE(p.LinkRecorded("/l1"));
+         EXPECT_TRUE(p.Saw(J("接続失敗 - ") + p.Url("/l1")));
+       }},
+      {"OverwriteWithoutAMatchKeepsTheLinkPage",
+       {{"/", Html(A("l1", "L1") + A("l3", "L3"))},
+        {"/l1", Html("ONE" + A("l2", "other"))},
+        {"/l3", Html("THREE" + A("l4", "next"))},
+        {"/l4", Html("FOUR")}},
+       {overwrite},
+       {{"/l1", 1}, {"/l2", 0}, {"/l4", 1}},
+       [](Patrol& p) {
+         EXPECT_NE(p.LinkPage("/l1").find("ONE"), std::string::npos);
+         EXPECT_NE(p.LinkPage("/l3").find("FOUR"), std::string::npos);
+         EXPECT_EQ(p.LinkPage("/l3").find("THREE"), std::string::npos);
+       }},
+      {"SelectionOneWithEmptyNumbersFetchesNoLink",
+       {{"/", Html(A("l1", "L1") + A("l2", "L2"))}, {"/l1", Html("1")}, {"/l2", Html("2")}},
+       {numbersEmpty},
+       {{"/", 1}, {"/l1", 0}, {"/l2", 0}},
+       [](Patrol& p) {
+         EXPECT_EQ(p.state.links.subURLList().Count(), 2u);
+         EXPECT_EQ(p.state.links.subURLList1.IndexOf("1"), -1);
+       }},
+      {"TwoMemberBoardsOfOneForumReadItsTopPageOnce",
+       {{"/forum/FX/top.go", Html("top")}, {"/b1", Html("b1")}, {"/b2", Html("b2")}},
+       {member1, member2},
+       {{"/forum/FX/top.go", 1}, {"/b1", 1}, {"/b2", 1}},
+       [](Patrol& p) { EXPECT_EQ(p.state.collectedForumList.Count(), 1u); }},
+      {"WeekdayOffSkipsTheTitle", {{"/", Html("x")}}, {notToday}, {{"/", 0}},
+       [](Patrol& p) { EXPECT_TRUE(p.state.fetchedPageFiles.Empty()); }},
+      {"OfflineReadsTheFilesOfFolder01",
+       {},
+       {linkTitle},
+       {},
+       [](Patrol& p) {
+         EXPECT_EQ(p.Requests(), 0);
+         EXPECT_TRUE(p.Recorded(TitlePagePath("t")));
+         EXPECT_TRUE(p.LinkRecorded("/l1"));
+         EXPECT_FALSE(p.LinkRecorded("/l2"));  // its file is missing
+         EXPECT_EQ(p.state.links.subAllURLList.Count(), 1u);
+       },
+       [](Patrol& p) {
+         WriteFile(TitlePagePath("t"),
+                   Html(A(p.Url("/l1"), "L1") + A(p.Url("/l2"), "L2") + A(p.Url("/&direc=1&page=2"), "more")));
+         WriteFile(LinkPagePath(p.Url("/l1")), Html("ONE"));
+       },
+       true},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir local;
+    std::map<std::string, std::string> pages = c.pages;
+    for (auto& [path, body] : pages) {
+      for (std::size_t at; (at = body.find("{LOCAL}")) != std::string::npos;)
+        body.replace(at, 7, local.file("secret.htm").substr(1));
+    }
+    WriteFile(local.file("secret.htm"), Html("LOCALSECRET"));
+    Patrol p(pages);
+    for (const Title& t : c.titles) p.Add(t);
+    if (c.before) c.before(p);
+    EXPECT_TRUE(p.Run(c.offline));
+    for (const auto& [path, n] : c.requests) EXPECT_EQ(p.Count(path), n) << path;
+    if (c.check) c.check(p);
+    EXPECT_EQ(p.state.fetcher.StatusBar1(), J("接続終了"));
+  }
+}
+
+}  // namespace
