@@ -52,13 +52,13 @@ void InstallSubsystemHooks() {
   PatrolStages& stages = Stages();
   stages.ConnectIfNeeded = &platform::ConnectIfNeeded;
   stages.HangUpRasConnection = &platform::HangUpRasConnection;
+  stages.PatrolWeb = &PatrolWeb;
   stages.ReceivePop3Mail = [](PatrolState&, bool offline) { return ReceivePop3Mail(offline); };
   stages.ImportReceivedMail = [](PatrolState&) { return ImportReceivedMail(); };
   stages.ImportTerminalLogs = &ImportTerminalLogs;
   stages.ImportCmnLogs = &ImportCmnLogs;
   Hooks().BuildScheduleList = &BuildScheduleList;
   Hooks().RunAutomaticPatrol = &RunAutomaticPatrol;
-  Stages().PatrolWeb = &PatrolWeb;
   Hooks().Timer3Timer = &Timer3Timer;
   AddMainFormExtension(ConnectPatrolLaunchers);
   AddMainFormExtension(ConnectMailerCommands);
