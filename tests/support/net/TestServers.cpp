@@ -110,8 +110,12 @@ TestHttpServer::TestHttpServer(Tls tls) : tls_(tls != Tls::None) {
                                               : TestCertificates::Kind::Untrusted;
     server_ = std::make_unique<httplib::SSLServer>(certs.Cert(kind), certs.Key());
   }
-  // A kept-alive connection would hold Stop() until its time-out.
-  server_->set_keep_alive_timeout(0);
+  // One request per connection, so that no kept-alive connection holds Stop().
+  // The server still waits a while for that request: a client that pumps a
+  // window's events between connecting and sending can be slow to send it,
+  // and a wait of 0 seconds drops such a connection unanswered.
+  server_->set_keep_alive_max_count(1);
+  server_->set_keep_alive_timeout(2);
   server_->set_tcp_nodelay(true);
   server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -50,7 +50,10 @@ class TestHttpServer {
   httplib::Server& server() { return *server_; }
   // Connections are closed after each response unless the server is told to
   // keep them (a kept connection holds Stop() until its time-out).
-  void KeepConnections(int seconds) { server_->set_keep_alive_timeout(seconds); }
+  void KeepConnections(int seconds) {
+    server_->set_keep_alive_max_count(CPPHTTPLIB_KEEPALIVE_MAX_COUNT);
+    server_->set_keep_alive_timeout(seconds);
+  }
   void Start();
   // Stops accepting and waits for the server thread; handlers waiting in
   // WaitWhileRunning return first.
