@@ -3,49 +3,12 @@
 
 #include "platform/Codec.h"
 #include "platform/Connection.h"
+#include "tests/support/FakeConnection.h"
 
-using platform::ConnectionService;
-
-namespace {
-
-struct FakeService : ConnectionService {
-  unsigned flags = 0;
-  bool connected = false;
-  bool enumOk = true;
-  std::vector<DialConnection> dial;
-  int platformId = -1;
-  bool dialogConnects = false;
-  int dialogShown = 0;
-  std::vector<platform::RasHandle> hungUp;
-  int validQueriesLeft = 0;  // how many status queries still find the line up
-
-  unsigned ConnectedState(bool& c) override {
-    c = connected;
-    return flags;
-  }
-  bool EnumDialConnections(std::vector<DialConnection>& out) override {
-    out = dial;
-    return enumOk;
-  }
-  int PlatformId() override { return platformId; }
-  bool PhonebookDialog() override {
-    ++dialogShown;
-    return dialogConnects;
-  }
-  void HangUp(platform::RasHandle h) override { hungUp.push_back(h); }
-  bool HandleValid(platform::RasHandle) override { return validQueriesLeft-- > 0; }
-};
-
-struct ServiceScope {
-  explicit ServiceScope(ConnectionService* s) { platform::InstallConnectionService(s); }
-  ~ServiceScope() { platform::InstallConnectionService(nullptr); }
-};
-
-}  // namespace
+using testing_support::FakeConnection;
 
 TEST(Connection, StateTextListsTheKindsInOrder) {
-  FakeService f;
-  ServiceScope scope(&f);
+  FakeConnection f;
   struct Case {
     unsigned flags;
     const char* text;
@@ -64,8 +27,7 @@ TEST(Connection, StateTextListsTheKindsInOrder) {
 }
 
 TEST(Connection, ConnectIfNeededOffersTheDialogOnlyWithoutAnyConnectionOnNt) {
-  FakeService f;
-  ServiceScope scope(&f);
+  FakeConnection f;
   f.connected = true;
   f.platformId = 2;
   EXPECT_EQ(platform::ConnectIfNeeded(), 0);  // a LAN: no dialog
@@ -86,8 +48,7 @@ TEST(Connection, ConnectIfNeededOffersTheDialogOnlyWithoutAnyConnectionOnNt) {
 }
 
 TEST(Connection, HangUpTakesTheFirstConnectedEntryAndWaitsUntilItIsGone) {
-  FakeService f;
-  ServiceScope scope(&f);
+  FakeConnection f;
   f.dial = {{1, false}, {2, true}, {3, true}};
   f.validQueriesLeft = 3;
   platform::HangUpRasConnection();

@@ -17,8 +17,8 @@
 #include "core/Helpers.h"
 #include "core/SiteHosts.h"
 #include "platform/Codec.h"
-#include "platform/Connection.h"
 #include "platform/FileIo.h"
+#include "tests/support/FakeConnection.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/net/TestServers.h"
@@ -32,30 +32,12 @@ using testing_support::WriteFile;
 
 namespace {
 
-// A dial-up line that is up (or a LAN), counting hang-ups.
-struct FakeLine : platform::ConnectionService {
-  bool lan = false;
-  int hangUps = 0;
-  unsigned ConnectedState(bool& c) override {
-    c = true;
-    return lan ? platform::CONNECTION_LAN : platform::CONNECTION_MODEM;
-  }
-  bool EnumDialConnections(std::vector<DialConnection>& out) override {
-    if (!lan) out.push_back({7, true});
-    return true;
-  }
-  int PlatformId() override { return 2; }
-  bool PhonebookDialog() override { return false; }
-  void HangUp(platform::RasHandle) override { ++hangUps; }
-  bool HandleValid(platform::RasHandle) override { return false; }
-};
-
 class ForumDialog : public ::testing::Test {
  protected:
   void SetUp() override {
     GuiApp();
     ResetApp();
-    platform::InstallConnectionService(&line_);
+    line_.DialUp();
     srv_.server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
       const auto it = pages_.find(req.path);
       if (it == pages_.end()) {
@@ -70,7 +52,6 @@ class ForumDialog : public ::testing::Test {
     PointSitesAt("127.0.0.1:" + std::to_string(srv_.port()));
   }
   void TearDown() override {
-    platform::InstallConnectionService(nullptr);
     ModalDialogRunner() = nullptr;
     ResetSites();
     ResetApp();
@@ -84,7 +65,7 @@ class ForumDialog : public ::testing::Test {
 
   TempDir dir_;
   testing_support::WorkDirScope scope_{dir_.path()};
-  FakeLine line_;
+  testing_support::FakeConnection line_;
   TestHttpServer srv_;
   std::map<std::string, std::string> pages_;
 };
@@ -114,12 +95,13 @@ TEST(ForumList, BuiltInListHasItsFormAndMergingKeepsKnownNames) {
 
 TEST_F(ForumDialog, RunOverAnUpperAndALowerForumWritesBothFilesHangsUpOnceAndCloses) {
   pages_["/fwebkk/cm_freeboard/fabc/cm_freeboard.html"] =
-      "<!--CM_FREEBOARD_START\nns:B1 room\nCM_FREEBOARD_END-->\ncaption=x\n";
+      "<!--CM_FREEBOARD_START\nns:B1 room\ncaption=x\nCM_FREEBOARD_END-->\ncaption=outside\n";
   pages_["/forum/fsub/"] = "<td rowspan=\"2\" width=\"50\"><font color=\"#ff0000\">" + J("囲碁") +
                            "</font><a href=\"http://BOARD/mes/a/B2\"></table>";
   Start();
   for (auto& [path, body] : pages_)
-    if (const std::size_t at = body.find("BOARD"); at != std::string::npos) body.replace(at, 5, Sites().boardHost);
+    if (const std::size_t at = body.find("http://BOARD/"); at != std::string::npos)
+      body.replace(at + 7, 5, Sites().boardHost);
   WriteFile(ForumTitlePath(), "FABC\t\r\nfsub\t" + J("囲碁ﾌｫｰﾗﾑ") + "\r\n");
 
   TSetNifTitle d;
@@ -130,7 +112,7 @@ TEST_F(ForumDialog, RunOverAnUpperAndALowerForumWritesBothFilesHangsUpOnceAndClo
   d.ui()->Button1->click();
 
   EXPECT_EQ(niftyFetchCount, 2);
-  EXPECT_EQ(line_.hangUps, 1);
+  EXPECT_EQ(line_.hungUp.size(), 1u);
   EXPECT_EQ(ReadFile(ForumListResultPath()),
             "FABC_room\r\nns:B1\r\n\r\nFSUB_" + J("囲碁") + "\r\nhttp://" + Sites().boardHost + "/mes/a/B2\r\n\r\n");
   platform::StringList tpl;
@@ -144,7 +126,7 @@ TEST_F(ForumDialog, RunOverAnUpperAndALowerForumWritesBothFilesHangsUpOnceAndClo
 }
 
 TEST_F(ForumDialog, OnALanNoHangUpAndAnEmptyRunWritesEmptyFiles) {
-  line_.lan = true;
+  line_.Lan();
   Start();
   TSetNifTitle d;
   EXPECT_FALSE(d.ui()->CheckBox2->isEnabled());
@@ -155,7 +137,7 @@ TEST_F(ForumDialog, OnALanNoHangUpAndAnEmptyRunWritesEmptyFiles) {
   EXPECT_FALSE(d.ui()->Button1->isEnabled());
   d.Button1Click();  // as if still enabled
   EXPECT_EQ(niftyFetchCount, 0);
-  EXPECT_EQ(line_.hangUps, 0);
+  EXPECT_TRUE(line_.hungUp.empty());
   EXPECT_TRUE(platform::FileExists(ForumListResultPath()));
   EXPECT_EQ(ReadFile(ForumListResultPath()), "");
   EXPECT_EQ(ReadFile(NiftyForumTemplatePath()), "");
