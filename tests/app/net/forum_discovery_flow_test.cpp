@@ -62,14 +62,7 @@ class ForumDiscoveryFlow : public ScriptedWindowTest {
  protected:
   void SetUp() override {
     ScriptedWindowTest::SetUp();
-    srv_.server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-      const auto it = pages_.find(req.path);
-      if (it == pages_.end()) {
-        res.status = 404;
-        return;
-      }
-      res.set_content(it->second, "text/html");
-    });
+    testing_support::ServePages(srv_, pages_);
     srv_.Start();
     PointSitesAt("127.0.0.1:" + std::to_string(srv_.port()));
   }
@@ -90,7 +83,7 @@ TEST_F(ForumDiscoveryFlow, DiscoveredBoardsAreRegisteredThroughTheTemplateDialog
   // and its boards come from its top page.
   pages_["/fabc/cm_freeboard.html"] = "<!--CM_FREEBOARD_START\nns:B1 room\ncaption=Abc\nCM_FREEBOARD_END-->\n";
   pages_["/forum/fsub/"] = "<td rowspan=\"2\" width=\"50\"><font color=\"#ff0000\">" + J("囲碁") +
-                           "</font><a href=\"http://" + Sites().boardHost + "/mes/a/B2\"></table>";
+                           "</font><a href=\"http://{host}/mes/a/B2\"></table>";
   Start();
   const std::size_t before = App().SeikeiList.Count();
 

@@ -26,6 +26,7 @@
 #include "ui_NiftyForumDialog.h"
 
 using testing_support::ReadFile;
+using testing_support::ServePages;
 using testing_support::TempDir;
 using testing_support::TestHttpServer;
 using testing_support::WriteFile;
@@ -38,14 +39,7 @@ class ForumDialog : public ::testing::Test {
     GuiApp();
     ResetApp();
     line_.DialUp();
-    srv_.server().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-      const auto it = pages_.find(req.path);
-      if (it == pages_.end()) {
-        res.status = 404;
-        return;
-      }
-      res.set_content(it->second, "text/html");
-    });
+    ServePages(srv_, pages_);
   }
   void Start() {
     srv_.Start();
@@ -97,11 +91,8 @@ TEST_F(ForumDialog, RunOverAnUpperAndALowerForumWritesBothFilesHangsUpOnceAndClo
   pages_["/fwebkk/cm_freeboard/fabc/cm_freeboard.html"] =
       "<!--CM_FREEBOARD_START\nns:B1 room\ncaption=x\nCM_FREEBOARD_END-->\ncaption=outside\n";
   pages_["/forum/fsub/"] = "<td rowspan=\"2\" width=\"50\"><font color=\"#ff0000\">" + J("囲碁") +
-                           "</font><a href=\"http://BOARD/mes/a/B2\"></table>";
+                           "</font><a href=\"http://{host}/mes/a/B2\"></table>";
   Start();
-  for (auto& [path, body] : pages_)
-    if (const std::size_t at = body.find("http://BOARD/"); at != std::string::npos)
-      body.replace(at + 7, 5, Sites().boardHost);
   WriteFile(ForumTitlePath(), "FABC\t\r\nfsub\t" + J("囲碁ﾌｫｰﾗﾑ") + "\r\n");
 
   TSetNifTitle d;

@@ -150,6 +150,20 @@ std::string TestHttpServer::Url(const std::string& path) const {
   return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+void ServePages(TestHttpServer& server, const std::map<std::string, std::string>& pages) {
+  server.server().Get(".*", [&server, &pages](const httplib::Request& req, httplib::Response& res) {
+    const auto it = pages.find(req.path);
+    if (it == pages.end()) {
+      res.status = 404;
+      return;
+    }
+    std::string body = it->second;
+    for (std::size_t at = body.find("{host}"); at != std::string::npos; at = body.find("{host}", at))
+      body.replace(at, 6, "127.0.0.1:" + std::to_string(server.port()));
+    res.set_content(body, "text/html");
+  });
+}
+
 std::vector<TestHttpServer::Request> TestHttpServer::Requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return requests_;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -82,6 +83,11 @@ class TestHttpServer {
   bool stopping_ = false;
   std::vector<Request> requests_;
 };
+
+// Serves pages by path to GET: the page of pages, 404 for a path it lacks.
+// "{host}" in a page stands for the server's own "127.0.0.1:port". The map is
+// read at each request, so a test may fill it until the first request.
+void ServePages(TestHttpServer& server, const std::map<std::string, std::string>& pages);
 
 // A TCP server for faults: for each connection it reads the request head (up
 // to the empty line) and hands it to the script, which writes what it wants
