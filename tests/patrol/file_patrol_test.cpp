@@ -1,0 +1,207 @@
+// The file step of a patrol on real files: routing by kind through the
+// install pipeline and the importers, the weekday switch, the only-updated
+// check and paths that name no readable file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "docbuild/FileCommands.h"
+#include "patrol/FilePatrol.h"
+#include "tests/docbuild/InstallFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+namespace {
+
+class FilePatrolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    patrolCancelled = false;
+    Stages() = {};
+    Stages().ImportTerminalLogs = [this](int kind, const std::string& path, const std::string& title) {
+      if (path == throwingPath) throw std::runtime_error("log broken");
+      imports.push_back(std::to_string(kind) + "|" + path + "|" + title);
+      return true;
+    };
+    Stages().ImportCmnLogs = [this](const std::string& path, const std::string& title) {
+      imports.push_back("cmn|" + path + "|" + title);
+      return true;
+    };
+    FileHooks().ClearView = [this] { ++viewCleared; };
+    state.fetcher.onStatusChange = [this] {
+      const std::string& bar = state.fetcher.StatusBar1();
+      if (!bar.empty() && (progress.empty() || progress.back() != bar)) progress.push_back(bar);
+    };
+    state.todayWeekday = 5;  // the fixture's clock: Thursday 2011/02/03
+  }
+  void TearDown() override {
+    Stages() = {};
+    FileHooks() = {};
+    patrolCancelled = false;
+  }
+  // A file title with its row in the file list; returns the row.
+  std::size_t AddRow(const std::string& name, const std::string& kind, const std::string& path,
+                     bool checked = true, const std::string& weekdays = "1\t1\t1\t1\t1\t1\t1") {
+    App().SeikeiList.Add(MakeTitle(name, {{30, kind}, {31, platform::Utf8ToSjis(path)}}));
+    return AddRowFor(std::to_string(App().SeikeiList.Count() - 1), name, checked, weekdays);
+  }
+  std::size_t AddRowFor(const std::string& index, const std::string& name, bool checked = true,
+                        const std::string& weekdays = "1\t1\t1\t1\t1\t1\t1") {
+    state.fileTitleIndexList.Add(index);
+    state.fileTitleList.Add(name);
+    state.fileWeekdayList.Add(weekdays);
+    state.fileChecked.push_back(checked);
+    return state.fileChecked.size() - 1;
+  }
+  std::string File(const std::string& name, const std::string& text = "line one\r\nline two\r\n") {
+    const std::string path = fx.Path(name);
+    WriteFile(path, text);
+    return path;
+  }
+
+  InstallFixture fx;
+  PatrolState state;
+  std::vector<std::string> imports;
+  std::vector<std::string> progress;
+  std::string throwingPath;
+  int viewCleared = 0;
+};
+
+TEST_F(FilePatrolTest, EachKindGoesItsWay) {
+  const std::string a = File("a.txt", "alpha text\r\n"), b = File("b.log"), c = File("c.log"), d = File("d.cmt");
+  const std::string e = File("e.html", "<html><body><p>page text</p></body></html>");
+  const std::string longName(3000, 'L');
+  AddRow("Alpha", "F", a);
+  AddRow("Beta", "FN", b);
+  AddRow("Gamma", "FNC", c);
+  AddRow("Delta", "FC", d);
+  AddRow(longName, "X", e);  // any other kind is a plain file
+  AddRow("Off", "FN", b, false);
+
+  EXPECT_TRUE(PatrolFiles(state));
+  EXPECT_EQ(imports, (std::vector<std::string>{"2|" + b + "|Beta", "4|" + c + "|Gamma", "cmn|" + d + "|Delta"}));
+  ASSERT_TRUE(fs::exists(fx.PdbPath("Alpha")));
+  EXPECT_NE(ReadFile(fx.Path("TaroU/Alpha.txt")).find("alpha text"), std::string::npos);
+  std::string longTxt;  // under a cut name
+  for (const auto& entry : fs::directory_iterator(fx.Path("TaroU")))
+    if (entry.path().filename().string().starts_with("LLLL")) longTxt = ReadFile(entry.path());
+  EXPECT_NE(longTxt.find("page text"), std::string::npos);
+  EXPECT_EQ(progress.front(), J("(1/5)Alphaを巡回中"));
+  EXPECT_EQ(state.fetcher.StatusBar1(), J("File巡回終了"));
+  EXPECT_EQ(StatusText(), J("File巡回終了"));
+  EXPECT_EQ(viewCleared, 1);
+}
+
+TEST_F(FilePatrolTest, EmptyOrUncheckedListInstallsNothing) {
+  EXPECT_FALSE(PatrolFiles(state));
+  AddRow("Beta", "FN", File("b.log"), false);
+  EXPECT_FALSE(PatrolFiles(state));
+  EXPECT_TRUE(imports.empty());
+  EXPECT_EQ(viewCleared, 2);
+  EXPECT_EQ(StatusText(), J("File巡回終了"));
+}
+
+// A row off for today still counts, so the next row shows 2 of 2.
+TEST_F(FilePatrolTest, SkippedWeekdayStillRaisesTheCounter) {
+  AddRow("Rest", "FN", File("r.log"), true, "1\t1\t1\t1\t0\t1\t1");
+  AddRow("Work", "FN", File("w.log"));
+  PatrolFiles(state);
+  EXPECT_EQ(progress, (std::vector<std::string>{J("(1/2)Restを巡回中"), J("(2/2)Workを巡回中"), J("File巡回終了")}));
+  ASSERT_EQ(imports.size(), 1u);
+  EXPECT_NE(imports[0].find("|Work"), std::string::npos);
+}
+
+// Two unchanged files are left out and the changed one is taken; a row whose
+// import failed is taken again the next time.
+TEST_F(FilePatrolTest, OnlyUpdatedTakesChangedFilesAndRetriesFailedOnes) {
+  state.fileOnlyUpdated = true;
+  const std::string p1 = File("1.log"), p2 = File("2.log"), p3 = File("3.log");
+  AddRow("One", "FN", p1);
+  AddRow("Two", "FN", p2);
+  AddRow("Three", "FN", p3);
+  throwingPath = p3;
+  PatrolFiles(state);
+  EXPECT_EQ(imports.size(), 2u);
+
+  throwingPath.clear();
+  imports.clear();
+  PatrolFiles(state);
+  ASSERT_EQ(imports.size(), 1u) << "the failed row was not recorded as seen";
+  EXPECT_NE(imports[0].find("|Three"), std::string::npos);
+
+  imports.clear();
+  PatrolFiles(state);
+  EXPECT_TRUE(imports.empty());
+
+  fs::last_write_time(p3, fs::last_write_time(p3) + std::chrono::hours(1));
+  PatrolFiles(state);
+  ASSERT_EQ(imports.size(), 1u);
+  EXPECT_NE(imports[0].find("|Three"), std::string::npos);
+}
+
+// The stored form of a path with date macros names no file: no update check,
+// the file of the day is taken every time.
+TEST_F(FilePatrolTest, MacroPathIsAlwaysTaken) {
+  state.fileOnlyUpdated = true;
+  const std::string today = File("log20110203.txt");
+  App().SeikeiList.Add(MakeTitle("Daily", {{30, "FN"}, {31, platform::Utf8ToSjis(fx.Path("log&YYYY&&MM&&DD&.txt"))}}));
+  AddRowFor(std::to_string(App().SeikeiList.Count() - 1), "Daily");
+  PatrolFiles(state);
+  PatrolFiles(state);
+  EXPECT_EQ(imports, (std::vector<std::string>(2, "2|" + today + "|Daily")));
+  EXPECT_EQ(App().lastModifiedList.Count(), 0u);
+}
+
+// Rows that name no readable file, a bad date macro or a title that is gone
+// are passed over (errors to the status bar and the error log, no message in
+// an automatic run) and the walk goes on.
+TEST_F(FilePatrolTest, BadRowsAreSkippedAndTheWalkGoesOn) {
+  testing_support::ScriptedDialogs dialogs;  // no message expected
+  fs::create_directories(fx.Path("folder"));
+  AddRow("Folder", "F", fx.Path("folder"));
+  AddRow("Device", "F", "/dev/null");
+  AddRow("Unreadable", "F", "/proc/self/mem");
+  AddRow("Missing", "F", fx.Path("none.txt"));
+  AddRow("BadMacro", "FN", fx.Path("log&DD-x&.txt"));
+  AddRowFor("99", "Gone");
+  AddRowFor("x1", "Garbage");
+  const std::string good = File("good.log");
+  AddRow("Good", "FN", good);
+  state.fileOnlyUpdated = true;
+
+  EXPECT_TRUE(PatrolFiles(state));
+  EXPECT_EQ(imports, (std::vector<std::string>{"2|" + good + "|Good"}));
+  const std::string log = ReadFile(fx.Path("ErrLog.txt"));
+  EXPECT_NE(log.find(J("を読み込めません")), std::string::npos);
+  EXPECT_NE(log.find(J("日付マクロが正しくありません")), std::string::npos);
+  EXPECT_EQ(StandInDocListRows().size(), 0u);
+  EXPECT_EQ(StatusText(), J("File巡回終了"));
+}
+
+TEST_F(FilePatrolTest, ByHandAnErrorAlsoShowsItsMessage) {
+  testing_support::ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("日付マクロが正しくありません");
+  AddRow("BadMacro", "FN", fx.Path("log&DD-x&.txt"));
+  AddRow("Good", "FN", File("good.log"));
+  PatrolFiles(state, true);
+  EXPECT_EQ(imports.size(), 1u);
+}
+
+TEST_F(FilePatrolTest, CancelStopsBeforeTheNextRow) {
+  AddRow("One", "FN", File("1.log"));
+  AddRow("Two", "FN", File("2.log"));
+  Stages().ImportTerminalLogs = [this](int, const std::string&, const std::string& title) {
+    imports.push_back(title);
+    patrolCancelled = true;
+    return true;
+  };
+  EXPECT_TRUE(PatrolFiles(state));
+  EXPECT_EQ(imports, std::vector<std::string>{"One"});
+  EXPECT_EQ(StatusText(), J("File巡回終了"));
+}
+
+}  // namespace
