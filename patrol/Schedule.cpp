@@ -12,6 +12,7 @@
 #include "core/MainHooks.h"
 #include "core/Status.h"
 #include "importers/MailParser.h"
+#include "patrol/PatrolRun.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "titles/TitleRecord.h"
@@ -132,26 +133,31 @@ PatrolBusyScope::~PatrolBusyScope() {
   }
 }
 
-void RunAutomaticPatrol() {
+namespace {
+
+// One automatic run; true when the program is to quit after it. The caller
+// asks for the close once its own bookkeeping is done, so that what it stores
+// reaches the settings written at the close.
+bool RunAutomaticOnce() {
   AppState& a = App();
-  if (a.patrolBusy) return;
+  if (a.patrolBusy) return false;
   bool cancelled = false;
   {
     AutomaticRunEnd end;
     SetTimer3(false);
-    try {
+    // An automatic run never waits on a message: an error goes to the status
+    // bar and the error log.
+    RunPatrolStep("RunAutomaticPatrol", false, [&] {
       if (Launch().runAutomatic) cancelled = Launch().runAutomatic();
-    } catch (const std::exception& e) {
-      // An automatic run never waits on a message: the error goes to the
-      // status bar and the error log.
-      ShowStatus(e.what());
-      WriteErrLog("RunAutomaticPatrol", e.what(), platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", platform::Now()));
-    } catch (...) {
-      ShowStatus("RunAutomaticPatrol");
-      WriteErrLog("RunAutomaticPatrol", "", platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", platform::Now()));
-    }
+    });
   }
-  if (a.quitAfterPatrol && !cancelled) RequestMainClose();
+  return a.quitAfterPatrol && !cancelled;
+}
+
+}  // namespace
+
+void RunAutomaticPatrol() {
+  if (RunAutomaticOnce()) RequestMainClose();
 }
 
 void CheckDailyPatrol(TDateTime now) {
@@ -163,8 +169,9 @@ void CheckDailyPatrol(TDateTime now) {
   if (hour.empty() || minute.empty()) return;
   if (platform::FormatDateTime("hh:nn", now) != hour + ":" + minute) return;
   a.patrolRunMode = 1;
-  RunAutomaticPatrol();
+  const bool quit = RunAutomaticOnce();
   a.LastJunkaiDate = nowMinute;
+  if (quit) RequestMainClose();
 }
 
 void CheckScheduledPatrol(TDateTime now) {
@@ -180,8 +187,9 @@ void CheckScheduledPatrol(TDateTime now) {
     if (a.scheduleList[i] != time) continue;
     SelectTitlesForTime(time);
     a.patrolRunMode = 2;
-    RunAutomaticPatrol();
+    const bool quit = RunAutomaticOnce();
     a.LastJunkaiDate = nowMinute;
+    if (quit) RequestMainClose();
     break;
   }
 }

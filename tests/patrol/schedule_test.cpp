@@ -34,7 +34,10 @@ class ScheduleTest : public patrol_test::PatrolTest {
     };
     TimedSelection().clear();
     closes = 0;
-    SetMainCloseSink([this] { ++closes; });
+    SetMainCloseSink([this] {
+      ++closes;
+      dateAtClose = App().LastJunkaiDate;
+    });
   }
   void TearDown() override {
     SetMainCloseSink({});
@@ -48,6 +51,7 @@ class ScheduleTest : public patrol_test::PatrolTest {
   std::string timerLog;
   bool throwInRun = false;
   int closes = 0;
+  std::string dateAtClose;  // LastJunkaiDate when the close was asked for
 };
 
 TEST_F(ScheduleTest, SelectionNamesReadsOnlyWellFormedSelections) {
@@ -162,6 +166,7 @@ TEST_F(ScheduleTest, ARunThatThrowsLeavesTheTimerOnAndTheModeReset) {
   EXPECT_EQ(a.patrolRunMode, 0);
   EXPECT_EQ(a.LastJunkaiDate, "2008/03/01 12:00");
   EXPECT_EQ(closes, 1);
+  EXPECT_EQ(dateAtClose, "2008/03/01 12:00") << "stored before the close writes the settings";
 }
 
 TEST_F(ScheduleTest, LaunchersOnlyRaiseWhileBusyAndQuitAfterwardsWhenAsked) {
