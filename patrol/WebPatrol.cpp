@@ -110,6 +110,7 @@ void getFrameSrc(PatrolState& dialog, const std::string& urlSite) {
 int FetchIntoTempPage(PatrolState& dialog, const TitleFetch& title, const std::string& address,
                       const std::string& webOption) {
   const std::string temp = TempPagePath();
+  mkdir(FetchedPageFolder().c_str(), 0755);  // in case it went away during the run
   std::remove(temp.c_str());
   WebFetcher& f = dialog.fetcher;
   f.fetchErrorCode = -9999;
@@ -317,7 +318,6 @@ bool PatrolWeb(PatrolState& dialog, bool offline) {
     return false;
   }
   if (dialog.webTitleList.Empty() || dialog.countCheckedWeb() == 0) return end(false);
-  mkdir(FetchedPageFolder().c_str(), 0755);  // in case it went away since start-up
   int n = 0;
   for (std::size_t i = 0; i < dialog.webTitleList.Count(); ++i) {
     if (patrolCancelled) break;

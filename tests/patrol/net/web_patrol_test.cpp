@@ -52,13 +52,17 @@ class Patrol {
       std::function<void()> hook;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        ++counts_[req.path];
-        if (key != req.path) ++counts_[key];
+        if (req.method == "HEAD") key = "HEAD " + key;
+        const std::string path = req.method == "HEAD" ? "HEAD " + req.path : req.path;
+        ++counts_[path];
+        if (key != path) ++counts_[key];
+        order_.push_back(key);
         if (auto h = hooks_.find(req.path); h != hooks_.end()) hook = h->second;
       }
       if (hook) hook();
       auto p = pages_.find(key);
       if (p == pages_.end()) p = pages_.find(req.path);
+      if (p == pages_.end() && req.path.starts_with("/any/")) p = pages_.find("/any/");
       if (p == pages_.end()) {
         res.status = 404;
         return;
@@ -121,8 +125,18 @@ class Patrol {
   }
   int Requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(order_.size());
+  }
+  // The paths asked for, in order.
+  std::vector<std::string> Order() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return order_;
+  }
+  int CountUnder(const std::string& prefix) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     int n = 0;
-    for (const auto& c : counts_) n += c.second;
+    for (const auto& c : counts_)
+      if (c.first.starts_with(prefix)) n += c.second;
     return n;
   }
   void OnRequest(const std::string& key, std::function<void()> hook) { hooks_[key] = std::move(hook); }
@@ -148,6 +162,7 @@ class Patrol {
   TestHttpServer srv_;
   mutable std::mutex mutex_;
   std::map<std::string, int> counts_;
+  std::vector<std::string> order_;
   std::map<std::string, std::function<void()>> hooks_;
   std::string lastModified_;
 };
@@ -318,6 +333,109 @@ TEST(WebPatrol, FetchCases) {
     if (c.check) c.check(p);
     EXPECT_EQ(p.state.fetcher.StatusBar1(), J("接続終了"));
   }
+}
+
+TEST(WebPatrol, NotUpdatedTitleIsListedAndLeavesNoPageOfThisRun) {
+  Patrol p({{"/", Html("x")}});
+  p.SetLastModified("Sat, 01 Mar 2008 03:04:05 GMT");
+  p.Add(Title{});
+  p.state.fetcher.CheckBox9 = true;
+  EXPECT_TRUE(p.Run());
+  EXPECT_TRUE(p.Recorded(TitlePagePath("t")));
+  // The next run finds the same date: no GET, and the page file of the first
+  // run is not this run's.
+  p.state.fetchedPageFiles.Clear();
+  EXPECT_TRUE(p.Run());
+  EXPECT_EQ(p.Count("/"), 1);
+  EXPECT_EQ(p.Count("HEAD /"), 2);
+  EXPECT_EQ(p.state.notUpdatedTitleList.Lines(), std::vector<std::string>{"t"});
+  EXPECT_TRUE(p.state.fetchedPageFiles.Empty());
+  EXPECT_FALSE(p.Saw(J("接続失敗 - ") + p.Url("/")));
+}
+
+TEST(WebPatrol, FailedOrSkippedTitlesAreNotTakenFromAnEarlierRunsFile) {
+  Patrol p({{"/ok", Html("OK")}});
+  const std::vector<Title> titles = {
+      {.name = "missing", .url = "/missing"},
+      {.name = "scheme", .url = "ftp://h/x"},
+      {.name = "macro", .url = "/p&DD-x&"},
+      {.name = "binary", .url = "/a.zip"},
+      {.name = "ok", .url = "/ok"},
+  };
+  for (const Title& t : titles) {
+    p.Add(t);
+    WriteFile(TitlePagePath(t.name), Html("OLD"));
+  }
+  EXPECT_TRUE(p.Run());
+  EXPECT_EQ(p.state.fetchedPageFiles.Lines(), std::vector<std::string>{TitlePagePath("ok")});
+  EXPECT_TRUE(p.Saw(J("接続失敗 - ") + p.Url("/missing")));
+  EXPECT_TRUE(p.Saw(J("接続失敗 - ftp://h/x")));
+  EXPECT_TRUE(p.Saw(J("接続失敗 - ") + p.Url("/p&DD-x&")));
+  EXPECT_EQ(p.Count("/a.zip"), 0);
+}
+
+TEST(WebPatrol, LinkOrderAndCancel) {
+  const std::map<std::string, std::string> pages = {
+      {"/", Html(A("l1", "L1") + A("l2", "L2") + A("l3", "L3"))},
+      {"/l1", Html("1")}, {"/l2", Html("2")}, {"/l3", Html("3")}, {"/next", Html("N")}};
+  {
+    Patrol p(pages);
+    p.Add(Title{.follow = "1", .linkSelect = "1", .linkNumbers = "1,3", .linkOrder = "1"});
+    EXPECT_TRUE(p.Run());
+    EXPECT_EQ(p.Order(), (std::vector<std::string>{"/", "/l3", "/l1"}));
+    EXPECT_EQ(p.state.fetcher.StatusBar2(), "");
+  }
+  {
+    // Cancel pressed while the first link page is fetched: the title's page
+    // and that link stay this run's; nothing after them is asked for.
+    Patrol p(pages);
+    p.Add(Title{.follow = "1"});
+    p.Add(Title{.name = "second", .url = "/next"});
+    p.state.fetcher.onStatusChange = [&p] {
+      if (p.state.fetcher.StatusBar2() == "(1/3)L1") patrolCancelled = true;
+    };
+    EXPECT_TRUE(p.Run());
+    EXPECT_EQ(p.Order(), (std::vector<std::string>{"/", "/l1"}));
+    EXPECT_TRUE(p.Recorded(TitlePagePath("t")));
+    EXPECT_FALSE(p.LinkRecorded("/l2"));
+    EXPECT_EQ(p.state.fetcher.StatusBar1(), J("接続終了"));
+  }
+}
+
+TEST(WebPatrol, BadPagesSkipOnlyTheirTitleOrLink) {
+  const std::string longLink = "/any/" + std::string(5000, 'x');
+  std::string manyFrames;
+  for (int i = 0; i < 10000; ++i) manyFrames += "<FRAME src=\"/any/m" + std::to_string(i) + "\">";
+  std::string binary;
+  for (int i = 255; i >= 0; --i) binary += static_cast<char>(i);
+  std::string large = "<html><body>";
+  for (int i = 0; i < 40000; ++i) large += "<p>" + std::string(90, 'a') + "\n";
+  large += "<FRAME src=\"/any/last\"></body></html>";
+  Patrol p({{"/unclosed", "<html><FRAME src=\"/any/u.htm"},
+            {"/quotes", "<html><FRAME src='/any/q1.htm\"><FRAME src=\"/any/q2.htm'></html>"},
+            {"/many", "<html>" + manyFrames + "</html>"},
+            {"/binary", binary},
+            {"/empty", ""},
+            {"/nul", std::string("<html><body>AB\0CD</body></html>\n", 34)},
+            {"/large", large},
+            {"/long", Html(A(longLink, "long"))},
+            {"/removed", Html("R")},
+            {"/after", Html("AFTER")},
+            {"/any/", Html("frame")}});
+  for (const char* name : {"removed", "unclosed", "quotes", "many", "binary", "empty", "nul", "large", "long", "after"})
+    p.Add(Title{.name = name, .url = std::string("/") + name, .follow = std::string(name) == "long" ? "1" : "0"});
+  p.OnRequest("/removed", [] { fs::remove_all(FetchedPageFolder()); });
+  EXPECT_TRUE(p.Run());
+  EXPECT_EQ(p.CountUnder("/any/m"), static_cast<int>(kMaxFramesPerPage));
+  EXPECT_EQ(p.Count("/any/last"), 1);
+  EXPECT_EQ(p.Count(longLink), 1);
+  for (const char* name : {"unclosed", "quotes", "many", "binary", "nul", "large", "long", "after"})
+    EXPECT_TRUE(p.Recorded(TitlePagePath(name))) << name;
+  for (const char* name : {"empty", "removed"}) EXPECT_FALSE(p.Recorded(TitlePagePath(name))) << name;
+  EXPECT_TRUE(p.Recorded(LinkPagePath(p.Url(longLink))));
+  EXPECT_NE(p.TitlePage("nul").find("AB"), std::string::npos);
+  EXPECT_EQ(p.TitlePage("nul").find("CD"), std::string::npos);
+  EXPECT_NE(p.TitlePage("after").find("AFTER"), std::string::npos);
 }
 
 }  // namespace
