@@ -16,6 +16,7 @@
 #include "output/JpegPageViewer.h"
 #include "output/OutputWriters.h"
 #include "output/PocketPcTransfer.h"
+#include "patrol/FormatStage.h"
 #include "patrol/PageCheck.h"
 #include "patrol/PatrolState.h"
 #include "patrol/Pop3Reception.h"
@@ -55,6 +56,7 @@ void InstallSubsystemHooks() {
   stages.PatrolWeb = &PatrolWeb;
   stages.ReceivePop3Mail = [](PatrolState&, bool offline) { return ReceivePop3Mail(offline); };
   stages.ImportReceivedMail = [](PatrolState&) { return ImportReceivedMail(); };
+  stages.FormatWebPages = &FormatWebPages;
   stages.ImportTerminalLogs = &ImportTerminalLogs;
   stages.ImportCmnLogs = &ImportCmnLogs;
   Hooks().BuildScheduleList = &BuildScheduleList;

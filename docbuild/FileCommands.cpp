@@ -63,18 +63,6 @@ void PutTextInEditor(const std::string& text) {
   if (FileHooks().SelectFontForText) FileHooks().SelectFontForText(text);
 }
 
-// The formatter's rule length for a pair, from the settings' values.
-int RuleUnits(const std::string& pair) {
-  RunSettings& rs = Run();
-  const int oldLength = rs.lineStrLength, oldS = rs.lineStrLengthS;
-  rs.lineStrLength = App().lineStrLength;
-  rs.lineStrLengthS = App().lineStrLengthS;
-  const int n = LineUnitLength(pair);
-  rs.lineStrLength = oldLength;
-  rs.lineStrLengthS = oldS;
-  return n;
-}
-
 void SelectLastRow() {
   DocListUi& list = DocList();
   if (list.RowCount() > 0) list.SelectRow(list.RowCount() - 1);
@@ -295,7 +283,7 @@ void OpenRecentFolder(int k) {
 
 platform::StringList SaveAllLines() {
   platform::StringList out;
-  const std::string separator(static_cast<std::size_t>(std::max(0, 2 * RuleUnits("$$"))), '$');
+  const std::string separator(static_cast<std::size_t>(std::max(0, 2 * SettingsLineUnitLength("$$"))), '$');
   const std::string folder = CurrentUserTextFolder();
   DocListUi& list = DocList();
   for (int i = 0; i < list.RowCount(); ++i) {
@@ -317,7 +305,7 @@ void BuildRuleLines() {
   const std::string& chars = a.lineString2;
   for (std::size_t i = 0; i < chars.size() / 2; ++i) {
     const std::string c = chars.substr(2 * i, 2);
-    const int n = a.lineStrLengthS == 1 ? RuleUnits(c) : a.lineStrLength;
+    const int n = a.lineStrLengthS == 1 ? SettingsLineUnitLength(c) : a.lineStrLength;
     std::string line;
     for (int k = 0; k < n; ++k) line += c;
     a.ruleLineList.Add(line);

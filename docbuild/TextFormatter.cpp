@@ -69,6 +69,17 @@ int LineUnitLength(std::string_view pair) {
   return rs.lineStrLength;
 }
 
+int SettingsLineUnitLength(std::string_view pair) {
+  RunSettings& rs = Run();
+  const int oldLength = rs.lineStrLength, oldS = rs.lineStrLengthS;
+  rs.lineStrLength = App().lineStrLength;
+  rs.lineStrLengthS = App().lineStrLengthS;
+  const int n = LineUnitLength(pair);
+  rs.lineStrLength = oldLength;
+  rs.lineStrLengthS = oldS;
+  return n;
+}
+
 void CutOutRange() {
   const RunSettings& rs = Run();
   if (rs.cutStart.empty() && rs.cutEnd.empty()) return;

@@ -29,3 +29,6 @@ void RemoveEmptyLines();
 std::string TrimLeadingBlanks(std::string_view text);
 // Repetitions of `pair` that make one rule line.
 int LineUnitLength(std::string_view pair);
+// LineUnitLength by the settings' rule length and half-width switch, outside a
+// build (the values of Run() are those of the last build).
+int SettingsLineUnitLength(std::string_view pair);

@@ -15,9 +15,13 @@ std::string TagRuleFilePath(const std::string& titleName) {
 }
 
 std::vector<TagRule> ReadTagRuleFile(const std::string& titleName) {
+  return ReadTagRuleFileAt(TagRuleFilePath(titleName));
+}
+
+std::vector<TagRule> ReadTagRuleFileAt(const std::string& path) {
   std::vector<TagRule> rows;
   platform::StringList lines;
-  if (!lines.LoadFromFile(TagRuleFilePath(titleName))) return rows;
+  if (!lines.LoadFromFile(path)) return rows;
   for (const std::string& line : lines) {
     if (static_cast<int>(rows.size()) >= kFileTagRules) break;
     rows.push_back(TagRule{FindAnsiStrItem(line, '\t', 1), FindAnsiStrItem(line, '\t', 2)});

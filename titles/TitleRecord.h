@@ -168,6 +168,8 @@ std::string TagRuleFilePath(const std::string& titleName);
 // Rows 11 on from the title's tag-rule file: item 1 and item 2 of each line,
 // at most 40 rows; empty when the file is missing.
 std::vector<TagRule> ReadTagRuleFile(const std::string& titleName);
+// The same from the file at path (on disk).
+std::vector<TagRule> ReadTagRuleFileAt(const std::string& path);
 
 // Writes grid rows 11 to 50 (rows beyond 40 are ignored): one line per row
 // whose "from" cell is not empty, cells cleaned of TAB, CR and LF; deletes

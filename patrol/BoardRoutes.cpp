@@ -1,0 +1,127 @@
+#include "patrol/BoardRoutes.h"
+
+#include "boards/FolomyPage.h"
+#include "boards/InstallDateRun.h"
+#include "boards/MessageLog.h"
+#include "boards/Messages.h"
+#include "boards/MixiPage.h"
+#include "boards/NiftyBoardPage.h"
+#include "core/AppState.h"
+#include "core/Helpers.h"
+#include "patrol/FormatStage.h"
+#include "patrol/PatrolState.h"
+#include "patrol/WebConversion.h"
+#include "patrol/WorkFiles.h"
+
+namespace {
+
+using PageReader = std::function<bool(const std::string&, const std::string&, const std::string&)>;
+
+// The settings of one community source.
+struct CommunitySource {
+  std::string* option;
+  std::string* installDate;
+  PageReader read;
+};
+
+CommunitySource SourceOf(BoardRoute route) {
+  AppState& a = App();
+  const BoardReaders& r = Readers();
+  switch (route) {
+    case BoardRoute::Folomy:
+      return {&a.folomyOption, &a.folomyInstallDate, r.folomy ? r.folomy : PageReader(ParseFolomyPage)};
+    case BoardRoute::Mixi:
+      return {&a.mixiOption, &a.mixiInstallDate, r.mixi ? r.mixi : PageReader(ParseMixiPages)};
+    default:
+      return {&a.BusinessSpaceOption, &a.BusinessSpaceInstallDate,
+              r.businessSpace ? r.businessSpace : PageReader(ParseBusinessSpacePages)};
+  }
+}
+
+std::string Item(const std::string& option, int n) { return FindAnsiStrItem(option, '\t', n); }
+
+// What one page gave.
+enum class Yield { Nothing, Messages, NoMessage };
+
+// Steps 2 to 4 of the board calling protocol for one page that the reader
+// has read (or failed to): filter against the run's install date, build and
+// store the date, or the no-message text when the option asks for it.
+Yield BuildFromRecords(bool read, const std::string& option, std::string& installDate, const std::string& since,
+                       const std::string& titleName, bool clearFirst, int noDocumentItem) {
+  AppState& a = App();
+  if (read && CollectNewMessages(LogOption(option), NewestMesDate(since))) {
+    if (clearFirst) a.editStrList.Clear();
+    static int counter = 0;
+    if (MakeBbsLog(LogOption(option), counter, titleName)) {
+      StoreBoardInstallDate(installDate);
+      return Yield::Messages;
+    }
+  }
+  if (Item(option, noDocumentItem) == "1") return Yield::Nothing;
+  ShowNoMessage();
+  return Yield::NoMessage;
+}
+
+}  // namespace
+
+BoardReaders& Readers() {
+  static BoardReaders readers;
+  return readers;
+}
+
+BoardRouteOutcome RunNiftyBoardRoute(const std::string& titleName, const std::string& pagePath) {
+  AppState& a = App();
+  const std::string since = BeginBoardSource(a.NifWebInstallDate);
+  const bool read = Readers().niftyBoard ? Readers().niftyBoard(pagePath) : ParseNiftyBoardPage(pagePath);
+  switch (BuildFromRecords(read, a.NifWebOption, a.NifWebInstallDate, since, titleName, true, 7)) {
+    case Yield::Messages:
+      return {};
+    case Yield::NoMessage:
+      a.editStrList.Clear();
+      a.editStrList.Add(NoMessageText());
+      return {};
+    default:
+      return {false, false};
+  }
+}
+
+BoardRouteOutcome RunCommunityRoute(BoardRoute route, PatrolState& state, const std::string& titleName) {
+  AppState& a = App();
+  const CommunitySource source = SourceOf(route);
+  const std::string& option = *source.option;
+  const bool perTopic = route != BoardRoute::BusinessSpace && Item(option, 9) == "1";
+  const platform::StringList& urls = state.links.subURLList();
+  const platform::StringList& topics = state.links.subURLtitleList();
+  const platform::StringList& flags = state.links.subURLList1;
+
+  a.editStrList.Clear();
+  bool anyMessages = false;
+  for (std::size_t k = 0; k < urls.Count(); ++k) {
+    if (route != BoardRoute::BusinessSpace) a.bbsLogTextList.Clear();
+    const std::string path = LinkPagePath(urls[k]);
+    if (k >= flags.Count() || flags[k] != "1" || !IsFetchedPage(state, path)) continue;
+    const std::string topic = k < topics.Count() ? topics[k] : std::string();
+    const std::string since = BeginBoardSource(*source.installDate);
+    const Yield got = BuildFromRecords(source.read(path, topic, urls[k]), option, *source.installDate, since,
+                                       titleName, false, 5);
+    if (got == Yield::Messages) anyMessages = true;
+    if (perTopic && got != Yield::Nothing) {
+      SaveConvertedText(titleName);
+      // The install reloads editStrList from the view: the title's lines stay.
+      const platform::StringList titleLines = a.editStrList;
+      InstallWebPage(got == Yield::Messages ? a.bbsLogTextList.Text() : NoMessageText(), topic);
+      a.editStrList = titleLines;
+    }
+  }
+
+  BoardRouteOutcome out{true, perTopic};
+  if (!anyMessages) {
+    out.makeDocument = Item(option, 5) != "1";
+    if (out.makeDocument) {
+      a.editStrList.Clear();
+      a.editStrList.Add(NoMessageText());
+    }
+  }
+  if (route == BoardRoute::BusinessSpace || (out.makeDocument && !perTopic)) SaveConvertedText(titleName);
+  return out;
+}

@@ -1,0 +1,237 @@
+#include "patrol/FormatStage.h"
+
+#include "boards/BoardKinds.h"
+#include "boards/InstallDateRun.h"
+#include "boards/RssFeed.h"
+#include "core/AppState.h"
+#include "core/Helpers.h"
+#include "core/Status.h"
+#include "docbuild/FileCommands.h"
+#include "docbuild/InstallPipeline.h"
+#include "docbuild/RunSettings.h"
+#include "docbuild/TextFormatter.h"
+#include "html/HtmlToText.h"
+#include "patrol/BoardRoutes.h"
+#include "patrol/DateMacros.h"
+#include "patrol/PatrolState.h"
+#include "patrol/SitePages.h"
+#include "patrol/WebConversion.h"
+#include "patrol/WebRanges.h"
+#include "patrol/WorkFiles.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+
+namespace {
+
+enum class Route { Nifty, Folomy, Mixi, BusinessSpace, Html, Weather, Tv, Rss, AsLoaded };
+
+bool Begins(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+
+// The first matching row of the route table.
+Route ChooseRoute(std::string_view kind, std::string_view title) {
+  const bool folomyRoom = title == J("folomy_会議室");
+  const bool mixiFootprints = title == J("mixi足あと");
+  if (IsNiftyBoardKind(kind)) return Route::Nifty;
+  if (Begins(kind, "folomy") && !folomyRoom) return Route::Folomy;
+  if (Begins(kind, "mixi") && !mixiFootprints) return Route::Mixi;
+  if (Begins(kind, "BusinessSpace")) return Route::BusinessSpace;
+  if (Begins(kind, "folomy") || Begins(kind, "mixi") || Begins(kind, "1") || Begins(kind, "B")) return Route::Html;
+  if (Begins(kind, "W")) return Route::Weather;
+  if (Begins(kind, "TV")) return Route::Tv;
+  if (Begins(kind, "RSS")) return Route::Rss;
+  return Route::AsLoaded;
+}
+
+std::string Field(const std::string& record, int n) { return FindAnsiStrItem(record, '\t', n); }
+
+std::string RecordLine(int titleIndex) {
+  const platform::StringList& titles = App().SeikeiList;
+  if (titleIndex < 0 || static_cast<std::size_t>(titleIndex) >= titles.Count()) return {};
+  return titles[static_cast<std::size_t>(titleIndex)];
+}
+
+const std::string& At(const platform::StringList& list, std::size_t i) {
+  static const std::string empty;
+  return i < list.Count() ? list[i] : empty;
+}
+
+int ToInt(const std::string& text) {
+  try {
+    return std::stoi(text);
+  } catch (...) {
+    return 0;
+  }
+}
+
+// Loads a page fetched in this run into editStrList; false (and nothing to
+// format) for a binary address, a page of an earlier run, a missing file or
+// one without lines.
+bool LoadFetchedPage(const PatrolState& state, const std::string& path) {
+  if (!IsFetchedPage(state, path)) return false;
+  App().editStrList.LoadFromFile(path);
+  return !App().editStrList.Empty();
+}
+
+// Step 7: the title's links and their selection flags.
+void PrepareLinks(PatrolState& state, std::size_t row) {
+  LinkLists& links = state.links;
+  if (At(state.webFollowLinksList, row) == "1") RestoreTitleLinks(links, state.webTitleList[row]);
+  else links.ClearLinks();
+  const std::string& select = At(state.webLinkSelectList, row);
+  const std::string& numbers = At(state.webLinkNumbersList, row);
+  const bool all = select.empty() || select == "0";
+  links.subURLList1 = platform::StringList(std::vector<std::string>(links.subURLList().Count(), all ? "1" : "0"));
+  if (select == "1" && !numbers.empty()) SelectLinksByNumbers(links, numbers);
+}
+
+// The section title of a link page under linkSaveMode "2": the raw page's
+// TITLE in Shift_JIS, by the title's charset or the page's own.
+std::string PageTitleOf(const std::string& rawPage, const std::string& record) {
+  const std::string field59 = Field(record, 59);
+  const std::string charset = (field59.empty() || field59 == J("自動")) ? GetHtmlCharset(rawPage) : field59;
+  return ConvertToShiftJis(GetHtmlTitle(rawPage), charset);
+}
+
+std::string Progress(int n, int checked, const std::string& title, const char* what, std::size_t k,
+                     std::size_t count) {
+  return "(" + std::to_string(n) + "/" + std::to_string(checked) + ")" + title + J(what) + std::to_string(k + 1) +
+         "/" + std::to_string(count) + ")";
+}
+
+// Step 12: one section per selected link page, in link order.
+void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, const std::string& record, int n) {
+  AppState& a = App();
+  const std::string& title = state.webTitleList[row];
+  const std::string saveMode = Field(record, 53);
+  const bool marker = saveMode == "1" || saveMode == "2";
+  const platform::StringList& urls = state.links.subURLList();
+  const std::size_t count = urls.Count();
+  const bool backwards = At(state.webLinkOrderList, row) == "1";
+  const std::string rule(static_cast<std::size_t>(std::max(0, 2 * SettingsLineUnitLength("=="))), '=');
+  for (std::size_t step = 0; step < count; ++step) {
+    const std::size_t k = backwards ? count - 1 - step : step;
+    if (At(state.links.subURLList1, k) != "1") continue;
+    const int checked = state.countCheckedWeb();
+    ShowStatus(Progress(n, checked, title, "  ﾘﾝｸ先を整形中(", k, count));
+    if (!LoadFetchedPage(state, LinkPagePath(urls[k]))) continue;
+    std::string sectionTitle;
+    if (saveMode == "1") sectionTitle = At(state.links.subURLtitleList(), k);
+    else if (saveMode == "2") sectionTitle = PageTitleOf(a.editStrList.Text(), record);
+    ConvertWebPageToText(state, titleIndex, title, static_cast<int>(k));
+    ShowStatus(Progress(n, checked, title, "  ﾘﾝｸ先を整形中1(", k, count));
+    CutOutWebText(2, titleIndex);
+    DeleteWebRanges(2, titleIndex);
+    platform::StringList& lines = a.editStrList;
+    lines.Insert(0, "");
+    lines.Insert(0, urls[k]);
+    if (marker) lines.Insert(0, J("■Qu■") + RemoveSpacesIfPadded(sectionTitle));
+    lines.Insert(0, rule);
+    Run().hasLinkPageSections = marker;
+    for (const std::string& line : lines) state.linkPageTextList.Add(line);
+  }
+}
+
+// One checked row; a title with nothing to format makes no document.
+void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
+  AppState& a = App();
+  const std::string& title = state.webTitleList[row];
+  if (state.notUpdatedTitleList.IndexOf(title) >= 0) return;
+  Run().hasLinkPageSections = false;
+  state.linkPageTextList.Clear();
+  ++n;
+  // A title whose name leaves no file name has no page of its own.
+  if (deleteFileNameString(title).empty()) return;
+  if (!LoadFetchedPage(state, TitlePagePath(title))) return;
+  ShowStatus(J("整形開始・・・・"));
+  PrepareLinks(state, row);
+  ShowStatus(J("整形開始1・・・・"));
+  const std::string record = RecordLine(titleIndex);
+  const std::string kind = Field(record, 30);
+
+  BoardRouteOutcome board;
+  const Route route = ChooseRoute(kind, title);
+  switch (route) {
+    case Route::Nifty:
+      board = RunNiftyBoardRoute(title, TitlePagePath(title));
+      break;
+    case Route::Folomy:
+      board = RunCommunityRoute(BoardRoute::Folomy, state, title);
+      break;
+    case Route::Mixi:
+      board = RunCommunityRoute(BoardRoute::Mixi, state, title);
+      break;
+    case Route::BusinessSpace:
+      board = RunCommunityRoute(BoardRoute::BusinessSpace, state, title);
+      break;
+    case Route::Tv:
+      a.editStrList.SetText(RewriteTvTable(a.editStrList.Text(), kind));
+      ConvertWebPageToText(state, titleIndex, title);
+      break;
+    case Route::Html:
+    case Route::Weather:
+      ConvertWebPageToText(state, titleIndex, title);
+      if (route == Route::Weather) FormatWeatherPage();
+      break;
+    case Route::Rss:
+      MakeRssText();
+      break;
+    case Route::AsLoaded:
+      break;
+  }
+  if (!board.makeDocument) return;
+
+  // The main page: shown, kept in "02F", cut and cleaned, under its address.
+  ShowStatus(J("整形設定中・・・・"));
+  ShowTextInView(a.editStrList.Text());
+  ShowStatus(J("整形設定中1・・・・"));
+  SaveWorkLines(a.editStrList, ConvertedPagePath(title));
+  ShowStatus(J("切り出し処理中・・・・"));
+  CutOutWebText(1, titleIndex);
+  ShowStatus(J("削除処理中・・・・"));
+  DeleteWebRanges(1, titleIndex);
+  a.editStrList.Insert(0, "");
+  a.editStrList.Insert(0, At(state.webUrlList, row));
+  for (const std::string& line : a.editStrList) state.linkPageTextList.Add(line);
+
+  const bool community = Begins(kind, "folomy") || Begins(kind, "mixi") || Begins(kind, "BusinessSpace");
+  if (At(state.webFollowLinksList, row) == "1" && (!community || title == J("folomy_会議室")))
+    AppendLinkSections(state, row, titleIndex, record, n);
+
+  a.editStrList = state.linkPageTextList;
+  if (!board.perTopic) InstallWebPage(a.editStrList.Text(), title);
+}
+
+}  // namespace
+
+bool IsFetchedPage(const PatrolState& state, const std::string& path) {
+  // The binary test looks at the page's own name, not at the work folder's.
+  const std::size_t slash = path.find_last_of('/');
+  if (IsBinaryUrl(slash == std::string::npos ? path : path.substr(slash + 1))) return false;
+  return state.fetchedPageFiles.IndexOf(path) >= 0 && platform::FileExists(path);
+}
+
+void InstallWebPage(const std::string& text, const std::string& title) {
+  ShowTextInView(text);
+  ShowStatus(J("インストール中・・・・"));
+  Run().patrolTitleName = title;
+  InstallDocument(4);
+}
+
+void FormatWebPages(PatrolState& state) {
+  if (state.webTitleList.Empty()) return;
+  // Every board page and feed of the run is filtered against the install
+  // date its source had when the run began.
+  InstallDateRun dates;
+  state.linkPageTextList.Clear();
+  if (FileHooks().ClearIndexTree) FileHooks().ClearIndexTree();
+  int n = 0;
+  for (std::size_t row = 0; row < state.webTitleList.Count(); ++row) {
+    const int titleIndex = ToInt(At(state.webTitleIndexList, row));
+    Run().patrolTitleIdx = titleIndex;
+    if (row >= state.webChecked.size() || !state.webChecked[row]) continue;
+    FormatRow(state, row, titleIndex, n);
+    state.fetcher.SetStatusBar1("");
+    ShowStatus("");
+  }
+  state.fetcher.SetStatusBar1(J("接続終了"));
+}

@@ -1,0 +1,99 @@
+#include "patrol/WebConversion.h"
+
+#include <sys/stat.h>
+
+#include "core/AppState.h"
+#include "core/Helpers.h"
+#include "core/Status.h"
+#include "core/ViewHooks.h"
+#include "docbuild/FileCommands.h"
+#include "docbuild/TextFormatter.h"
+#include "html/HtmlToText.h"
+#include "patrol/PatrolState.h"
+#include "patrol/WorkFiles.h"
+#include "platform/Codec.h"
+#include "titles/TitleRecord.h"
+
+namespace {
+
+TitleRecord RecordAt(int titleIndex) {
+  const platform::StringList& titles = App().SeikeiList;
+  if (titleIndex < 0 || static_cast<std::size_t>(titleIndex) >= titles.Count()) return {};
+  return TitleRecord::Parse(titles[static_cast<std::size_t>(titleIndex)]);
+}
+
+void TraceLength(const char* step, std::size_t length) {
+  TestLogInt(std::string(step) + "MainForm->editStrList->Text.Length()", static_cast<std::int32_t>(length));
+}
+
+}  // namespace
+
+void ShowTextInView(const std::string& text) {
+  SetEditorText(text);
+  if (FileHooks().SelectFontForText) FileHooks().SelectFontForText(text);
+}
+
+bool SaveWorkLines(const platform::StringList& lines, const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) ::mkdir(path.substr(0, slash).c_str(), 0755);
+  return lines.SaveToFile(path);
+}
+
+void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex) {
+  AppState& a = App();
+  const TitleRecord record = RecordAt(titleIndex);
+
+  // 1. The ten grid rules (even empty ones), then the rules file's lines.
+  state.tagRuleList.Clear();
+  for (const TagRule& rule : RecordTagRules(record)) state.tagRuleList.Add(rule.from + '\t' + rule.to);
+  for (const TagRule& rule : ReadTagRuleFileAt(TagRulesPath(title, linkIndex))) state.tagRuleList.Add(rule.from + '\t' + rule.to);
+
+  // 2. The charset: the title's, or the page's own under "自動" or none.
+  std::string text = a.editStrList.Text();
+  const std::string& field59 = record.encoding;
+  const std::string charset = (field59.empty() || field59 == J("自動")) ? GetHtmlCharset(text) : field59;
+  TestLogStr("c59", field59);
+  TestLogStr("charSetHTML", charset);
+  TraceLength("01", text.size());
+
+  // 3. To Shift_JIS (names the converter does not know leave the text).
+  ShowStatus(J("漢字変換中1・・・・"));
+  text = ConvertToShiftJis(text, charset);
+  TraceLength("02", text.size());
+
+  // 4. Table rules.
+  ShowStatus(J("タグ前処理中・・・・"));
+  if (!record.trToRule.empty() || !record.tableToRule.empty())
+    text = AddTableRules(text, record.trToRule, record.tableToRule);
+  TraceLength("03", text.size());
+
+  // 5. Replacement rules on the HTML source, in order.
+  for (const std::string& line : state.tagRuleList) {
+    const std::string search = FindAnsiStrItem(line, '\t', 1);
+    if (!search.empty()) text = ReplaceAllText(text, search, FindAnsiStrItem(line, '\t', 2));
+  }
+  TraceLength("04", text.size());
+
+  // 6. Tags removed; the chosen charset decides the half-width kana pass.
+  ShowStatus(J("HTMLタグ削除中・・・・"));
+  text = HtmlToPlainText(text, IsOn(record.showUrl) ? 1 : 0, a.lineStrLength, charset);
+  TraceLength("05", text.size());
+  a.editStrList.SetText(text);
+
+  // 7. Trailing blanks.
+  TrimLineEnds(false);
+  const std::string result = a.editStrList.Text();
+  TraceLength("06", result.size());
+
+  // 8-9. Shown, and kept as the pre-format text.
+  ShowStatus(J("画面更新中・・・・"));
+  ShowTextInView(result);
+  ShowStatus(J("ファイル保存中・・・・"));
+  SaveWorkLines(a.editStrList, PreFormatPath(title, linkIndex));
+  ShowStatus(J("ファイル保存終了"));
+}
+
+void SaveConvertedText(const std::string& title) {
+  ShowStatus(J("ファイル保存中・・・・"));
+  SaveWorkLines(App().editStrList, PreFormatPath(title));
+}

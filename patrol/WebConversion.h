@@ -1,0 +1,27 @@
+// Conversion of one fetched web page into plain text by the rules of its
+// title (charset, table rules, replacement rules, tags removed), and the
+// pre-format copies the title dialog's viewer reads.
+#pragma once
+#include <string>
+
+#include "platform/StringList.h"
+
+struct PatrolState;
+
+// Converts the HTML page held in editStrList by the title at titleIndex of
+// SeikeiList. linkIndex -1 converts the title's own page; link page k
+// (linkIndex k) reads the rules file of the title name followed by k and
+// writes its own "02" copy, as the pre-format viewer expects. The main text
+// view shows the result.
+void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex = -1);
+
+// Saves editStrList as the "02" copy of title.
+void SaveConvertedText(const std::string& title);
+
+// The main text view's lines become text (CP932, CR LF), with the display
+// font chosen for it.
+void ShowTextInView(const std::string& text);
+
+// Writes lines to a work file, making its folder when it is missing (a run
+// goes on when the folder was removed under it). False when it cannot.
+bool SaveWorkLines(const platform::StringList& lines, const std::string& path);

@@ -1,0 +1,197 @@
+// The format stage: patrol documents from the pages fetched in this run.
+#include <gtest/gtest.h>
+
+#include "core/Status.h"
+#include "patrol/WebConversion.h"
+#include "platform/Codec.h"
+#include "tests/patrol/FormatTestUtil.h"
+
+using format_test::FormatFixture;
+using testing_support::ReadFile;
+
+namespace {
+
+std::string Page(const std::string& body, const std::string& head = "") {
+  return "<html><head>" + head + "</head><body>" + body + "</body></html>";
+}
+
+TEST(FormatStage, PatrolDocumentWithLinkSectionsAndItsIndex) {
+  FormatFixture f;
+  // Link order "1" (last first), save mode "1", main-page cut-out and delete
+  // markers, link-page delete markers; no header, no formatting switches.
+  f.AddRow("News", "1", "http://h/top.html",
+           {{32, "1"}, {53, "1"}, {82, "1"}, {25, "1"}, {9, "[["}, {10, "]]"}, {15, "(x"}, {16, "x)"},
+            {37, "DEL"}, {38, "END"}});
+  f.SetLinks("News", {{"http://h/a.html", "  A  "}, {"http://h/b.html", J("ビー")}, {"http://h/c.html", "C"}});
+  f.TitlePage("News", Page("head[[main (xgonex)text]]tail"));
+  f.LinkPage("http://h/a.html", Page("page a"));
+  f.LinkPage("http://h/b.html", Page("page b DELcutEND done"));
+  f.LinkPage("http://h/c.html", Page("page c"));
+  FormatWebPages(f.s);
+
+  ASSERT_EQ(f.Documents(), 1u);
+  const std::string rule(30, '=');  // 2 x LineUnitLength("==") at the rule length 15
+  // The marker lines give the index and keep the section titles.
+  EXPECT_EQ(f.Stored("News"), "#!Quarn index 4\r\n6:News\r\n10:C\r\n15:" + J("ビー") + "\r\n20:A\r\n" +
+                                  "http://h/top.html\r\n\r\nmain text\r\n" +
+                                  rule + "\r\nC\r\nhttp://h/c.html\r\n\r\npage c\r\n" +
+                                  rule + "\r\n" + J("ビー") + "\r\nhttp://h/b.html\r\n\r\npage b  done\r\n" +
+                                  rule + "\r\nA\r\nhttp://h/a.html\r\n\r\npage a\r\n\r\n");
+  // The work files: "02" before cut-out for the page and each link, "02F" of the page.
+  EXPECT_EQ(ReadFile(PreFormatPath("News")), "head[[main (xgonex)text]]tail\r\n");
+  EXPECT_EQ(ReadFile(PreFormatPath("News", 1)), "page b DELcutEND done\r\n");
+  EXPECT_EQ(ReadFile(ConvertedPagePath("News")), "head[[main (xgonex)text]]tail\r\n");
+  EXPECT_EQ(f.s.fetcher.StatusBar1(), J("接続終了"));
+}
+
+}  // namespace
+
+namespace {
+
+// One link page under each save mode: the marker line, and whether the index
+// is built from the markers.
+TEST(FormatStage, LinkSaveModes) {
+  struct Case {
+    std::string mode, linkPage;
+    std::vector<std::string> section;  // the lines after the rule line
+    bool markers;
+  };
+  const std::string page = Page("text");
+  const std::vector<Case> cases = {
+      {"0", page, {"http://h/l", "", "text"}, false},
+      // A padded title loses its blanks.
+      {"1", page, {J("■Qu■") + "Linktext", "http://h/l", "", "text"}, true},
+      {"2", Page("<p>text", "<title>Own title</title>"), {J("■Qu■") + "Own title", "http://h/l", ""}, true},
+      {"2", page, {J("■Qu■"), "http://h/l", "", "text"}, true},  // no TITLE: the marker alone
+  };
+  for (const Case& c : cases) {
+    FormatFixture f;
+    f.AddRow("T", "1", "http://h/", {{32, "1"}, {53, c.mode}});
+    f.SetLinks("T", {{"http://h/l", "  Link text  "}});
+    f.TitlePage("T", Page("main"));
+    f.LinkPage("http://h/l", c.linkPage);
+    FormatWebPages(f.s);
+    const std::vector<std::string>& lines = f.s.linkPageTextList.Lines();
+    ASSERT_GE(lines.size(), 4 + c.section.size()) << c.mode;
+    EXPECT_EQ(lines[3], std::string(30, '=')) << c.mode;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 4 + c.section.size()), c.section) << c.mode;
+    EXPECT_EQ(::Run().hasLinkPageSections, c.markers) << c.mode;
+    EXPECT_EQ(f.Stored("T").starts_with("#!Quarn index"), c.markers) << c.mode;
+  }
+}
+
+// Only the pages fetched in this run are formatted; a title or link without
+// one, a title the fetch found unchanged, an unchecked row, an empty page, a
+// binary address or a name that leaves no file name makes nothing, and the
+// other titles go on.
+TEST(FormatStage, OnlyThisRunsPages) {
+  FormatFixture f;
+  f.AddRow("Old", "1", "http://h/old");
+  f.TitlePage("Old", Page("left by an earlier run"), false);
+  f.AddRow("Same", "1", "http://h/same");
+  f.TitlePage("Same", Page("unchanged"));
+  f.s.notUpdatedTitleList.Add("Same");
+  f.AddRow("Empty", "1", "http://h/empty");
+  f.TitlePage("Empty", "");
+  f.AddRow("/ \\", "1", "http://h/removed");
+  f.AddRow("Off", "1", "http://h/off");
+  f.TitlePage("Off", Page("not checked"));
+  f.s.webChecked.back() = false;
+  f.AddRow("Links", "1", "http://h/links", {{32, "1"}});
+  f.SetLinks("Links", {{"http://h/stale", "stale"}, {"http://h/new", "new"}, {"http://h/f.zip", "zip"}});
+  f.TitlePage("Links", Page("main"));
+  f.LinkPage("http://h/stale", Page("stale page"), false);
+  f.LinkPage("http://h/new", Page("new page"));
+  f.LinkPage("http://h/f.zip", "PK\x03\x04");
+  f.AddRow("Last", "1", "http://h/last");
+  f.TitlePage("Last", Page("last"));
+  f.s.webChecked.back() = false;
+  FormatWebPages(f.s);
+
+  ASSERT_EQ(f.Documents(), 1u);
+  EXPECT_EQ(StandInDocListRows()[0].name, "Links");
+  const std::string text = f.Stored("Links");
+  EXPECT_NE(text.find("new page"), std::string::npos);
+  EXPECT_EQ(text.find("stale"), std::string::npos);
+  EXPECT_EQ(text.find("f.zip"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(ConvertedPagePath("Old")));
+  EXPECT_EQ(::Run().patrolTitleIdx, 6);  // set for the unchecked last row too
+}
+
+// The route by kind code: HTML for "1", a site formatter for "W" and "TV",
+// the feed reader for "RSS", nothing for an unknown kind; link pages of every
+// kind get the HTML conversion alone.
+TEST(FormatStage, RoutesByKind) {
+  FormatFixture f;
+  f.AddRow("Raw", "X9", "http://h/raw");
+  f.TitlePage("Raw", "<b>kept</b>");
+  f.AddRow("Tv", "TV01", "http://h/tv");
+  f.TitlePage("Tv", Page("x<td align=CENTER bgcolor=#ffff66>19:00</td>\r\n<td><font color=#333366>News"));
+  f.AddRow("Feed", "RSS", "http://h/rss", {{32, "1"}});
+  f.SetLinks("Feed", {{"http://h/item", "item"}});
+  f.TitlePage("Feed",
+              "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><rss><channel><item><title>Item one</title>"
+              "<link>http://h/item</link><description>desc</description></item></channel></rss>");
+  f.LinkPage("http://h/item", "<rss><item><title>not a feed here</title></item></rss>");
+  App().rssOption = "0\t0\t0\t";
+  FormatWebPages(f.s);
+
+  ASSERT_EQ(f.Documents(), 3u);
+  EXPECT_NE(f.Stored("Raw").find("<b>kept</b>"), std::string::npos);
+  EXPECT_NE(f.Stored("Tv").find(J("【") + "19:00" + J("】")), std::string::npos);
+  const std::string feed = f.Stored("Feed");
+  EXPECT_NE(feed.find(J("■") + "Item one"), std::string::npos);
+  EXPECT_NE(feed.find("not a feed here"), std::string::npos);  // tags removed, no block
+  EXPECT_EQ(feed.find(J("■") + "not a feed"), std::string::npos);
+}
+
+// "W": the "02" copy is the converted page, the "02F" copy the page after the
+// weather formatter.
+TEST(FormatStage, WeatherPageCopies) {
+  FormatFixture f;
+  std::string body = J("東京都千代田区のピンポイント天気") + "<br>" + J("今日の天気 3月1日") + "<br>";
+  auto row = [&](const char* label, int count, const std::string& prefix) {
+    body += J(label) + "<br>";
+    for (int i = 0; i < count; ++i) body += prefix + std::to_string(i) + "<br>";
+  };
+  auto day = [&](const std::string& names) {
+    const char* labels[] = {"時間", "天気", "気温", "湿度", "降水量", "風速"};
+    for (int k = 0; k < 6; ++k) row(labels[k], k == 5 ? 16 : 8, names.substr(static_cast<std::size_t>(k), 1));
+  };
+  day("twchrv");
+  body += J("明日の天気 3月2日") + "<br>";
+  day("TWCHRV");
+  body += J("週間天気") + "<br>";
+  row("日付", 12, "d");
+  row("天気", 6, "x");
+  row("気温", 12, "k");
+  row("確率", 6, "p");
+  f.AddRow("Weather", "W1", "http://h/w");
+  f.TitlePage("Weather", Page(body, "<meta charset=Shift_JIS>"));
+  FormatWebPages(f.s);
+  const std::string before = ReadFile(PreFormatPath("Weather")), after = ReadFile(ConvertedPagePath("Weather"));
+  EXPECT_EQ(before.find(J("■今日の天気")), std::string::npos);
+  EXPECT_NE(after.find(J("■今日の天気 3月1日")), std::string::npos);
+  EXPECT_NE(f.Stored("Weather").find(J("■明日の天気")), std::string::npos);
+}
+
+// Broken pages never stop the stage: only that title is lost.
+TEST(FormatStage, BadPagesAreSkippedOrConverted) {
+  FormatFixture f;
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 131) & 0xFF);
+  f.AddRow("Binary", "1", "http://h/bin");
+  f.TitlePage("Binary", binary);
+  f.AddRow("Nul", "1", "http://h/nul");
+  f.TitlePage("Nul", std::string("\0\0\0", 3));
+  f.AddRow("Large", "1", "http://h/large", {{32, "1"}});
+  f.SetLinks("Large", {{"http://h/gone", "gone"}});
+  f.TitlePage("Large", Page(std::string(5 << 20, 'a') + "<br>" + J("表") + "\\|[end"));
+  f.LinkPage("http://h/gone", Page("gone"));
+  std::filesystem::remove(LinkPagePath("http://h/gone"));  // removed during the run
+  FormatWebPages(f.s);
+  EXPECT_EQ(f.Documents(), 3u);
+  EXPECT_NE(f.Stored("Large").find(J("表") + "\\|[end"), std::string::npos);
+}
+
+}  // namespace
