@@ -1,0 +1,78 @@
+// Web page conversion: charset, replacement rules, link mode, the "02" copy.
+#include <gtest/gtest.h>
+
+#include "core/ViewHooks.h"
+#include "patrol/WebConversion.h"
+#include "platform/Codec.h"
+#include "tests/patrol/FormatTestUtil.h"
+
+using format_test::FormatFixture;
+using testing_support::ReadFile;
+
+namespace {
+
+std::string Convert(FormatFixture& f, const std::string& page, int linkIndex = -1) {
+  App().editStrList.SetText(page);
+  ConvertWebPageToText(f.s, 0, "T", linkIndex);
+  return App().editStrList.Text();
+}
+
+// Grid rules 1 to 10 in order, then the rules file of the name converted:
+// the title's for its page, the title name followed by k for link page k.
+TEST(WebConversion, RulesApplyInOrderOnTheSource) {
+  FormatFixture f;
+  f.AddRow("T", "1", "http://h/", {{65, "<br>"}, {66, "[1]"}, {67, ""}, {68, "zz"}, {87, "[1]"}, {88, "[6]"}});
+  testing_support::WriteFile(TagRulesPath("T"), "[6]\t[F]\r\n");
+  testing_support::WriteFile(TagRulesPath("T", 2), "[6]\t[L]\r\n");
+  const std::string page = "<html><body>a<br>b<BR>c</body></html>";
+  EXPECT_EQ(Convert(f, page), "a[F]b\r\nc\r\n");  // the upper-case tag is not matched
+  EXPECT_EQ(f.s.tagRuleList.Count(), 11u);
+  EXPECT_EQ(f.s.tagRuleList[0], "<br>\t[1]");
+  EXPECT_EQ(ReadFile(PreFormatPath("T")), "a[F]b\r\nc\r\n");
+  EXPECT_EQ(EditorText(), "a[F]b\r\nc\r\n");
+  EXPECT_EQ(Convert(f, page, 2), "a[L]b\r\nc\r\n");
+  EXPECT_EQ(ReadFile(PreFormatPath("T", 2)), "a[L]b\r\nc\r\n");
+  EXPECT_EQ(Convert(f, page, 1), "a[6]b\r\nc\r\n");  // no rules file of its own
+}
+
+// Field 59 chooses the charset the page is converted from and the one handed
+// to the converter, which widens half-width kana only for Shift_JIS names.
+TEST(WebConversion, EncodingFieldAndTheKanaPass) {
+  const std::string halfA = "\xB1";   // half-width katakana A in Shift_JIS
+  const std::string fullA = J("ア");
+  struct Case {
+    std::string field59, page, text;
+  };
+  const std::string sjisPage = "<html><body>x" + halfA + "</body></html>";
+  const std::vector<Case> cases = {
+      {J("なし"), sjisPage, "x" + halfA},
+      {"shift_jis", sjisPage, "x" + fullA},
+      // No charset named: the code converter detects the code (and widens the kana).
+      {J("自動"), sjisPage + J("日本語日本語"), "x" + fullA + J("日本語日本語")},
+      // "日本語" and the kana in EUC-JP: converted (the code converter widens the kana itself).
+      {"euc-jp", "<html><body>\xC6\xFC\xCB\xDC\xB8\xEC\xC6\xFC\xCB\xDC\xB8\xEC x\x8E\xB1</body></html>",
+       J("日本語日本語") + " x" + fullA},
+      {J("自動"), "<html><head><meta charset=\"Shift_JIS\"></head><body>x" + halfA + "</body></html>", "x" + fullA},
+      {"", "<html><head><meta charset=\"Shift_JIS\"></head><body>x" + halfA + "</body></html>", "x" + fullA},
+  };
+  for (const Case& c : cases) {
+    FormatFixture f;
+    f.AddRow("T", "1", "http://h/", {{59, c.field59}});
+    EXPECT_EQ(Convert(f, c.page), c.text + "\r\n") << platform::SjisToUtf8(c.field59);
+  }
+}
+
+// Field 52 "1" keeps the anchors' addresses; table rules act on "1" values.
+TEST(WebConversion, LinkModeAndTableRules) {
+  const std::string page = "<html><body><a href=\"http://x/p\">label</a><table><tr><td>c</td></tr></table></body></html>";
+  FormatFixture f;
+  f.AddRow("T", "1", "http://h/", {{52, "1"}});
+  EXPECT_NE(Convert(f, page).find("http://x/p"), std::string::npos);
+  FormatFixture g;
+  g.AddRow("T", "1", "http://h/", {{52, "0"}, {64, "1"}});
+  const std::string text = Convert(g, page);
+  EXPECT_EQ(text.find("http://x/p"), std::string::npos);
+  EXPECT_NE(text.find(std::string(70, '-')), std::string::npos);
+}
+
+}  // namespace
