@@ -1,0 +1,184 @@
+// The board routes of the format stage, with fake page readers: what each
+// topic yields, the documents made, the no-message text and the install date.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "boards/Messages.h"
+#include "patrol/BoardRoutes.h"
+#include "platform/Codec.h"
+#include "tests/boards/BoardsTestUtil.h"
+#include "tests/patrol/FormatTestUtil.h"
+
+using boards_test::Msg;
+using format_test::FormatFixture;
+
+namespace {
+
+// The messages each topic address gives; an address not listed has no page
+// the reader can read.
+using Topics = std::map<std::string, std::vector<Msg>>;
+
+struct BoardFixture : FormatFixture {
+  Topics topics;
+  std::vector<std::string> read;  // the addresses the readers were given
+
+  BoardFixture() {
+    auto reader = [this](const std::string&, const std::string& title, const std::string& url) {
+      read.push_back(url);
+      const auto it = topics.find(url);
+      if (it == topics.end()) return false;
+      boards_test::FillList(it->second, title);
+      return true;
+    };
+    Readers() = {[this](const std::string&) {
+                   read.push_back("nifty");
+                   return false;
+                 },
+                 reader, reader, reader};
+    App().folomyInstallDate = App().mixiInstallDate = App().BusinessSpaceInstallDate = "2008/01/01 00:00:00";
+  }
+  ~BoardFixture() { Readers() = {}; }
+
+  // A community title whose links are the given topics (all selected unless
+  // numbers name some).
+  void Title(const std::string& kind, const std::vector<std::string>& links, const std::string& numbers = "") {
+    AddRow("Club", kind, "http://h/club", {{32, "1"}, {55, numbers.empty() ? "0" : "1"}, {56, numbers}});
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string& l : links) {
+      pairs.push_back({l, "Topic " + l.substr(l.size() - 1)});
+      LinkPage(l, "topic page");
+    }
+    SetLinks("Club", pairs);
+    TitlePage("Club", "<html>top</html>");
+  }
+  std::string Option(const std::string& noDocument, const std::string& perTopic) {
+    return "1\t0\t0\t2\t" + noDocument + "\t0\t1\t10\t" + perTopic + "\t";
+  }
+};
+
+std::vector<Msg> New(const std::string& day, const std::string& body) {
+  return {{"1", "2008/02/" + day + " 10:00:00", "", "", "", {body + " one"}},
+          {"2", "2008/02/" + day + " 11:00:00", "", "", "", {body + " two"}}};
+}
+std::vector<Msg> Old() { return {{"1", "2007/12/01 10:00:00"}, {"2", "2007/12/02 10:00:00"}}; }
+
+TEST(BoardRoutes, OneDocumentFromTheTopicsWithNewMessages) {
+  BoardFixture f;
+  App().folomyOption = f.Option("1", "0");
+  f.Title("folomy1", {"http://h/t1", "http://h/t2", "http://h/t3"});
+  f.topics = {{"http://h/t1", New("05", "first")}, {"http://h/t2", Old()}};  // t3 unreadable
+  FormatWebPages(f.s);
+  ASSERT_EQ(f.Documents(), 1u);
+  const std::string text = f.Stored("Club");
+  EXPECT_NE(text.find("first one"), std::string::npos);
+  EXPECT_EQ(text.find(J("メッセージはありません。")), std::string::npos);
+  EXPECT_EQ(App().folomyInstallDate, "2008/02/05 11:00:00");
+  EXPECT_EQ(f.read.size(), 3u);
+  EXPECT_EQ(f.Read(PreFormatPath("Club")), f.Read(ConvertedPagePath("Club")));
+}
+
+TEST(BoardRoutes, NothingNewGivesTheNoMessageDocumentOrNone) {
+  for (const std::string noDocument : {"1", "0"}) {
+    BoardFixture f;
+    App().mixiOption = f.Option(noDocument, "0");
+    f.Title("mixi1", {"http://h/t1"});
+    f.topics = {{"http://h/t1", Old()}};
+    FormatWebPages(f.s);
+    if (noDocument == "1") {
+      EXPECT_EQ(f.Documents(), 0u);
+      EXPECT_FALSE(std::filesystem::exists(ConvertedPagePath("Club")));
+    } else {
+      ASSERT_EQ(f.Documents(), 1u);
+      EXPECT_EQ(f.s.linkPageTextList.Lines(),
+                std::vector<std::string>({"http://h/club", "", J("メッセージはありません。")}));
+    }
+    EXPECT_EQ(App().mixiInstallDate, "2008/01/01 00:00:00");
+  }
+}
+
+TEST(BoardRoutes, OneDocumentPerTopic) {
+  for (const std::string noDocument : {"0", "1"}) {
+    BoardFixture f;
+    App().folomyOption = f.Option(noDocument, "1");
+    f.Title("folomy1", {"http://h/t1", "http://h/t2", "http://h/t3", "http://h/t4"}, "1,2,4");
+    f.topics = {{"http://h/t1", New("05", "first")},
+                {"http://h/t2", New("06", "second")},
+                {"http://h/t3", New("07", "unselected")},
+                {"http://h/t4", Old()}};
+    FormatWebPages(f.s);
+    std::vector<std::string> names;
+    for (const DocListRow& row : StandInDocListRows()) names.push_back(row.name);
+    if (noDocument == "0") {
+      EXPECT_EQ(names, std::vector<std::string>({"Topic1", "Topic2", "Topic4"}));
+      EXPECT_NE(f.Stored("Topic 4").find(J("メッセージはありません。")), std::string::npos);
+    } else {
+      EXPECT_EQ(names, std::vector<std::string>({"Topic1", "Topic2"}));
+    }
+    EXPECT_NE(f.Stored("Topic 1").find("first two"), std::string::npos);
+    EXPECT_EQ(f.Stored("Topic 1").find("second"), std::string::npos);
+    EXPECT_NE(f.Stored("Topic 2").find("second one"), std::string::npos);
+    EXPECT_EQ(std::count(f.read.begin(), f.read.end(), "http://h/t3"), 0);
+  }
+}
+
+TEST(BoardRoutes, NiftyBoardPageUnreadable) {
+  for (const std::string noDocument : {"0", "1"}) {
+    BoardFixture f;
+    App().NifWebOption = "1\t0\t0\t0\t0\t\t" + noDocument + "\t";
+    f.AddRow("FFORUM_1", "no:", "http://h/board");
+    f.TitlePage("FFORUM_1", "<html>board</html>");
+    FormatWebPages(f.s);
+    EXPECT_EQ(f.read, std::vector<std::string>({"nifty"}));
+    EXPECT_EQ(f.Documents(), noDocument == "0" ? 1u : 0u);
+    if (noDocument == "0")
+      EXPECT_NE(f.Stored("FFORUM_1").find(J("メッセージはありません。")), std::string::npos);
+  }
+}
+
+TEST(BoardRoutes, BusinessSpaceWithoutSelectedTopicsStillWritesItsCopy) {
+  BoardFixture f;
+  App().BusinessSpaceOption = f.Option("1", "1");
+  f.Title("BusinessSpace1", {"http://h/t1"}, "2");
+  f.topics = {{"http://h/t1", New("05", "first")}};
+  FormatWebPages(f.s);
+  EXPECT_EQ(f.Documents(), 0u);
+  EXPECT_TRUE(f.read.empty());
+  EXPECT_TRUE(std::filesystem::exists(PreFormatPath("Club")));
+}
+
+TEST(BoardRoutes, TitleWithoutFollowedLinksHasNoTopics) {
+  BoardFixture f;
+  App().folomyOption = f.Option("0", "0");
+  f.Title("folomy1", {"http://h/t1"});
+  f.s.webFollowLinksList[0] = "0";
+  f.topics = {{"http://h/t1", New("05", "first")}};
+  FormatWebPages(f.s);
+  EXPECT_TRUE(f.read.empty());
+  ASSERT_EQ(f.Documents(), 1u);
+  EXPECT_NE(f.Stored("Club").find(J("メッセージはありません。")), std::string::npos);
+}
+
+// Every page of a run is filtered against the install date the run began
+// with: a second topic whose messages are older than the first topic's
+// newest keeps them, and the stored date is the newest of all, never lower.
+TEST(BoardRoutes, InstallDateOfTheRunStart) {
+  BoardFixture f;
+  App().folomyOption = f.Option("1", "0");
+  f.Title("folomy1", {"http://h/t1", "http://h/t2"});
+  f.topics = {{"http://h/t1", New("20", "late")}, {"http://h/t2", New("03", "early")}};
+  FormatWebPages(f.s);
+  ASSERT_EQ(f.Documents(), 1u);
+  const std::string text = f.Stored("Club");
+  EXPECT_NE(text.find("late one"), std::string::npos);
+  EXPECT_NE(text.find("early one"), std::string::npos);
+  EXPECT_EQ(App().folomyInstallDate, "2008/02/20 11:00:00");
+  // The next run starts from the stored date: the early topic is old now.
+  f.read.clear();
+  App().folomyInstallDate = "2008/03/01 00:00:00";
+  f.topics["http://h/t1"] = New("21", "newer");
+  FormatWebPages(f.s);
+  EXPECT_EQ(App().folomyInstallDate, "2008/03/01 00:00:00");
+}
+
+}  // namespace
