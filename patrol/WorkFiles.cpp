@@ -4,6 +4,8 @@
 #include "core/Helpers.h"
 #include "platform/DiskName.h"
 #include "platform/FileIo.h"
+#include "titles/PreFormatText.h"
+#include "titles/TitleRecord.h"
 
 namespace {
 std::string PageFileIn01(std::string_view name) {
@@ -18,3 +20,16 @@ std::string TempPagePath() { return platform::JoinPath(FetchedPageFolder(), "tem
 std::string TitlePagePath(std::string_view titleName) { return PageFileIn01(titleName); }
 
 std::string LinkPagePath(std::string_view linkUrl) { return PageFileIn01(linkUrl); }
+
+std::string PreFormatPath(const std::string& titleName, int linkIndex) {
+  return PreFormatPagePath(titleName, linkIndex);
+}
+
+std::string ConvertedPagePath(const std::string& titleName) {
+  return platform::JoinPath(platform::JoinPath(workDir, "02F"),
+                            platform::DiskFileName(deleteFileNameString(titleName), ".txt"));
+}
+
+std::string TagRulesPath(const std::string& titleName, int linkIndex) {
+  return TagRuleFilePath(linkIndex < 0 ? titleName : titleName + std::to_string(linkIndex));
+}

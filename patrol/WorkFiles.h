@@ -14,3 +14,14 @@ std::string TempPagePath();
 std::string TitlePagePath(std::string_view titleName);
 // "01/" + deleteFileNameString(link address) + ".htm": a followed link page.
 std::string LinkPagePath(std::string_view linkUrl);
+
+// "02/" + the title's file name (+ the link index k) + ".txt": the converted
+// text of a title's page (linkIndex -1) or of its link page k before cut-out,
+// as the title dialog's pre-format viewer reads it.
+std::string PreFormatPath(const std::string& titleName, int linkIndex = -1);
+// "02F/" + deleteFileNameString(title name) + ".txt": the title's page as the
+// format stage hands it on, before cut-out.
+std::string ConvertedPagePath(const std::string& titleName);
+// The tag rules file the conversion of a title's page (linkIndex -1) or of its
+// link page k reads: that of the title name followed by k.
+std::string TagRulesPath(const std::string& titleName, int linkIndex = -1);
