@@ -12,6 +12,7 @@
 #include "patrol/PatrolState.h"
 #include "patrol/WorkFiles.h"
 #include "platform/Codec.h"
+#include "platform/FileIo.h"
 #include "titles/TitleRecord.h"
 
 namespace {
@@ -36,7 +37,7 @@ void ShowTextInView(const std::string& text) {
 bool SaveWorkLines(const platform::StringList& lines, const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && slash > 0) ::mkdir(path.substr(0, slash).c_str(), 0755);
-  return lines.SaveToFile(path);
+  return platform::WriteFileReplacing(path, lines.Text());
 }
 
 void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex) {

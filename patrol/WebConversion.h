@@ -22,6 +22,7 @@ void SaveConvertedText(const std::string& title);
 // font chosen for it.
 void ShowTextInView(const std::string& text);
 
-// Writes lines to a work file, making its folder when it is missing (a run
-// goes on when the folder was removed under it). False when it cannot.
+// Writes lines to a work file (replaced, not flushed to disk), making its
+// folder when it is missing (a run goes on when the folder was removed under
+// it). False when it cannot.
 bool SaveWorkLines(const platform::StringList& lines, const std::string& path);

@@ -1,0 +1,118 @@
+// The format stage on one title with 300 followed link pages of 30 KB each,
+// against the HTML-to-text converter alone on the same pages (the goal: the
+// stage within twice the converter's time). Prints pages per second as the
+// counter "pages=<n>/s".
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/AppState.h"
+#include "core/Globals.h"
+#include "docbuild/RunSettings.h"
+#include "html/HtmlToText.h"
+#include "patrol/FormatStage.h"
+#include "patrol/PatrolState.h"
+#include "patrol/WorkFiles.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+
+namespace {
+
+constexpr int kLinks = 300;
+constexpr std::size_t kPageBytes = 30000;
+
+std::string MakePage(int n) {
+  std::string p = "<HTML><HEAD><META http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+                  "<TITLE>" + J("記事") + std::to_string(n) + "</TITLE></HEAD><BODY>\r\n";
+  for (int i = 0; p.size() < kPageBytes; ++i) {
+    p += "<P>" + J("本日の東京は晴れ、午後から会議の予定です。掲示板への書き込みを募集しています。") +
+         "<A HREF=\"/news/" + std::to_string(n * 100 + i) + ".html\">" + J("続きを読む") + "</A><BR>\r\n";
+    if (i % 8 == 0)
+      p += "<TABLE><TR><TD>" + J("株価") + "</TD><TD>" + std::to_string(1000 + i) + "</TD></TR></TABLE>\r\n";
+  }
+  return p + "</BODY></HTML>\r\n";
+}
+
+struct Setup {
+  std::string dir;
+  std::vector<std::string> pages;
+  PatrolState state;
+
+  Setup() {
+    char tmpl[] = "/tmp/fv-format-bench-XXXXXX";
+    dir = mkdtemp(tmpl);
+    workDir = dir;
+    for (const char* d : {"01", "02", "02F", "USER"}) std::filesystem::create_directories(dir + "/" + d);
+    AppState& a = App();
+    a.NotForPalm = "1";
+    a.currentUserDir = "USER";
+    a.fileCopyDir = "0\t0\t\t\t";
+    std::string record(101, '\t');
+    record = "Bench\t" + record.substr(1);
+    a.SeikeiList.Add(record);
+    std::string urls = "Bench\t", texts = "Bench\t";
+    for (int k = 0; k < kLinks; ++k) {
+      const std::string url = "http://127.0.0.1/page" + std::to_string(k) + ".html";
+      pages.push_back(MakePage(k));
+      platform::WriteFileAtomic(LinkPagePath(url), pages.back());
+      state.fetchedPageFiles.Add(LinkPagePath(url));
+      urls += url + "\t";
+      texts += "page " + std::to_string(k) + "\t";
+    }
+    platform::WriteFileAtomic(TitlePagePath("Bench"), MakePage(-1));
+    state.fetchedPageFiles.Add(TitlePagePath("Bench"));
+    state.links.subAllURLList.Add(urls);
+    state.links.subAllURLtitleList.Add(texts);
+    state.webTitleList.Add("Bench");
+    state.webUrlList.Add("http://127.0.0.1/");
+    state.webFollowLinksList.Add("1");
+    state.webLinkSelectList.Add("0");
+    state.webLinkNumbersList.Add("");
+    state.webLinkOrderList.Add("0");
+    state.webTitleIndexList.Add("0");
+    state.webChecked.push_back(true);
+    // Kind "1", link save mode "1".
+    a.SeikeiList[0] = SetField(SetField(SetField(a.SeikeiList[0], 30, "1"), 32, "1"), 53, "1");
+  }
+  ~Setup() { std::filesystem::remove_all(dir); }
+
+  static std::string SetField(const std::string& record, int n, const std::string& value) {
+    std::size_t from = 0;
+    for (int i = 1; i < n; ++i) from = record.find('\t', from) + 1;
+    const std::size_t to = record.find('\t', from);
+    return record.substr(0, from) + value + record.substr(to);
+  }
+};
+
+Setup& Shared() {
+  static Setup setup;
+  return setup;
+}
+
+void SetRate(benchmark::State& state) {
+  state.counters["pages"] =
+      benchmark::Counter(static_cast<double>(kLinks) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+
+void BM_FormatStage(benchmark::State& state) {
+  Setup& s = Shared();
+  for (auto _ : state) FormatWebPages(s.state);
+  SetRate(state);
+}
+
+void BM_HtmlToPlainTextAlone(benchmark::State& state) {
+  Setup& s = Shared();
+  for (auto _ : state)
+    for (const std::string& page : s.pages) benchmark::DoNotOptimize(HtmlToPlainText(page, 0, 15, "shift_jis"));
+  SetRate(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FormatStage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlToPlainTextAlone)->Unit(benchmark::kMillisecond);
