@@ -113,14 +113,21 @@ class PatrolRunTest : public patrol_test::PatrolTest {
 
 using Steps = std::vector<std::string>;
 
+// In debug mode the run's traces mark its steps.
 TEST_F(PatrolRunTest, AllStagesInTheirOrder) {
+  testing_support::WorkDirScope debug{dir.path(), true};
+  SetTraceSink([this](const std::string& line) {
+    if (line.starts_with("debug041010-=")) log.push_back(line.substr(12));
+  });
   state.filePatrol = state.hangUp = true;
   AddFileRow();
   App().combinedMailList.Add("old mail");
   state.linkPageTextList.Add("old page");
-  EXPECT_EQ(Run(), (Steps{"lock", "timer on", "tree", "connect", "switches 6", "web", "switches 8", "mail",
-                          "web list", "hangup", "timer off", "hide", "format", "import", "switches 14", "file",
-                          "close"}));
+  const Steps steps = Run();
+  SetTraceSink({});
+  EXPECT_EQ(steps, (Steps{"lock", "timer on", "tree", "connect", "switches 6", "web", "=1", "switches 8", "mail",
+                          "web list", "=2", "hangup", "timer off", "hide", "=3", "format", "=4", "import", "=5",
+                          "switches 14", "file", "=6", "=7", "=8", "close"}));
   EXPECT_EQ(App().combinedMailList.Count(), 0u);
   EXPECT_EQ(state.linkPageTextList.Count(), 0u);
   EXPECT_EQ(state.patrolStartTime, platform::Now());
