@@ -251,22 +251,7 @@ std::string SetUpForumClient(platform::HttpClient& http, const std::string& prox
   return port >= 1 && port <= 65535 ? std::string() : J("ﾌﾟﾛｷｼのﾎﾟｰﾄ番号が正しくありません。");
 }
 
-std::string ForumCodeInPath(std::string_view code) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : code) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out += ch;
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
+std::string ForumCodeInPath(std::string_view code) { return platform::PercentEncode(code); }
 
 std::string ForumTopPageUrl(std::string_view code) {
   if (code.starts_with("F")) return "http://" + Sites().forumTopHost + "/forum/" + ForumCodeInPath(code) + "/top.go";

@@ -11,6 +11,7 @@
 #include "docbuild/QuarnIndex.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
+#include "platform/Http.h"
 #include "platform/Sjis.h"
 
 namespace {
@@ -125,23 +126,7 @@ std::string HtmlAttribute(std::string_view sjis) {
   return out;
 }
 
-std::string HrefFromName(std::string_view name) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(name.size());
-  for (char ch : name) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~' || c == '/') {
-      out += ch;
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
+std::string HrefFromName(std::string_view name) { return platform::PercentEncode(name, "/"); }
 
 std::string NameText(std::string_view diskName) {
   std::string s = platform::Utf8ToSjis(diskName);

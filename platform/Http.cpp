@@ -312,13 +312,17 @@ NetworkWait::~NetworkWait() { --RunningDepth(); }
 void NetworkWait::Pump() { PumpEvents(); }
 void NetworkWait::InitLibrary() { GlobalInit(); }
 
-std::string EncodeUnsafeUrlBytes(std::string_view url) {
+namespace {
+
+// Each byte of text as it stands, or as "%XX" where encode says so.
+template <typename Encode>
+std::string PercentEncodeWhere(std::string_view text, Encode encode) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(url.size());
-  for (const char ch : url) {
+  out.reserve(text.size());
+  for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c == 0x7F || c >= 0x80) {
+    if (encode(c)) {
       out += '%';
       out += hex[c >> 4];
       out += hex[c & 15];
@@ -327,6 +331,20 @@ std::string EncodeUnsafeUrlBytes(std::string_view url) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string EncodeUnsafeUrlBytes(std::string_view url) {
+  return PercentEncodeWhere(url, [](unsigned char c) { return c <= 0x20 || c == 0x7F || c >= 0x80; });
+}
+
+std::string PercentEncode(std::string_view text, std::string_view keep) {
+  return PercentEncodeWhere(text, [keep](unsigned char c) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '.' || c == '_' || c == '~';
+    return !unreserved && keep.find(static_cast<char>(c)) == std::string_view::npos;
+  });
 }
 
 std::string UrlOrigin(std::string_view url) {

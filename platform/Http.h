@@ -123,6 +123,10 @@ class NetworkWait {
 // The address with blanks, control bytes and bytes 0x80 and above
 // percent-encoded; every other byte as it stands.
 std::string EncodeUnsafeUrlBytes(std::string_view url);
+// The text with every byte percent-encoded ("%" and two upper-case hex digits)
+// except the ASCII letters and digits, "-._~" and the bytes of keep: a path
+// segment (or, keeping "/", a path) that cannot change the host or the query.
+std::string PercentEncode(std::string_view text, std::string_view keep = {});
 // "scheme://host:port" in lower case with the scheme's default port filled in;
 // "" when the address is not an http or https address.
 std::string UrlOrigin(std::string_view url);
