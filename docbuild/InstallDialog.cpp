@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSignalBlocker>
@@ -9,6 +10,7 @@
 #include "docbuild/InstallSettings.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/UiConventions.h"
 #include "ui_InstallDialog.h"
 
 namespace {
@@ -24,7 +26,13 @@ QCheckBox* Box(Ui::TForm1& ui, int n) {
 TForm1::TForm1(InstallDialogModel& model, QWidget* owner)
     : QDialog(owner), model_(model), ui_(std::make_unique<Ui::TForm1>()) {
   ui_->setupUi(this);
-  setFixedSize(size());
+  // The dialog takes the size its layout needs and keeps it; the date stamp
+  // beside "日時を付加する" keeps its room while it is hidden.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  QSizePolicy stamp = ui_->Label2->sizePolicy();
+  stamp.setRetainSizeWhenHidden(true);
+  ui_->Label2->setSizePolicy(stamp);
+  platform::LimitComboWidths(this);
   for (int n = 1; n <= 15; ++n) {
     connect(Box(*ui_, n), &QCheckBox::clicked, this, [this, n](bool on) {
       model_.s.checked[n] = on;

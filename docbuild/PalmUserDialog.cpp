@@ -3,10 +3,12 @@
 #include "core/AppState.h"
 #include "docbuild/Hotsync.h"
 #include "platform/Codec.h"
+#include "platform/UiConventions.h"
 #include "ui_PalmUserDialog.h"
 
 TForm6::TForm6(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::TForm6>()) {
   ui_->setupUi(this);
+  platform::LimitComboWidths(this);
   setFixedSize(size());
   connect(ui_->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(ui_->Button2, &QPushButton::clicked, this, [this] { Button2Click(); });

@@ -6,13 +6,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -148,6 +152,48 @@ void InstallDialogFocusRules(QApplication& app) {
   if (filter) return;
   filter = new DialogShowFilter(&app);
   app.installEventFilter(filter);
+}
+
+void LimitComboWidth(QComboBox* box, int chars) {
+  const QFontMetrics metrics(box->font());
+  const int widest = metrics.horizontalAdvance(QString(chars, QLatin1Char('0'))) + 2 * metrics.height();
+  box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  box->setMaximumWidth(std::max(widest, box->minimumWidth()));
+  QAbstractItemView* list = box->view();
+  auto fitList = [box, list] {
+    const QFontMetrics m(list->font());
+    int text = 0;
+    for (int i = 0; i < box->count(); ++i) text = std::max(text, m.horizontalAdvance(box->itemText(i)));
+    // Room for the item margins, the frame and the scroll bar beside the text.
+    int width = text + 2 * m.height() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    if (const QScreen* screen = box->screen()) width = std::min(width, screen->availableGeometry().width());
+    list->setMinimumWidth(width);
+  };
+  QAbstractItemModel* model = box->model();
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    QObject::connect(model, signal, box, fitList);
+  QObject::connect(model, &QAbstractItemModel::modelReset, box, fitList);
+  QObject::connect(model, &QAbstractItemModel::dataChanged, box, fitList);
+  fitList();
+}
+
+void LimitComboWidths(QWidget* form, int chars) {
+  for (QComboBox* box : form->findChildren<QComboBox*>()) LimitComboWidth(box, chars);
+}
+
+void FitColumnsToHeaders(QTableWidget* table) {
+  QHeaderView* header = table->horizontalHeader();
+  int columns = 0;
+  for (int i = 0; i < header->count(); ++i) {
+    const int width = std::max(header->sectionSize(i), header->sectionSizeHint(i));
+    header->resizeSection(i, width);
+    columns += width;
+  }
+  header->setStretchLastSection(true);
+  QHeaderView* rows = table->verticalHeader();
+  const int rowHeader = rows->isHidden() ? 0 : rows->sizeHint().width();
+  table->setMinimumWidth(columns + rowHeader + 2 * table->frameWidth() +
+                         table->verticalScrollBar()->sizeHint().width());
 }
 
 void InstallUiConventions(QApplication& app) {

@@ -4,6 +4,8 @@
 #pragma once
 
 class QApplication;
+class QComboBox;
+class QTableWidget;
 class QWidget;
 
 namespace platform {
@@ -24,7 +26,22 @@ void ApplyReadingOrder(QWidget* dialog);
 // list dialog below its chooser) names it in this property.
 inline constexpr const char* kFirstInputProperty = "firstInput";
 
-// Both of the above; called once at start-up.
+// How wide a combo box of a form may grow, in digits: some twenty Japanese
+// characters of a title or kind name.
+inline constexpr int kComboWidthChars = 40;
+
+// A combo box at most about `chars` digits wide however long its items are
+// (less when its items are shorter), whose drop-down list is as wide as its
+// widest item, within the screen; the list follows later changes of the items.
+void LimitComboWidth(QComboBox* box, int chars = kComboWidthChars);
+// The same for every combo box of a form.
+void LimitComboWidths(QWidget* form, int chars = kComboWidthChars);
+
+// Columns at least as wide as their header texts, the last one taking the
+// room left over, and a table wide enough to show every header whole.
+void FitColumnsToHeaders(QTableWidget* table);
+
+// The translation and the focus rules; called once at start-up.
 void InstallUiConventions(QApplication& app);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "core/MainForm.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/UiConventions.h"
 #include "ui_AccountsDialog.h"
 
 TForm5* Form5 = nullptr;
@@ -19,7 +20,7 @@ std::string S(const QString& text) { return platform::QToSjis(text); }
 TForm5::TForm5(QWidget* owner)
     : QDialog(owner), ui_(std::make_unique<Ui::TForm5>()), accounts_(App().mailAccountList) {
   ui_->setupUi(this);
-  setFixedSize(size());
+  platform::LimitComboWidths(this);
   Form5 = this;
   auto guarded = [](auto fn) { return [fn] { platform::RunGuarded(fn); }; };
   connect(ui_->ComboBox1, &QComboBox::activated, this,

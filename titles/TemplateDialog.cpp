@@ -15,6 +15,7 @@
 #include "core/ViewHooks.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/UiConventions.h"
 #include "titles/TitleRecord.h"
 #include "titles/DialogRunner.h"
 #include "titles/TitleTools.h"
@@ -50,6 +51,7 @@ QIcon KindIcon(int index) {
 
 TFormTemplate::TFormTemplate(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::TFormTemplate>()) {
   ui_->setupUi(this);
+  platform::LimitComboWidths(this);
   FormTemplate = this;
   FormCreate();
   connect(ui_->ComboBox1, &QComboBox::activated, this,

@@ -29,6 +29,7 @@
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/UiConventions.h"
 #include "titles/TitleDialogOpeners.h"
 #include "titles/OptionStrings.h"
 #include "titles/TitleKindRules.h"
@@ -79,6 +80,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(new Ui::TForm2) {
   for (QTableWidget* grid : {ui->StringGrid1, ui->StringGrid2}) {
     grid->setHorizontalHeaderLabels({U8("HTMLﾀｸﾞ（置換前）"), U8("ﾃｷｽﾄ又はHTMLﾀｸﾞ（置換後）")});
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    platform::FitColumnsToHeaders(grid);
   }
   selItemTextForm4.clear();
 
@@ -99,6 +101,9 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(new Ui::TForm2) {
     b->setDefault(false);
   }
   for (QComboBox* c : findChildren<QComboBox*>()) c->setInsertPolicy(QComboBox::NoInsert);
+  // A long title or kind name widens neither the box nor the dialog; the
+  // drop-down list shows it whole.
+  platform::LimitComboWidths(this);
   // A title's own patrol time is empty until one is chosen.
   for (QComboBox* c : {ui->ComboBox7, ui->ComboBox8, ui->ComboBox9, ui->ComboBox10}) c->setCurrentIndex(-1);
   SetTabShown(ui->TabSheet17, false);

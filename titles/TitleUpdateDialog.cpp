@@ -10,6 +10,7 @@
 #include "core/ViewHooks.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/UiConventions.h"
 #include "titles/TemplateRegistration.h"
 #include "titles/DialogRunner.h"
 #include "titles/TitleTools.h"
@@ -25,6 +26,7 @@ TFormTitleKoshin::TFormTitleKoshin(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ui_(std::make_unique<Ui::TFormTitleKoshin>()) {
   ui_->setupUi(this);
+  platform::LimitComboWidths(this);
   FormTitleKoshin = this;
   connect(ui_->ComboBox1, &QComboBox::activated, this,
           [this](int index) { platform::RunGuarded([this, index] { ComboBox1Change(index); }); });

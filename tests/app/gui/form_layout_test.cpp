@@ -1,0 +1,287 @@
+// Every form of the program, shown page by page in the IPA Gothic font at the
+// sizes the program uses: no caption (label, check box, radio button, button,
+// table header) may be narrower than its text or lie over a sibling control,
+// and combo boxes keep a bounded width with the whole text in their list.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "boards/MixiCommunityDialog.h"
+#include "boards/NiftyForumDialog.h"
+#include "core/About.h"
+#include "docbuild/InstallDialog.h"
+#include "docbuild/InstallSettings.h"
+#include "docbuild/PalmDeviceDialog.h"
+#include "docbuild/PalmPreview.h"
+#include "docbuild/PalmUserDialog.h"
+#include "output/JpegPageViewer.h"
+#include "output/PocketPcProgress.h"
+#include "tests/app/gui/UserFlowsFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "titles/AccountsDialog.h"
+#include "titles/PasswordDialog.h"
+#include "titles/PreFormatViewer.h"
+#include "titles/StartupOptionsDialog.h"
+#include "titles/TemplateDialog.h"
+#include "titles/TitleDeleteDialog.h"
+#include "titles/TitleDialog.h"
+#include "titles/TitleRecord.h"
+#include "titles/TitleUpdateDialog.h"
+#include "titles/UpdateConfirmDialog.h"
+#include "platform/Codec.h"
+#include "core/AppState.h"
+
+namespace {
+
+// The point sizes the forms are seen in: the desktop's usual form size and
+// the size of the stored default display font.
+const int kFormPointSizes[] = {9, 10};
+
+QString Caption(QWidget* w) {
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  return QString();
+}
+
+bool DesignerNamed(const QWidget* w) {
+  const QString n = w->objectName();
+  return !n.isEmpty() && !n.startsWith("qt_");
+}
+
+// Controls drawn inside another control (the editor of a spin box, the
+// buttons of a tab bar or a table corner) are that control's own business.
+bool InsideCompositeControl(QWidget* w, QWidget* top) {
+  for (QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget()) {
+    if (qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) ||
+        qobject_cast<QAbstractItemView*>(p) || qobject_cast<QTabBar*>(p))
+      return true;
+  }
+  return false;
+}
+
+// What is wrong with the shown part of one form, one line per fault.
+std::vector<std::string> LayoutFaults(const std::string& form, QWidget* top) {
+  std::vector<std::string> faults;
+  auto fault = [&](QWidget* w, const QString& text, const QString& what) {
+    faults.push_back(form + ": " + w->objectName().toStdString() + " \"" + text.toStdString() +
+                     "\" " + what.toStdString());
+  };
+  for (QWidget* w : top->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->isWindow() || !DesignerNamed(w) || InsideCompositeControl(w, top))
+      continue;
+    const QString text = Caption(w);
+    const bool caption = !text.isEmpty() && (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w));
+    if (caption) {
+      const QSize hint = w->sizeHint();
+      auto* label = qobject_cast<QLabel*>(w);
+      const bool wraps = label && label->wordWrap();
+      if (!wraps && w->width() < hint.width())
+        fault(w, text, QString("is %1 wide, its text needs %2").arg(w->width()).arg(hint.width()));
+      if (!wraps && !text.contains('\n') && w->height() < hint.height())
+        fault(w, text, QString("is %1 high, its text needs %2").arg(w->height()).arg(hint.height()));
+      if (!w->parentWidget()->rect().contains(w->geometry()))
+        fault(w, text, "runs past the edge of " + w->parentWidget()->objectName());
+      for (QObject* o : w->parentWidget()->children()) {
+        auto* sibling = qobject_cast<QWidget*>(o);
+        if (!sibling || sibling == w || !sibling->isVisible() || sibling->isWindow()) continue;
+        if (w->geometry().intersects(sibling->geometry()))
+          fault(w, text, "overlaps " + sibling->objectName());
+      }
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      const int needed = std::min(combo->sizeHint().width(), combo->maximumWidth());
+      if (combo->width() < needed)
+        fault(w, combo->currentText(), QString("is %1 wide, needs %2").arg(combo->width()).arg(needed));
+    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+      for (QHeaderView* header : view->findChildren<QHeaderView*>()) {
+        if (!header->isVisible() || header->orientation() != Qt::Horizontal) continue;
+        const QAbstractItemModel* model = header->model();
+        for (int i = 0; i < header->count(); ++i) {
+          if (header->isSectionHidden(i)) continue;
+          const QString title = model->headerData(i, Qt::Horizontal).toString();
+          if (title.isEmpty()) continue;
+          const int size = header->sectionSize(i);
+          const int needed = header->sectionSizeHint(i);
+          if (size < needed)
+            fault(w, title, QString("header section %1 is %2 wide, its text needs %3").arg(i).arg(size).arg(needed));
+          else if (header->sectionViewportPosition(i) + size > header->width())
+            fault(w, title, QString("header section %1 runs past the table's edge").arg(i));
+        }
+      }
+    }
+  }
+  return faults;
+}
+
+// Shows the form, then every page of every tab widget in turn (hidden tabs
+// too: what a title kind hides, another shows), and collects the faults.
+std::vector<std::string> WalkForm(const std::string& form, QWidget* top) {
+  top->show();
+  QApplication::processEvents();
+  std::vector<std::string> faults = LayoutFaults(form, top);
+  for (QTabWidget* tabs : top->findChildren<QTabWidget*>()) {
+    for (int i = 0; i < tabs->count(); ++i) {
+      const bool shown = tabs->isTabVisible(i);
+      tabs->setTabVisible(i, true);
+      tabs->setTabEnabled(i, true);
+      tabs->setCurrentIndex(i);
+      QApplication::processEvents();
+      for (std::string& f : LayoutFaults(form + " > " + tabs->tabText(i).toStdString(), tabs->widget(i)))
+        faults.push_back(std::move(f));
+      tabs->setTabVisible(i, shown);
+    }
+  }
+  return faults;
+}
+
+struct FormCase {
+  const char* name;
+  std::function<std::unique_ptr<QWidget>()> make;
+};
+
+template <class T>
+std::unique_ptr<QWidget> Make() {
+  return std::make_unique<T>();
+}
+
+// Every form of the program. A new form gets one row here.
+std::vector<FormCase> Forms(testing_support::ScriptedDialogs* dialogs) {
+  return {
+      {"TForm2 (title, web kind)",
+       [] {
+         titleDialogMode = 2;
+         auto f = std::make_unique<TForm2>();
+         f->FormShow();
+         f->findChild<QComboBox*>("ComboBox2")->setCurrentIndex(0);
+         f->ComboBox2Change();
+         return std::unique_ptr<QWidget>(std::move(f));
+       }},
+      {"TForm2 (common settings)",
+       [] {
+         titleDialogMode = 4;
+         auto f = std::make_unique<TForm2>();
+         f->FormShow();
+         f->ShowCommonValues();
+         return std::unique_ptr<QWidget>(std::move(f));
+       }},
+      {"TForm1", [] {
+         static InstallDialogModel model;
+         model.PrepareInstallDialog();
+         return std::unique_ptr<QWidget>(std::make_unique<TForm1>(model));
+       }},
+      {"TForm3", [] { return std::unique_ptr<QWidget>(std::make_unique<TForm3>(QString("本文"), QFont("IPAGothic", 10))); }},
+      {"TForm5", Make<TForm5>},
+      {"TForm6", Make<TForm6>},
+      {"TForm7", [dialogs] {
+         // It asks for a picture as soon as it is up; with none it closes.
+         dialogs->ExpectOpen({});
+         return Make<TForm7>();
+       }},
+      {"TForm8", Make<TForm8>},
+      {"TForm9", Make<TForm9>},
+      {"TFormPalmDevice", Make<TFormPalmDevice>},
+      {"TFormActiveSync", Make<TFormActiveSync>},
+      {"TSetNifTitle", Make<TSetNifTitle>},
+      {"TFormPasswordSet", Make<TFormPasswordSet>},
+      {"TFormOptionSet", Make<TFormOptionSet>},
+      {"TFormTemplate", Make<TFormTemplate>},
+      {"TFormTitleDelete", Make<TFormTitleDelete>},
+      {"TFormTitleKoshin", Make<TFormTitleKoshin>},
+      {"TFormKoshinKakunin", Make<TFormKoshinKakunin>},
+      {"TAboutBox", Make<TAboutBox>},
+  };
+}
+
+class FormLayout : public UserFlows {
+ protected:
+  void SetUp() override {
+    UserFlows::SetUp();
+    ASSERT_TRUE(QFontDatabase::families().contains("IPAGothic"))
+        << "the IPA Gothic font (fonts-ipafont-gothic) is not installed";
+    oldFont_ = QApplication::font();
+  }
+  void TearDown() override {
+    QApplication::setFont(oldFont_);
+    UserFlows::TearDown();
+  }
+  void UseFormFont(int pointSize) {
+    QFont font("IPAGothic", pointSize);
+    QApplication::setFont(font);
+    ASSERT_EQ(QFontInfo(font).family(), "IPAGothic");
+  }
+  QFont oldFont_;
+};
+
+TEST_F(FormLayout, EveryCaptionFitsAndNoControlLiesOverAnother) {
+  for (int size : kFormPointSizes) {
+    UseFormFont(size);
+    Start();
+    std::vector<std::string> faults = WalkForm("TMainForm", form_.get());
+    testing_support::ScriptedDialogs dialogs;
+    for (const FormCase& c : Forms(&dialogs)) {
+      std::unique_ptr<QWidget> f = c.make();
+      for (std::string& fault : WalkForm(c.name, f.get())) faults.push_back(std::move(fault));
+    }
+    Close();
+    std::string all;
+    for (const std::string& f : faults) all += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << size << " pt:" << all;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A title of 300 characters neither widens the title box nor the dialog
+// beyond the screen; the drop-down list is wider than the box and shows it.
+TEST_F(FormLayout, ALongTitleKeepsTheTitleBoxNarrowAndItsListShowsItWhole) {
+  UseFormFont(kFormPointSizes[0]);
+  Start();
+  const QString longName = QString(300, QChar(u'長'));
+  App().SeikeiList.Add(NewTitleRecord(platform::QToSjis(longName), 38000.0).Compose());
+  titleDialogMode = 2;
+  TForm2 dialog;
+  dialog.FormShow();
+  dialog.show();
+  QApplication::processEvents();
+  auto* titles = dialog.findChild<QComboBox*>("ComboBox2");
+  ASSERT_NE(titles, nullptr);
+  ASSERT_EQ(titles->itemText(titles->count() - 1), longName);
+  const int screenWidth = dialog.screen()->availableGeometry().width();
+  EXPECT_LE(titles->width(), titles->maximumWidth());
+  EXPECT_LT(titles->maximumWidth(), screenWidth / 2);
+  EXPECT_LE(dialog.width(), screenWidth);
+
+  titles->showPopup();
+  QApplication::processEvents();
+  QWidget* list = titles->view();
+  const int textWidth = list->fontMetrics().horizontalAdvance(longName);
+  EXPECT_GT(list->width(), titles->width());
+  EXPECT_GE(list->width(), std::min(textWidth, screenWidth - 40));
+  titles->hidePopup();
+
+  // A short list narrows the drop-down again.
+  App().SeikeiList.Delete(App().SeikeiList.Count() - 1);
+  dialog.FormShow();
+  EXPECT_LT(list->minimumWidth(), textWidth / 4);
+  Close();
+}
+
+}  // namespace
