@@ -6,6 +6,7 @@
 #include "boards/MixiCommunityDialog.h"
 #include "boards/NiftyForumDialog.h"
 #include "core/MainForm.h"
+#include "core/Globals.h"
 #include "core/MainHooks.h"
 #include "docbuild/DocCommands.h"
 #include "docbuild/Hotsync.h"
@@ -16,13 +17,17 @@
 #include "output/JpegPageViewer.h"
 #include "output/OutputWriters.h"
 #include "output/PocketPcTransfer.h"
+#include "patrol/BrowserFetchDialog.h"
 #include "patrol/FormatStage.h"
 #include "patrol/PageCheck.h"
 #include "patrol/PatrolState.h"
 #include "patrol/Pop3Reception.h"
 #include "platform/Connection.h"
 #include "patrol/WebPatrol.h"
+#include "patrol/WebFetch.h"
 #include "platform/Dialogs.h"
+#include "platform/FileIo.h"
+#include "platform/browser/BrowserPage.h"
 #include "patrol/Schedule.h"
 #include "titles/SettingsFileCommands.h"
 #include "titles/TitleMenus.h"
@@ -36,6 +41,13 @@ void InstallSubsystemHooks() {
   InstallPalmDesktopHooks();
   InstallDocumentListHooks();
   InstallSettingsCommands();
+  SetFetchByBrowserHook([](WebFetcher& owner, const std::string& url, const std::string& returnUrl,
+                           const std::string& outFileName, const std::string& loginId,
+                           const std::string& loginPassword) {
+    // The browser's cookies stay in the data folder's "BrowserData".
+    platform::SetBrowserStorageFolder(platform::JoinPath(workDir, "BrowserData"));
+    return FetchByBrowser(owner, url, returnUrl, outFileName, loginId, loginPassword);
+  });
   SettingsHooks().showMixiRegistration = &ShowMixiRegistration;
   AddMainFormExtension(ConnectFolomyTemplateCommand);
   AddMainFormExtension(ConnectTitleToolMenus);

@@ -6,6 +6,7 @@
 #include "app/Wiring.h"
 #include "core/MainForm.h"
 #include "core/SingleInstance.h"
+#include "platform/BrowserStartup.h"
 #include "platform/UiConventions.h"
 
 namespace {
@@ -14,6 +15,7 @@ int WinMain(int argc, char* argv[]) {
   const int lock = AcquireSingleInstanceLock("Folivant");
   if (lock < 0) return 1;  // another instance runs: end at once, show nothing
 
+  platform::PrepareBrowserEngine();  // before the QApplication
   QApplication app(argc, argv);
   app.setApplicationName("Folivant");
   platform::InstallUiConventions(app);

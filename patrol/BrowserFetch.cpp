@@ -2,6 +2,7 @@
 
 #include "core/SiteHosts.h"
 #include "patrol/UrlHelpers.h"
+#include "platform/Http.h"
 
 namespace {
 
@@ -22,18 +23,25 @@ BrowserSiteRoots CurrentBrowserSiteRoots() {
   return {folomyRootUrl(), mixiRootUrl(), businessSpaceRootUrl(), businessSpaceSecureRootUrl()};
 }
 
+bool IsBrowserSitePage(const std::string& url, const BrowserSiteRoots& roots) {
+  return Contains(url, WithoutFinalSlash(roots.folomyRoot)) || Contains(url, roots.mixiRoot) ||
+         Contains(url, roots.businessSpaceRoot);
+}
+
 BrowserSaveDecision DecideBrowserSave(const std::string& url, const std::string& returnUrl,
                                       const std::string& docUrl, int count,
-                                      const BrowserSiteRoots& roots) {
+                                      const BrowserSiteRoots& roots,
+                                      const std::vector<std::string>& frameUrls) {
+  bool wanted = Contains(docUrl, returnUrl);
+  for (const std::string& frame : frameUrls) wanted = wanted || Contains(frame, returnUrl);
   const std::string folomy = WithoutFinalSlash(roots.folomyRoot);
-  if (Contains(url, folomy) || Contains(url, roots.mixiRoot) ||
-      Contains(url, roots.businessSpaceRoot)) {
-    if (Contains(docUrl, returnUrl) || Contains(docUrl, folomy) ||
+  if (IsBrowserSitePage(url, roots)) {
+    if (wanted || Contains(docUrl, folomy) ||
         Contains(docUrl, roots.mixiRoot) || Contains(docUrl, roots.businessSpaceSecureRoot))
       return BrowserSaveDecision::Save;
     return BrowserSaveDecision::Wait;
   }
-  if (Contains(docUrl, returnUrl)) return BrowserSaveDecision::Save;
+  if (wanted) return BrowserSaveDecision::Save;
   if (docUrl == url) return BrowserSaveDecision::Save;
   if (returnUrl.empty()) return BrowserSaveDecision::Save;
   if (count > 10) return BrowserSaveDecision::GiveUp;
@@ -79,3 +87,22 @@ int BrowserLoginWaitSeconds(const std::string& item) {
   const int n = std::stoi(item);
   return n >= 60 ? 59 : n;
 }
+
+std::string BrowserTraceUrl(const std::string& url) {
+  static const std::string key = "attest_pass=";
+  std::string shown = platform::MaskUrlUserInfo(url);
+  for (std::size_t at = shown.find(key); at != std::string::npos;
+       at = shown.find(key, at + key.size())) {
+    const std::size_t value = at + key.size();
+    const std::size_t end = shown.find_first_of("&#", value);
+    shown.replace(value, (end == std::string::npos ? shown.size() : end) - value, "***");
+  }
+  return shown;
+}
+
+namespace {
+int timeoutSeconds = 120;
+}
+
+int BrowserFetchTimeout() { return timeoutSeconds; }
+void SetBrowserFetchTimeout(int seconds) { timeoutSeconds = seconds; }

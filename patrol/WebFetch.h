@@ -6,6 +6,7 @@
 // the result code) lives in WebFetcher, which the patrol dialog owns.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,7 @@ FetchRoute ChooseFetchRoute(std::string_view kind, const std::string& url,
                             const std::string& password);
 
 class WebFetcher;
+class TForm12;
 // The browser fetch of a page (the hidden browser dialog): navigates to url,
 // saves the wanted document's HTML as outFileName and returns 0. Filled at
 // start-up by the browser fetch; while it is empty, nothing is fetched and no
@@ -71,6 +73,13 @@ class WebFetcher {
   // credentials; the web fetch stage sets it per title. Empty: the fetched
   // address's own origin.
   std::string credentialOrigin;
+
+  // The browser fetch dialog of this patrol: made at its first browser fetch
+  // (which sets form12Created and clears the login flags), freed with the
+  // patrol. The login flags: that site's login form was sent during its life.
+  std::shared_ptr<TForm12> Form12;
+  bool form12Created = false;
+  bool folomyLoggedIn = false, mixiLoggedIn = false, businessSpaceLoggedIn = false;
 
   // The patrol dialog's two status lines (CP932); onStatusChange runs after
   // every change, so the dialog can show them.

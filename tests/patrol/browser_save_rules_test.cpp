@@ -18,6 +18,8 @@ TEST(BrowserSaveRules, CaseTable) {
   } cases[] = {
       // site pages: any document of the site, or the one returnUrl names
       {"http://f.example/heart/?a=1", "", "http://f.example/heart", 1, D::Save},
+      // the folomy root counts without its final "/"
+      {"http://f.example/heart?a=1", "", "http://f.example/heartbeat", 1, D::Save},
       {"http://f.example/heart/?a=1", "", "http://other.example/", 50, D::Wait},
       {"http://f.example/heart/?a=1", "other", "http://other.example/", 1, D::Save},
       {"http://m.example/view.pl", "", "http://m.example/home.pl", 1, D::Save},
@@ -40,6 +42,24 @@ TEST(BrowserSaveRules, CaseTable) {
   for (const Case& c : cases)
     EXPECT_EQ(DecideBrowserSave(c.url, c.returnUrl, c.docUrl, c.count, kRoots), c.want)
         << c.url << " " << c.docUrl << " " << c.count;
+}
+
+TEST(BrowserSaveRules, ReturnUrlInAFrameOfTheDocument) {
+  const std::vector<std::string> frames{"http://p.example/menu", "http://p.example/want/2"};
+  EXPECT_EQ(DecideBrowserSave("http://p.example/a", "want", "http://p.example/b", 11, kRoots, frames),
+            D::Save);
+  EXPECT_EQ(DecideBrowserSave("http://p.example/a", "none", "http://p.example/b", 2, kRoots, frames),
+            D::Wait);
+  EXPECT_EQ(DecideBrowserSave("http://m.example/x", "want", "http://o.example/", 2, kRoots, frames),
+            D::Save);
+}
+
+TEST(BrowserSaveRules, TracedAddressesHideThePassword) {
+  EXPECT_EQ(BrowserTraceUrl("http://f.example/forum/login?attest_id=me&attest_pass=p%26w&RETURL=x"),
+            "http://f.example/forum/login?attest_id=me&attest_pass=***&RETURL=x");
+  EXPECT_EQ(BrowserTraceUrl("http://u:pw@f.example/l?attest_pass=secret"),
+            "http://***@f.example/l?attest_pass=***");
+  EXPECT_EQ(BrowserTraceUrl("http://f.example/plain"), "http://f.example/plain");
 }
 
 TEST(BrowserSaveRules, LoginFormsEncodeTheirValues) {

@@ -4,10 +4,12 @@
 #pragma once
 #include <QApplication>
 
+#include "platform/BrowserStartup.h"
 #include "platform/UiConventions.h"
 
 inline QApplication& GuiApp() {
   if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+  platform::PrepareBrowserEngine();  // as the program does before its QApplication
   static int argc = 1;
   static char name[] = "test";
   static char* argv[] = {name, nullptr};

@@ -127,7 +127,7 @@ TestHttpServer::TestHttpServer(Tls tls) : tls_(tls != Tls::None) {
 TestHttpServer::~TestHttpServer() { Stop(); }
 
 void TestHttpServer::Start() {
-  port_ = server_->bind_to_any_port("127.0.0.1");
+  port_ = server_->bind_to_any_port(address_);
   if (port_ <= 0) throw std::runtime_error("no free port");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // A stop() before the accept loop runs would be lost and the join would hang.
@@ -147,7 +147,7 @@ void TestHttpServer::Stop() {
 }
 
 std::string TestHttpServer::Url(const std::string& path) const {
-  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
+  return std::string(tls_ ? "https" : "http") + "://" + Host() + path;
 }
 
 void ServePages(TestHttpServer& server, const std::map<std::string, std::string>& pages) {

@@ -56,6 +56,11 @@ class TestHttpServer {
     server_->set_keep_alive_timeout(seconds);
   }
   void Start();
+  // Listens on another loopback address (such as "127.0.0.2"), so that two
+  // sites of a test share no host or cookie. Call before Start().
+  void SetAddress(const std::string& address) { address_ = address; }
+  // host:port of the server.
+  std::string Host() const { return address_ + ":" + std::to_string(port_); }
   // Stops accepting and waits for the server thread; handlers waiting in
   // WaitWhileRunning return first.
   void Stop();
@@ -76,6 +81,7 @@ class TestHttpServer {
  private:
   std::unique_ptr<httplib::Server> server_;
   bool tls_ = false;
+  std::string address_ = "127.0.0.1";
   int port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;

@@ -1,0 +1,60 @@
+// The hidden browser page: a web page without a view on the process's one
+// browser profile (its cookies kept in one folder for the program's life). It
+// navigates by GET or POST, stops, reports each top-level load that began or
+// finished, and reads the document's HTML by script. Nothing it shows can wait
+// on the user: script dialogs, permission requests, new windows, downloads,
+// logins asked by the server and bad certificates are all refused.
+//
+// Every answer arrives through the Qt event loop: the caller returns to the
+// loop and goes on in the callback, and never waits for an answer inside one
+// of these callbacks.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The folder that keeps the browser's cookies and cache (made with mode
+// 0700). Takes effect when the first page is made; until then unset means
+// nothing is kept on disk. Tests give a temporary folder.
+void SetBrowserStorageFolder(const std::string& folder);
+
+class BrowserPage {
+ public:
+  BrowserPage();
+  ~BrowserPage();
+  BrowserPage(const BrowserPage&) = delete;
+  BrowserPage& operator=(const BrowserPage&) = delete;
+
+  // A GET that keeps the page out of the history and reads nothing from the
+  // cache.
+  void Get(const std::string& url);
+  // A POST of body (its bytes as they stand) with the given Content-Type.
+  void Post(const std::string& url, const std::string& body, const std::string& contentType);
+  void Stop();
+
+  // The current document: the outer HTML of its html element (UTF-8; empty
+  // when there is none) and the addresses of its frames.
+  struct Document {
+    std::string html;
+    std::vector<std::string> frameUrls;
+  };
+  // Reads the current document; done runs later from the event loop (never
+  // when the page is destroyed first).
+  void ReadDocument(std::function<void(const Document&)> done);
+
+  // A top-level load began (the address navigated to).
+  std::function<void(const std::string& url)> onLoadStarted;
+  // A top-level load ended: its address and whether a document came (false
+  // for a network error or the engine's error page). Loads cut short by the
+  // next navigation or Stop are not reported.
+  std::function<void(const std::string& url, bool ok)> onLoadFinished;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace platform

@@ -1,0 +1,237 @@
+// The browser fetch against the real engine: loopback sites with a login form
+// that sets a cookie and pages that need it, each site on a loopback address
+// of its own so that no host or cookie of one serves another.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <mutex>
+#include <vector>
+
+#include "core/AppState.h"
+#include "core/Globals.h"
+#include "core/Helpers.h"
+#include "core/SiteHosts.h"
+#include "patrol/BrowserFetch.h"
+#include "patrol/BrowserFetchDialog.h"
+#include "patrol/UrlHelpers.h"
+#include "patrol/WebFetch.h"
+#include "platform/Codec.h"
+#include "platform/FileIo.h"
+#include "platform/browser/BrowserPage.h"
+#include "tests/support/GuiApp.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/net/TestServers.h"
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::TestHttpServer;
+
+namespace {
+
+const char kSecret[] = "会員だけの本文";
+const char kForm[] = "application/x-www-form-urlencoded";
+
+void Html(httplib::Response& res, const std::string& body) {
+  res.set_content("<html><body>" + body + "</body></html>", "text/html; charset=utf-8");
+}
+
+class BrowserFetchTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    GuiApp();
+    static TempDir storage;  // the profile's folder, one per test process
+    platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
+  }
+
+  void SetUp() override {
+    ResetApp();
+    // The community site: a login form that sets a cookie, a page that needs it.
+    auto& s = site_.server();
+    s.Post("/heart/", [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        posts_.push_back(req.body);
+        contentTypes_.push_back(req.get_header_value("Content-Type"));
+      }
+      res.set_header("Set-Cookie", "session=ok; Path=/");
+      Html(res, "welcome");
+    });
+    s.Get("/heart/page", [](const httplib::Request& req, httplib::Response& res) {
+      const bool in = req.get_header_value("Cookie").find("session=ok") != std::string::npos;
+      // A Shift_JIS page: the saved file is CP932 whatever the page's charset.
+      res.set_content(platform::Utf8ToSjis(std::string("<html><body>") +
+                                           (in ? kSecret : "login please") + "</body></html>"),
+                      "text/html; charset=Shift_JIS");
+    });
+    site_.Start();
+    // Other pages on their own address.
+    auto& p = pages_.server();
+    p.Get("/plain", [](const httplib::Request&, httplib::Response& res) { Html(res, "plain"); });
+    p.Get("/loop", [](const httplib::Request& req, httplib::Response& res) {
+      const int n = std::atoi(req.get_param_value("n").c_str());
+      Html(res, "<script>onload = function () { setTimeout(function () { location.replace('/loop?n=" +
+                    std::to_string(n + 1) + "'); }, 0); };</script>");
+    });
+    p.Get("/go", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop?n=0"); });
+    p.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+      pages_.WaitWhileRunning(std::chrono::seconds(10));
+      Html(res, "late");
+    });
+    pages_.SetAddress("127.0.0.3");
+    pages_.Start();
+
+    ResetSites();
+    Sites().folomyHost = site_.Host();
+    Sites().mixiHost = "mixi.invalid";
+    Sites().businessSpaceHost = "businessspace.invalid";
+    App().folomyOption = "\t\t\t\t\t\t1\t1";  // log in, wait 1 s (then 0 s)
+    SetBrowserFetchTimeout(20);
+  }
+  void TearDown() override {
+    debugMode = false;
+    SetBrowserFetchTimeout(120);
+    site_.Stop();
+    pages_.Stop();
+    ResetSites();
+  }
+  std::vector<std::string> Posts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return posts_;
+  }
+  std::string Saved(const std::string& name) {
+    const std::string path = dir_.file(name);
+    return platform::FileExists(path) ? ReadFile(path) : "(no file)";
+  }
+  bool Exists(const std::string& name) { return platform::FileExists(dir_.file(name)); }
+  std::string Fetch(WebFetcher& patrol, const std::string& url, const std::string& returnUrl,
+                    const std::string& name, const std::string& id = "",
+                    const std::string& storedPassword = "") {
+    FetchByBrowser(patrol, url, returnUrl, dir_.file(name), id, storedPassword);
+    return Saved(name);
+  }
+
+  TestHttpServer site_, pages_;
+  TempDir dir_;
+  testing_support::WorkDirScope scope_{dir_.path()};
+  std::mutex mutex_;
+  std::vector<std::string> posts_, contentTypes_;
+};
+
+TEST_F(BrowserFetchTest, CommunityLoginOncePerPatrolThenThePagesNeedingIt) {
+  const std::string id = "a&b=c+d e";
+  const std::string password = platform::Utf8ToSjis("p&w=+ 秘");
+  const std::string stored = ScramblePassword(false, password);
+  const std::string page = folomyRootUrl() + "page?c=1";
+  const std::string secret = platform::Utf8ToSjis(kSecret);
+  {
+    WebFetcher patrol;
+    EXPECT_NE(Fetch(patrol, page, "", "1.htm", id, stored).find(secret), std::string::npos);
+    EXPECT_TRUE(patrol.form12Created);
+    EXPECT_TRUE(patrol.folomyLoggedIn);
+    EXPECT_NE(Fetch(patrol, page, "", "2.htm", id, stored).find(secret), std::string::npos);
+    // Two forms at the first title (after the wait and after half of it), none at the second.
+    const std::vector<std::string> posts = Posts();
+    ASSERT_EQ(posts.size(), 2u);
+    const std::string body =
+        "m=pc&a=do_o_login&username=a%26b%3dc%2bd+e&password=p%26w%3d%2b+%94%e9&is_save=1";
+    EXPECT_EQ(posts[0], body);
+    EXPECT_EQ(posts[1], body);
+    EXPECT_EQ(contentTypes_[0], kForm);
+    EXPECT_EQ(Saved("1.htm").substr(Saved("1.htm").size() - 2), "\r\n");
+  }
+  WebFetcher next;  // a new patrol logs in again
+  Fetch(next, page, "", "3.htm", id, stored);
+  EXPECT_EQ(Posts().size(), 4u);
+  App().folomyOption = "\t\t\t\t\t\t0\t1";  // item 7 "0": no login
+  WebFetcher off;
+  Fetch(off, page, "", "4.htm", id, stored);
+  EXPECT_EQ(Posts().size(), 4u);
+  EXPECT_FALSE(off.folomyLoggedIn);
+}
+
+TEST_F(BrowserFetchTest, ForumLoginRedirectSavesTheBoardPageAndTracesNoPassword) {
+  TestHttpServer forum;
+  forum.server().Get("/forum/login", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_redirect(req.get_param_value("RETURL"));
+  });
+  forum.SetAddress("127.0.0.2");
+  forum.Start();
+  pages_.server().Get("/mes/1", [](const httplib::Request&, httplib::Response& res) {
+    Html(res, "board text");
+  });
+  Sites().forumHost = forum.Host();
+
+  SetFetchByBrowserHook(&FetchByBrowser);  // as the program wires it
+  debugMode = true;
+  WebFetcher patrol;
+  const std::string password = "pw&secret";
+  EXPECT_EQ(patrol.FetchHttpUrl("ns:", pages_.Url("/mes/1"), ScramblePassword(false, password),
+                                "id", dir_.file("b.htm"), "?o=1"),
+            0);
+  SetFetchByBrowserHook({});
+  EXPECT_NE(Saved("b.htm").find("board text"), std::string::npos);
+  ASSERT_EQ(forum.Requests().size(), 1u);
+  forum.Stop();
+
+  const std::string trace = ReadFile(dir_.file("TestLog.txt"));
+  EXPECT_NE(trace.find("attest_pass=***"), std::string::npos);
+  EXPECT_EQ(trace.find("secret"), std::string::npos);
+  EXPECT_EQ(trace.find("pw%26"), std::string::npos);
+  // Debug mode writes nothing else into the work folder.
+  for (const std::string& name : platform::ListRegularFiles(dir_.path()))
+    EXPECT_TRUE(name == "b.htm" || name == "TestLog.txt") << name;
+}
+
+TEST_F(BrowserFetchTest, BrowserPageSavesTheFirstDocumentAndANavigatingPageGivesUp) {
+  // Broken HTML with script dialogs, a new window, a character without a
+  // CP932 form: saved without a box, the character as "?".
+  pages_.server().Get("/noisy", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<p>caf\xc3\xa9 \xe6\x97\xa5<b><i>"
+                    "<script>alert('a');confirm('b');prompt('c');window.open('/plain');</script>",
+                    "text/html; charset=utf-8");
+  });
+  WebFetcher patrol;
+  const std::string noisy = Fetch(patrol, pages_.Url("/noisy"), "", "n.htm");
+  EXPECT_NE(noisy.find("caf? " + platform::Utf8ToSjis("日")), std::string::npos) << noisy;
+  EXPECT_EQ(noisy.rfind("<html>", 0), 0u);
+
+  EXPECT_NE(Fetch(patrol, pages_.Url("/plain"), "", "p.htm").find("plain"), std::string::npos);
+  // No document with the requested address nor one returnUrl names: the
+  // eleventh ends the fetch.
+  EXPECT_EQ(Fetch(patrol, pages_.Url("/go"), "nomatch", "l.htm"), "(no file)");
+  EXPECT_GE(pages_.CountOf("GET", "/loop"), 11u);
+  EXPECT_EQ(patrol.Form12->urlCallCount1, 11);
+}
+
+TEST_F(BrowserFetchTest, CancelTimeOutAndRefusedLeaveNoFileAndTheNextFetchWorks) {
+  WebFetcher patrol;
+  // Esc during a stalled response.
+  QTimer::singleShot(300, [&] {
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(patrol.Form12.get(), &esc);
+  });
+  EXPECT_EQ(Fetch(patrol, pages_.Url("/stall"), "", "c.htm"), "(no file)");
+
+  // Cancel during the login wait: no login flag, the next fetch logs in.
+  App().folomyOption = "\t\t\t\t\t\t1\t30";
+  QTimer::singleShot(500, [&] { patrol.Form12->findChild<QPushButton*>("Button1")->click(); });
+  EXPECT_EQ(Fetch(patrol, folomyRootUrl() + "page", "", "w.htm", "id", ""), "(no file)");
+  EXPECT_FALSE(patrol.folomyLoggedIn);
+  App().folomyOption = "\t\t\t\t\t\t1\t0";
+  EXPECT_NE(Fetch(patrol, folomyRootUrl() + "page", "", "w.htm", "id", ""), "(no file)");
+  EXPECT_TRUE(patrol.folomyLoggedIn);
+
+  SetBrowserFetchTimeout(1);
+  EXPECT_EQ(Fetch(patrol, pages_.Url("/stall"), "", "t.htm"), "(no file)");
+  SetBrowserFetchTimeout(20);
+
+  const std::string refused = "http://127.0.0.1:" + std::to_string(testing_support::ClosedPort());
+  EXPECT_EQ(Fetch(patrol, refused + "/", "", "r.htm"), "(no file)");
+
+  EXPECT_NE(Fetch(patrol, pages_.Url("/plain"), "", "p.htm").find("plain"), std::string::npos);
+}
+
+}  // namespace
