@@ -20,6 +20,7 @@
 #include "patrol/BrowserFetchDialog.h"
 #include "patrol/FormatStage.h"
 #include "patrol/PageCheck.h"
+#include "patrol/PatrolDialog.h"
 #include "patrol/PatrolState.h"
 #include "patrol/Pop3Reception.h"
 #include "platform/Connection.h"
@@ -75,6 +76,7 @@ void InstallSubsystemHooks() {
   Hooks().RunAutomaticPatrol = &RunAutomaticPatrol;
   Hooks().Timer3Timer = &Timer3Timer;
   AddMainFormExtension(ConnectPatrolLaunchers);
+  InstallPatrolDialog();
   AddMainFormExtension(ConnectMailerCommands);
   InstallDropHook();
 }

@@ -104,9 +104,7 @@ std::string ProposedDocName(const std::string& fileName, int installFileName) {
 
 std::string DateTimeStamp(TDateTime t) {
   static const char* const kDays[] = {"日", "月", "火", "水", "木", "金", "土"};
-  const long day = static_cast<long>(std::floor(t));
-  const int weekday = static_cast<int>(((day + 6) % 7 + 7) % 7);  // 1899-12-30 was a Saturday
-  return platform::FormatDateTime("yyyy/mm/dd", t) + "(" + J(kDays[weekday]) + ")" +
+  return platform::FormatDateTime("yyyy/mm/dd", t) + "(" + J(kDays[platform::DayOfWeek(t) - 1]) + ")" +
          platform::FormatDateTime(" hh:nn ", t);
 }
 

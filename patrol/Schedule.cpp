@@ -247,6 +247,7 @@ void ConnectPatrolLaunchers(TMainForm& form) {
   for (auto [name, handler] : items)
     if (QAction* item = form.Item(name))
       QObject::connect(item, &QAction::triggered, &form, [handler = handler] { platform::RunGuarded(handler); });
+  Launch().ownerWindow = [&form] { return static_cast<QWidget*>(&form); };
   Launch().setTimer3 = [&form](bool on) {
     if (on)
       form.Timer3()->start();

@@ -7,6 +7,7 @@
 
 #include "platform/DateTime.h"
 
+class QWidget;
 class TMainForm;
 
 // The title names of a selection string ("2\tA\tB\t"): items 2 onward up to
@@ -39,6 +40,8 @@ struct PatrolLaunch {
   std::function<void(bool on)> setTimer3;
   // True while a modal window is open; default: Qt's active modal widget.
   std::function<bool()> modalOpen;
+  // The window that owns the dialog (empty: none).
+  std::function<QWidget*()> ownerWindow;
 };
 PatrolLaunch& Launch();
 

@@ -71,6 +71,11 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec) {
   return t;
 }
 
+int DayOfWeek(TDateTime t) {
+  const long day = static_cast<long>(std::floor(t));
+  return static_cast<int>(((day + 6) % 7 + 7) % 7) + 1;  // 1899-12-30 was a Saturday
+}
+
 DateParts DecodeDateTime(TDateTime t) {
   DateParts p;
   if (!std::isfinite(t) || t > 2958465.0 || t < -693593.0) return p;

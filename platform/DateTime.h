@@ -19,6 +19,8 @@ struct DateParts {
   int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, msec = 0;
 };
 DateParts DecodeDateTime(TDateTime t);
+// The weekday of t: 1 Sunday .. 7 Saturday.
+int DayOfWeek(TDateTime t);
 
 // Formats with the fixed layout letters yyyy, yy, mm, dd, hh, nn, ss, zzz
 // (mm after hh means minutes as well); every other character is copied.

@@ -30,8 +30,9 @@ namespace {
 
 QString Q(const std::string& sjis) { return platform::SjisToQ(sjis); }
 
-// The pictures of ImageList1: a coloured square with a letter per kind.
-QIcon KindIcon(int index) {
+}  // namespace
+
+QIcon TitleKindIcon(int index) {
   static const struct {
     const char* letter;
     Qt::GlobalColor color;
@@ -46,8 +47,6 @@ QIcon KindIcon(int index) {
   painter.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8(kImages[index].letter));
   return QIcon(pixmap);
 }
-
-}  // namespace
 
 TFormTemplate::TFormTemplate(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::TFormTemplate>()) {
   ui_->setupUi(this);
@@ -128,7 +127,7 @@ void TFormTemplate::FillTemplateListView() {
     item->setText(0, Q(templates.names[i]));
     const int icon = TemplateIconIndex(FindAnsiStrItem(templates.lines[i], '\t', 30));
     item->setData(0, Qt::UserRole, icon);
-    if (icon >= 0) item->setIcon(0, KindIcon(icon));
+    if (icon >= 0) item->setIcon(0, TitleKindIcon(icon));
   }
   list->setUpdatesEnabled(true);
   ListView1SelectItem();

@@ -13,6 +13,11 @@ class TFormTemplate;
 }
 
 class TFormTemplate;
+class QIcon;
+
+// The pictures of the kind image list shared by the title lists: a coloured
+// square with a letter per kind, positions 0 to 8 (an empty icon outside).
+QIcon TitleKindIcon(int index);
 
 // Full on-disk path of the template file to show; set by the opener.
 extern std::string templateFileName;

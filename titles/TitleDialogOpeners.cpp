@@ -75,6 +75,14 @@ void OpenEditTitleDialog() {
   RunForm2([](TForm2& f) { PrepareTitleDialog(f, 2); });
 }
 
+void OpenTitleDialogForPatrolRow(const std::string& titleName) {
+  RunForm2([&titleName](TForm2& f) {
+    PrepareTitleDialog(f, 2);
+    selItemTextForm4 = titleName;
+    f.ui->Label29->clear();
+  });
+}
+
 void OpenTitleDialogForDocument(const std::string& documentName) {
   TestLogStr("title", documentName);
   docListTitleName = documentName;

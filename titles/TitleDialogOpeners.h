@@ -40,6 +40,9 @@ Form2Hooks& TitleDialogHooks();
 void OpenNewTitleDialog();
 // H3Click: the title dialog for editing titles (mode 2).
 void OpenEditTitleDialog();
+// The patrol dialog's edit command: the title dialog in edit mode on the
+// title named titleName, with an empty hint line.
+void OpenTitleDialogForPatrolRow(const std::string& titleName);
 // ListView1DblClick: the title dialog on the title named like the document of
 // the selected document-list row (its second sub-item). The list calls it
 // only when a row is selected.

@@ -1,0 +1,299 @@
+// The patrol dialog on the offscreen platform: its launchers, a run with fake
+// stages, cancel, close and the commands that check rows or edit a title.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <memory>
+
+#include "core/AppState.h"
+#include "core/Globals.h"
+#include "patrol/PatrolDialog.h"
+#include "patrol/PatrolState.h"
+#include "patrol/PatrolTargets.h"
+#include "patrol/Pop3Reception.h"
+#include "patrol/Schedule.h"
+#include "platform/Codec.h"
+#include "tests/patrol/PatrolTestUtil.h"
+#include "tests/support/GuiApp.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
+#include "titles/DialogRunner.h"
+#include "titles/TitleDialog.h"
+#include "titles/TitleDialogOpeners.h"
+#include "titles/TitleRecord.h"
+#include "ui_PatrolDialog.h"
+#include "ui_TitleDialog.h"
+
+namespace {
+
+std::string Title(const std::string& name, const std::string& kind, const std::string& url) {
+  TitleRecord r;
+  r.titleName = name;
+  r.WebKubun = kind;
+  r.urlOrPath = url;
+  return r.Compose();
+}
+
+class PatrolDialogTest : public patrol_test::PatrolTest {
+ protected:
+  void SetUp() override {
+    GuiApp();
+    PatrolTest::SetUp();
+    workDir = dir_.path();
+    Stages() = PatrolStages{};
+    Launch() = PatrolLaunch{};
+    Launch().modalOpen = [] { return false; };
+    InstallPatrolDialog();
+    PatrolMailPage() = Pop3MailPage{};
+    // The run records which web titles it was given.
+    Stages().PatrolWeb = [this](PatrolState& s, bool) {
+      runs.push_back(ComposeSelection(s.webTitleList, s.webChecked));
+      if (duringRun) duringRun();
+      return false;
+    };
+    AppState& a = App();
+    for (const char* name : {"A", "B", "C", "D"}) a.SeikeiList.Add(Title(name, "1", std::string("http://h/") + name));
+    a.SeikeiList.Add(Title("F1", "F", "/nowhere/f1.txt"));
+    a.WebMailOption = "1\t0\t0\t0\t0\t0\t0\t0\t0\t";
+  }
+  void TearDown() override {
+    ModalDialogRunner() = nullptr;
+    TitleDialogHooks() = Form2Hooks{};
+    Stages() = PatrolStages{};
+    Launch() = PatrolLaunch{};
+    PatrolMailPage() = Pop3MailPage{};
+    patrolCancelled = false;
+    PatrolTest::TearDown();
+  }
+  // Opens the dialog by hand on page and runs script on it; the dialog is
+  // freed when the script returns.
+  void ByHand(PatrolPage page, std::function<void(TForm4&)> script) {
+    ModalDialogRunner() = [&](QDialog& d) {
+      auto& f = static_cast<TForm4&>(d);
+      d.show();
+      EXPECT_TRUE(App().patrolBusy);
+      EXPECT_EQ(Form4, &f);
+      script(f);
+    };
+    Launch().runByHand(page);
+    ModalDialogRunner() = nullptr;
+    EXPECT_EQ(Form4, nullptr);
+    EXPECT_FALSE(App().patrolBusy);
+  }
+  static QTreeWidgetItem* Row(TForm4& f, int row, bool web = true) {
+    return (web ? f.ui()->ListView1 : f.ui()->ListView2)->topLevelItem(row);
+  }
+  static bool Checked(TForm4& f, int row, bool web = true) { return Row(f, row, web)->checkState(0) == Qt::Checked; }
+
+  testing_support::TempDir dir_;
+  testing_support::WorkDirScope scope_{dir_.path()};
+  std::vector<std::string> runs;
+  std::function<void()> duringRun;
+  testing_support::ScriptedDialogs dialogs;  // nothing asks unless a test says so
+};
+
+TEST_F(PatrolDialogTest, LauncherOpensOnItsPageWithItsSwitchAndStoresAtClose) {
+  AppState& a = App();
+  a.CheckedWeb = "1\tB";
+  a.CheckedFile = "1\tF1";
+  a.WebMailOption = "0\t0\t1\t0\t1\t0\t0\t0\t1\t";
+  ByHand(PatrolPage::File, [&](TForm4& f) {
+    Ui::TForm4* ui = f.ui();
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("INET接続"));
+    EXPECT_EQ(ui->PageControl1->currentIndex(), 2);
+    EXPECT_TRUE(ui->CheckBox7->isChecked());  // the launcher's switch
+    EXPECT_FALSE(ui->CheckBox3->isChecked());
+    EXPECT_TRUE(ui->CheckBox1->isChecked());
+    EXPECT_TRUE(ui->CheckBox6->isChecked());
+    EXPECT_TRUE(ui->CheckBox10->isChecked());
+    EXPECT_FALSE(ui->CheckBox9->isEnabled());  // web patrol off: its dependants too
+    EXPECT_EQ(ui->ListView1->topLevelItemCount(), 4);
+    EXPECT_TRUE(Checked(f, 1));
+    EXPECT_TRUE(Checked(f, 0, false));
+    EXPECT_EQ(ui->Label1->text(), QString::fromUtf8("巡回選択数=1"));
+    // Every row checked on the file page changes only the file list.
+    Row(f, 0, false)->setCheckState(0, Qt::Unchecked);
+    f.Button2Click();
+    EXPECT_TRUE(Checked(f, 0, false));
+    EXPECT_FALSE(Checked(f, 0));
+    ui->CheckBox3->setChecked(true);
+    EXPECT_TRUE(ui->CheckBox9->isEnabled());
+    // Esc outside a run closes the dialog and never quits the program.
+    f.reject();
+    EXPECT_FALSE(f.isVisible());
+  });
+  EXPECT_FALSE(a.quitAfterPatrol);
+  EXPECT_EQ(a.CheckedWeb, "1\tB");
+  EXPECT_EQ(a.CheckedFile, "1\tF1");
+  EXPECT_EQ(a.WebMailOption, "1\t0\t1\t0\t1\t1\t0\t0\t1\t");
+}
+
+TEST_F(PatrolDialogTest, CancelTwiceActsOnceAndTheCloseBoxCancelsDuringARun) {
+  App().CheckedWeb = "1\tA";
+  int cancels = 0;
+  ByHand(PatrolPage::Web, [&](TForm4& f) {
+    duringRun = [&] {
+      EXPECT_TRUE(f.ui()->Button6->isEnabled());
+      EXPECT_FALSE(f.ui()->Button1->isEnabled());
+      f.close();  // the close box: cancel, the dialog stays
+      ++cancels;
+      EXPECT_TRUE(patrolCancelled);
+      EXPECT_EQ(f.ui()->StatusBar1->text(), QString::fromUtf8("巡回受信のｷｬﾝｾﾙ処理中・・・"));
+      f.ui()->StatusBar1->setText("later");
+      App().quitAfterPatrol = true;
+      f.reject();  // Esc: a second cancel does nothing
+      EXPECT_EQ(f.ui()->StatusBar1->text(), "later");
+      EXPECT_TRUE(App().quitAfterPatrol);
+      App().quitAfterPatrol = false;
+    };
+    f.Button1Click();
+    EXPECT_FALSE(f.isVisible());
+  });
+  EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(runs, std::vector<std::string>{"1\tA"});
+}
+
+TEST_F(PatrolDialogTest, TimedCloseStoresNothing) {
+  AppState& a = App();
+  a.CheckedWeb = "1\tA";
+  a.patrolRunMode = 1;
+  const std::string option = a.WebMailOption;
+  ByHand(PatrolPage::Web, [&](TForm4& f) {
+    Row(f, 3)->setCheckState(0, Qt::Checked);
+    f.ui()->CheckBox6->setChecked(true);
+    f.ui()->CheckBox9->setChecked(true);
+    f.Button5Click();
+  });
+  EXPECT_EQ(a.CheckedWeb, "1\tA");
+  EXPECT_EQ(a.WebMailOption, option);
+  EXPECT_EQ(a.webListTopIndex, -1);
+}
+
+TEST_F(PatrolDialogTest, PatrolOfHighlightedRowsLeavesTheCheckedTitlesChecked) {
+  AppState& a = App();
+  a.CheckedWeb = "3\tA\tB\tC";
+  ByHand(PatrolPage::Web, [&](TForm4& f) {
+    Row(f, 3)->setSelected(true);
+    f.N5Click();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(Checked(f, 0) && Checked(f, 1) && Checked(f, 2));
+    EXPECT_FALSE(Checked(f, 3));
+  });
+  EXPECT_EQ(runs, std::vector<std::string>{"1\tD"});
+  EXPECT_EQ(a.CheckedWeb, "3\tA\tB\tC");  // the restored marks are stored
+}
+
+TEST_F(PatrolDialogTest, PatrolOfHighlightedFileRows) {
+  AppState& a = App();
+  a.SeikeiList.Add(Title("F2", "F", "/nowhere/f2.txt"));
+  a.CheckedFile = "1\tF1";
+  std::vector<std::string> fileRuns;
+  // The run sees only the highlighted file row checked.
+  Stages().PatrolWeb = [&](PatrolState& s, bool) {
+    fileRuns.push_back(ComposeSelection(s.fileTitleList, s.fileChecked));
+    return false;
+  };
+  ByHand(PatrolPage::File, [&](TForm4& f) {
+    f.ui()->CheckBox7->setChecked(false);  // the files themselves are not read here
+    f.ui()->CheckBox3->setChecked(true);
+    Row(f, 1, false)->setSelected(true);
+    f.N6Click();
+    EXPECT_TRUE(Checked(f, 0, false));
+    EXPECT_FALSE(Checked(f, 1, false));
+  });
+  EXPECT_EQ(fileRuns, std::vector<std::string>{"1\tF2"});
+  EXPECT_EQ(a.CheckedFile, "1\tF1");
+}
+
+TEST_F(PatrolDialogTest, RowCommandsActOnHighlightedRows) {
+  App().CheckedWeb = "1\tA";
+  ByHand(PatrolPage::Web, [&](TForm4& f) {
+    f.N1Click();  // nothing highlighted: nothing changes
+    f.N3Click();
+    EXPECT_EQ(f.countCheckedWeb(), 1);
+    Row(f, 0)->setSelected(true);
+    Row(f, 1)->setSelected(true);
+    EXPECT_TRUE(f.ui()->Button8->isEnabled());
+    f.N3Click();
+    EXPECT_FALSE(Checked(f, 0));
+    EXPECT_TRUE(Checked(f, 1));
+    f.N1Click();
+    EXPECT_EQ(f.countCheckedWeb(), 2);
+    EXPECT_EQ(f.ui()->Label1->text(), QString::fromUtf8("巡回選択数=2"));
+    f.PopupMenu1Popup();
+    EXPECT_FALSE(f.findChild<QAction*>("N4")->isEnabled());  // two highlighted rows
+    f.N2Click();
+    EXPECT_EQ(f.countCheckedWeb(), 0);
+    f.Button2Click();
+    EXPECT_EQ(f.countCheckedWeb(), 4);
+    f.Button4Click();  // back to the start-up selection: none saved, nothing changes
+    EXPECT_EQ(f.countCheckedWeb(), 4);
+    App().savedCheckedWeb = "1\tC";
+    f.Button4Click();
+    EXPECT_EQ(f.countCheckedWeb(), 1);
+    EXPECT_TRUE(Checked(f, 2));
+    f.SetPage(1);
+    f.Button3Click();  // the mail page: nothing
+    EXPECT_EQ(f.countCheckedWeb(), 1);
+    f.ui()->PageControl1->setCurrentIndex(2);
+    EXPECT_FALSE(f.ui()->Button8->isEnabled());
+    EXPECT_TRUE(Row(f, 0)->isSelected() == false);
+    f.Button5Click();
+  });
+}
+
+TEST_F(PatrolDialogTest, TitleEditedIntoAFileKindMovesToTheFileList) {
+  AppState& a = App();
+  a.CheckedWeb = "1\tB";
+  TitleDialogHooks().runModal = [&](TForm2& t) {
+    EXPECT_EQ(selItemTextForm4, "B");
+    EXPECT_EQ(titleDialogMode, 2);
+    EXPECT_EQ(t.windowTitle(), QString::fromUtf8("ﾀｲﾄﾙ - 編集"));
+    EXPECT_TRUE(t.ui->Label29->text().isEmpty());
+    a.SeikeiList[1] = Title("B", "F", "/nowhere/b.txt");  // what the user stored
+  };
+  ByHand(PatrolPage::Web, [&](TForm4& f) {
+    Row(f, 1)->setSelected(true);
+    f.Button8Click();
+    EXPECT_EQ(f.ui()->ListView1->topLevelItemCount(), 3);
+    ASSERT_EQ(f.ui()->ListView2->topLevelItemCount(), 2);
+    EXPECT_EQ(Row(f, 0, false)->text(0), "B");
+    EXPECT_EQ(f.state.fileTitleIndexList[0], "1");
+    f.Button5Click();
+  });
+}
+
+TEST_F(PatrolDialogTest, EmptyWebListOffersTemplatesOnlyByHand) {
+  AppState& a = App();
+  a.SeikeiList.Clear();
+  dialogs.ExpectMessage("ﾃﾝﾌﾟﾚｰﾄを使用して新規登録しますか", platform::IDNO);
+  ByHand(PatrolPage::Web, [&](TForm4& f) { f.Button5Click(); });
+  // An automatic run asks nothing; it runs and frees the dialog.
+  a.patrolRunMode = 1;
+  RunAutomaticPatrol();
+  EXPECT_EQ(Form4, nullptr);
+  EXPECT_FALSE(a.patrolBusy);
+  EXPECT_EQ(a.patrolRunMode, 0);
+  EXPECT_EQ(runs, std::vector<std::string>{"0"});
+}
+
+TEST_F(PatrolDialogTest, AutomaticRunIsApplicationModalAndReportsCancel) {
+  App().CheckedWeb = "2\tA\tC";
+  Qt::WindowModality modality = Qt::NonModal;
+  duringRun = [&] {
+    ASSERT_NE(Form4, nullptr);
+    modality = Form4->windowModality();
+    EXPECT_EQ(Form4->ui()->PageControl1->currentIndex(), 0);
+    Form4->Button6Click();
+  };
+  EXPECT_TRUE(Launch().runAutomatic());
+  EXPECT_EQ(modality, Qt::ApplicationModal);
+  EXPECT_EQ(runs, std::vector<std::string>{"2\tA\tC"});
+  EXPECT_EQ(Form4, nullptr);
+}
+
+}  // namespace
