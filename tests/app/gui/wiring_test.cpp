@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QTabWidget>
 #include <vector>
 
 #include "app/Wiring.h"
 #include "core/AppState.h"
 #include "core/MainForm.h"
 #include "docbuild/InstallPipeline.h"
+#include "patrol/PatrolDialog.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
+#include "titles/DialogRunner.h"
+#include "ui_PatrolDialog.h"
 
 namespace {
 // How many connections listen to an item's triggered signal.
@@ -90,4 +95,38 @@ TEST(Wiring, EveryCommandOfTheSubsystemsIsConnected) {
 TEST(Wiring, TheBuildReachesThePdfOutput) {
   InstallSubsystemHooks();
   EXPECT_TRUE(static_cast<bool>(Outputs().ExportPdf));
+}
+
+TEST(Wiring, ThePatrolCommandsOpenThePatrolDialogOnTheirPage) {
+  GuiApp();
+  ResetApp();
+  testing_support::TempDir dir;
+  testing_support::WorkDirScope scope(dir.path());
+  testing_support::ScriptedDialogs dialogs;
+  InstallSubsystemHooks();
+  TMainForm form({"folivant"});
+  ConnectMainWindow(form);
+  const struct {
+    const char* item;
+    int page;
+  } cases[] = {{"WebW1", 0}, {"SpeedButton8", 0}, {"M7", 1}, {"SpeedButton9", 1}, {"SpeedButton16", 2}, {"A1", 2}};
+  for (const auto& c : cases) {
+    int shown = 0;
+    ModalDialogRunner() = [&](QDialog& d) {
+      ++shown;
+      d.show();
+      auto* f = qobject_cast<TForm4*>(&d);
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(f->parentWidget(), &form);
+      EXPECT_EQ(f->ui()->PageControl1->currentIndex(), c.page) << c.item;
+      QCheckBox* const switches[] = {f->ui()->CheckBox3, f->ui()->CheckBox4, f->ui()->CheckBox7};
+      EXPECT_TRUE(switches[c.page]->isChecked()) << c.item;
+      f->Button5Click();
+    };
+    if (c.page == 0) dialogs.ExpectMessage("ﾃﾝﾌﾟﾚｰﾄ", platform::IDNO);  // no web title yet
+    form.Item(c.item)->setEnabled(true);
+    form.Item(c.item)->trigger();
+    EXPECT_EQ(shown, 1) << c.item;
+  }
+  ModalDialogRunner() = nullptr;
 }
