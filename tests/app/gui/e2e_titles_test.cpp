@@ -540,7 +540,10 @@ TEST_F(EndToEnd, OptionSwitchShowsTheOptionDialogAndItsChoicesAreKept) {
     o->ui()->Button1->click();
   });
   Start({"folivant", "1"});
-  EXPECT_TRUE(App().patrolAtStartup);
+  // The start-up patrol ran; its dialog clears patrolAtStartup when it is
+  // activated, the stored choice stays.
+  EXPECT_FALSE(App().patrolAtStartup);
+  EXPECT_EQ(FindAnsiStrItem(App().KidouOption, '\t', 1), "1");
   EXPECT_TRUE(App().quitAfterPatrol);
   Close();
   EXPECT_EQ(FindAnsiStrItem(Value(Ini(), "KidouOption"), '\t', 1), "1");
@@ -548,7 +551,7 @@ TEST_F(EndToEnd, OptionSwitchShowsTheOptionDialogAndItsChoicesAreKept) {
 
   Start();  // no switch: no dialog, the stored choice holds
   EXPECT_EQ(shown_, 1);
-  EXPECT_TRUE(App().patrolAtStartup);
+  EXPECT_EQ(FindAnsiStrItem(App().KidouOption, '\t', 1), "1");
   EXPECT_TRUE(App().quitAfterPatrol);
   Close();
 }
