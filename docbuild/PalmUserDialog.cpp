@@ -9,7 +9,6 @@
 TForm6::TForm6(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::TForm6>()) {
   ui_->setupUi(this);
   platform::LimitComboWidths(this);
-  setFixedSize(size());
   connect(ui_->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(ui_->Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
   FormCreate();

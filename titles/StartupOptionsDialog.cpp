@@ -19,7 +19,6 @@ void StoreStartupOptions(bool patrolAtStartup, bool quitAfterPatrol) {
 
 TFormOptionSet::TFormOptionSet(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::TFormOptionSet>()) {
   ui_->setupUi(this);
-  setFixedSize(size());
   // No buttons on the title bar.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   FormOptionSet = this;
