@@ -124,10 +124,10 @@ BrowserPage::BrowserPage() : d_(std::make_unique<Impl>()) {
       case QWebEngineLoadingInfo::LoadStartedStatus:
         if (onLoadStarted) onLoadStarted(url);
         return;
-      case QWebEngineLoadingInfo::LoadStoppedStatus:
-        return;
       case QWebEngineLoadingInfo::LoadFailedStatus:
         if (info.errorCode() == kLoadAborted) return;
+        [[fallthrough]];
+      case QWebEngineLoadingInfo::LoadStoppedStatus:  // such as a download refused
         if (onLoadFinished) onLoadFinished(url, false);
         return;
       case QWebEngineLoadingInfo::LoadSucceededStatus:

@@ -48,8 +48,9 @@ class BrowserPage {
   // A top-level load began (the address navigated to).
   std::function<void(const std::string& url)> onLoadStarted;
   // A top-level load ended: its address and whether a document came (false
-  // for a network error or the engine's error page). Loads cut short by the
-  // next navigation or Stop are not reported.
+  // for a network error, the engine's error page or a load that stopped
+  // without a document, such as a refused download). Loads cut short by the
+  // next navigation are not reported.
   std::function<void(const std::string& url, bool ok)> onLoadFinished;
 
  private:

@@ -190,13 +190,22 @@ TEST_F(BrowserFetchTest, BrowserPageSavesTheFirstDocumentAndANavigatingPageGives
   // CP932 form: saved without a box, the character as "?".
   pages_.server().Get("/noisy", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("<p>caf\xc3\xa9 \xe6\x97\xa5<b><i>"
-                    "<script>alert('a');confirm('b');prompt('c');window.open('/plain');</script>",
+                    "<script>alert('a');confirm('b');prompt('c');window.open('/plain');"
+                    "navigator.geolocation.getCurrentPosition(function () {});</script>",
                     "text/html; charset=utf-8");
   });
   WebFetcher patrol;
   const std::string noisy = Fetch(patrol, pages_.Url("/noisy"), "", "n.htm");
   EXPECT_NE(noisy.find("caf? " + platform::Utf8ToSjis("日")), std::string::npos) << noisy;
   EXPECT_EQ(noisy.rfind("<html>", 0), 0u);
+
+  // A page of 10 MB is written whole (in a comment, which needs no layout).
+  pages_.server().Get("/big", [](const httplib::Request&, httplib::Response& res) {
+    Html(res, "<!--" + std::string(10 << 20, 'x') + "end-->");
+  });
+  const std::string big = Fetch(patrol, pages_.Url("/big"), "", "big.htm");
+  EXPECT_GT(big.size(), std::size_t{10 << 20});
+  EXPECT_NE(big.find("xend--></body></html>\r\n"), std::string::npos);
 
   EXPECT_NE(Fetch(patrol, pages_.Url("/plain"), "", "p.htm").find("plain"), std::string::npos);
   // No document with the requested address nor one returnUrl names: the
@@ -217,9 +226,15 @@ TEST_F(BrowserFetchTest, CancelTimeOutAndRefusedLeaveNoFileAndTheNextFetchWorks)
 
   // Cancel during the login wait: no login flag, the next fetch logs in.
   App().folomyOption = "\t\t\t\t\t\t1\t30";
-  QTimer::singleShot(500, [&] { patrol.Form12->findChild<QPushButton*>("Button1")->click(); });
+  std::string labelInWait;
+  QTimer::singleShot(500, [&] {
+    labelInWait = patrol.Form12->Label();
+    patrol.Form12->findChild<QPushButton*>("Button1")->click();
+  });
   EXPECT_EQ(Fetch(patrol, folomyRootUrl() + "page", "", "w.htm", "id", ""), "(no file)");
   EXPECT_FALSE(patrol.folomyLoggedIn);
+  EXPECT_EQ(labelInWait.rfind(J("「folomy」にログイン中…\n<<<<<"), 0), 0u) << labelInWait;
+  EXPECT_EQ(patrol.Form12->windowTitle().toStdString(), "Browser機能で巡回中");
   App().folomyOption = "\t\t\t\t\t\t1\t0";
   EXPECT_NE(Fetch(patrol, folomyRootUrl() + "page", "", "w.htm", "id", ""), "(no file)");
   EXPECT_TRUE(patrol.folomyLoggedIn);
@@ -228,8 +243,20 @@ TEST_F(BrowserFetchTest, CancelTimeOutAndRefusedLeaveNoFileAndTheNextFetchWorks)
   EXPECT_EQ(Fetch(patrol, pages_.Url("/stall"), "", "t.htm"), "(no file)");
   SetBrowserFetchTimeout(20);
 
+  // A refused connection, a certificate that is not trusted, a download: no
+  // file, and at once.
   const std::string refused = "http://127.0.0.1:" + std::to_string(testing_support::ClosedPort());
   EXPECT_EQ(Fetch(patrol, refused + "/", "", "r.htm"), "(no file)");
+  TestHttpServer untrusted(TestHttpServer::Tls::Untrusted);
+  untrusted.server().Get("/", [](const httplib::Request&, httplib::Response& res) { Html(res, "x"); });
+  untrusted.Start();
+  EXPECT_EQ(Fetch(patrol, untrusted.Url("/"), "", "u.htm"), "(no file)");
+  untrusted.Stop();
+  pages_.server().Get("/file.bin", [](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Disposition", "attachment; filename=file.bin");
+    res.set_content(std::string(1000, '\1'), "application/octet-stream");
+  });
+  EXPECT_EQ(Fetch(patrol, pages_.Url("/file.bin"), "", "d.htm"), "(no file)");
 
   EXPECT_NE(Fetch(patrol, pages_.Url("/plain"), "", "p.htm").find("plain"), std::string::npos);
 }
