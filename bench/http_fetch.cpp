@@ -1,8 +1,9 @@
 // 200 small pages from a loopback server: through FetchHttpUrl (the patrol's
 // fetch with its event pump, status lines and page file) beside a plain loop
 // of one reused libcurl handle writing the same files, in one run. Prints
-// both times and their ratio (goal: at most 1.3). Both loops flush their
-// files to disk; TMPDIR=/dev/shm leaves the HTTP path alone in the figures.
+// both times and their ratio (goal: at most 1.3). Both loops write their
+// files as work files (no flush to disk); TMPDIR=/dev/shm leaves the HTTP path
+// alone in the figures.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -62,7 +63,7 @@ void BM_FetchHttpUrlBesidePlainCurl(benchmark::State& state) {
       if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("plain request failed");
       platform::StringList lines;
       lines.SetText(body);
-      platform::WriteFileAtomic(file("plain", i), lines.Text());
+      platform::WriteFileReplacing(file("plain", i), lines.Text());
     }
     auto t1 = std::chrono::steady_clock::now();
     for (int i = 0; i < kPages; ++i) {

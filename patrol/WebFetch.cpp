@@ -241,7 +241,7 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
         if (!lines.Empty()) {
           fetchErrorCode = 0;
           result = kFetchDone;
-          if (lines.SaveToFile(outFileName))
+          if (platform::WriteFileReplacing(outFileName, lines.Text()))
             ConfirmUpdated(judgement);
           else
             TestLogStr("outFileName", "not written: " + outFileName);  // a good page, nothing stored
@@ -281,6 +281,6 @@ int WebFetcher::FetchFileUrl(const std::string&, const std::string& url, const s
   const std::string path = platform::SjisToUtf8(url.substr(slash));
   if (!platform::IsRegularFile(path)) return kFetchFailed;
   platform::StringList lines;
-  if (!lines.LoadFromFile(path) || !lines.SaveToFile(outFileName)) return kFetchFailed;
+  if (!lines.LoadFromFile(path) || !platform::WriteFileReplacing(outFileName, lines.Text())) return kFetchFailed;
   return kFetchDone;
 }
