@@ -17,11 +17,6 @@
 
 namespace {
 
-const std::string& Item(const platform::StringList& list, std::size_t i) {
-  static const std::string empty;
-  return i < list.Count() ? list[i] : empty;
-}
-
 bool BeginsHttp(const std::string& address) { return platform::SjisToLowerAscii(address.substr(0, 4)) == "http"; }
 
 // Every flag "0", then the title's selection; the number of selected links
@@ -47,10 +42,10 @@ std::string SecondLevelLink(PatrolState& d, std::size_t i, const std::string& li
   SubLinkRequest r;
   r.pageUrl = linkUrl;
   r.linkScope = "4";
-  r.linkTextFilter = Item(d.webSubLinkTextList, i);
-  r.linkTextRegex = Item(d.webSubLinkRegexList, i);
+  r.linkTextFilter = RowItem(d.webSubLinkTextList, i);
+  r.linkTextRegex = RowItem(d.webSubLinkRegexList, i);
   r.charset = charset;
-  r.titleName = Item(d.webTitleList, i);
+  r.titleName = RowItem(d.webTitleList, i);
   r.secondLevel = true;
   return ExtractSubLinks(d.links, r);
 }
@@ -65,7 +60,7 @@ int FollowSecondLevel(PatrolState& d, std::size_t i, const TitleFetch& title, co
   TestLogStr("tempFileName1", temp);
   if (!platform::IsRegularFile(temp) || !a.editStrList.LoadFromFile(temp)) return result;
   std::string found = SecondLevelLink(d, i, linkUrl, charset);
-  if (Item(d.webSubLinkOverwriteList, i) == "1") {
+  if (RowItem(d.webSubLinkOverwriteList, i) == "1") {
     if (found.empty()) return result;
     return FetchIntoTempPage(d, title, found, title.webOption);
   }
@@ -92,20 +87,20 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
   AppState& a = App();
   WebFetcher& f = d.fetcher;
   LinkLists& links = d.links;
-  const int j = SelectLinks(links, Item(d.webLinkSelectList, i), Item(d.webLinkNumbersList, i));
-  const TitleFetch title{Item(d.webKindList, i), Item(d.webLoginPasswordList, i), Item(d.webLoginIdList, i),
-                         Item(d.webOptionList, i)};
+  const int j = SelectLinks(links, RowItem(d.webLinkSelectList, i), RowItem(d.webLinkNumbersList, i));
+  const TitleFetch title{RowItem(d.webKindList, i), RowItem(d.webLoginPasswordList, i), RowItem(d.webLoginIdList, i),
+                         RowItem(d.webOptionList, i)};
   if (title.kind == "folomy") RewriteFolomyLinks(links);
-  if (Item(d.webFollowLinksList, i) != "1") return;
+  if (RowItem(d.webFollowLinksList, i) != "1") return;
 
   const std::size_t count = links.subURLList().Count();
-  const bool backwards = Item(d.webLinkOrderList, i) == "1";
-  const std::string& caption = Item(d.webTitleList, i);
+  const bool backwards = RowItem(d.webLinkOrderList, i) == "1";
+  const std::string& caption = RowItem(d.webTitleList, i);
   int k = 0;
   for (std::size_t step = 0; step < count; ++step) {
     if (patrolCancelled) return;
     const std::size_t at = backwards ? count - 1 - step : step;
-    if (Item(links.subURLList1, at) != "1") continue;
+    if (RowItem(links.subURLList1, at) != "1") continue;
     const std::string url = links.subURLList()[at];
     ++k;
     f.fetchStatusText = "(" + std::to_string(n) + "/" + std::to_string(d.countCheckedWeb()) + ")" + caption;
@@ -120,7 +115,7 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
     }
     if (IsBinaryUrl(url)) continue;
     int result = FetchIntoTempPage(d, title, url, title.webOption);
-    if (BeginsHttp(url) && !Item(d.webSubLinkTextList, i).empty() && f.fetchErrorCode == 0 && result == 0)
+    if (BeginsHttp(url) && !RowItem(d.webSubLinkTextList, i).empty() && f.fetchErrorCode == 0 && result == 0)
       result = FollowSecondLevel(d, i, title, url, charset, result);
     if (result == kFetchNotUpdated) continue;
     if (FetchFailed(d, result)) {

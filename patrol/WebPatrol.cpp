@@ -36,12 +36,6 @@ bool BeginsNoCase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-// Entry i of a per-row list ("" when the list is short).
-const std::string& Item(const platform::StringList& list, std::size_t i) {
-  static const std::string empty;
-  return i < list.Count() ? list[i] : empty;
-}
-
 // The next "src=" (letters in either case) at or after from, stepping over
 // double-byte characters; from is a character boundary.
 std::size_t FindSrcAttribute(std::string_view s, std::size_t from) {
@@ -56,6 +50,11 @@ bool IsFrameTag(std::string_view s, std::size_t i) {
 }
 
 }  // namespace
+
+const std::string& RowItem(const platform::StringList& list, std::size_t row) {
+  static const std::string empty;
+  return row < list.Count() ? list[row] : empty;
+}
 
 void getFrameSrc(PatrolState& dialog, const std::string& urlSite) {
   TestLogStr("getFrameSrc(AnsiString urlSite)", "start");
@@ -223,19 +222,19 @@ bool FetchTitlePage(PatrolState& dialog, const TitleFetch& title, const std::str
 SubLinkRequest LinkRequest(const PatrolState& d, std::size_t i, const std::string& pageUrl,
                            const std::string& charset, bool continuation) {
   const AppState& a = App();
-  const std::string& kind = Item(d.webKindList, i);
+  const std::string& kind = RowItem(d.webKindList, i);
   SubLinkRequest r;
   r.pageUrl = pageUrl;
-  r.linkScope = Item(d.webLinkScopeList, i);
-  r.linkUrlFilter = Item(d.webLinkUrlFilterList, i);
-  r.titleName = Item(d.webTitleList, i);
-  r.linkTextFilter = Item(d.webLinkTextFilterList, i);
-  r.linkTextRegex = Item(d.webLinkTextRegexList, i);
+  r.linkScope = RowItem(d.webLinkScopeList, i);
+  r.linkUrlFilter = RowItem(d.webLinkUrlFilterList, i);
+  r.titleName = RowItem(d.webTitleList, i);
+  r.linkTextFilter = RowItem(d.webLinkTextFilterList, i);
+  r.linkTextRegex = RowItem(d.webLinkTextRegexList, i);
   r.charset = charset;
-  r.linkRangeStart = Item(d.webLinkRangeStartList, i);
-  r.linkRangeEnd = Item(d.webLinkRangeEndList, i);
-  r.linkSpecialStart = Item(d.webLinkSpecialStartList, i);
-  r.linkSpecialEnd = Item(d.webLinkSpecialEndList, i);
+  r.linkRangeStart = RowItem(d.webLinkRangeStartList, i);
+  r.linkRangeEnd = RowItem(d.webLinkRangeEndList, i);
+  r.linkSpecialStart = RowItem(d.webLinkSpecialStartList, i);
+  r.linkSpecialEnd = RowItem(d.webLinkSpecialEndList, i);
   r.logOption = kind == "folomy" ? a.folomyOption
                 : kind == "mixi" ? a.mixiOption
                 : kind == "BusinessSpace" ? a.BusinessSpaceOption
@@ -250,10 +249,10 @@ void PatrolTitle(PatrolState& dialog, std::size_t i, int& n, bool offline) {
   AppState& a = App();
   WebFetcher& f = dialog.fetcher;
   LinkLists& links = dialog.links;
-  const std::string& caption = Item(dialog.webTitleList, i);
-  const TitleFetch title{Item(dialog.webKindList, i), Item(dialog.webLoginPasswordList, i),
-                         Item(dialog.webLoginIdList, i), Item(dialog.webOptionList, i)};
-  const bool follow = Item(dialog.webFollowLinksList, i) == "1";
+  const std::string& caption = RowItem(dialog.webTitleList, i);
+  const TitleFetch title{RowItem(dialog.webKindList, i), RowItem(dialog.webLoginPasswordList, i),
+                         RowItem(dialog.webLoginIdList, i), RowItem(dialog.webOptionList, i)};
+  const bool follow = RowItem(dialog.webFollowLinksList, i) == "1";
   links.ClearLinks();
   links.subURLList1.Clear();
   dialog.linkPageTextList.Clear();
@@ -262,12 +261,12 @@ void PatrolTitle(PatrolState& dialog, std::size_t i, int& n, bool offline) {
   std::unordered_set<std::string> listPages;
   std::string charset;
   for (int pass = 1;; ++pass) {
-    std::string address = continuation.empty() ? Item(dialog.webUrlList, i) : continuation;
+    std::string address = continuation.empty() ? RowItem(dialog.webUrlList, i) : continuation;
     if (continuation.empty()) ++n;
     f.fetchStatusText =
         "(" + std::to_string(n) + "/" + std::to_string(dialog.countCheckedWeb()) + ")" + caption + J("を巡回中");
     f.fetchDetailText.clear();
-    if (FindAnsiStrItem(Item(dialog.webWeekdayList, i), '\t', dialog.todayWeekday) == "0") return;
+    if (FindAnsiStrItem(RowItem(dialog.webWeekdayList, i), '\t', dialog.todayWeekday) == "0") return;
     const std::optional<std::string> expanded = ExpandDateMacros(address);
     if (!expanded) {
       ShowFetchFailure(dialog, address);
@@ -284,7 +283,7 @@ void PatrolTitle(PatrolState& dialog, std::size_t i, int& n, bool offline) {
       }
       return;
     }
-    const std::string& encoding = Item(dialog.webEncodingList, i);
+    const std::string& encoding = RowItem(dialog.webEncodingList, i);
     charset = encoding.empty() || encoding == J("自動") ? GetHtmlCharset(a.editStrList.Text()) : encoding;
     if (!follow) break;
     const std::string next = ExtractSubLinks(links, LinkRequest(dialog, i, address, charset, pass > 1));

@@ -6,6 +6,8 @@
 #pragma once
 #include <string>
 
+#include "platform/StringList.h"
+
 struct PatrolState;
 
 // Runs the stage over the dialog's web list. True when at least one row was
@@ -20,6 +22,9 @@ bool PatrolWeb(PatrolState& dialog, bool offline);
 void getFrameSrc(PatrolState& dialog, const std::string& urlSite);
 
 // ---- shared by the title pages and the link pages ----
+
+// Entry row of one of the dialog's per-row lists ("" when the list is short).
+const std::string& RowItem(const platform::StringList& list, std::size_t row);
 
 // Bounds of the loops of the stage.
 inline constexpr int kMaxListPagePasses = 100;
