@@ -1,0 +1,198 @@
+// Whole patrol runs with the web switch on against a loopback server: the
+// fetch stage saves the pages, the format stage turns this run's pages into
+// documents (stored as text, no Palm device).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "boards/InstallDateRun.h"
+#include "core/SiteHosts.h"
+#include "patrol/BoardRoutes.h"
+#include "patrol/PatrolRun.h"
+#include "patrol/WebPatrol.h"
+#include "platform/Codec.h"
+#include "tests/boards/BoardsTestUtil.h"
+#include "tests/patrol/FormatTestUtil.h"
+#include "tests/support/net/TestServers.h"
+
+namespace fs = std::filesystem;
+using format_test::Fields;
+using testing_support::ReadFile;
+
+namespace {
+
+// A run's world: the format fixture's work folder and dialog state, a server
+// that serves `pages` by path ("{U}" in a body is the server's address; other
+// paths get 404) and counts what it was asked for.
+class PatrolWorld : public format_test::FormatFixture {
+ public:
+  PatrolWorld() {
+    srv_.server().Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++counts_[req.path];
+      const auto p = pages.find(req.path);
+      if (p == pages.end()) {
+        res.status = 404;
+        return;
+      }
+      std::string body = p->second;
+      for (std::size_t at; (at = body.find("{U}")) != std::string::npos;) body.replace(at, 3, srv_.Url(""));
+      res.set_content(body, "text/html");
+    });
+    srv_.Start();
+    PointSitesAt("127.0.0.1:" + std::to_string(srv_.port()));
+    saved_ = Stages();
+    Stages() = PatrolStages{};
+    Stages().PatrolWeb = &PatrolWeb;
+    Stages().FormatWebPages = &FormatWebPages;
+    patrolCancelled = false;
+    Fresh();
+  }
+  ~PatrolWorld() {
+    srv_.Stop();
+    Stages() = saved_;
+    ResetSites();
+  }
+
+  // A new patrol dialog for the next run (its lists and working lists).
+  void Fresh() {
+    run_.emplace();
+    PatrolState& s = *run_;
+    s.webPatrol = true;
+    s.todayWeekday = 1;
+    platform::HttpLimits l;
+    l.connectTimeoutMs = 2000;
+    l.stallMs = 2000;
+    l.totalTimeoutMs = 10000;
+    s.fetcher.HTTP2.SetLimits(l);
+    s.fetcher.waitUntil = [](TDateTime) {};
+  }
+  // The dialog's rows of the titles registered so far.
+  void LoadRows() {
+    PatrolState& s = *run_;
+    for (std::size_t i = 0; i < App().SeikeiList.Count(); ++i) {
+      const std::string& rec = App().SeikeiList[i];
+      auto field = [&](int n) { return FindAnsiStrItem(rec, '\t', n); };
+      s.webTitleList.Add(field(1));
+      s.webKindList.Add(field(30));
+      s.webUrlList.Add(field(31));
+      s.webFollowLinksList.Add(field(32));
+      s.webLinkScopeList.Add(field(54));
+      s.webLinkSelectList.Add(field(55));
+      s.webLinkNumbersList.Add(field(56));
+      s.webLinkUrlFilterList.Add(field(76));
+      s.webLinkTextFilterList.Add(field(80));
+      s.webLinkTextRegexList.Add(field(81));
+      s.webLinkOrderList.Add(field(82));
+      s.webEncodingList.Add(field(59));
+      s.webLinkRangeStartList.Add(field(83));
+      s.webLinkRangeEndList.Add(field(84));
+      s.webLinkSpecialStartList.Add(field(85));
+      s.webLinkSpecialEndList.Add(field(86));
+      s.webSubLinkTextList.Add(field(99));
+      s.webSubLinkRegexList.Add(field(100));
+      s.webSubLinkOverwriteList.Add(field(101));
+      s.webTitleIndexList.Add(std::to_string(i));
+      s.webWeekdayList.Add("1\t1\t1\t1\t1\t1\t1");
+      s.webLoginIdList.Add(field(60));
+      s.webLoginPasswordList.Add(field(61));
+      s.webOptionList.Add(field(62));
+      s.webChecked.push_back(true);
+    }
+  }
+  void Register(const std::string& title, const std::string& kind, const std::string& path, Fields fields = {}) {
+    std::string rec = MakeTitle(title, fields);
+    rec = SetAnsiStrItem(rec, kind, '\t', 30);
+    rec = SetAnsiStrItem(rec, srv_.Url(path), '\t', 31);
+    App().SeikeiList.Add(rec);
+  }
+  void Patrol() {
+    LoadRows();
+    RunPatrol(*run_, PatrolRunView{}, false);
+  }
+  int Count(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return counts_[path];
+  }
+  std::string Url(const std::string& path) const { return srv_.Url(path); }
+
+  std::map<std::string, std::string> pages;
+
+ private:
+  testing_support::TestHttpServer srv_;
+  std::mutex mutex_;
+  std::map<std::string, int> counts_;
+  PatrolStages saved_;
+  std::optional<PatrolState> run_;  // the dialog of the current run
+};
+
+std::string Html(const std::string& body) { return "<html><body>" + body + "</body></html>\n"; }
+std::string A(const std::string& href, const std::string& text) {
+  return "<a href=\"" + href + "\">" + text + "</a>\n";
+}
+
+// The lines of text in order, each found after the one before.
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts) {
+  std::size_t at = 0;
+  for (const std::string& p : parts) {
+    const std::size_t found = text.find(p, at);
+    ASSERT_NE(found, std::string::npos) << "missing after " << at << ": " << p << "\n" << text;
+    at = found + p.size();
+  }
+}
+
+TEST(PatrolEndToEnd, WebTitlesBecomeDocumentsAndAFailedTitleInstallsNothingLater) {
+  PatrolWorld w;
+  w.pages = {
+      // Frames naming each other, the links in the first frame.
+      {"/top.html", Html("<FRAME src=\"a.htm\"><FRAME src=\"b.htm\">")},
+      {"/a.htm", Html("before[[FRAME A (xjunkx) text]]after" + A("l1.html", "L1") + A("l2.html", "L2") +
+                      "<FRAME src=\"b.htm\">")},
+      {"/b.htm", Html("FRAME B<FRAME src=\"a.htm\">")},
+      // l1 starts a second-level chain; l2 has a delete range.
+      {"/l1.html", Html("page one" + A("l1b.html", "next"))},
+      {"/l1b.html", Html("CHAIN B")},
+      {"/l2.html", Html("page two DELgoneEND kept")},
+      {"/list.html", Html("plain page")},
+  };
+  w.Register("Frames", "1", "/top.html",
+             {{32, "1"}, {53, "1"}, {82, "1"}, {9, "[["}, {10, "]]"}, {15, "(x"}, {16, "x)"}, {37, "DEL"},
+              {38, "END"}, {99, "next"}});
+  w.Register("Plain", "1", "/list.html");
+  w.Register("Gone", "1", "/missing.html");
+  w.Patrol();
+
+  std::vector<std::string> names;
+  for (const DocListRow& row : StandInDocListRows()) names.push_back(row.name);
+  EXPECT_EQ(names, std::vector<std::string>({"Frames", "Plain"}));
+  const std::string frames = w.Stored("Frames");
+  const std::string rule(30, '=');
+  EXPECT_TRUE(frames.starts_with("#!Quarn index 3\r\n")) << frames;
+  ExpectInOrder(frames, {w.Url("/top.html") + "\r\n\r\n", "FRAME A  text\r\n",
+                         rule + "\r\nL2\r\n" + w.Url("/l2.html") + "\r\n\r\n", "page two  kept",
+                         rule + "\r\nL1\r\n" + w.Url("/l1.html") + "\r\n\r\n", "page one", "CHAIN B"});
+  EXPECT_EQ(frames.find("FRAME B"), std::string::npos);  // after the cut-out end
+  // "02": the converted page and each link page before cut-out; "02F" the page.
+  EXPECT_NE(ReadFile(PreFormatPath("Frames")).find("before[[FRAME A (xjunkx) text]]after"), std::string::npos);
+  EXPECT_NE(ReadFile(PreFormatPath("Frames", 1)).find("page two DELgoneEND kept"), std::string::npos);
+  EXPECT_NE(ReadFile(ConvertedPagePath("Frames")).find("FRAME B"), std::string::npos);
+  EXPECT_FALSE(fs::exists(ConvertedPagePath("Gone")));
+  for (const char* path : {"/top.html", "/a.htm", "/b.htm", "/l1.html", "/l1b.html", "/l2.html"})
+    EXPECT_EQ(w.Count(path), 1) << path;
+
+  // The next run: the page that worked now fails; its earlier files stay in
+  // "01", yet nothing is installed for it.
+  fs::remove(w.fx.Path("USER/Frames.txt"));
+  fs::remove(w.fx.Path("USER/Plain.txt"));
+  w.pages.erase("/top.html");
+  w.Fresh();
+  w.Patrol();
+  EXPECT_TRUE(fs::exists(TitlePagePath("Frames")));
+  EXPECT_FALSE(fs::exists(w.fx.Path("USER/Frames.txt")));
+  EXPECT_TRUE(fs::exists(w.fx.Path("USER/Plain.txt")));
+}
+
+}  // namespace
