@@ -113,6 +113,7 @@ class PatrolWorld : public format_test::FormatFixture {
     LoadRows();
     RunPatrol(*run_, PatrolRunView{}, false);
   }
+  void OnlyUpdated() { run_->fetcher.CheckBox9 = true; }
   int Count(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     return counts_[path];
@@ -193,6 +194,71 @@ TEST(PatrolEndToEnd, WebTitlesBecomeDocumentsAndAFailedTitleInstallsNothingLater
   EXPECT_TRUE(fs::exists(TitlePagePath("Frames")));
   EXPECT_FALSE(fs::exists(w.fx.Path("USER/Frames.txt")));
   EXPECT_TRUE(fs::exists(w.fx.Path("USER/Plain.txt")));
+}
+
+// The top page of an @nifty forum with one board link and its date.
+std::string ForumTop(const std::string& date) {
+  return Html(J("<!-- ↓リンクタグ↓ -->") + "<a href=\"{U}/forum/FTEST/board1\">B1</a><!-- DAT B -->" + J(date.c_str()) +
+              "<!-- DAT E -->");
+}
+std::string BoardMessage(const std::string& no, const std::string& title, const std::string& date,
+                         const std::string& body) {
+  return "<!-- NO B -->" + no + "<!-- NO E --><!-- PNO=  --><!-- TI B -->" + title +
+         "<!-- TI E --><!-- REF B -->r<!-- REF E --><!-- NN B -->" + J("太郎") + "<!-- NN E --><!-- DAT B -->" +
+         J(date.c_str()) + "<!-- DAT E --><!-- CON B -->" + body + "<!-- CON E -->\n";
+}
+
+// A member board whose top page lies on the forum host, and an RSS feed: the
+// thread text and the feed's blocks become documents; with only-updated on,
+// the board is fetched again once its date on the top page changed.
+TEST(PatrolEndToEnd, BoardAndFeedTitles) {
+  PatrolWorld w;
+  const char* d1 = "2024年03月10日(日)    12時34分";
+  const char* d2 = "2024年03月11日(月)    08時05分";
+  w.pages = {
+      {"/forum/FTEST/top.go", ForumTop(d1)},
+      {"/forum/FTEST/board1", Html(BoardMessage("1", "Hello", d1, "first body") +
+                                   BoardMessage("2", "Re", d2, "second body"))},
+      {"/feed.xml",
+       "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><rss version=\"2.0\"><channel><title>F</title>"
+       "<item><title>Item one</title><link>http://x/1</link><description>First item</description>"
+       "<pubDate>Sun, 10 Mar 2024 12:00:00 +0900</pubDate></item>"
+       "<item><title>Item two</title><link>http://x/2</link><description>Second item</description>"
+       "<pubDate>Mon, 11 Mar 2024 12:00:00 +0900</pubDate></item></channel></rss>\n"},
+  };
+  App().NifWebOption = "0\t0\t0\t0\t";
+  App().rssOption = "0\t0\t0\t";
+  w.Register("FTEST_board1", "no:", "/forum/FTEST/board1");
+  w.Register("Feed", "RSS", "/feed.xml");
+  w.OnlyUpdated();
+  w.Patrol();
+
+  const std::string board = w.Stored("FTEST_board1");
+  // The thread text of the records, not the page.
+  ExpectInOrder(board, {w.Url("/forum/FTEST/board1") + "\r\n\r\n", "1. Hello", "first body"});
+  EXPECT_NE(board.find("second body"), std::string::npos);
+  EXPECT_EQ(board.find("<!--"), std::string::npos);
+  const std::string feed = w.Stored("Feed");
+  ExpectInOrder(feed, {w.Url("/feed.xml") + "\r\n\r\n", J("■") + "Item", "http://x/", J("■") + "Item"});
+  EXPECT_NE(feed.find("First item"), std::string::npos);
+  EXPECT_EQ(w.Count("/forum/FTEST/top.go"), 1);
+  EXPECT_EQ(w.Count("/forum/FTEST/board1"), 1);
+
+  // Only updated pages: the same date on the top page keeps the board...
+  fs::remove(w.fx.Path("USER/FTEST_board1.txt"));
+  w.Fresh();
+  w.OnlyUpdated();
+  w.Patrol();
+  EXPECT_EQ(w.Count("/forum/FTEST/top.go"), 2);
+  EXPECT_EQ(w.Count("/forum/FTEST/board1"), 1);
+  EXPECT_FALSE(fs::exists(w.fx.Path("USER/FTEST_board1.txt")));
+  // ...a new one fetches it again and makes its document.
+  w.pages["/forum/FTEST/top.go"] = ForumTop(d2);
+  w.Fresh();
+  w.OnlyUpdated();
+  w.Patrol();
+  EXPECT_EQ(w.Count("/forum/FTEST/board1"), 2);
+  EXPECT_NE(w.Stored("FTEST_board1").find("second body"), std::string::npos);
 }
 
 }  // namespace
