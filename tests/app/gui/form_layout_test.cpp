@@ -31,6 +31,9 @@
 #include "docbuild/PalmUserDialog.h"
 #include "output/JpegPageViewer.h"
 #include "output/PocketPcProgress.h"
+#include "patrol/BrowserFetchDialog.h"
+#include "patrol/PatrolDialog.h"
+#include "patrol/WebFetch.h"
 #include "tests/app/gui/UserFlowsFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "titles/AccountsDialog.h"
@@ -150,6 +153,13 @@ std::vector<std::string> WalkForm(const std::string& form, QWidget* top) {
   return faults;
 }
 
+// Keeps a window from learning that it was activated.
+class NoActivation : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::WindowActivate; }
+};
+
 struct FormCase {
   const char* name;
   std::function<std::unique_ptr<QWidget>()> make;
@@ -205,6 +215,19 @@ std::vector<FormCase> Forms(testing_support::ScriptedDialogs* dialogs) {
       {"TFormTitleKoshin", Make<TFormTitleKoshin>},
       {"TFormKoshinKakunin", Make<TFormKoshinKakunin>},
       {"TAboutBox", Make<TAboutBox>},
+      {"TForm4", [] {
+         auto f = std::make_unique<TForm4>();
+         f->byHand = false;  // no question about an empty web list
+         return std::unique_ptr<QWidget>(std::move(f));
+       }},
+      {"TForm12", [] {
+         static WebFetcher owner;
+         auto f = std::make_unique<TForm12>(owner);
+         // Its browser page would start when the window is activated.
+         f->installEventFilter(new NoActivation(f.get()));
+         f->SetLabel(platform::Utf8ToSjis("「mixi」にログイン中…"));
+         return std::unique_ptr<QWidget>(std::move(f));
+       }},
   };
 }
 
@@ -215,6 +238,7 @@ class FormLayout : public UserFlows {
     ASSERT_TRUE(QFontDatabase::families().contains("IPAGothic"))
         << "the IPA Gothic font (fonts-ipafont-gothic) is not installed";
     oldFont_ = QApplication::font();
+    InstallFontSubstitutes();  // forms that name "ＭＳ Ｐゴシック" get IPA P Gothic, as in the program
   }
   void TearDown() override {
     QApplication::setFont(oldFont_);
