@@ -24,6 +24,7 @@
 #include "boards/MixiCommunityDialog.h"
 #include "boards/NiftyForumDialog.h"
 #include "core/About.h"
+#include "core/AppState.h"
 #include "docbuild/InstallDialog.h"
 #include "docbuild/InstallSettings.h"
 #include "docbuild/PalmDeviceDialog.h"
@@ -34,6 +35,7 @@
 #include "patrol/BrowserFetchDialog.h"
 #include "patrol/PatrolDialog.h"
 #include "patrol/WebFetch.h"
+#include "platform/Codec.h"
 #include "tests/app/gui/UserFlowsFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "titles/AccountsDialog.h"
@@ -46,8 +48,6 @@
 #include "titles/TitleRecord.h"
 #include "titles/TitleUpdateDialog.h"
 #include "titles/UpdateConfirmDialog.h"
-#include "platform/Codec.h"
-#include "core/AppState.h"
 
 namespace {
 
