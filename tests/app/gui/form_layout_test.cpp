@@ -216,6 +216,7 @@ std::vector<FormCase> Forms(testing_support::ScriptedDialogs* dialogs) {
       {"TFormKoshinKakunin", Make<TFormKoshinKakunin>},
       {"TAboutBox", Make<TAboutBox>},
       {"TForm4", [] {
+         App().KidouOption = "0\t4\t07\t30";  // the longest schedule label
          auto f = std::make_unique<TForm4>();
          f->byHand = false;  // no question about an empty web list
          return std::unique_ptr<QWidget>(std::move(f));
