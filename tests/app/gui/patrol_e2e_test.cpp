@@ -1,0 +1,103 @@
+// A start-up patrol through the main window as the program builds it: the
+// settings ask for a file patrol of changed files at start-up and to quit
+// afterwards; the program installs the checked files, closes by itself and
+// keeps the files' times for the next start.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "app/Wiring.h"
+#include "core/AppState.h"
+#include "core/MainForm.h"
+#include "platform/Codec.h"
+#include "tests/app/gui/UserFlowsFixture.h"
+#include "tests/docbuild/PalmDocReference.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
+#include "titles/TitleRecord.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::ScriptedDialogs;
+using testing_support::WriteFile;
+
+namespace {
+
+class StartupPatrol : public UserFlows {
+ protected:
+  // The texts of the .pdb files of the copy folder.
+  std::multiset<std::string> CopiedTexts() const {
+    std::multiset<std::string> texts;
+    for (const auto& entry : fs::directory_iterator(PdbDir()))
+      texts.insert(palmdoc_ref::DecodeText(palmdoc_ref::ParsePdb(ReadFile(entry.path().string()))));
+    return texts;
+  }
+  static bool AnyContains(const std::multiset<std::string>& texts, const std::string& part) {
+    for (const std::string& t : texts)
+      if (t.find(part) != std::string::npos) return true;
+    return false;
+  }
+  std::string PdbDir() const { return dir_.file("pdb"); }
+  std::string Source(const std::string& name) const { return dir_.file("src/" + name); }
+  // A fresh process: start, let the patrol run and the queued close happen.
+  void StartAndLetItQuit() {
+    ResetApp();
+    Start();
+    for (int i = 0; i < 5 && form_->isVisible(); ++i) QApplication::processEvents();
+    EXPECT_FALSE(form_->isVisible()) << "the program did not close after the patrol";
+    form_.reset();
+  }
+};
+
+TEST_F(StartupPatrol, InstallsTheCheckedChangedFilesQuitsAndRemembersTheirTimes) {
+  fs::create_directories(PdbDir());
+  fs::create_directories(dir_.file("src"));
+  const char* const names[] = {"T1", "T2", "T3"};
+  for (const char* name : names) WriteFile(Source(std::string(name) + ".txt"), J("本文の") + name + "\r\n");
+
+  ScriptedDialogs dialogs;  // nothing is asked at any start
+  Start();
+  AppState& a = App();
+  a.NotForPalm = "2";
+  a.fileCopyDir = "1\t0\t" + PdbDir() + "\t\t0\t\t";
+  for (const char* name : names) {
+    TitleRecord r = NewTitleRecord(name, 38000.0);
+    r.WebKubun = "F";
+    r.urlOrPath = Source(std::string(name) + ".txt");
+    a.SeikeiList.Add(r.Compose());
+  }
+  a.KidouOption = "1\t0\t";                               // patrol at start-up, no timer
+  a.WebMailOption = "0\t0\t0\t0\t1\t1\t0\t0\t1\t";        // quit after, files, only changed files
+  a.CheckedFile = "2\tT1\tT2";
+  Close();  // the settings file the next starts read
+  const std::string written = ReadFile(WorkFile("Folivant.ini"));
+
+  StartAndLetItQuit();
+  const auto first = CopiedTexts();
+  EXPECT_EQ(first.size(), 2u);
+  EXPECT_TRUE(AnyContains(first, J("本文のT1")));
+  EXPECT_TRUE(AnyContains(first, J("本文のT2")));
+  EXPECT_FALSE(AnyContains(first, J("本文のT3")));
+  const std::string ini = ReadFile(WorkFile("Folivant.ini"));
+  EXPECT_NE(ini, written) << "the settings were not written at the close";
+  EXPECT_NE(ini.find("KidouOption=1\t"), std::string::npos);
+
+  // Unchanged files: nothing is installed.
+  for (const auto& entry : fs::directory_iterator(PdbDir())) fs::remove(entry.path());
+  StartAndLetItQuit();
+  EXPECT_TRUE(CopiedTexts().empty());
+
+  // One file changed: only that one.
+  const fs::path t2 = Source("T2.txt");
+  fs::last_write_time(t2, fs::last_write_time(t2) + std::chrono::hours(1));
+  StartAndLetItQuit();
+  const auto third = CopiedTexts();
+  ASSERT_EQ(third.size(), 1u);
+  EXPECT_TRUE(AnyContains(third, J("本文のT2")));
+}
+
+}  // namespace
