@@ -57,6 +57,7 @@ class Patrol {
         ++counts_[path];
         if (key != path) ++counts_[key];
         order_.push_back(key);
+        auth_[req.path] = req.get_header_value("Authorization");
         if (auto h = hooks_.find(req.path); h != hooks_.end()) hook = h->second;
       }
       if (hook) hook();
@@ -70,6 +71,7 @@ class Patrol {
       if (!lastModified_.empty()) res.set_header("Last-Modified", lastModified_);
       std::string body = p->second;
       for (std::size_t at; (at = body.find("{U}")) != std::string::npos;) body.replace(at, 3, Base());
+      for (std::size_t at; (at = body.find("{OTHER}")) != std::string::npos;) body.replace(at, 7, other_);
       // {SELF}: the address this page was asked for.
       for (std::size_t at; (at = body.find("{SELF}")) != std::string::npos;) body.replace(at, 6, Base() + req.target);
       res.set_content(body, "text/html");
@@ -139,7 +141,14 @@ class Patrol {
       if (c.first.starts_with(prefix)) n += c.second;
     return n;
   }
+  // The Authorization header of the last request for path.
+  std::string AuthOf(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto a = auth_.find(path);
+    return a == auth_.end() ? "-" : a->second;
+  }
   void OnRequest(const std::string& key, std::function<void()> hook) { hooks_[key] = std::move(hook); }
+  void SetOther(std::string base) { other_ = std::move(base); }
   void SetLastModified(std::string date) { lastModified_ = std::move(date); }
 
   bool Recorded(const std::string& path) const { return state.fetchedPageFiles.IndexOf(path) >= 0; }
@@ -163,8 +172,10 @@ class Patrol {
   mutable std::mutex mutex_;
   std::map<std::string, int> counts_;
   std::vector<std::string> order_;
+  std::map<std::string, std::string> auth_;
   std::map<std::string, std::function<void()>> hooks_;
   std::string lastModified_;
+  std::string other_;
 };
 
 std::string Html(const std::string& body) { return "<html><body>" + body + "</body></html>\n"; }
@@ -372,6 +383,30 @@ TEST(WebPatrol, FailedOrSkippedTitlesAreNotTakenFromAnEarlierRunsFile) {
   EXPECT_TRUE(p.Saw(J("接続失敗 - ftp://h/x")));
   EXPECT_TRUE(p.Saw(J("接続失敗 - ") + p.Url("/p&DD-x&")));
   EXPECT_EQ(p.Count("/a.zip"), 0);
+}
+
+TEST(WebPatrol, ProxyPortThatIsNoNumberEndsTheStageWithoutAFetch) {
+  Patrol p({{"/", Html("x")}});
+  p.Add(Title{});
+  App().ProxySet = "127.0.0.1\tabc\t\t";
+  EXPECT_FALSE(p.Run());
+  EXPECT_EQ(p.Requests(), 0);
+  EXPECT_EQ(p.state.fetcher.StatusBar1(), J("接続終了"));
+  EXPECT_EQ(p.state.fetcher.StatusBar2(), J("Proxy設定のポート番号が正しくありません。"));
+  EXPECT_TRUE(p.state.fetchedPageFiles.Empty());
+}
+
+TEST(WebPatrol, TheTitlesLoginGoesToItsOwnSiteOnly) {
+  Patrol p({{"/", Html("<FRAME src=\"{OTHER}/f.htm\"><FRAME src=\"g.htm\">")}, {"/f.htm", Html("F")}, {"/g.htm", Html("G")}});
+  p.Add(Title{});
+  p.state.webLoginIdList[0] = "id";
+  p.state.webLoginPasswordList[0] = ScramblePassword(false, "pw");
+  // The same server under another host name is another site.
+  p.SetOther("http://localhost:" + p.Base().substr(p.Base().rfind(':') + 1));
+  EXPECT_TRUE(p.Run());
+  EXPECT_NE(p.AuthOf("/"), "");
+  EXPECT_EQ(p.AuthOf("/g.htm"), p.AuthOf("/"));
+  EXPECT_EQ(p.AuthOf("/f.htm"), "");
 }
 
 TEST(WebPatrol, LinkOrderAndCancel) {
