@@ -11,11 +11,15 @@
 #include "boards/InstallDateRun.h"
 #include "core/SiteHosts.h"
 #include "patrol/BoardRoutes.h"
+#include "patrol/BrowserFetch.h"
+#include "patrol/BrowserFetchDialog.h"
 #include "patrol/PatrolRun.h"
 #include "patrol/WebPatrol.h"
 #include "platform/Codec.h"
 #include "tests/boards/BoardsTestUtil.h"
+#include "platform/browser/BrowserPage.h"
 #include "tests/patrol/FormatTestUtil.h"
+#include "tests/support/GuiApp.h"
 #include "tests/support/net/TestServers.h"
 
 namespace fs = std::filesystem;
@@ -259,6 +263,24 @@ TEST(PatrolEndToEnd, BoardAndFeedTitles) {
   w.Patrol();
   EXPECT_EQ(w.Count("/forum/FTEST/board1"), 2);
   EXPECT_NE(w.Stored("FTEST_board1").find("second body"), std::string::npos);
+}
+
+// A "B" title goes through the real browser fetch; its page is formatted as
+// HTML like any other.
+TEST(PatrolEndToEnd, BrowserTitle) {
+  GuiApp();
+  static testing_support::TempDir storage;  // the browser profile's folder, one per process
+  platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
+  PatrolWorld w;
+  SetFetchByBrowserHook(&FetchByBrowser);
+  SetBrowserFetchTimeout(20);
+  w.pages = {{"/b.html", Html("seen by the browser")}};
+  w.Register("Browsed", "B1", "/b.html");
+  w.Patrol();
+  SetFetchByBrowserHook({});
+  SetBrowserFetchTimeout(120);
+  EXPECT_EQ(w.Count("/b.html"), 1);
+  ExpectInOrder(w.Stored("Browsed"), {w.Url("/b.html") + "\r\n\r\n", "seen by the browser"});
 }
 
 }  // namespace
