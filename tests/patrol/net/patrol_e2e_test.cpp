@@ -36,8 +36,11 @@ class PatrolWorld : public format_test::FormatFixture {
   PatrolWorld() {
     srv_.server().Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard<std::mutex> lock(mutex_);
-      ++counts_[req.path];
-      const auto p = pages.find(req.path);
+      // A page is found by its path and query first, then by its path.
+      ++counts_[req.target];
+      if (req.target != req.path) ++counts_[req.path];
+      auto p = pages.find(req.target);
+      if (p == pages.end()) p = pages.find(req.path);
       if (p == pages.end()) {
         res.status = 404;
         return;
@@ -281,6 +284,56 @@ TEST(PatrolEndToEnd, BrowserTitle) {
   SetBrowserFetchTimeout(120);
   EXPECT_EQ(w.Count("/b.html"), 1);
   ExpectInOrder(w.Stored("Browsed"), {w.Url("/b.html") + "\r\n\r\n", "seen by the browser"});
+}
+
+// A folomy title: its topic list through the browser route (a stand-in that
+// fetches from the loopback server and notes the login it was given), the
+// topics read whole ("&all=1") and handed to the topic reader.
+TEST(PatrolEndToEnd, FolomyTitleWithItsTopics) {
+  PatrolWorld w;
+  std::vector<std::string> logins;
+  SetFetchByBrowserHook([&](WebFetcher&, const std::string& url, const std::string&, const std::string& out,
+                            const std::string& id, const std::string&) {
+    logins.push_back(id);
+    httplib::Client client("127.0.0.1", std::stoi(url.substr(url.rfind(':') + 1)));
+    const std::string target = url.substr(url.find('/', url.find("//") + 2));
+    if (auto res = client.Get(target); res && res->status == 200) testing_support::WriteFile(out, res->body);
+    return 0;
+  });
+  std::vector<std::string> readerUrls;
+  Readers().folomy = [&](const std::string& path, const std::string& title, const std::string& url) {
+    readerUrls.push_back(url);
+    const std::string page = ReadFile(path);
+    if (page.empty()) return false;
+    const std::string body = page.substr(page.find("TOPIC"), 7);
+    boards_test::FillList({{"0", "2008/02/01 10:00:00", "", title, "", {body + " opening"}, url},
+                           {"1", "2008/02/02 10:00:00", "0", "Re", "", {body + " comment"}, url}},
+                          title);
+    return true;
+  };
+  const std::string list = "/heart/?m=pc&a=page_c_topic_list&target_c_commu_id=5";
+  const std::string topic = "/heart/?m=pc&a=page_c_topic&target_c_commu_topic_id=";
+  w.pages = {{list, Html(A("{U}/heart/?m=pc&amp;a=page_c_topic&amp;target_c_commu_topic_id=1", "First") +
+                         A("{U}/heart/?m=pc&amp;a=page_c_topic&amp;target_c_commu_topic_id=2", "Second"))},
+             {topic + "1&all=1", Html("TOPIC-1")},
+             {topic + "2&all=1", Html("TOPIC-2")}};
+  App().folomyOption = "0\t0\t0\t0\t0\t0\t1\t0\t0\t";
+  App().folomyInstallDate = "2008/01/01 00:00:00";
+  w.Register("FoloClub", "folomy", list, {{32, "1"}, {60, "member"}});
+  w.Patrol();
+  SetFetchByBrowserHook({});
+  Readers() = {};
+
+  EXPECT_EQ(w.Count(topic + "1&all=1"), 1);
+  EXPECT_EQ(w.Count(topic + "2&all=1"), 1);
+  EXPECT_EQ(readerUrls, std::vector<std::string>({w.Url(topic + "1&all=1"), w.Url(topic + "2&all=1")}));
+  EXPECT_EQ(logins, std::vector<std::string>(3, "member"));
+  ASSERT_EQ(StandInDocListRows().size(), 1u);
+  const std::string text = w.Stored("FoloClub");
+  ExpectInOrder(text, {w.Url(list) + "\r\n\r\n"});
+  for (const char* part : {"TOPIC-1 opening", "TOPIC-1 comment", "TOPIC-2 opening", "TOPIC-2 comment"})
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  EXPECT_EQ(App().folomyInstallDate, "2008/02/02 10:00:00");
 }
 
 }  // namespace
