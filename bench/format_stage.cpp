@@ -16,6 +16,7 @@
 #include "html/HtmlToText.h"
 #include "patrol/FormatStage.h"
 #include "patrol/PatrolState.h"
+#include "patrol/WebConversion.h"
 #include "patrol/WorkFiles.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
@@ -105,6 +106,18 @@ void BM_FormatStage(benchmark::State& state) {
   SetRate(state);
 }
 
+// The stage's own work on each link page (conversion by the title's rules,
+// the "02" copy, the view) without the document build that follows.
+void BM_ConvertEachPage(benchmark::State& state) {
+  Setup& s = Shared();
+  for (auto _ : state)
+    for (const std::string& page : s.pages) {
+      App().editStrList.SetText(page);
+      ConvertWebPageToText(s.state, 0, "Bench", 0);
+    }
+  SetRate(state);
+}
+
 void BM_HtmlToPlainTextAlone(benchmark::State& state) {
   Setup& s = Shared();
   for (auto _ : state)
@@ -115,4 +128,5 @@ void BM_HtmlToPlainTextAlone(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FormatStage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertEachPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlToPlainTextAlone)->Unit(benchmark::kMillisecond);

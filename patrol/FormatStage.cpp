@@ -197,8 +197,9 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
   if (At(state.webFollowLinksList, row) == "1" && (!community || title == J("folomy_会議室")))
     AppendLinkSections(state, row, titleIndex, record, n);
 
-  a.editStrList = state.linkPageTextList;
-  if (!board.perTopic) InstallWebPage(a.editStrList.Text(), title);
+  // The install takes the document from the view (and editStrList with it).
+  if (!board.perTopic) InstallWebPage(state.linkPageTextList.Text(), title);
+  else a.editStrList = state.linkPageTextList;
 }
 
 }  // namespace
