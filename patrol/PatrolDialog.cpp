@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "core/AppState.h"
+#include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/Status.h"
 #include "patrol/PatrolRun.h"
@@ -576,6 +577,10 @@ void InstallPatrolDialog() {
     QCheckBox* const switches[] = {dialog->ui()->CheckBox3, dialog->ui()->CheckBox4, dialog->ui()->CheckBox7};
     switches[static_cast<int>(page)]->setChecked(true);
     RunModalDialog(*dialog);
+    const bool trace = debugMode && page == PatrolPage::Web;
+    if (trace) TestLogStr("", "delete Form4-start");
+    dialog.reset();
+    if (trace) TestLogStr("", "delete Form4-end");
   };
   launch.runAutomatic = [] {
     PatrolBusyScope busy;
