@@ -12,6 +12,7 @@
 #include "core/MainForm.h"
 #include "docbuild/InstallPipeline.h"
 #include "patrol/PatrolDialog.h"
+#include "patrol/PatrolState.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
@@ -90,6 +91,12 @@ TEST(Wiring, EveryCommandOfTheSubsystemsIsConnected) {
     ASSERT_NE(form.Item(kCommands[i]), nullptr) << kCommands[i];
     EXPECT_GT(Listeners::Of(form.Item(kCommands[i])), Baseline()[i]) << kCommands[i] << " reaches no handler";
   }
+}
+
+TEST(Wiring, ThePatrolRunFetchesAndFormatsWebPages) {
+  InstallSubsystemHooks();
+  EXPECT_TRUE(static_cast<bool>(Stages().PatrolWeb));
+  EXPECT_TRUE(static_cast<bool>(Stages().FormatWebPages));
 }
 
 TEST(Wiring, TheBuildReachesThePdfOutput) {

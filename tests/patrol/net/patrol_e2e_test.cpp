@@ -14,6 +14,7 @@
 #include "patrol/BrowserFetch.h"
 #include "patrol/BrowserFetchDialog.h"
 #include "patrol/PatrolRun.h"
+#include "patrol/PatrolTargets.h"
 #include "patrol/WebPatrol.h"
 #include "platform/Codec.h"
 #include "tests/boards/BoardsTestUtil.h"
@@ -67,6 +68,7 @@ class PatrolWorld : public format_test::FormatFixture {
   // A new patrol dialog for the next run (its lists and working lists).
   void Fresh() {
     run_.emplace();
+    onlyUpdated_ = false;
     PatrolState& s = *run_;
     s.webPatrol = true;
     s.todayWeekday = 1;
@@ -77,50 +79,25 @@ class PatrolWorld : public format_test::FormatFixture {
     s.fetcher.HTTP2.SetLimits(l);
     s.fetcher.waitUntil = [](TDateTime) {};
   }
-  // The dialog's rows of the titles registered so far.
-  void LoadRows() {
-    PatrolState& s = *run_;
-    for (std::size_t i = 0; i < App().SeikeiList.Count(); ++i) {
-      const std::string& rec = App().SeikeiList[i];
-      auto field = [&](int n) { return FindAnsiStrItem(rec, '\t', n); };
-      s.webTitleList.Add(field(1));
-      s.webKindList.Add(field(30));
-      s.webUrlList.Add(field(31));
-      s.webFollowLinksList.Add(field(32));
-      s.webLinkScopeList.Add(field(54));
-      s.webLinkSelectList.Add(field(55));
-      s.webLinkNumbersList.Add(field(56));
-      s.webLinkUrlFilterList.Add(field(76));
-      s.webLinkTextFilterList.Add(field(80));
-      s.webLinkTextRegexList.Add(field(81));
-      s.webLinkOrderList.Add(field(82));
-      s.webEncodingList.Add(field(59));
-      s.webLinkRangeStartList.Add(field(83));
-      s.webLinkRangeEndList.Add(field(84));
-      s.webLinkSpecialStartList.Add(field(85));
-      s.webLinkSpecialEndList.Add(field(86));
-      s.webSubLinkTextList.Add(field(99));
-      s.webSubLinkRegexList.Add(field(100));
-      s.webSubLinkOverwriteList.Add(field(101));
-      s.webTitleIndexList.Add(std::to_string(i));
-      s.webWeekdayList.Add("1\t1\t1\t1\t1\t1\t1");
-      s.webLoginIdList.Add(field(60));
-      s.webLoginPasswordList.Add(field(61));
-      s.webOptionList.Add(field(62));
-      s.webChecked.push_back(true);
-    }
-  }
   void Register(const std::string& title, const std::string& kind, const std::string& path, Fields fields = {}) {
     std::string rec = MakeTitle(title, fields);
     rec = SetAnsiStrItem(rec, kind, '\t', 30);
     rec = SetAnsiStrItem(rec, srv_.Url(path), '\t', 31);
+    for (int day = 40; day <= 46; ++day) rec = SetAnsiStrItem(rec, "1", '\t', day);
     App().SeikeiList.Add(rec);
   }
+  // The patrol dialog loads its rows from the titles, every web row checked,
+  // the web switch on and the others off, and runs.
   void Patrol() {
-    LoadRows();
-    RunPatrol(*run_, PatrolRunView{}, false);
+    PatrolState& s = *run_;
+    LoadPatrolTargets(s);
+    s.webChecked.assign(s.webTitleList.Count(), true);
+    s.webPatrol = true;
+    s.mailReception = s.filePatrol = s.hangUp = false;
+    s.fetcher.CheckBox9 = onlyUpdated_;
+    RunPatrol(s, PatrolRunView{}, false);
   }
-  void OnlyUpdated() { run_->fetcher.CheckBox9 = true; }
+  void OnlyUpdated() { onlyUpdated_ = true; }
   int Count(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     return counts_[path];
@@ -135,6 +112,7 @@ class PatrolWorld : public format_test::FormatFixture {
   std::map<std::string, int> counts_;
   PatrolStages saved_;
   std::optional<PatrolState> run_;  // the dialog of the current run
+  bool onlyUpdated_ = false;
 };
 
 std::string Html(const std::string& body) { return "<html><body>" + body + "</body></html>\n"; }
@@ -278,7 +256,7 @@ TEST(PatrolEndToEnd, BrowserTitle) {
   SetFetchByBrowserHook(&FetchByBrowser);
   SetBrowserFetchTimeout(20);
   w.pages = {{"/b.html", Html("seen by the browser")}};
-  w.Register("Browsed", "B1", "/b.html");
+  w.Register("Browsed", "B", "/b.html");
   w.Patrol();
   SetFetchByBrowserHook({});
   SetBrowserFetchTimeout(120);
