@@ -13,9 +13,14 @@ done
 data="$(mktemp -d)"
 runtime="$(mktemp -d)"
 trap 'kill "${app:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$data" "$runtime"' EXIT
-display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display number itself and writes it to fd 3, so two
+# checks (or another virtual display) running at once never share one.
+exec 3> "$runtime/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
+for _ in $(seq 100); do [ -s "$runtime/display" ] && break; sleep 0.1; done
+exec 3>&-
+display=":$(head -n1 "$runtime/display")"
 export DISPLAY="$display" XDG_RUNTIME_DIR="$runtime"
 unset QT_QPA_PLATFORM
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -27,14 +32,20 @@ sleep 1
 run_once() {
   (cd "$data" && exec "$bin") &
   app=$!
-  for _ in $(seq 100); do wmctrl -l 2>/dev/null | grep -q Folivant && break; sleep 0.1; done
+  # A busy machine can take a while to bring the window up.
+  for _ in $(seq 600); do wmctrl -l 2>/dev/null | grep -q Folivant && break; sleep 0.1; done
   sleep 1
   if [ "${1:-}" = shot ]; then
     xwd -root -silent | convert xwd:- "$shot"
     echo "screenshot: $shot"
   fi
-  wmctrl -c Folivant
-  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  # Asked again every few seconds, in case the first request came before the
+  # window was ready for it.
+  for i in $(seq 600); do
+    kill -0 "$app" 2>/dev/null || break
+    [ $((i % 50)) -eq 1 ] && wmctrl -c Folivant
+    sleep 0.1
+  done
   if kill -0 "$app" 2>/dev/null; then echo "the window did not close" >&2; exit 1; fi
   wait "$app" || { echo "the program ended with an error" >&2; exit 1; }
   test -s "$data/Folivant.ini" || { echo "Folivant.ini was not written" >&2; exit 1; }
