@@ -7,7 +7,7 @@
 #include "core/SiteHosts.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 #include "titles/SettingsFileCommands.h"
 #include "titles/TemplateRegistration.h"
 #include "ui_MixiCommunityDialog.h"

@@ -18,7 +18,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "titles/TitleRecord.h"
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 #include "ui_NiftyForumDialog.h"
 
 int niftyFetchCount = 0;

@@ -25,7 +25,7 @@
 #include "platform/Codec.h"
 #include "platform/Connection.h"
 #include "platform/Dialogs.h"
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 #include "titles/TemplateDialog.h"
 #include "titles/TitleDialogOpeners.h"
 #include "titles/TitleTools.h"

@@ -21,7 +21,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 #include "titles/PreFormatText.h"
 #include "ui_PreFormatViewer.h"
 

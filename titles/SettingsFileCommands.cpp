@@ -22,7 +22,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 #include "titles/TitleDialogOpeners.h"
 #include "titles/StartupOptionsDialog.h"
 #include "titles/TitleDialog.h"

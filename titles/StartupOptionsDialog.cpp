@@ -4,7 +4,7 @@
 #include "core/Helpers.h"
 #include "core/MainForm.h"
 #include "platform/Dialogs.h"
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 #include "ui_StartupOptionsDialog.h"
 
 TFormOptionSet* FormOptionSet = nullptr;

@@ -17,7 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/UiConventions.h"
 #include "titles/TitleRecord.h"
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 #include "titles/TitleTools.h"
 #include "titles/PasswordDialog.h"
 #include "ui_PasswordDialog.h"

@@ -12,7 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/UiConventions.h"
 #include "titles/TemplateRegistration.h"
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 #include "titles/TitleTools.h"
 #include "titles/TitleUpdate.h"
 #include "titles/UpdateConfirmDialog.h"

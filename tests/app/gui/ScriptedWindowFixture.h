@@ -18,7 +18,7 @@
 #include "tests/support/FakePalmDesktop.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/TestSupport.h"
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 #include "titles/TitleDialog.h"
 #include "titles/TitleDialogOpeners.h"
 

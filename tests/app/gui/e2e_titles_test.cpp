@@ -38,7 +38,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
 #include "tests/titles/TitleToolsTestUtil.h"
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 #include "titles/OptionStrings.h"
 #include "titles/TitleDialogOpeners.h"
 #include "titles/TitleTools.h"

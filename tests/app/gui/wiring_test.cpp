@@ -16,7 +16,7 @@
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 #include "ui_PatrolDialog.h"
 
 namespace {

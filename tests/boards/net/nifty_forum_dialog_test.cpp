@@ -22,7 +22,7 @@
 #include "tests/support/GuiApp.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/net/TestServers.h"
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 #include "ui_NiftyForumDialog.h"
 
 using testing_support::ReadFile;

@@ -21,7 +21,7 @@
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 #include "titles/TitleDialog.h"
 #include "titles/TitleDialogOpeners.h"
 #include "titles/TitleRecord.h"

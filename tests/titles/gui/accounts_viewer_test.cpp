@@ -33,7 +33,7 @@
 #include "platform/Codec.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 #include "titles/TitleDialogOpeners.h"
 #include "titles/MailAccounts.h"
 #include "titles/StartupOptionsDialog.h"

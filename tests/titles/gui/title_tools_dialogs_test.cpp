@@ -28,7 +28,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
 #include "tests/titles/TitleToolsTestUtil.h"
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 #include "titles/TitleTools.h"
 #include "titles/TitleUpdate.h"
 #include "titles/UpdateConfirmDialog.h"

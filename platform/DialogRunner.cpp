@@ -1,4 +1,4 @@
-#include "titles/DialogRunner.h"
+#include "platform/DialogRunner.h"
 
 #include <QDialog>
 

@@ -1,4 +1,5 @@
-// How the dialogs of the title and settings commands are shown modally. The
+// How the program's own dialogs (titles, settings, boards, patrol, importers)
+// are shown modally, beside the message-box hook of platform/Dialogs.h. The
 // program runs exec(); tests install a runner that drives the dialog and
 // closes it without blocking.
 #pragma once
