@@ -9,7 +9,12 @@
 
 namespace {
 std::string PageFileIn01(std::string_view name) {
-  return platform::JoinPath(FetchedPageFolder(), platform::DiskFileName(deleteFileNameString(name), ".htm"));
+  std::string base = deleteFileNameString(name);
+  // A page named "temp" would be the fetch's own temporary file, which the
+  // next fetch overwrites; "~" never survives the cleaning, so "temp~" is no
+  // other page's name.
+  if (base == "temp") base += "~";
+  return platform::JoinPath(FetchedPageFolder(), platform::DiskFileName(base, ".htm"));
 }
 }  // namespace
 

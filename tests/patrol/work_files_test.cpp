@@ -15,6 +15,10 @@ TEST(WorkFiles, PageFilesAreNamedAfterTheCleanedNameInFolder01) {
   EXPECT_EQ(LinkPagePath("http://h/x?a=1"), dir.file("01/httphxa=1.htm"));
   // A name made only of removed characters still names a file in "01".
   EXPECT_EQ(TitlePagePath("/:* "), dir.file("01/_.htm"));
+  // A title named "temp" keeps its page apart from the temporary file.
+  EXPECT_EQ(TitlePagePath("temp"), dir.file("01/temp~.htm"));
+  EXPECT_EQ(TitlePagePath("te mp"), dir.file("01/temp~.htm"));
+  EXPECT_EQ(TitlePagePath("Temp"), dir.file("01/Temp.htm"));
   // A very long address stays a single file name of at most 255 bytes.
   const std::string name = LinkPagePath("http://h/" + std::string(5000, 'a')).substr(dir.path().size() + 4);
   EXPECT_LE(name.size(), 255u);
