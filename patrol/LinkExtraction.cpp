@@ -18,19 +18,12 @@
 #include "platform/Regex.h"
 #include "platform/Sjis.h"
 
+using platform::BeginsNoCase;
+using platform::LowerAscii;
+
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// s begins with prefix, ASCII letters in either case.
-bool BeginsNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (LowerAscii(s[i]) != LowerAscii(prefix[i])) return false;
-  return true;
-}
 
 bool Begins(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 bool Contains(std::string_view s, std::string_view part) { return platform::SjisFind(s, part) != npos; }

@@ -23,18 +23,11 @@
 #include "platform/Http.h"
 #include "platform/Sjis.h"
 
+using platform::BeginsNoCase;
+
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool BeginsNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (LowerAscii(s[i]) != prefix[i]) return false;
-  return true;
-}
 
 // The next "src=" (letters in either case) at or after from, stepping over
 // double-byte characters; from is a character boundary.

@@ -90,4 +90,15 @@ inline std::string_view SjisHead(std::string_view s, std::size_t maxBytes) {
 std::string SjisToLowerAscii(std::string_view s);
 std::string SjisToUpperAscii(std::string_view s);
 
+// One ASCII letter in lower case; any other byte unchanged.
+constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// s begins with prefix, ASCII letters in either case (byte by byte, as a tag
+// or scheme name is matched).
+constexpr bool BeginsNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (LowerAscii(s[i]) != LowerAscii(prefix[i])) return false;
+  return true;
+}
+
 }  // namespace platform

@@ -5,8 +5,19 @@
 #include "core/AppState.h"
 #include "core/SiteHosts.h"
 #include "platform/DateTime.h"
+#include "titles/TitleRecord.h"
 
 namespace patrol_test {
+
+// A title record of the given name, kind code and address (or file path).
+inline std::string TitleOfKind(const std::string& name, const std::string& kind,
+                               const std::string& url) {
+  TitleRecord r;
+  r.titleName = name;
+  r.WebKubun = kind;
+  r.urlOrPath = url;
+  return r.Compose();
+}
 
 // A fresh App(), the built-in site hosts, and the clock at the given local
 // time; the real clock comes back afterwards.

@@ -15,13 +15,7 @@
 
 namespace {
 
-std::string Title(const std::string& name, const std::string& kind, const std::string& url) {
-  TitleRecord r;
-  r.titleName = name;
-  r.WebKubun = kind;
-  r.urlOrPath = url;
-  return r.Compose();
-}
+using patrol_test::TitleOfKind;
 
 class PatrolTargetsTest : public patrol_test::PatrolTest {
  protected:
@@ -70,14 +64,14 @@ TEST_F(PatrolTargetsTest, ComposedSelectionHasNoTrailingTab) {
 
 TEST_F(PatrolTargetsTest, RowsSplitByKindAndCheckedBySelection) {
   AppState& a = App();
-  a.SeikeiList.Add(Title("web", "1", "http://a/"));
-  a.SeikeiList.Add(Title("nourl", "1", ""));        // no URL: listed nowhere
-  a.SeikeiList.Add(Title("file", "F", "/tmp/x.txt"));
-  a.SeikeiList.Add(Title("mail", "M", "x"));          // not patrolled
-  a.SeikeiList.Add(Title("rss", "RSS", "http://r/"));
-  a.SeikeiList.Add(Title("nopath", "FN", ""));
-  a.SeikeiList.Add(Title("rss", "W", "http://w/"));   // same name: both checked
-  a.SeikeiList.Add(Title("log", "FNC", "/tmp/y.log"));
+  a.SeikeiList.Add(TitleOfKind("web", "1", "http://a/"));
+  a.SeikeiList.Add(TitleOfKind("nourl", "1", ""));        // no URL: listed nowhere
+  a.SeikeiList.Add(TitleOfKind("file", "F", "/tmp/x.txt"));
+  a.SeikeiList.Add(TitleOfKind("mail", "M", "x"));          // not patrolled
+  a.SeikeiList.Add(TitleOfKind("rss", "RSS", "http://r/"));
+  a.SeikeiList.Add(TitleOfKind("nopath", "FN", ""));
+  a.SeikeiList.Add(TitleOfKind("rss", "W", "http://w/"));   // same name: both checked
+  a.SeikeiList.Add(TitleOfKind("log", "FNC", "/tmp/y.log"));
   a.CheckedWeb = "1\trss";
   a.CheckedFile = "2\tlog\t";
   const PatrolRows rows = LoadPatrolTargets(state);
@@ -190,9 +184,9 @@ TEST_F(PatrolTargetsTest, TimeSettingLabel) {
 
 TEST_F(PatrolTargetsTest, CloseStoresSelectionAndSwitchesOnlyOutsideTimedRuns) {
   AppState& a = App();
-  a.SeikeiList.Add(Title("A", "1", "http://a/"));
-  a.SeikeiList.Add(Title("B", "1", "http://b/"));
-  a.SeikeiList.Add(Title("F", "F", "/f"));
+  a.SeikeiList.Add(TitleOfKind("A", "1", "http://a/"));
+  a.SeikeiList.Add(TitleOfKind("B", "1", "http://b/"));
+  a.SeikeiList.Add(TitleOfKind("F", "F", "/f"));
   a.CheckedWeb = "1\tA";
   a.savedCheckedWeb = "1\tB";
   a.savedCheckedFile = "";  // no count: the file marks stay

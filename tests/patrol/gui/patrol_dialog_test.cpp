@@ -30,13 +30,7 @@
 
 namespace {
 
-std::string Title(const std::string& name, const std::string& kind, const std::string& url) {
-  TitleRecord r;
-  r.titleName = name;
-  r.WebKubun = kind;
-  r.urlOrPath = url;
-  return r.Compose();
-}
+using patrol_test::TitleOfKind;
 
 class PatrolDialogTest : public patrol_test::PatrolTest {
  protected:
@@ -56,8 +50,8 @@ class PatrolDialogTest : public patrol_test::PatrolTest {
       return false;
     };
     AppState& a = App();
-    for (const char* name : {"A", "B", "C", "D"}) a.SeikeiList.Add(Title(name, "1", std::string("http://h/") + name));
-    a.SeikeiList.Add(Title("F1", "F", "/nowhere/f1.txt"));
+    for (const char* name : {"A", "B", "C", "D"}) a.SeikeiList.Add(TitleOfKind(name, "1", std::string("http://h/") + name));
+    a.SeikeiList.Add(TitleOfKind("F1", "F", "/nowhere/f1.txt"));
     a.WebMailOption = "1\t0\t0\t0\t0\t0\t0\t0\t0\t";
   }
   void TearDown() override {
@@ -189,7 +183,7 @@ TEST_F(PatrolDialogTest, PatrolOfHighlightedRowsLeavesTheCheckedTitlesChecked) {
 
 TEST_F(PatrolDialogTest, PatrolOfHighlightedFileRows) {
   AppState& a = App();
-  a.SeikeiList.Add(Title("F2", "F", "/nowhere/f2.txt"));
+  a.SeikeiList.Add(TitleOfKind("F2", "F", "/nowhere/f2.txt"));
   a.CheckedFile = "1\tF1";
   std::vector<std::string> fileRuns;
   // The run sees only the highlighted file row checked.
@@ -254,7 +248,7 @@ TEST_F(PatrolDialogTest, TitleEditedIntoAFileKindMovesToTheFileList) {
     EXPECT_EQ(titleDialogMode, 2);
     EXPECT_EQ(t.windowTitle(), QString::fromUtf8("ﾀｲﾄﾙ - 編集"));
     EXPECT_TRUE(t.ui->Label29->text().isEmpty());
-    a.SeikeiList[1] = Title("B", "F", "/nowhere/b.txt");  // what the user stored
+    a.SeikeiList[1] = TitleOfKind("B", "F", "/nowhere/b.txt");  // what the user stored
   };
   ByHand(PatrolPage::Web, [&](TForm4& f) {
     Row(f, 1)->setSelected(true);
