@@ -78,13 +78,20 @@ std::string PlainTextToShiftJis(std::string_view bytes) {
 }
 
 std::string HankakuKanaToZenkaku(std::string_view text) {
+  // The characters before the first half-width kana are copied as they are.
+  std::size_t first = 0;
+  while (first < text.size() && !(platform::IsHalfKana(static_cast<unsigned char>(text[first])) &&
+                                  platform::SjisCharLen(text, first) == 1))
+    first += platform::SjisCharLen(text, first);
+  if (first == text.size()) return std::string(text);
   std::string out;
   out.reserve(text.size() * 2);
+  out.append(text.substr(0, first));
   auto put = [&](std::uint16_t code) {
     out.push_back(static_cast<char>(code >> 8));
     out.push_back(static_cast<char>(code & 0xFF));
   };
-  for (std::size_t i = 0; i < text.size();) {
+  for (std::size_t i = first; i < text.size();) {
     const std::size_t len = platform::SjisCharLen(text, i);
     const auto c = static_cast<unsigned char>(text[i]);
     if (len == 1 && platform::IsHalfKana(c)) {

@@ -221,10 +221,11 @@ void Index(int mode) {
   else if (mode == 6) BuildMarkerIndex(J("受信メール"));
 }
 
-bool SaveLines(const platform::StringList& lines, const std::string& path) {
+// Writes text whose lines all end in CR LF, as a list of its lines would.
+bool SaveText(const std::string& text, const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  return lines.SaveToFile(path);
+  return platform::WriteFileAtomic(path, text);
 }
 
 }  // namespace
@@ -318,10 +319,17 @@ int InstallDocument(int installMode) {
   const std::string txtName = platform::DiskFileName(F, ".txt");
 
   // 7. The unformatted copy.
-  if (mode != 4) SaveLines(EditorLines(), platform::JoinPath(platform::JoinPath(workDir, "02F"), txtName));
+  if (mode != 4)
+    SaveText(platform::StringList::WithCrLfLines(EditorText()),
+             platform::JoinPath(platform::JoinPath(workDir, "02F"), txtName));
 
-  // 8-12. Format.
-  a.editStrList.SetText(EditorText() + "\r\n");
+  // 8-12. Format. The editor's text with a line end added: an empty text or
+  // one ending in a line end gains an empty last line.
+  {
+    const std::string text = EditorText();
+    a.editStrList.SetText(text);
+    if (text.empty() || text.back() == '\r' || text.back() == '\n') a.editStrList.Add("");
+  }
   Format(treeDate);
   if (!run.swNoHeader) {
     a.editStrList.Insert(0, a.ruleLineText);
@@ -372,9 +380,9 @@ int InstallDocument(int installMode) {
   paths = p;
 
   // 17. Store the formatted text.
-  const platform::StringList stored = EditorLines();
-  if (!p.copyTxtPath.empty()) SaveLines(stored, p.copyTxtPath);
-  if (!p.txtPath.empty()) SaveLines(stored, p.txtPath);
+  const std::string stored = platform::StringList::WithCrLfLines(EditorText());
+  if (!p.copyTxtPath.empty()) SaveText(stored, p.copyTxtPath);
+  if (!p.txtPath.empty()) SaveText(stored, p.txtPath);
   if (mode == 3 && Item(a.MailOption, 12) == "1") a.mailLogList.Add(EditorText());
 
   // 18. Format only.

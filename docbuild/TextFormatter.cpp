@@ -1,5 +1,6 @@
 #include "docbuild/TextFormatter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,11 +25,10 @@ std::string_view Piece(std::string_view s, std::size_t from, std::size_t len) {
 }
 
 // Flags of the bytes of s that begin a character, plus one for the end.
-std::vector<char> CharStarts(std::string_view s) {
-  std::vector<char> starts(s.size() + 1, 0);
+void CharStarts(std::string_view s, std::vector<char>& starts) {
+  starts.assign(s.size() + 1, 0);
   platform::ForEachSjisChar(s, [&](std::size_t i, std::size_t) { starts[i] = 1; });
   starts[s.size()] = 1;
-  return starts;
 }
 
 void LoadEdit(std::string_view text) {
@@ -142,9 +142,18 @@ void DeleteRanges(std::string_view startText, std::string_view endText) {
 void TrimLineEnds(bool addBlank) {
   const RunSettings& rs = Run();
   const std::string& zen = ZenBlank();
+  std::vector<char> starts;
   for (std::string& line : App().editStrList) {
     const std::size_t len = line.size();
-    std::vector<char> starts = CharStarts(line);
+    // Nothing to trim: the last byte no blank or tab, the last two no
+    // full-width blank, and no mark characters to take.
+    const bool blankEnd = len >= 1 && (line.back() == ' ' || line.back() == '\t');
+    const bool zenEnd = len >= 2 && line.compare(len - 2, 2, zen) == 0;
+    if (!blankEnd && !zenEnd && !rs.swMarkToBlank) {
+      if (addBlank && len >= 2) line.push_back(' ');
+      continue;
+    }
+    CharStarts(line, starts);
     std::size_t k = 0;
     for (;;) {
       const std::size_t e = len - k;  // a character boundary
@@ -289,15 +298,40 @@ void JoinBrokenLines(bool breakAtBlank) {
 }
 
 void CollapseEmptyLines() {
+  // Three line ends in a row lose the first: at most two empty lines before
+  // the first line with text, at most one after any other line.
+  std::vector<std::string>& lines = App().editStrList.Lines();
+  const bool hasBreaks = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find_first_of("\r\n") != std::string::npos;
+  });
+  if (!hasBreaks) {
+    std::size_t kept = 0, run = 0;
+    bool seenText = false;
+    for (std::string& line : lines) {
+      if (line.empty()) {
+        if (++run > (seenText ? 1u : 2u)) continue;
+      } else {
+        run = 0;
+        seenText = true;
+      }
+      if (&lines[kept] != &line) lines[kept] = std::move(line);
+      ++kept;
+    }
+    lines.resize(kept);
+    return;
+  }
+  // Lines holding line ends of their own: on the joined text.
   const std::string t = App().editStrList.Text();
   std::string out;
   out.reserve(t.size());
-  for (std::size_t i = 0; i < t.size();) {
-    if (t[i] == '\r' && t.compare(i, 6, "\r\n\r\n\r\n") == 0) {
-      i += 2;
-      continue;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = t.find("\r\n\r\n\r\n", from);
+    if (at == std::string::npos) {
+      out.append(t, from);
+      break;
     }
-    out.push_back(t[i++]);
+    out.append(t, from, at - from);
+    from = at + 2;
   }
   App().editStrList.SetText(out);
 }

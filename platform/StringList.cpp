@@ -37,17 +37,32 @@ std::string StringList::Text() const {
 
 void StringList::SetText(std::string_view text) {
   lines_.clear();
-  std::size_t start = 0;
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines_.emplace_back(text.substr(start, i - start));
-      if (c == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
+  // One line per LF at least: room for CR LF and LF texts in one allocation.
+  lines_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* start = begin;
+  for (const char* p = begin; p != end; ++p) {
+    const char c = *p;
+    if (c != '\r' && c != '\n') continue;
+    lines_.emplace_back(start, static_cast<std::size_t>(p - start));
+    if (c == '\r' && p + 1 != end && p[1] == '\n') ++p;
+    start = p + 1;
   }
-  if (start < n) lines_.emplace_back(text.substr(start));
+  if (start != end) lines_.emplace_back(start, static_cast<std::size_t>(end - start));
+}
+
+std::string StringList::WithCrLfLines(std::string text) {
+  // Already every line end a CR LF and the last line ended: nothing to copy.
+  bool plain = text.empty() || text.back() == '\n';
+  for (std::size_t i = 0; plain && i < text.size(); ++i) {
+    if (text[i] == '\r') plain = i + 1 < text.size() && text[i + 1] == '\n' && (++i, true);
+    else if (text[i] == '\n') plain = false;
+  }
+  if (plain) return text;
+  StringList lines;
+  lines.SetText(text);
+  return lines.Text();
 }
 
 bool StringList::LoadFromFile(const std::string& path) {

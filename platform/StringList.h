@@ -36,6 +36,9 @@ class StringList {
   std::string Text() const;
   // Splits at CR LF, lone CR and lone LF. A final line end adds no empty line.
   void SetText(std::string_view text);
+  // The text as SetText and Text would give it back: every line end CR LF,
+  // the last line ended. Returns the text itself when it is so already.
+  static std::string WithCrLfLines(std::string text);
 
   // False when the file cannot be read; the list is then left empty.
   bool LoadFromFile(const std::string& path);

@@ -191,9 +191,21 @@ TEST_F(SeikeiTest, JoinBrokenLines) {
 }
 
 TEST_F(SeikeiTest, EmptyLineSteps) {
-  SetEdit({"a", "", "", "", "b", "", "c"});
-  CollapseEmptyLines();
-  EXPECT_EQ(Edit(), (Lines{"a", "", "b", "", "c"}));
+  struct CollapseCase {
+    Lines in, out;
+  } collapse[] = {
+      {{"a", "", "", "", "b", "", "c"}, {"a", "", "b", "", "c"}},
+      {{"", "", "", "a", "", ""}, {"", "", "a", ""}},
+      {{"", "", ""}, {"", ""}},
+      {{"", "a", "", "", "b"}, {"", "a", "", "b"}},
+      // A line holding a line end of its own counts it as one.
+      {{"a\r\n", "", "b"}, {"a", "", "b"}},
+  };
+  for (const CollapseCase& c : collapse) {
+    SetEdit(c.in);
+    CollapseEmptyLines();
+    EXPECT_EQ(Edit(), c.out);
+  }
 
   struct Case {
     Lines in, out;

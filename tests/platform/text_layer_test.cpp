@@ -39,6 +39,11 @@ TEST(StringList, LoadsAnyLineEndAndSavesCrLf) {
   EXPECT_EQ(m, l);
   EXPECT_FALSE(m.LoadFromFile(dir.file("missing.txt")));
   EXPECT_FALSE(l.SaveToFile(dir.file("nofolder/x.txt")));
+  for (const char* text : {"", "a\r\nb\r\n", "a\nb", "a\r", "a\r\r\n\n", "\r\n\n\r"}) {
+    StringList lines;
+    lines.SetText(text);
+    EXPECT_EQ(StringList::WithCrLfLines(text), lines.Text()) << text;
+  }
 }
 
 TEST(DiskName, LongJapaneseNameStaysWithin255BytesAndApart) {
