@@ -72,8 +72,15 @@ int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode) {
 
 bool WriteFileReplacing(const std::string& path, std::string_view data) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = -1;
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    // A plain file of one name only is written over in place; a link, or a
+    // file with other names, goes first so that nothing is written through.
+    if (S_ISREG(st.st_mode) && st.st_nlink == 1)
+      fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) ::unlink(path.c_str());
+  }
+  if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, data);
   const int saved = errno;
