@@ -148,7 +148,7 @@ HtmlOutcome CleanHtml(const std::string& path, int mode) {
     a.htmlTextList.Add("No Data");
     return HtmlOutcome::NoData;
   }
-  const std::string text = ReadHtmlFileClean(path, mode);
+  const std::string text = CleanHtmlBytes(*bytes, mode);
   if (text.empty()) return HtmlOutcome::Empty;
   a.htmlTextList.SetText(text);
   if (debugMode) a.htmlTextList.SaveToFile(platform::JoinPath(workDir, "HTMLtest0.txt"));

@@ -62,6 +62,8 @@ std::string DecodeCharRefs(std::string_view text, std::string_view charset = {})
 // inside <HTML ...> ... </HTML> kept, and every tag joined onto one line with
 // runs of blanks made single. Empty when the file is empty or unreadable.
 std::string ReadHtmlFileClean(const std::string& path, std::int32_t mode);
+// The same cleaning on a page already read.
+std::string CleanHtmlBytes(std::string_view bytes, std::int32_t mode);
 
 // Raw content of the first TITLE element; empty when there is none.
 std::string GetHtmlTitle(std::string_view html);

@@ -17,10 +17,14 @@ inline bool KeptControl(unsigned char c) {
 std::string DropControlBytes(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (char ch : s) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 0x20 || KeptControl(c)) out += ch;
+  std::size_t run = 0;  // start of the bytes kept since the last dropped one
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 || KeptControl(c)) continue;
+    out.append(s.data() + run, i - run);
+    run = i + 1;
   }
+  out.append(s.data() + run, s.size() - run);
   return out;
 }
 
@@ -96,8 +100,13 @@ std::string AsciiLower(std::string_view s) {
 
 std::string ReadHtmlFileClean(const std::string& path, std::int32_t mode) {
   std::optional<std::string> data = platform::ReadWholeFile(path);
-  if (!data || data->empty()) return {};
-  std::string t = DropControlBytes(*data);
+  if (!data) return {};
+  return CleanHtmlBytes(*data, mode);
+}
+
+std::string CleanHtmlBytes(std::string_view bytes, std::int32_t mode) {
+  if (bytes.empty()) return {};
+  std::string t = DropControlBytes(bytes);
   t = RemoveScripts(t);
   if (mode != 2) t = KeepHtmlElements(t);
   return JoinTagLines(t);
