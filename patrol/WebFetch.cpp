@@ -53,13 +53,9 @@ std::function<void(TDateTime)>& DefaultPause() {
   return pause;
 }
 
-// The page buffer: the body up to its first zero byte, as lines.
-platform::StringList PageLines(const std::string& body) {
-  platform::StringList lines;
-  lines.SetText(std::string_view(body.data(), body.find('\0') == std::string::npos
-                                                  ? body.size()
-                                                  : body.find('\0')));
-  return lines;
+// The page buffer: the body up to its first zero byte, every line ended by CR LF.
+std::string PageText(const std::string& body) {
+  return platform::StringList::WithCrLfLines(body.substr(0, body.find('\0')));
 }
 
 void RemoveFile(const std::string& path) {
@@ -237,11 +233,11 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
         failed = true;
         failure = std::move(page);
       } else {
-        const platform::StringList lines = PageLines(page.body);
-        if (!lines.Empty()) {
+        const std::string text = PageText(page.body);
+        if (!text.empty()) {
           fetchErrorCode = 0;
           result = kFetchDone;
-          if (platform::WriteFileReplacing(outFileName, lines.Text()))
+          if (platform::WriteFileReplacing(outFileName, text))
             ConfirmUpdated(judgement);
           else
             TestLogStr("outFileName", "not written: " + outFileName);  // a good page, nothing stored

@@ -1,10 +1,43 @@
 #include "platform/StringList.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/FileIo.h"
 
 namespace platform {
+
+namespace {
+
+// Calls f with each line of text: lines end at CR LF, a lone CR or a lone LF,
+// and a last line without a line end counts too.
+template <class F>
+void ForEachLine(std::string_view text, F&& f) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const char* lf = p;  // the next LF at or after p, or end; found anew once passed
+  bool lfSearched = false;
+  while (p != end) {
+    if (!lfSearched || lf < p) {
+      lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      if (!lf) lf = end;
+      lfSearched = true;
+    }
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(lf - p)));
+    if (cr) {
+      f(std::string_view(p, static_cast<std::size_t>(cr - p)));
+      p = (cr + 1 != end && cr[1] == '\n') ? cr + 2 : cr + 1;
+    } else if (lf != end) {
+      f(std::string_view(p, static_cast<std::size_t>(lf - p)));
+      p = lf + 1;
+    } else {
+      f(std::string_view(p, static_cast<std::size_t>(end - p)));
+      p = end;
+    }
+  }
+}
+
+}  // namespace
 
 void StringList::Insert(std::size_t index, std::string line) {
   if (index > lines_.size()) index = lines_.size();
@@ -39,17 +72,7 @@ void StringList::SetText(std::string_view text) {
   lines_.clear();
   // One line per LF at least: room for CR LF and LF texts in one allocation.
   lines_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  const char* start = begin;
-  for (const char* p = begin; p != end; ++p) {
-    const char c = *p;
-    if (c != '\r' && c != '\n') continue;
-    lines_.emplace_back(start, static_cast<std::size_t>(p - start));
-    if (c == '\r' && p + 1 != end && p[1] == '\n') ++p;
-    start = p + 1;
-  }
-  if (start != end) lines_.emplace_back(start, static_cast<std::size_t>(end - start));
+  ForEachLine(text, [this](std::string_view line) { lines_.emplace_back(line); });
 }
 
 std::string StringList::WithCrLfLines(std::string text) {
@@ -60,9 +83,13 @@ std::string StringList::WithCrLfLines(std::string text) {
     else if (text[i] == '\n') plain = false;
   }
   if (plain) return text;
-  StringList lines;
-  lines.SetText(text);
-  return lines.Text();
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 2);
+  ForEachLine(text, [&out](std::string_view line) {
+    out.append(line);
+    out.append("\r\n");
+  });
+  return out;
 }
 
 bool StringList::LoadFromFile(const std::string& path) {
