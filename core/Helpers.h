@@ -45,6 +45,8 @@ bool LooksLikeShiftJis(std::string_view text);
 std::string PlainTextToShiftJis(std::string_view bytes);
 std::string HankakuKanaToZenkaku(std::string_view text);
 std::string ToZenkakuKana(std::string_view text);
+// True when a character of text is a half-width kana.
+bool HasHalfWidthKana(std::string_view text);
 std::string ToHalfWidth(std::string_view text);
 
 // ---- date texts ----

@@ -77,12 +77,23 @@ std::string PlainTextToShiftJis(std::string_view bytes) {
   return std::string(bytes);
 }
 
+namespace {
+
+// Byte position of the first half-width kana character; the size when none.
+std::size_t FirstHalfKana(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && !platform::IsHalfKana(static_cast<unsigned char>(text[i])))
+    i += platform::SjisCharLen(text, i);
+  return i;
+}
+
+}  // namespace
+
+bool HasHalfWidthKana(std::string_view text) { return FirstHalfKana(text) < text.size(); }
+
 std::string HankakuKanaToZenkaku(std::string_view text) {
   // The characters before the first half-width kana are copied as they are.
-  std::size_t first = 0;
-  while (first < text.size() && !(platform::IsHalfKana(static_cast<unsigned char>(text[first])) &&
-                                  platform::SjisCharLen(text, first) == 1))
-    first += platform::SjisCharLen(text, first);
+  const std::size_t first = FirstHalfKana(text);
   if (first == text.size()) return std::string(text);
   std::string out;
   out.reserve(text.size() * 2);

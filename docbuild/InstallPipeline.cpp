@@ -338,7 +338,8 @@ int InstallDocument(int installMode) {
   }
   if (!run.installOnly) {
     ShowStatus(J("カナ変換中・・・・"));
-    for (std::string& line : a.editStrList) line = ToZenkakuKana(line);
+    for (std::string& line : a.editStrList)
+      if (HasHalfWidthKana(line)) line = ToZenkakuKana(line);
     ConvertSpecialChars();
   }
   Index(mode);

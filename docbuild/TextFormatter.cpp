@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/AppState.h"
@@ -302,7 +303,7 @@ void CollapseEmptyLines() {
   // the first line with text, at most one after any other line.
   std::vector<std::string>& lines = App().editStrList.Lines();
   const bool hasBreaks = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-    return line.find_first_of("\r\n") != std::string::npos;
+    return std::memchr(line.data(), '\r', line.size()) || std::memchr(line.data(), '\n', line.size());
   });
   if (!hasBreaks) {
     std::size_t kept = 0, run = 0;

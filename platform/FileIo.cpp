@@ -76,13 +76,14 @@ bool WriteFileReplacing(const std::string& path, std::string_view data) {
   if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
     // A plain file of one name only is written over in place; a link, or a
     // file with other names, goes first so that nothing is written through.
-    if (S_ISREG(st.st_mode) && st.st_nlink == 1)
-      fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    // It is cut to its new length after the write, not emptied before it:
+    // an emptied file is flushed to disk when it is closed.
+    if (S_ISREG(st.st_mode) && st.st_nlink == 1) fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) ::unlink(path.c_str());
   }
   if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, data);
+  bool ok = WriteAll(fd, data) && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0;
   const int saved = errno;
   if (::close(fd) != 0) ok = false;
   if (!ok) {
