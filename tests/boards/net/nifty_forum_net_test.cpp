@@ -42,11 +42,7 @@ class ForumFetch : public ::testing::Test {
   void Start() {
     srv_.Start();
     PointSitesAt("127.0.0.1:" + std::to_string(srv_.port()));
-    platform::HttpLimits l;
-    l.connectTimeoutMs = 2000;
-    l.stallMs = 2000;
-    l.totalTimeoutMs = 5000;
-    http_.SetLimits(l);
+    http_.SetLimits(testing_support::LoopbackLimits(5000));
     EXPECT_EQ(SetUpForumClient(http_, ""), "");
   }
   void TearDown() override { ResetSites(); }

@@ -72,11 +72,7 @@ class PatrolWorld : public format_test::FormatFixture {
     PatrolState& s = *run_;
     s.webPatrol = true;
     s.todayWeekday = 1;
-    platform::HttpLimits l;
-    l.connectTimeoutMs = 2000;
-    l.stallMs = 2000;
-    l.totalTimeoutMs = 10000;
-    s.fetcher.HTTP2.SetLimits(l);
+    s.fetcher.HTTP2.SetLimits(testing_support::LoopbackLimits(10000));
     s.fetcher.waitUntil = [](TDateTime) {};
   }
   void Register(const std::string& title, const std::string& kind, const std::string& path, Fields fields = {}) {

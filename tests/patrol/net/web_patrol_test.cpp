@@ -78,11 +78,7 @@ class Patrol {
     });
     srv_.Start();
     PointSitesAt("127.0.0.1:" + std::to_string(srv_.port()));
-    platform::HttpLimits l;
-    l.connectTimeoutMs = 2000;
-    l.stallMs = 2000;
-    l.totalTimeoutMs = 20000;
-    state.fetcher.HTTP2.SetLimits(l);
+    state.fetcher.HTTP2.SetLimits(testing_support::LoopbackLimits(20000));
     state.fetcher.waitUntil = [](TDateTime) {};
     state.fetcher.onStatusChange = [this] { statusLines2.push_back(state.fetcher.StatusBar2()); };
     state.todayWeekday = 1;

@@ -15,7 +15,19 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Http.h"
+
 namespace testing_support {
+
+// Time-outs for a client talking to a loopback server: a connection or a
+// stalled answer gives up after 2 s, the whole transfer after totalMs.
+inline platform::HttpLimits LoopbackLimits(long totalMs) {
+  platform::HttpLimits l;
+  l.connectTimeoutMs = 2000;
+  l.stallMs = 2000;
+  l.totalTimeoutMs = totalMs;
+  return l;
+}
 
 // The certificates of a test run, made once per process through OpenSSL:
 // a CA (written as a PEM file to pass as the client's CA file) and server
