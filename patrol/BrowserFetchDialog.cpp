@@ -13,7 +13,7 @@
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/browser/BrowserPage.h"
-#include "ui_Form12.h"
+#include "ui_BrowserFetchDialog.h"
 
 namespace {
 
