@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/CurlHandles.h"
 #include "platform/Sjis.h"
 
 namespace platform {
@@ -89,26 +90,32 @@ std::string HttpResult::Describe() const {
   return statusText + " " + error;
 }
 
-struct HttpClient::Handles {
-  CURL* easy = nullptr;
-  CURLM* multi = nullptr;
-  std::string defaultCaPath;
-  char errbuf[CURL_ERROR_SIZE] = {};
-};
-
-HttpClient::HttpClient() : h_(std::make_unique<Handles>()) {
+CurlHandles::CurlHandles() {
   GlobalInit();
-  h_->easy = curl_easy_init();
-  h_->multi = curl_multi_init();
+  easy = curl_easy_init();
+  multi = curl_multi_init();
   char* capath = nullptr;
-  if (h_->easy && curl_easy_getinfo(h_->easy, CURLINFO_CAPATH, &capath) == CURLE_OK && capath)
-    h_->defaultCaPath = capath;
+  if (easy && curl_easy_getinfo(easy, CURLINFO_CAPATH, &capath) == CURLE_OK && capath)
+    defaultCaPath = capath;
 }
 
-HttpClient::~HttpClient() {
-  if (h_->easy) curl_easy_cleanup(h_->easy);
-  if (h_->multi) curl_multi_cleanup(h_->multi);
+void CurlHandles::Free() {
+  if (easy) {
+    if (multi) curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);  // a POP3 connection that still stands gets its QUIT
+    easy = nullptr;
+  }
+  if (multi) {
+    curl_multi_cleanup(multi);
+    multi = nullptr;
+  }
 }
+
+struct HttpClient::Handles : CurlHandles {};
+
+HttpClient::HttpClient() : h_(std::make_unique<Handles>()) {}
+
+HttpClient::~HttpClient() = default;
 
 void HttpClient::SetProxy(const std::string& host, int port) {
   proxyHost_ = host;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/CurlHandles.h"
 #include "platform/Http.h"
 
 namespace platform {
@@ -85,21 +86,9 @@ std::vector<Pop3Listing> ParsePop3Listing(const std::string& data) {
   return out;
 }
 
-struct Pop3Session::Handles {
-  CURL* easy = nullptr;
-  CURLM* multi = nullptr;
-  std::string defaultCaPath;
-  char errbuf[CURL_ERROR_SIZE] = {};
-};
+struct Pop3Session::Handles : CurlHandles {};
 
-Pop3Session::Pop3Session() : h_(std::make_unique<Handles>()) {
-  NetworkWait::InitLibrary();
-  h_->easy = curl_easy_init();
-  h_->multi = curl_multi_init();
-  char* capath = nullptr;
-  if (h_->easy && curl_easy_getinfo(h_->easy, CURLINFO_CAPATH, &capath) == CURLE_OK && capath)
-    h_->defaultCaPath = capath;
-}
+Pop3Session::Pop3Session() : h_(std::make_unique<Handles>()) {}
 
 Pop3Session::~Pop3Session() { Close(); }
 
@@ -132,17 +121,7 @@ Pop3Reply Pop3Session::Retr(int i) {
   return reply;
 }
 
-void Pop3Session::Close() {
-  if (h_->easy) {
-    curl_multi_remove_handle(h_->multi, h_->easy);
-    curl_easy_cleanup(h_->easy);  // sends QUIT on a connection that still stands
-    h_->easy = nullptr;
-  }
-  if (h_->multi) {
-    curl_multi_cleanup(h_->multi);
-    h_->multi = nullptr;
-  }
-}
+void Pop3Session::Close() { h_->Free(); }
 
 Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, bool body) {
   Pop3Reply reply;

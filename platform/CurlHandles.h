@@ -1,0 +1,27 @@
+// The libcurl handles of one client (HTTP or POP3), shared by the two
+// transfer classes of platform/; nothing outside platform/ sees curl.
+#pragma once
+#include <curl/curl.h>
+
+#include <string>
+
+namespace platform {
+
+struct CurlHandles {
+  CURL* easy = nullptr;
+  CURLM* multi = nullptr;
+  // The CA folder libcurl was built with, "" when it has none.
+  std::string defaultCaPath;
+  char errbuf[CURL_ERROR_SIZE] = {};
+
+  // Initialises the library once and makes both handles.
+  CurlHandles();
+  ~CurlHandles() { Free(); }
+  CurlHandles(const CurlHandles&) = delete;
+  CurlHandles& operator=(const CurlHandles&) = delete;
+  // Frees both handles (an easy handle still in the multi handle leaves it
+  // first); a handle already freed is left alone.
+  void Free();
+};
+
+}  // namespace platform
