@@ -22,6 +22,9 @@ struct CurlHandles {
   // Frees both handles (an easy handle still in the multi handle leaves it
   // first); a handle already freed is left alone.
   void Free();
+  // TLS 1.2 or later with the peer and its name verified; caFile (when not
+  // empty) is trusted beside the built-in CA folder.
+  void RequireVerifiedTls(const std::string& caFile);
 };
 
 }  // namespace platform

@@ -111,6 +111,16 @@ void CurlHandles::Free() {
   }
 }
 
+void CurlHandles::RequireVerifiedTls(const std::string& caFile) {
+  curl_easy_setopt(easy, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!caFile.empty()) {
+    curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+    if (!defaultCaPath.empty()) curl_easy_setopt(easy, CURLOPT_CAPATH, defaultCaPath.c_str());
+  }
+}
+
 struct HttpClient::Handles : CurlHandles {};
 
 HttpClient::HttpClient() : h_(std::make_unique<Handles>()) {}
@@ -203,13 +213,7 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits_.stallMs / 1000));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, remaining);
-    curl_easy_setopt(e, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile_.empty()) {
-      curl_easy_setopt(e, CURLOPT_CAINFO, caFile_.c_str());
-      if (!h_->defaultCaPath.empty()) curl_easy_setopt(e, CURLOPT_CAPATH, h_->defaultCaPath.c_str());
-    }
+    h_->RequireVerifiedTls(caFile_);
     if (!user_.empty() && UrlOrigin(current) == credentialOrigin_) {
       curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
       curl_easy_setopt(e, CURLOPT_USERNAME, user_.c_str());

@@ -164,13 +164,7 @@ Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, 
   curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, limits_.responseTimeoutMs / 1000));
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits_.stallMs / 1000));
-  curl_easy_setopt(e, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!caFile_.empty()) {
-    curl_easy_setopt(e, CURLOPT_CAINFO, caFile_.c_str());
-    if (!h_->defaultCaPath.empty()) curl_easy_setopt(e, CURLOPT_CAPATH, h_->defaultCaPath.c_str());
-  }
+  h_->RequireVerifiedTls(caFile_);
   // libcurl closes the connection after a -ERR answer: only then may the
   // next command log in again.
   bool mayConnect = connections_ == 0 || refusedLast_;
