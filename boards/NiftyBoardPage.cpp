@@ -84,9 +84,12 @@ bool ParseNiftyBoardPage(const std::string& path) {
   return true;
 }
 
+std::string NiftyForumKey(std::string_view titleName) {
+  return std::string(titleName.substr(0, platform::SjisFind(titleName, "_")));
+}
+
 std::string NiftyForumTopUrl(std::string_view titleName) {
-  const std::size_t cut = platform::SjisFind(titleName, "_");
-  return "http://" + Sites().forumTopHost + "/forum/" + std::string(titleName.substr(0, cut)) + "/top.go";
+  return "http://" + Sites().forumTopHost + "/forum/" + NiftyForumKey(titleName) + "/top.go";
 }
 
 void CollectBoardLinks(std::string_view, std::string_view, std::string_view page) {

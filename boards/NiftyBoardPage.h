@@ -11,8 +11,10 @@
 // file does not exist.
 bool ParseNiftyBoardPage(const std::string& path);
 
-// "http://" forumTopHost "/forum/" code "/top.go", the code being the title
-// name before its first "_".
+// The forum code of a member board's title: the name before its first "_"
+// (looked for on character boundaries), the whole name when it has none.
+std::string NiftyForumKey(std::string_view titleName);
+// "http://" forumTopHost "/forum/" NiftyForumKey(titleName) "/top.go".
 std::string NiftyForumTopUrl(std::string_view titleName);
 
 // Takes each board link of a forum top page with the date shown beside it

@@ -162,7 +162,7 @@ namespace {
 
 // Reads the forum top page of an @nifty member board once per run.
 bool CollectForumBoards(PatrolState& dialog, const std::string& caption) {
-  const std::string key = caption.substr(0, caption.find('_'));
+  const std::string key = NiftyForumKey(caption);
   if (dialog.IsForumCollected(key)) return true;
   const std::string address = NiftyForumTopUrl(caption);
   const platform::HttpResult page = dialog.fetcher.HTTP2.Get(address);

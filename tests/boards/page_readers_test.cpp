@@ -104,6 +104,7 @@ TEST_F(PageReaders, NiftyTopPageDatesAndAddress) {
   // "_" is looked for on character boundaries: "ダ" is 0x83 0x5F.
   const std::string kanji = platform::Utf8ToSjis("ダ");
   EXPECT_EQ(NiftyForumTopUrl(kanji + "_x"), "http://127.0.0.1:1/forum/" + kanji + "/top.go");
+  EXPECT_EQ(NiftyForumKey(kanji + "_x"), kanji);
 }
 
 TEST_F(PageReaders, FolomyPage) {
