@@ -42,6 +42,7 @@ struct AppState : SettingsFields {
   int webListTopIndex = -1;
   int patrolRunMode = 0;
   bool patrolBusy = false;     // a patrol dialog exists or a run is in progress
+  bool automaticRun = false;   // a start-up or timed patrol runs: no message box may wait for a user
   bool closeDeferred = false;  // the main window was asked to close while busy
   int installMode = 0;
   std::string importTitle;

@@ -41,6 +41,19 @@ void ShowDialogModal(InstallDialogModel& model) {
 
 std::string Item(const std::string& option, int n) { return FindAnsiStrItem(option, '\t', n); }
 
+// A failed build in a message box. An automatic run, which no box may stop,
+// shows it in the status line and writes it to the error log (where: its
+// third line) instead, and goes on.
+void ReportFailure(const std::string& text, const std::string& detail, const std::string& where,
+                   const std::string& caption) {
+  if (App().automaticRun) {
+    ShowStatus(text);
+    WriteErrLog(text, detail, where);
+    return;
+  }
+  platform::MsgBox(detail.empty() ? text : text + "\n" + detail, caption, platform::MB_OK);
+}
+
 // The copy rule of the document store: the item's folder when the flag is on
 // and the folder exists, else TEMP under the work folder when that exists.
 std::string CopyPath(int flagItem, int dirItem, const std::string& fileName) {
@@ -168,7 +181,7 @@ bool RunDialog(int mode) {
     }
   } catch (const platform::AppError& e) {
     run.formatOnly = run.installOnly = 1;
-    platform::MsgBox(e.what(), "", platform::MB_OK);
+    ReportFailure(e.what(), "", platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", platform::Now()), "");
     return false;
   }
   return true;
@@ -413,7 +426,7 @@ int InstallDocument(int installMode) {
     if (ConvertTextToPalmDoc(4, argv, message) != 0) {
       const std::string failed = installFileName1 + J(".pdbを作成できませんでした。");
       ShowStatus(failed);
-      platform::MsgBox(failed + "\n" + message, J("エラー"), platform::MB_OK);
+      ReportFailure(failed, message, platform::Utf8ToSjis(p.pdbPath), J("エラー"));
       // Nothing was made: the editor gets back what it held and no row is listed.
       SetEditorText(textBefore);
       return finish();

@@ -132,8 +132,8 @@ void Report(const std::string& pdfPath, const std::string& message) {
   const std::string name = platform::Utf8ToSjis(std::filesystem::path(pdfPath).filename().string());
   const std::string failed = name + J("を作成できませんでした。");
   ShowStatus(failed);
-  // A timed patrol runs unattended: no box waits for a user there.
-  if (App().patrolRunMode != 0) {
+  // A start-up or timed patrol runs unattended: no box waits for a user there.
+  if (App().automaticRun || App().patrolRunMode != 0) {
     WriteErrLog(failed, message, platform::Utf8ToSjis(pdfPath));
     return;
   }

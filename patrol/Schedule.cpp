@@ -112,11 +112,14 @@ bool ModalOpen() {
 
 std::string MinuteText(TDateTime now) { return platform::FormatDateTime("yyyy/mm/dd hh:nn", now); }
 
-// Restores the timer and the run mode when a run ends, also by an exception.
+// Marks an automatic run while it lasts; restores the timer and the run mode
+// when it ends, also by an exception.
 struct AutomaticRunEnd {
+  AutomaticRunEnd() { App().automaticRun = true; }
   ~AutomaticRunEnd() {
     SetTimer3(true);
     App().patrolRunMode = 0;
+    App().automaticRun = false;
   }
 };
 

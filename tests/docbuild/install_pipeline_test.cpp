@@ -134,6 +134,36 @@ TEST(InstallDocument, FailedConversionReportsAndSetsNoFlag) {
   EXPECT_EQ(StatusText(), J("Memo.pdbを作成できませんでした。"));
 }
 
+// A start-up or timed patrol must not stop on a message box: its failed
+// builds go to the status line and the error log instead.
+TEST(InstallDocument, InAnAutomaticRunFailuresAreLoggedWithoutAMessage) {
+  struct Case {
+    const char* what;
+    void (*spoil)(InstallFixture&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the .pdb cannot be written",
+       [](InstallFixture& fx) { testing_support::WriteFile(fx.palm.dir() + "/TaroU/Install", "x"); },
+       "Memo.pdbを作成できませんでした。"},
+      {"a bad number in the title", [](InstallFixture&) { App().SeikeiList[0] = MakeTitle("Memo", {{22, "abc"}}); },
+       "'abc' is not a valid integer value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallFixture fx;
+    c.spoil(fx);
+    App().automaticRun = true;
+    SetEditorText("Body\r\n");
+    testing_support::ScriptedDialogs dialogs;  // nothing may be asked
+    EXPECT_EQ(InstallDocument(0), 0);
+    EXPECT_EQ(StatusText(), J(c.message));
+    EXPECT_EQ(ReadFile(fx.Path("ErrLog.txt")).rfind(J(c.message), 0), 0u);
+    EXPECT_EQ(fx.palm.InstallFlag(3), -1);
+    EXPECT_TRUE(StandInDocListRows().empty());
+  }
+}
+
 TEST(InstallDocument, DialogOutcomes) {
   struct Case {
     const char* what;

@@ -219,15 +219,21 @@ TEST_F(ExportFixture, AFailedWriteKeepsTheEarlierPdfAndIsShown) {
   EXPECT_TRUE(fs::is_directory(Temp("~pdf0002.pdf")));
 }
 
-TEST_F(ExportFixture, ATimedPatrolLogsTheFailureWithoutABox) {
-  App().patrolRunMode = 1;
-  WriteFile(Pdf(), "earlier pdf");
-  fs::create_directories(Temp("~pdf0001.txt"));
-  ScriptedDialogs none;
-  ExportPdf(WriteText(Combined()), Pdf(), "240\t320\t8\t");
-  EXPECT_EQ(ReadFile(Pdf()), "earlier pdf");
-  const std::string log = ReadFile(work.file("ErrLog.txt"));
-  EXPECT_EQ(log.rfind(J("doc.pdfを作成できませんでした。") + "\r\n" + J("ファイルの作成に失敗しました。"), 0), 0u) << log;
+// A timed patrol and a patrol at start-up (run mode 0) alike.
+TEST_F(ExportFixture, AnAutomaticPatrolLogsTheFailureWithoutABox) {
+  for (const auto& [runMode, automatic] : {std::pair{1, false}, std::pair{0, true}}) {
+    SCOPED_TRACE(runMode);
+    App().patrolRunMode = runMode;
+    App().automaticRun = automatic;
+    std::remove(work.file("ErrLog.txt").c_str());
+    WriteFile(Pdf(), "earlier pdf");
+    fs::create_directories(Temp("~pdf0001.txt"));
+    ScriptedDialogs none;
+    ExportPdf(WriteText(Combined()), Pdf(), "240\t320\t8\t");
+    EXPECT_EQ(ReadFile(Pdf()), "earlier pdf");
+    const std::string log = ReadFile(work.file("ErrLog.txt"));
+    EXPECT_EQ(log.rfind(J("doc.pdfを作成できませんでした。") + "\r\n" + J("ファイルの作成に失敗しました。"), 0), 0u) << log;
+  }
 }
 
 TEST_F(ExportFixture, AMissingTextDoesNothing) {

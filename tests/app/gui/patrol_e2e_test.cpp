@@ -33,7 +33,7 @@ class StartupPatrol : public UserFlows {
   std::multiset<std::string> CopiedTexts() const {
     std::multiset<std::string> texts;
     for (const auto& entry : fs::directory_iterator(PdbDir()))
-      texts.insert(palmdoc_ref::DecodeText(palmdoc_ref::ParsePdb(ReadFile(entry.path().string()))));
+      if (entry.is_regular_file()) texts.insert(palmdoc_ref::DecodeText(palmdoc_ref::ParsePdb(ReadFile(entry.path().string()))));
     return texts;
   }
   static bool AnyContains(const std::multiset<std::string>& texts, const std::string& part) {
@@ -98,6 +98,41 @@ TEST_F(StartupPatrol, InstallsTheCheckedChangedFilesQuitsAndRemembersTheirTimes)
   const auto third = CopiedTexts();
   ASSERT_EQ(third.size(), 1u);
   EXPECT_TRUE(AnyContains(third, J("本文のT2")));
+}
+
+// A .pdb that cannot be written (here a folder holds its name) must not stop
+// an unattended run: no box waits, the failure is in the status line and
+// "ErrLog.txt", the next title is installed and the program quits.
+TEST_F(StartupPatrol, APdbThatCannotBeWrittenIsLoggedAndTheRunGoesOn) {
+  fs::create_directories(PdbDir() + "/T1.pdb");
+  fs::create_directories(dir_.file("src"));
+  for (const char* name : {"T1", "T2"}) WriteFile(Source(std::string(name) + ".txt"), J("本文の") + name + "\r\n");
+
+  ScriptedDialogs dialogs;  // nothing may be asked
+  Start();
+  AppState& a = App();
+  a.NotForPalm = "2";
+  a.fileCopyDir = "1\t0\t" + PdbDir() + "\t\t0\t\t";
+  for (const char* name : {"T1", "T2"}) {
+    TitleRecord r = NewTitleRecord(name, 38000.0);
+    r.dateStampPos = "0";  // the document is named after the title alone
+    r.WebKubun = "F";
+    r.urlOrPath = Source(std::string(name) + ".txt");
+    a.SeikeiList.Add(r.Compose());
+  }
+  a.KidouOption = "1\t0\t";
+  a.WebMailOption = "0\t0\t0\t0\t1\t1\t0\t0\t0\t";
+  a.CheckedFile = "2\tT1\tT2";
+  Close();
+
+  StartAndLetItQuit();
+  const auto texts = CopiedTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_TRUE(AnyContains(texts, J("本文のT2")));
+  const std::string log = ReadFile(WorkFile("ErrLog.txt"));
+  EXPECT_NE(log.find(J("T1.pdbを作成できませんでした。")), std::string::npos) << log;
+  for (const auto& entry : fs::directory_iterator(PdbDir()))
+    EXPECT_NE(entry.path().filename().string().rfind(".fv", 0), 0u) << "a temporary file was left";
 }
 
 }  // namespace
