@@ -257,7 +257,9 @@ StartupOutcome RunStartup(StartupUi& ui, const std::vector<std::string>& args) {
     }
   ClearFolder(platform::JoinPath(workDir, "TEMP"));
 
-  // 23-26. Copy folders, iPod staging, JPEG counters, error log.
+  // 23-26. Copy folders, iPod staging, JPEG counters, error log. Temporary
+  // files that a killed run left in the folders the program writes go first.
+  RemoveStaleTempFiles();
   CheckCopyFolders();
   if (FindAnsiStrItem(a.fileCopyDir, '\t', 17) == "1" &&
       !platform::DirectoryExists(platform::JoinPath(workDir, "iPod/FVN")))

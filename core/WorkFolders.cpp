@@ -101,6 +101,34 @@ void ClearFolder(const std::string& folder) {
   if (debugMode) WriteTestLog(removed ? "bl=true" : "bl=false");
 }
 
+std::vector<std::string> WrittenFolders() {
+  const AppState& a = App();
+  std::vector<std::string> folders{workDir, platform::JoinPath(workDir, "USER")};
+  if (!a.settingsFilePath.empty()) {
+    const std::size_t slash = a.settingsFilePath.rfind('/');
+    if (slash != std::string::npos) folders.push_back(a.settingsFilePath.substr(0, slash));
+  }
+  for (const std::string& userDir : a.palmUserDirList) {
+    const std::string onDisk = platform::SjisToUtf8(userDir);
+    if (IsPlainEntryName(onDisk)) folders.push_back(platform::JoinPath(workDir, onDisk));
+    if (!a.palmDesktopDir.empty()) folders.push_back(platform::PalmInstallFolder(a.palmDesktopDir, userDir));
+  }
+  for (int item : {3, 4, 6, 8, 10, 20, 24}) {
+    const std::string folder = platform::SjisToUtf8(FindAnsiStrItem(a.fileCopyDir, '\t', item));
+    if (!folder.empty()) folders.push_back(folder);
+  }
+  const std::string mailLogs = platform::SjisToUtf8(FindAnsiStrItem(a.MailOption, '\t', 13));
+  if (!mailLogs.empty()) folders.push_back(mailLogs);
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  return folders;
+}
+
+void RemoveStaleTempFiles() {
+  for (const std::string& folder : WrittenFolders())
+    if (IsRealFolder(folder)) platform::RemoveStaleTempFiles(folder);
+}
+
 void CleanupWorkFolders() {
   AppState& a = App();
   for (const char* sub : {"01", "02", "02F", "03", "iPod/FVN"})

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 // True for a plain folder entry name: not empty, not "." or "..", and without
 // a path separator or NUL.
@@ -16,6 +17,15 @@ void ClearFolder(const std::string& folder);
 // The .pdb names of an Install folder (on-disk path), sorted, into
 // pdbFileList; false when that folder cannot be read.
 bool ScanInstallFolderPdb(const std::string& installFolder);
+
+// The folders the program writes its files into (on-disk paths, each once):
+// the work folder, the users' text folders, the Palm users' Install folders,
+// the copy folders of fileCopyDir, the mail log folder and the folder of the
+// settings file.
+std::vector<std::string> WrittenFolders();
+// Removes from those folders the temporary files of rewrites that a killed
+// run left behind (platform::RemoveStaleTempFiles).
+void RemoveStaleTempFiles();
 
 // The clean-up at exit: removes the work folders "01", "02", "02F", "03" and
 // "iPod/FVN", the "*.tmp" and "*.so-2022-jp" files of workDir and, with Palm

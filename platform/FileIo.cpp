@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,9 +55,29 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+namespace {
+constexpr std::string_view kTempPrefix = ".fv", kTempSuffix = ".tmp";
+
+// The salt in this process's temporary names, which tells them from those of
+// an earlier process that had the same id.
+unsigned TempSalt() {
+  static const unsigned salt = std::random_device{}() % 100000;
+  return salt;
+}
+
+// Reads a run of 1 to 9 digits at text[at]; false when there is none or it is longer.
+bool ReadNumber(std::string_view text, std::size_t& at, unsigned long& value) {
+  const std::size_t from = at;
+  value = 0;
+  while (at < text.size() && at - from < 10 && text[at] >= '0' && text[at] <= '9')
+    value = value * 10 + static_cast<unsigned long>(text[at++] - '0');
+  return at > from && at - from <= 9;
+}
+}  // namespace
+
 int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode) {
   static std::atomic<unsigned> counter{0};
-  static const unsigned salt = std::random_device{}() % 100000;
+  const unsigned salt = TempSalt();
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -68,6 +89,48 @@ int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode) {
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+bool ParseTempBesideName(std::string_view name, long& pid, unsigned& salt) {
+  if (name.size() <= kTempPrefix.size() + kTempSuffix.size() || name.substr(0, kTempPrefix.size()) != kTempPrefix ||
+      name.substr(name.size() - kTempSuffix.size()) != kTempSuffix)
+    return false;
+  const std::string_view middle = name.substr(kTempPrefix.size(), name.size() - kTempPrefix.size() - kTempSuffix.size());
+  std::size_t at = 0;
+  unsigned long id = 0, s = 0, n = 0;
+  if (!ReadNumber(middle, at, id) || at >= middle.size() || middle[at++] != '-') return false;
+  if (!ReadNumber(middle, at, s) || at >= middle.size() || middle[at++] != '-') return false;
+  if (!ReadNumber(middle, at, n) || at != middle.size() || id == 0) return false;
+  pid = static_cast<long>(id);
+  salt = static_cast<unsigned>(s);
+  return true;
+}
+
+int RemoveStaleTempFiles(const std::string& folder) {
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return 0;
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(d)) {
+    long pid = 0;
+    unsigned salt = 0;
+    if (!ParseTempBesideName(e->d_name, pid, salt)) continue;
+    // This process's own files are in use, and another process's as long as
+    // it lives; one of this id with another salt is from an earlier process.
+    bool gone = false;
+    if (pid == static_cast<long>(::getpid()))
+      gone = salt != TempSalt();
+    else
+      gone = ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    if (gone) stale.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  int removed = 0;
+  for (const std::string& name : stale) {
+    const std::string path = JoinPath(folder, name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 bool WriteFileReplacing(const std::string& path, std::string_view data) {

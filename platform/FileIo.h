@@ -36,6 +36,14 @@ bool WriteAll(int fd, std::string_view data);
 // writing; tmp gets its path. -1 when it cannot be made.
 int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode = 0644);
 
+// Reads a name that CreateTempBeside makes (".fv<pid>-<salt>-<n>.tmp"): false
+// for any other name.
+bool ParseTempBesideName(std::string_view name, long& pid, unsigned& salt);
+// Removes from folder the temporary files of CreateTempBeside that a process
+// left when it was killed: only names of that pattern whose process is gone,
+// and only plain files. Returns how many went.
+int RemoveStaleTempFiles(const std::string& folder);
+
 // Appends to a file, creating it; false when it cannot be opened.
 bool AppendToFile(const std::string& path, std::string_view data);
 

@@ -1,7 +1,11 @@
 // Whole-file rewrites of files whose names use the whole name limit.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/DiskName.h"
 #include "platform/FileIo.h"
@@ -45,4 +49,59 @@ TEST(FileIo, StraightWriteReplacesWithoutWritingThrough) {
   std::filesystem::create_directory(dir.file("folder"));
   EXPECT_FALSE(platform::WriteFileReplacing(dir.file("folder"), "x"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));
+}
+
+namespace {
+// The id of a process that has ended and been reaped.
+pid_t GonePid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return pid;
+}
+}  // namespace
+
+// A killed run leaves ".fv<pid>-<salt>-<n>.tmp" behind: only such names whose
+// process is gone are removed, and only plain files.
+TEST(FileIo, StaleTemporaryFilesOfGoneProcessesAreRemoved) {
+  testing_support::TempDir dir;
+  namespace fs = std::filesystem;
+  // This process's own salt, from a temporary file it makes.
+  std::string own;
+  const int fd = platform::CreateTempBeside(dir.file("x"), own, 0644);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  long pid = 0;
+  unsigned salt = 0;
+  ASSERT_TRUE(platform::ParseTempBesideName(fs::path(own).filename().string(), pid, salt));
+  EXPECT_EQ(pid, static_cast<long>(getpid()));
+
+  const std::string gone = std::to_string(GonePid()), me = std::to_string(getpid());
+  const std::string otherSalt = std::to_string((salt + 1) % 100000);
+  const std::vector<std::string> stale = {".fv" + gone + "-7-0.tmp", ".fv" + gone + "-123-45.tmp",
+                                          ".fv" + me + "-" + otherSalt + "-3.tmp"};
+  const std::vector<std::string> kept = {
+      ".fv1-7-0.tmp",                       // a process that lives
+      ".fv" + gone + "-7.tmp",              // not the pattern
+      ".fv" + gone + "-7-0.tmp.pdb",        // a document's name
+      "fv" + gone + "-7-0.tmp",             // no dot
+      ".fv" + gone + "-x-0.tmp",            // not a number
+      ".fv0-7-0.tmp",                       // no process has id 0
+      ".fv" + gone + "-7-0.TMP",            // another ending
+      ".fv12345678901-7-0.tmp",             // no such id
+  };
+  for (const std::string& name : stale) testing_support::WriteFile(dir.file(name), "part");
+  for (const std::string& name : kept) testing_support::WriteFile(dir.file(name), "keep");
+  const std::string folder = ".fv" + gone + "-7-1.tmp", link = ".fv" + gone + "-7-2.tmp";
+  fs::create_directory(dir.file(folder));
+  fs::create_symlink(dir.file(kept[0]), dir.file(link));
+
+  EXPECT_EQ(platform::RemoveStaleTempFiles(dir.path()), static_cast<int>(stale.size()));
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(dir.file(name))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir.file(name))) << name;
+  EXPECT_TRUE(fs::exists(own)) << "a file of this process is in use";
+  EXPECT_TRUE(fs::is_directory(dir.file(folder)));
+  EXPECT_TRUE(fs::is_symlink(dir.file(link)));
+  EXPECT_EQ(platform::RemoveStaleTempFiles(dir.file("missing")), 0);
 }

@@ -1,5 +1,6 @@
 // The main window offscreen: start-up, shut-down and the command glue.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -155,6 +156,30 @@ TEST_F(MainFormTest, MissingCopyFolderIsReportedAndTempCreated) {
   Start();
   EXPECT_TRUE(Exists("TEMP"));
   EXPECT_EQ(App().fileCopyDir.substr(0, 2), "1\t");
+}
+
+// Temporary files of rewrites that a killed run left in the folders the
+// program writes go at the next start; those of a process that lives stay.
+TEST_F(MainFormTest, StartRemovesTemporaryFilesThatAKilledRunLeft) {
+  ScriptedDialogs dialogs;
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const std::string gone = ".fv" + std::to_string(child) + "-42-0.tmp", live = ".fv1-42-0.tmp";
+  const std::string copies = dir_.file("copies"), logs = dir_.file("logs");
+  for (const std::string& folder : {dir_.path(), dir_.file("USER"), copies, logs}) {
+    fs::create_directories(folder);
+    WriteFile(folder + "/" + gone, "half a file");
+    WriteFile(folder + "/" + live, "in use");
+  }
+  WriteSettings("Version=0.43\nNotForPalm=2\nfileCopyDir=1\t0\t" + copies + "\t\t\n" +
+                "MailOption=0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\t" + logs + "\t\n");
+  Start();
+  for (const std::string& folder : {dir_.path(), dir_.file("USER"), copies, logs}) {
+    EXPECT_FALSE(fs::exists(folder + "/" + gone)) << folder;
+    EXPECT_TRUE(fs::exists(folder + "/" + live)) << folder;
+  }
 }
 
 TEST_F(MainFormTest, SampleTitlesImportedAndBadTemplateIgnored) {
