@@ -23,6 +23,8 @@ std::string DiskFileName(std::string_view sjisName, std::string_view ext) {
   for (char& c : name)
     if (c == '/' || c == '\0') c = '_';
   if (name.empty() || name == "." || name == "..") name = "_";
+  // A name that begins with "." would be a hidden file.
+  if (name[0] == '.') name[0] = '_';
   constexpr std::size_t kMax = 255;
   if (name.size() + ext.size() <= kMax) return name + std::string(ext);
   char hash[16];

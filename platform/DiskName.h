@@ -10,7 +10,8 @@ namespace platform {
 
 // name: CP932 text; ext: ASCII extension including its dot (".txt") or empty.
 // A "/" or NUL that reaches here becomes "_"; an empty, "." or ".." name
-// becomes "_".
+// becomes "_", and a "." that begins a name becomes "_", so that no document
+// file is hidden.
 std::string DiskFileName(std::string_view sjisName, std::string_view ext = {});
 
 }  // namespace platform

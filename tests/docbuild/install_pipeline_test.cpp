@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "docbuild/DocumentList.h"
 #include "tests/docbuild/InstallFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -314,6 +315,30 @@ TEST(InstallDocument, LongJapaneseNamesAreStoredAndConverted) {
     EXPECT_EQ(DecodePdb(pdb).text, NoCr(txt));
     EXPECT_TRUE(fs::exists(fx.Path("02F/" + platform::DiskFileName(F, ".txt"))));
   }
+}
+
+// A document name that begins with "." (a mail subject ".bashrc") gives
+// files that a file manager shows, and the document list finds them by the
+// same name.
+TEST(InstallDocument, ANameBeginningWithADotGivesVisibleFiles) {
+  InstallFixture fx("2");
+  testing_support::TempDir copies;
+  const std::string folder = platform::Utf8ToSjis(copies.path());
+  App().fileCopyDir = "1\t1\t" + folder + "\t" + folder + "\t";
+  App().SeikeiList[0] = MakeTitle(".bashrc", {{2, "1"}, {3, "1"}, {6, "1"}, {8, "0"}});
+  App().currentTitle = ".bashrc";
+  SetEditorText("Body\r\n");
+  EXPECT_EQ(InstallDocument(0), 1);
+  EXPECT_TRUE(fs::exists(copies.file("_bashrc.pdb")));
+  EXPECT_TRUE(fs::exists(copies.file("_bashrc.txt")));
+  EXPECT_TRUE(fs::exists(fx.Path("USER/_bashrc.txt")));
+  EXPECT_TRUE(fs::exists(fx.Path("02F/_bashrc.txt")));
+  for (const std::string& dir : {copies.path(), fx.Path("USER"), fx.Path("02F")})
+    for (const auto& entry : fs::directory_iterator(dir))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  ASSERT_EQ(App().docNameList.Count(), 1u);
+  ScanPdbOutputs();
+  EXPECT_TRUE(ListHasDocFile(App().pdbFileList.Lines(), App().docNameList[0], ".pdb"));
 }
 
 // A build whose .pdb cannot be written keeps what the editor held and lists nothing.

@@ -63,6 +63,18 @@ TEST(DiskName, LongJapaneseNameStaysWithin255BytesAndApart) {
   EXPECT_EQ(DiskFileName("a/b"), "a_b");
 }
 
+// No name gives a hidden file: a "." that begins it becomes "_".
+TEST(DiskName, ANameNeverBeginsWithADot) {
+  const std::pair<std::string, std::string> cases[] = {
+      {".bashrc", "_bashrc.pdb"}, {"...", "_...pdb"},   {".", "_.pdb"},
+      {"a.b", "a.b.pdb"},         {J(".日記"), "_日記.pdb"}, {"/x", "_x.pdb"},
+  };
+  for (const auto& [name, disk] : cases) EXPECT_EQ(DiskFileName(name, ".pdb"), disk) << name;
+  std::string longName = ".";
+  for (int i = 0; i < 300; ++i) longName += "x";
+  EXPECT_EQ(DiskFileName(longName, ".txt")[0], '_');
+}
+
 TEST(FileIo, FindFileNoCaseMatchesNamesAsTheUsersPlatformDid) {
   testing_support::TempDir dir;
   testing_support::WriteFile(dir.file("Folivant.chm"), "x");
