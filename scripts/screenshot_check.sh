@@ -18,12 +18,13 @@ trap 'kill "${app:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$data" 
 exec 3> "$runtime/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$runtime/display" ] && break; sleep 0.1; done
+# A busy machine can take a while to bring the server up.
+for _ in $(seq 600); do [ -s "$runtime/display" ] && break; sleep 0.1; done
 exec 3>&-
 display=":$(head -n1 "$runtime/display")"
 export DISPLAY="$display" XDG_RUNTIME_DIR="$runtime"
 unset QT_QPA_PLATFORM
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 600); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1

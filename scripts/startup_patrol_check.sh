@@ -43,7 +43,8 @@ record() {
 
 unset QT_QPA_PLATFORM
 rc=0
-(cd "$data" && XDG_RUNTIME_DIR="$runtime" timeout 60 xvfb-run -a "$bin") >/dev/null 2>&1 || rc=$?
+# The bound only catches a program that never quits; a busy machine is far quicker.
+(cd "$data" && XDG_RUNTIME_DIR="$runtime" timeout 300 xvfb-run -a "$bin") >/dev/null 2>&1 || rc=$?
 [ "$rc" -eq 0 ] || { echo "the program ended with code $rc (124: it did not quit by itself)" >&2; exit 1; }
 count="$(find "$data/pdb" -name '*.pdb' | wc -l)"
 [ "$count" -eq 1 ] || { echo "expected one installed .pdb, found $count" >&2; exit 1; }

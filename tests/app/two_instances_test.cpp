@@ -48,27 +48,27 @@ TEST(TwoInstances, SecondStartEndsWithOneWhileTheFirstRuns) {
   const pid_t first = StartProgram(data1.path(), runtime.path());
   ASSERT_GT(first, 0);
   // The first instance has finished its start-up once its work folders exist.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!fs::exists(data1.file("03")) && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(fs::exists(data1.file("03"))) << "the first instance did not start";
 
   const pid_t second = StartProgram(data2.path(), runtime.path());
   ASSERT_GT(second, 0);
-  EXPECT_EQ(WaitExit(second, std::chrono::seconds(10)), 1);
+  EXPECT_EQ(WaitExit(second, std::chrono::seconds(120)), 1);
   EXPECT_TRUE(fs::is_empty(data2.path()));  // it touched nothing
   EXPECT_EQ(WaitExit(first, std::chrono::milliseconds(100)), -1) << "the first instance ended";
 
   kill(first, SIGKILL);
-  WaitExit(first, std::chrono::seconds(10));
+  WaitExit(first, std::chrono::seconds(120));
   // The system freed the lock with the process: a new start runs.
   const pid_t third = StartProgram(data2.path(), runtime.path());
-  const auto end3 = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto end3 = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!fs::exists(data2.file("03")) && std::chrono::steady_clock::now() < end3)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(fs::exists(data2.file("03")));
   kill(third, SIGKILL);
-  WaitExit(third, std::chrono::seconds(10));
+  WaitExit(third, std::chrono::seconds(120));
 }
 
 }  // namespace

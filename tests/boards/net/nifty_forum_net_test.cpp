@@ -42,7 +42,7 @@ class ForumFetch : public ::testing::Test {
   void Start() {
     srv_.Start();
     PointSitesAt("127.0.0.1:" + std::to_string(srv_.port()));
-    http_.SetLimits(testing_support::LoopbackLimits(5000));
+    http_.SetLimits(testing_support::LoopbackLimits(120000));
     EXPECT_EQ(SetUpForumClient(http_, ""), "");
   }
   void TearDown() override { ResetSites(); }

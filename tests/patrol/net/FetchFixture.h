@@ -1,6 +1,6 @@
 // What the fetch tests share: a work folder, a fresh App(), a clock the tests
 // move, a pause that moves it instead of waiting, a recorded browser hook and
-// quick time-outs.
+// loopback time-outs.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -31,11 +31,7 @@ class FetchFixture : public ::testing::Test {
     fetcher_.fetchStatusText = "(1/1)title";
     fetcher_.fetchDetailText = "detail";
     fetcher_.fetchErrorCode = -9999;
-    platform::HttpLimits l;
-    l.connectTimeoutMs = 2000;
-    l.stallMs = 300;
-    l.totalTimeoutMs = 5000;
-    fetcher_.HTTP2.SetLimits(l);
+    fetcher_.HTTP2.SetLimits(testing_support::LoopbackLimits(120000));
     SetFetchByBrowserHook([this](WebFetcher&, const std::string& url, const std::string& returnUrl,
                                  const std::string& out, const std::string& id, const std::string& pw) {
       browserCalls_.push_back({url, returnUrl, out, id, pw});

@@ -53,7 +53,7 @@ class ReceptionTest : public ::testing::Test {
     std::filesystem::create_directories(dir_.path() + "/01");
     PatrolMailPage() = Pop3MailPage();
     Pop3MailPage& page = PatrolMailPage();
-    page.timeoutMs = 2000;
+    page.timeoutMs = 60000;  // far above a loopback answer on a loaded machine
     page.cancelFlag = &cancelled_;
     page.onStatus = [this](int line, const std::string& text) {
       statuses_.push_back(std::to_string(line) + ":" + text);

@@ -72,7 +72,7 @@ class PatrolWorld : public format_test::FormatFixture {
     PatrolState& s = *run_;
     s.webPatrol = true;
     s.todayWeekday = 1;
-    s.fetcher.HTTP2.SetLimits(testing_support::LoopbackLimits(10000));
+    s.fetcher.HTTP2.SetLimits(testing_support::LoopbackLimits(120000));
     s.fetcher.waitUntil = [](TDateTime) {};
   }
   void Register(const std::string& title, const std::string& kind, const std::string& path, Fields fields = {}) {
@@ -249,13 +249,11 @@ TEST(PatrolEndToEnd, BrowserTitle) {
   static testing_support::TempDir storage;  // the browser profile's folder, one per process
   platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
   PatrolWorld w;
-  SetFetchByBrowserHook(&FetchByBrowser);
-  SetBrowserFetchTimeout(20);
+  SetFetchByBrowserHook(&FetchByBrowser);  // with its own time-out, far above a loaded machine's page load
   w.pages = {{"/b.html", Html("seen by the browser")}};
   w.Register("Browsed", "B", "/b.html");
   w.Patrol();
   SetFetchByBrowserHook({});
-  SetBrowserFetchTimeout(120);
   EXPECT_EQ(w.Count("/b.html"), 1);
   ExpectInOrder(w.Stored("Browsed"), {w.Url("/b.html") + "\r\n\r\n", "seen by the browser"});
 }

@@ -53,6 +53,11 @@ TEST_F(Pop3FaultTest, AFaultKeepsTheWholeMailsAndTheNextReceptionBringsTheRestOn
     App().messageIdList = platform::StringList({"old1", "old2"});
     std::filesystem::remove(ReceivedPath());
     server_.SetFault(c.fault, c.faultAt);
+    // A server that stalls says nothing more: only the time-out ends the wait,
+    // long enough for the mails before the stall on a loaded machine.
+    PatrolMailPage().timeoutMs = c.fault == Fault::StallInRetr                                     ? 5000
+                                 : c.fault == Fault::StallGreeting || c.fault == Fault::Garbage ? 1000
+                                                                                                 : 60000;
     const int before = server_.connections();
     EXPECT_TRUE(ReceivePop3Mail(false));
     EXPECT_EQ(server_.connections() - before, c.fault == Fault::RetrRefused ? 2 : 1);
@@ -71,6 +76,7 @@ TEST_F(Pop3FaultTest, AFaultKeepsTheWholeMailsAndTheNextReceptionBringsTheRestOn
     EXPECT_EQ(Ids(), ids);
 
     server_.SetFault(Fault::None);
+    PatrolMailPage().timeoutMs = 60000;
     EXPECT_TRUE(ReceivePop3Mail(false));
     EXPECT_EQ(Received(), Mails(c.second));
     EXPECT_EQ(Ids(), std::vector<std::string>({"id1", "id2", "id3", "id4", "id5"}));

@@ -159,18 +159,18 @@ TEST_F(FetchFixture, CredentialsReachTheTitlesOriginOnly) {
 }
 
 TEST_F(FetchFixture, ARefusedRequestNeverPassesForAnEarlierStatus) {
-  auto srv = std::make_unique<TestHttpServer>();
-  Serve(*srv, "/ok", 200, "fine");
-  Serve(*srv, "/err", 500, "");
-  srv->Start();
-  const std::string ok = srv->Url("/ok"), err = srv->Url("/err");
-  EXPECT_EQ(Fetch("1", ok), 0);
-  EXPECT_EQ(Fetch("1", err), 0);
+  TestHttpServer srv;
+  Serve(srv, "/ok", 200, "fine");
+  Serve(srv, "/err", 500, "");
+  srv.Start();
+  EXPECT_EQ(Fetch("1", srv.Url("/ok")), 0);
+  EXPECT_EQ(Fetch("1", srv.Url("/err")), 0);
   EXPECT_EQ(browserCalls_.size(), 1u);
-  srv.reset();  // the port closes
 
-  EXPECT_EQ(Fetch("1", ok), 9999);
-  EXPECT_EQ(Fetch("1", err), 9999);
+  // The same pages on a port that refuses every connection.
+  const std::string refused = "http://127.0.0.1:" + std::to_string(testing_support::ClosedPort());
+  EXPECT_EQ(Fetch("1", refused + "/ok"), 9999);
+  EXPECT_EQ(Fetch("1", refused + "/err"), 9999);
   EXPECT_EQ(browserCalls_.size(), 1u);
   EXPECT_EQ(ErrLogRecords(), 8);
   const std::string log = ErrLog();
@@ -196,15 +196,18 @@ TEST_F(FetchFixture, CertificatesThatDoNotVerifyFailAndAreLogged) {
 }
 
 TEST_F(FetchFixture, StallsTimeOutAndALongAttemptIsNotRepeated) {
+  // The server says no more until it stops: only the stall limit ends each attempt.
   RawTcpServer stall([](RawTcpServer& s, int fd, const std::string&) {
     s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
-    s.Pause(3s);
+    s.Pause(600s);
   });
-  const auto t0 = std::chrono::steady_clock::now();
+  platform::HttpLimits l = fetcher_.HTTP2.limits();
+  l.stallMs = 2000;
+  fetcher_.HTTP2.SetLimits(l);
   EXPECT_EQ(Fetch("1", stall.Url("/")), 9999);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2500ms);
   EXPECT_EQ(stall.connections(), 2);
   EXPECT_EQ(ErrLogRecords(), 4);  // a body cut off after "200 OK" is a failed attempt
+  EXPECT_NE(ErrLog().find("no data for 2000 ms"), std::string::npos) << ErrLog();
   EXPECT_FALSE(platform::FileExists(Out()));
 
   // An attempt that took more than 60 seconds is not repeated.
@@ -241,14 +244,13 @@ TEST_F(FetchFixture, EventsKeepRunningDuringASlowResponse) {
   char name[] = "test";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
-  RawTcpServer slow([](RawTcpServer& s, int fd, const std::string&) {
-    s.Pause(450ms);
+  // The server answers once the timer has ticked twice during the wait.
+  std::atomic<int> ticks{0};
+  RawTcpServer slow([&ticks](RawTcpServer& s, int fd, const std::string&) {
+    while (ticks < 2 && s.Pause(10ms)) {
+    }
     s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nslow");
   });
-  platform::HttpLimits l = fetcher_.HTTP2.limits();
-  l.stallMs = 3000;
-  fetcher_.HTTP2.SetLimits(l);
-  int ticks = 0;
   QTimer timer;
   timer.setInterval(100);
   QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });

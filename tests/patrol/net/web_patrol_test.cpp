@@ -78,7 +78,7 @@ class Patrol {
     });
     srv_.Start();
     PointSitesAt("127.0.0.1:" + std::to_string(srv_.port()));
-    state.fetcher.HTTP2.SetLimits(testing_support::LoopbackLimits(20000));
+    state.fetcher.HTTP2.SetLimits(testing_support::LoopbackLimits(120000));
     state.fetcher.waitUntil = [](TDateTime) {};
     state.fetcher.onStatusChange = [this] { statusLines2.push_back(state.fetcher.StatusBar2()); };
     state.todayWeekday = 1;

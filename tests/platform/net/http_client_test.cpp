@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/Http.h"
@@ -18,12 +19,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Limits far above what a loopback answer takes on a loaded machine; a test
+// of a limit sets that one short against a server that really stalls.
 HttpClient& Quick(HttpClient& c) {
-  platform::HttpLimits l;
-  l.connectTimeoutMs = 2000;
-  l.stallMs = 300;
-  l.totalTimeoutMs = 5000;
-  c.SetLimits(l);
+  c.SetLimits(testing_support::LoopbackLimits(120000));
   return c;
 }
 
@@ -223,17 +222,19 @@ TEST(HttpClient, BadRepliesFailWithoutCrashing) {
 }
 
 TEST(HttpClient, LimitsEndStalledEndlessAndSlowResponses) {
+  // The server says no more until it stops: only the stall limit ends the wait.
   RawTcpServer stall([](RawTcpServer& s, int fd, const std::string&) {
     s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab");
-    s.Pause(5s);
+    s.Pause(600s);
   });
   HttpClient c;
   Quick(c);
-  const auto t0 = std::chrono::steady_clock::now();
+  platform::HttpLimits l = c.limits();
+  l.stallMs = 2000;
+  c.SetLimits(l);
   HttpResult r = c.Get(stall.Url());
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.code, 200);  // the status came, the body did not
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
   EXPECT_NE(r.error.find("no data"), std::string::npos) << r.error;
 
   RawTcpServer endless([](RawTcpServer& s, int fd, const std::string&) {
@@ -242,14 +243,16 @@ TEST(HttpClient, LimitsEndStalledEndlessAndSlowResponses) {
     while (s.Send(fd, block)) {
     }
   });
-  platform::HttpLimits l = c.limits();
+  Quick(c);
+  l = c.limits();
   l.maxBodyBytes = 1 << 20;
   c.SetLimits(l);
   r = c.Get(endless.Url());
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("larger"), std::string::npos) << r.error;
 
-  // A trickle above 1 byte/s still ends at the total time-out.
+  // A trickle above 1 byte/s (its body would take 50 s) still ends at the
+  // total time-out.
   RawTcpServer trickle([](RawTcpServer& s, int fd, const std::string&) {
     s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
     while (s.Send(fd, "x") && s.Pause(50ms)) {
@@ -257,9 +260,9 @@ TEST(HttpClient, LimitsEndStalledEndlessAndSlowResponses) {
   });
   l.totalTimeoutMs = 600;
   c.SetLimits(l);
-  const auto t1 = std::chrono::steady_clock::now();
-  EXPECT_FALSE(c.Get(trickle.Url()).ok);
-  EXPECT_LT(std::chrono::steady_clock::now() - t1, 3s);
+  r = c.Get(trickle.Url());
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
 }
 
 TEST(HttpClient, EventsRunWhileWaitingAndNestedRequestsAreRefused) {
@@ -267,16 +270,16 @@ TEST(HttpClient, EventsRunWhileWaitingAndNestedRequestsAreRefused) {
   char name[] = "test";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
-  RawTcpServer slow([](RawTcpServer& s, int fd, const std::string&) {
-    s.Pause(450ms);
+  // The server answers once the timer has ticked twice during the wait.
+  std::atomic<int> ticks{0};
+  RawTcpServer slow([&ticks](RawTcpServer& s, int fd, const std::string&) {
+    while (ticks < 2 && s.Pause(10ms)) {
+    }
     s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nslow");
   });
   HttpClient c;
-  platform::HttpLimits l;
-  l.stallMs = 3000;
-  c.SetLimits(l);
+  Quick(c);
   HttpClient inner;
-  int ticks = 0;
   HttpResult nested;
   QTimer timer;
   timer.setInterval(100);

@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
 #include <openssl/pem.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -25,16 +27,25 @@ namespace testing_support {
 
 namespace {
 
-bool Accepts(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+// True when a POP3 greeting comes on the port within a second.
+bool Greets(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(static_cast<uint16_t>(port));
-  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  std::string greeting;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    pollfd p{fd, POLLIN, 0};
+    char buf[64];
+    if (poll(&p, 1, 1000) > 0) {
+      const ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n > 0) greeting.assign(buf, static_cast<std::size_t>(n));
+    }
+  }
   close(fd);
-  return ok;
+  return greeting.rfind("+OK", 0) == 0;
 }
 
 void WriteText(const std::string& path, const std::string& text) {
@@ -86,9 +97,9 @@ DovecotServer::DovecotServer(Cert cert) {
   fs::create_directories(d + "/mail");
   Own(d + "/mail");
 
-  pop3Port_ = ClosedPort();
-  do pop3sPort_ = ClosedPort();
-  while (pop3sPort_ == pop3Port_);
+  // The listening sockets, opened here and inherited by Dovecot.
+  const int pop3Fd = ListenOnFreePort(pop3Port_);
+  const int pop3sFd = ListenOnFreePort(pop3sPort_);
   std::string conf;
   conf += "base_dir = " + d + "/run\n";
   conf += "state_dir = " + d + "/state\n";
@@ -113,17 +124,27 @@ DovecotServer::DovecotServer(Cert cert) {
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork");
   if (pid_ == 0) {
+    // Socket activation: the sockets as descriptors 3 and 4, named by
+    // LISTEN_FDS and LISTEN_PID.
+    const int a = fcntl(pop3Fd, F_DUPFD, 10), b = fcntl(pop3sFd, F_DUPFD, 10);
+    if (a < 0 || b < 0 || dup2(a, 3) < 0 || dup2(b, 4) < 0) _exit(126);
+    setenv("LISTEN_FDS", "2", 1);
+    setenv("LISTEN_PID", std::to_string(getpid()).c_str(), 1);
     execlp("dovecot", "dovecot", "-F", "-c", confPath.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!(Accepts(pop3Port_) && Accepts(pop3sPort_))) {
+  close(pop3Fd);
+  close(pop3sFd);
+  // Ready once it greets on its POP3 port; the bound only catches a server
+  // that never comes up.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!Greets(pop3Port_)) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
       throw std::runtime_error("dovecot ended at start-up; see " + d + "/dovecot.log");
     }
-    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("dovecot does not listen");
+    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("dovecot does not answer");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }

@@ -2,6 +2,8 @@
 // a temporary configuration (127.0.0.1 only, a plain POP3 port and a POP3S
 // port on free ports, the test run's certificate, plaintext login allowed,
 // users from a passwd file, one Maildir per user in the temporary folder).
+// The test opens the two listening sockets and hands them to Dovecot as
+// socket activation does, so no other process can take a port in between.
 #pragma once
 #include <sys/types.h>
 

@@ -111,11 +111,12 @@ TestHttpServer::TestHttpServer(Tls tls) : tls_(tls != Tls::None) {
     server_ = std::make_unique<httplib::SSLServer>(certs.Cert(kind), certs.Key());
   }
   // One request per connection, so that no kept-alive connection holds Stop().
-  // The server still waits a while for that request: a client that pumps a
-  // window's events between connecting and sending can be slow to send it,
-  // and a wait of 0 seconds drops such a connection unanswered.
+  // The server still waits for that request, far longer than a loaded
+  // machine can delay it: a client that pumps a window's events between
+  // connecting and sending can be slow to send it, and a connection whose
+  // request comes after the wait is dropped unanswered.
   server_->set_keep_alive_max_count(1);
-  server_->set_keep_alive_timeout(2);
+  server_->set_keep_alive_timeout(30);
   server_->set_tcp_nodelay(true);
   server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -184,9 +185,8 @@ void TestHttpServer::WaitWhileRunning(std::chrono::milliseconds most) {
 
 // ---- RawTcpServer ----
 
-namespace {
 int ListenOnFreePort(int& port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) throw std::runtime_error("socket");
   const int one = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -203,7 +203,6 @@ int ListenOnFreePort(int& port) {
   port = ntohs(addr.sin_port);
   return fd;
 }
-}  // namespace
 
 RawTcpServer::RawTcpServer(Script script) : script_(std::move(script)) {
   listenFd_ = ListenOnFreePort(port_);
@@ -266,10 +265,28 @@ void RawTcpServer::Run() {
   for (std::thread& t : served) t.join();
 }
 
+namespace {
+// A socket bound to a free port of 127.0.0.1 that does not listen.
+int BindFreePort(int& port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) throw std::runtime_error("socket");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    close(fd);
+    throw std::runtime_error("bind");
+  }
+  port = ntohs(addr.sin_port);
+  return fd;
+}
+}  // namespace
+
 int ClosedPort() {
   int port = 0;
-  const int fd = ListenOnFreePort(port);
-  close(fd);
+  BindFreePort(port);  // held, never closed: the port stays refused and ours
   return port;
 }
 

@@ -19,12 +19,14 @@
 
 namespace testing_support {
 
-// Time-outs for a client talking to a loopback server: a connection or a
-// stalled answer gives up after 2 s, the whole transfer after totalMs.
+// Time-outs for a client talking to a loopback server, far above what an
+// answer takes on a loaded machine: a connection or a stalled answer gives up
+// after 30 s, the whole transfer after totalMs. A test of a time-out sets
+// that one short against a server that really stalls.
 inline platform::HttpLimits LoopbackLimits(long totalMs) {
   platform::HttpLimits l;
-  l.connectTimeoutMs = 2000;
-  l.stallMs = 2000;
+  l.connectTimeoutMs = 30000;
+  l.stallMs = 30000;
   l.totalTimeoutMs = totalMs;
   return l;
 }
@@ -136,7 +138,13 @@ class RawTcpServer {
   std::thread thread_;
 };
 
-// A port on 127.0.0.1 where nothing listens (a connection is refused).
+// A socket listening on a free port of 127.0.0.1 (closed on exec); port gets
+// its number.
+int ListenOnFreePort(int& port);
+
+// A port on 127.0.0.1 where nothing listens (a connection is refused). A
+// socket of this process stays bound to it without listening until the
+// process ends, so no other process can take the port meanwhile.
 int ClosedPort();
 
 }  // namespace testing_support
