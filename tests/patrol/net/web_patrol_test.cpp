@@ -447,7 +447,7 @@ TEST(WebPatrol, BadPagesSkipOnlyTheirTitleOrLink) {
             {"/many", "<html>" + manyFrames + "</html>"},
             {"/binary", binary},
             {"/empty", ""},
-            {"/nul", std::string("<html><body>AB\0CD</body></html>\n", 34)},
+            {"/nul", std::string("<html><body>AB\0CD</body></html>\n", 32)},
             {"/large", large},
             {"/long", Html(A(longLink, "long"))},
             {"/removed", Html("R")},
