@@ -174,9 +174,9 @@ TEST(MakeBbsLog, MessageLogFile) {
   EXPECT_EQ(got, want);
   EXPECT_EQ(got.find("T1"), 39u);  // the title at byte 40
 
-  // A name that tries to leave the folder stays in it.
+  // A name that tries to leave the folder stays in it, and is not hidden.
   ASSERT_TRUE(MakeBbsLog(LogOption("0\t0\t0\t2\t"), counter, "../x"));
-  EXPECT_TRUE(platform::FileExists(folder + "/..x.LOG"));
+  EXPECT_TRUE(platform::FileExists(folder + "/_.x.LOG"));
   EXPECT_FALSE(platform::FileExists(dir.file("x.LOG")));
 
   // Item 6 empty: no file; a missing folder: a status text, the text still built.
