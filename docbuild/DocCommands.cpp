@@ -152,7 +152,8 @@ DocCommands::DocCommands(TMainForm& form) : QObject(&form), form_(form) {
     connect(index, &QAction::triggered, this, [v](bool on) {
       if (!on) v->DisableIndexButtons();
     });
-  form.ListView1()->installEventFilter(this);
+  listView_ = form.ListView1();
+  listView_->installEventFilter(this);
 }
 
 DocCommands::~DocCommands() {
@@ -203,14 +204,15 @@ void DocCommands::Edit1Click() {
 }
 
 void DocCommands::FormResize() {
-  QTreeWidget* list = form_.ListView1();
+  QTreeWidget* list = listView_;
+  if (!list) return;
   const auto [c0, c2] = DocListColumnWidths(list->viewport()->width(), list->columnWidth(1));
   list->setColumnWidth(0, c0);
   list->setColumnWidth(2, std::max(c2, 10));
 }
 
 bool DocCommands::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == form_.ListView1() && event->type() == QEvent::Resize)
+  if (watched == listView_ && event->type() == QEvent::Resize)
     platform::RunGuarded([this] { FormResize(); });
   return QObject::eventFilter(watched, event);
 }

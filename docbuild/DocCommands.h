@@ -2,8 +2,10 @@
 // Palm device dialog and the preview to the main window's controls and hooks.
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
+class QTreeWidget;
 class TMainForm;
 class DocumentViewer;
 class TreeDocList;
@@ -30,6 +32,10 @@ class DocCommands : public QObject {
  private:
   void Connect(const char* name, std::function<void()> handler);
   TMainForm& form_;
+  // The watched list, held apart from the window: while the window is
+  // destroyed the filter still sees its events, and the window is no longer
+  // a TMainForm to ask.
+  QPointer<QTreeWidget> listView_;
   std::unique_ptr<TreeDocList> list_;
   DocumentViewer* viewer_ = nullptr;
 };
