@@ -3,10 +3,12 @@
 // ppp0 link up and down (a file). The link state the program reads comes
 // from that file; nothing is dialled. Everything is put back at destruction.
 #pragma once
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "platform/Connection.h"
 #include "platform/PppLinks.h"
@@ -81,6 +83,14 @@ class FakePpp {
   // "argc|first argument" per call.
   std::string PonLog() const { return ReadFile(dir_.file("pon.log")); }
   std::string PoffLog() const { return ReadFile(dir_.file("poff.log")); }
+  // The poff log once a poff left running has written it (bounded far above
+  // any load).
+  std::string WaitForPoffLog() const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (PoffLog().empty() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return PoffLog();
+  }
 
   // Writes an executable shell script under the folder.
   void Script(const std::string& name, const std::string& body) {
