@@ -42,6 +42,8 @@ TFormPhonebook::TFormPhonebook(std::vector<std::string> peers, QWidget* owner)
   for (const std::string& peer : peers_) ui_->ListBox1->addItem(QFile::decodeName(QByteArray::fromStdString(peer)));
   if (!peers_.empty()) ui_->ListBox1->setCurrentRow(0);
   ui_->Label2->clear();
+  // Room for a failure and its reason, so that the list does not jump.
+  ui_->Label2->setMinimumHeight(ui_->Label2->fontMetrics().lineSpacing() * 2);
   connect(ui_->Button1, &QPushButton::clicked, this, [this] { platform::RunGuarded([this] { Button1Click(); }); });
   connect(ui_->Button2, &QPushButton::clicked, this, [this] { platform::RunGuarded([this] { Button2Click(); }); });
   connect(ui_->ListBox1, &QListWidget::itemDoubleClicked, this,
