@@ -226,7 +226,14 @@ MailCharset ReadMailCharset(std::string_view header) {
   c.name = DetectCharsetName(header);
   const std::string declared = DeclaredCharset(header);
   if (declared.empty()) return c;
-  const std::string japanese = DetectCharsetName(declared);
+  std::string japanese = DetectCharsetName(declared);
+  // Other names of the Japanese charsets stay with the converter too (glibc's
+  // own Shift_JIS would lose characters that CP932 has).
+  static const std::string_view kSjisNames[] = {"shift-jis", "sjis", "cp932", "windows-31j", "ms932",
+                                                "x-ms-cp932", "ms_kanji", "csshiftjis"};
+  static const std::string_view kEucNames[] = {"eucjp", "x-eucjp", "eucjp-ms", "euc-jp-ms", "cseucpkdfmtjapanese"};
+  if (std::find(std::begin(kSjisNames), std::end(kSjisNames), declared) != std::end(kSjisNames)) japanese = "shift_jis";
+  if (std::find(std::begin(kEucNames), std::end(kEucNames), declared) != std::end(kEucNames)) japanese = "euc-jp";
   if (japanese == "x-sjis" || japanese == "shift_jis" || japanese == "euc-jp" || japanese == "iso-2022-jp") {
     c.name = japanese;
     return c;
