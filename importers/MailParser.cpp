@@ -140,14 +140,16 @@ MailText MakeMailText(const std::vector<std::string>& src, std::size_t begin, st
     else header.emplace_back(l);
   }
   MailText m;
-  std::string charset, encoding;
+  std::string contentType, encoding;
   for (const std::string& l : header) {
     if (LineStartsWith(l, "Date:") || LineStartsWith(l, "PostedDate:")) m.date = l;
     else if (LineStartsWith(l, "From:")) m.from = ConvertToShiftJis(l, "mime");
     else if (LineStartsWith(l, "Subject:")) m.subject = ConvertToShiftJis(l, "mime");
-    if (HeaderStartsWith(l, "Content-Type:")) charset = DetectCharsetName(platform::SjisToLowerAscii(l));
+    if (HeaderStartsWith(l, "Content-Type:")) contentType = l;
     else if (HeaderStartsWith(l, "Content-Transfer-Encoding:")) encoding = l.substr(26);
   }
+  const MailCharset bodyCharset = ReadMailCharset(contentType);
+  std::string charset = bodyCharset.name;
   bool rebuilt = false;
   std::string text;
   if (!MultipartBoundary(header).empty()) {
@@ -165,8 +167,11 @@ MailText MakeMailText(const std::vector<std::string>& src, std::size_t begin, st
     for (const std::string& l : header) head.append(l).append("\r\n");
     if (h < end) head += "\r\n";
     for (std::size_t i = h + 1; i < end; ++i) body.append(line(i)).append("\r\n");
-    // A single-part body is decoded from its transfer encoding before it is converted.
-    text = CrLfLines(ConvertToShiftJis(head + DecodeTransferEncoding(body, encoding), charset));
+    // A single-part body is decoded from its transfer encoding before it is
+    // converted; a charset that iconv reads is applied to the body alone.
+    const std::string decoded = DecodeTransferEncoding(body, encoding);
+    text = CrLfLines(bodyCharset.iconvName.empty() ? bodyCharset.Convert(head + decoded)
+                                                   : head + bodyCharset.Convert(decoded));
     // The header block goes; the empty line that ended it stays first.
     const std::size_t cut = text.compare(0, 2, "\r\n") == 0 ? 0 : text.find("\r\n\r\n");
     text = cut == std::string::npos ? std::string() : text.substr(cut == 0 ? 0 : cut + 2);

@@ -28,6 +28,8 @@ constexpr std::size_t npos = std::string_view::npos;
 bool Begins(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 bool Contains(std::string_view s, std::string_view part) { return platform::SjisFind(s, part) != npos; }
 
+std::string_view WithoutFragment(std::string_view url) { return url.substr(0, platform::SjisFind(url, "#")); }
+
 // The part of the page that the range markers frame.
 std::string_view ScannedText(std::string_view text, const std::string& start, const std::string& end) {
   const std::size_t p1 = start.empty() ? npos : platform::SjisFind(text, start);
@@ -197,6 +199,12 @@ void Collector::TakeAnchor(std::string_view element) {
     nextPage_ = u;
 
   if (Begins(href, mixiRoot_) && (Contains(href, "#comment") || Contains(href, "#write"))) return;
+  // Addresses that differ only in their fragment are one page, and a place
+  // in the page itself is no page to follow.
+  if (const std::size_t hash = platform::SjisFind(href, "#"); hash != npos) {
+    href.resize(hash);
+    if (href == WithoutFragment(pageUrl_) || href == WithoutFragment(r_.pageUrl)) return;
+  }
   if (!InScope(href, element)) return;
   if (Begins(href, folomyRoot_) && !NewFolomyTopic(href)) return;
 

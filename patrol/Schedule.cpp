@@ -151,6 +151,8 @@ bool RunAutomaticOnce() {
       if (Launch().runAutomatic) cancelled = Launch().runAutomatic();
     });
   }
+  // The run rebuilt the document rows without their state icons.
+  if (Hooks().RefreshDocListIcons) Hooks().RefreshDocListIcons();
   return a.quitAfterPatrol && !cancelled;
 }
 
@@ -211,7 +213,7 @@ void Timer3Timer() {
 
 namespace {
 
-void LaunchByHand(PatrolPage page, bool refreshIcons) {
+void LaunchByHand(PatrolPage page) {
   AppState& a = App();
   if (a.patrolBusy) {
     if (Launch().raise) Launch().raise();
@@ -219,7 +221,8 @@ void LaunchByHand(PatrolPage page, bool refreshIcons) {
   }
   if (Launch().runByHand) Launch().runByHand(page);
   if (page == PatrolPage::Mail) mailStartMarker.clear();
-  if (refreshIcons && Hooks().RefreshDocListIcons) Hooks().RefreshDocListIcons();
+  // The run rebuilt the document rows without their state icons.
+  if (Hooks().RefreshDocListIcons) Hooks().RefreshDocListIcons();
   if (a.quitAfterPatrol) RequestMainClose();
 }
 
@@ -231,11 +234,11 @@ void WebW1Click() {
     return;
   }
   App().patrolRunMode = 0;
-  LaunchByHand(PatrolPage::Web, true);
+  LaunchByHand(PatrolPage::Web);
 }
-void M7Click() { LaunchByHand(PatrolPage::Mail, true); }
-void SpeedButton16Click() { LaunchByHand(PatrolPage::File, true); }
-void A1Click() { LaunchByHand(PatrolPage::File, false); }
+void M7Click() { LaunchByHand(PatrolPage::Mail); }
+void SpeedButton16Click() { LaunchByHand(PatrolPage::File); }
+void A1Click() { LaunchByHand(PatrolPage::File); }
 
 void ConnectPatrolLaunchers(TMainForm& form) {
   const std::pair<const char*, void (*)()> items[] = {{"WebW1", &WebW1Click},

@@ -14,6 +14,10 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
                             std::size_t* unmapped) {
   std::size_t bad = 0;
   std::string out;
+  // A character that cannot be converted is skipped whole, so it gives one "?".
+  const std::string fromName = SjisToUpperAscii(from);
+  const bool fromSjis = fromName == "CP932" || fromName == "WINDOWS-31J";
+  const bool fromUtf8 = fromName == "UTF-8" || fromName == "UTF8";
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     if (unmapped) *unmapped = 0;
@@ -36,10 +40,10 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
     // EILSEQ or EINVAL: skip one input character and emit "?".
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::size_t skip = 1;
-    if (std::string_view(from) == "CP932" && srcLeft >= 2 &&
+    if (fromSjis && srcLeft >= 2 &&
         IsSjisPair(static_cast<unsigned char>(src[0]), static_cast<unsigned char>(src[1])))
       skip = 2;
-    else if (std::string_view(from) == "UTF-8") {
+    else if (fromUtf8) {
       unsigned char c = static_cast<unsigned char>(src[0]);
       std::size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
       skip = 1;
@@ -69,6 +73,13 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
   out.resize(used);
   if (unmapped) *unmapped = bad;
   return out;
+}
+
+bool CanConvertToSjis(const std::string& from) {
+  iconv_t cd = iconv_open("CP932", from.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(cd);
+  return true;
 }
 
 std::string SjisToUtf8(std::string_view sjis, std::size_t* unmapped) {

@@ -18,6 +18,8 @@ std::string QToSjis(const QString& text, std::size_t* unmapped = nullptr);
 // Converts between any two iconv encodings; unmappable input becomes "?".
 std::string ConvertEncoding(std::string_view in, const char* from, const char* to,
                             std::size_t* unmapped = nullptr);
+// True when iconv converts from the encoding name to CP932.
+bool CanConvertToSjis(const std::string& from);
 
 }  // namespace platform
 

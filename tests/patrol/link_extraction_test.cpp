@@ -240,6 +240,21 @@ TEST_F(LinkExtraction, FolomyTopicsPairedWithTheirDatesByOrder) {
   EXPECT_EQ(platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", App().tNewestForumDateTime), "2008/02/29 11:30:00");
 }
 
+TEST_F(LinkExtraction, AddressesDifferingOnlyInTheirFragmentAreOnePage) {
+  const std::string page = A("pr01.htm#_a", "Part A") + A("pr01.htm#_b", "Part B") + A("pr01.htm", "Whole") +
+                           A("index.htm#top", J("目次")) + A("http://h/d/index.htm#end", "End") +
+                           A("pr02.htm?q=1#x#y", "Two");
+  Collect(page, Request("http://h/d/index.htm#here"));
+  EXPECT_EQ(Urls(), Lines({"http://h/d/pr01.htm", "http://h/d/pr02.htm?q=1"}));
+  EXPECT_EQ(Texts(), Lines({"Part A", "Two"}));
+  EXPECT_EQ(lists.subAllURLList[0], "T\thttp://h/d/pr01.htm\thttp://h/d/pr02.htm?q=1\t");
+  // The second level finds a page, never a place in one.
+  SubLinkRequest r = Request("http://h/d/a.htm", "4");
+  r.secondLevel = true;
+  r.linkTextFilter = J("次へ");
+  EXPECT_EQ(Collect(A("b.htm#top", J("次へ")) + A("a.htm#foot", J("次へ")), r), "http://h/d/b.htm");
+}
+
 TEST_F(LinkExtraction, MixiCommentLinksAreDropped) {
   PointSitesAt("127.0.0.1:9");
   const std::string root = mixiRootUrl();

@@ -179,6 +179,37 @@ TEST_F(FetchFixture, ARefusedRequestNeverPassesForAnEarlierStatus) {
   EXPECT_NE(log.find("connect to 127.0.0.1"), std::string::npos);  // the transport error instead
 }
 
+TEST_F(FetchFixture, TransportFailuresAreLoggedWithAJapaneseReasonFirst) {
+  testing_support::RefusingPort refusing;
+  TestHttpServer plain, untrusted(TestHttpServer::Tls::Untrusted);
+  for (TestHttpServer* s : {&plain, &untrusted}) {
+    Serve(*s, "/", 200, "page");
+    s->Start();
+  }
+  fetcher_.HTTP2.SetCaFile(testing_support::TestCertificates::Get().CaFile());
+  RawTcpServer cutOff([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
+  });
+  std::string tlsToPlain = plain.Url("/");
+  tlsToPlain.replace(0, 4, "https");
+  const struct {
+    std::string url;
+    const char* reason;
+  } cases[] = {
+      {refusing.Url("/"), "接続を拒否されました ("},
+      {untrusted.Url("/"), "サーバーの証明書を信頼できません ("},
+      {tlsToPlain, "TLSの接続に失敗しました ("},
+      {cutOff.Url("/"), "受信が途中で切れました (200 OK; "},
+  };
+  for (const auto& k : cases) {
+    std::remove(dir_.file("ErrLog.txt").c_str());
+    EXPECT_EQ(Fetch("1", k.url), 9999) << k.url;
+    EXPECT_EQ(ErrLogRecords(), 4) << k.url;
+    EXPECT_NE(ErrLog().find(J("接続失敗しました") + "\r\n" + J(k.reason)), std::string::npos)
+        << k.url << "\n" << platform::SjisToUtf8(ErrLog());
+  }
+}
+
 TEST_F(FetchFixture, CertificatesThatDoNotVerifyFailAndAreLogged) {
   TestHttpServer good(TestHttpServer::Tls::Trusted), wrong(TestHttpServer::Tls::WrongName),
       untrusted(TestHttpServer::Tls::Untrusted);
@@ -233,7 +264,8 @@ TEST_F(FetchFixture, CancelAndAnInvalidProxyMakeNoRequest) {
   EXPECT_EQ(Fetch("1", srv.Url("/")), 9999);
   EXPECT_TRUE(srv.Requests().empty());
   EXPECT_EQ(ErrLogRecords(), 4);
-  EXPECT_NE(ErrLog().find("proxy"), std::string::npos);
+  EXPECT_NE(ErrLog().find(J("接続失敗しました") + "\r\n" + J("Proxy設定のポート番号が正しくありません") + " (70000)\r\n"),
+            std::string::npos);
 }
 
 TEST_F(FetchFixture, EventsKeepRunningDuringASlowResponse) {

@@ -139,4 +139,21 @@ class RawTcpServer {
 // A port on 127.0.0.1 where nothing listens (a connection is refused).
 int ClosedPort();
 
+// A port on 127.0.0.1 that refuses every connection while this object
+// lives: it holds a socket bound to the port that never listens, so nothing
+// else can take the port meanwhile.
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  int port() const { return port_; }
+  std::string Url(const std::string& path = "/") const;
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 }  // namespace testing_support
