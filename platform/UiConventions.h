@@ -1,6 +1,7 @@
 // What every window of the program shares: Qt's own dialogs and edit-box menus
-// in Japanese, and dialogs that open with the focus on their first input and a
-// tab order that follows the layout.
+// in Japanese, dialogs that open with the focus on their first input and a
+// tab order that follows the layout, and menus whose shared accelerator
+// letters step through the enabled items.
 #pragma once
 
 class QApplication;
@@ -14,13 +15,20 @@ namespace platform {
 // is missing) Qt's own texts stay English and nothing is said. True when loaded.
 bool InstallQtTranslation(QApplication& app);
 
-// Every dialog shown from now on gets the reading-order rules below.
+// Every dialog of the program shown from now on gets the reading-order rules
+// below; Qt's standard dialogs (file, folder, font, colour, message boxes,
+// text questions) keep their own focus.
 void InstallDialogFocusRules(QApplication& app);
 
-// Orders the tab chain of the dialog's visible inputs as they are read (rows
-// from top to bottom, left to right within a row) and puts the focus on the
-// first input (not a button). A tab page shown later gets the same rules.
+// Orders the tab chain of the dialog's visible controls as they are read
+// (rows from top to bottom, left to right within a row; a control disabled
+// now keeps its place for when it is enabled) and puts the focus on the first
+// enabled input (not a button). A tab page shown later gets the same rules.
 void ApplyReadingOrder(QWidget* dialog);
+
+// In every menu, repeated presses of an accelerator letter that several items
+// carry move the highlight through the enabled ones in turn.
+void InstallMenuAcceleratorRules(QApplication& app);
 
 // A dialog whose first input is not the first in reading order (the list of a
 // list dialog below its chooser) names it in this property.
@@ -41,7 +49,8 @@ void LimitComboWidths(QWidget* form, int chars = kComboWidthChars);
 // room left over, and a table wide enough to show every header whole.
 void FitColumnsToHeaders(QTableWidget* table);
 
-// The translation and the focus rules; called once at start-up.
+// The translation, the focus rules and the menu accelerator rules; called
+// once at start-up.
 void InstallUiConventions(QApplication& app);
 
 }  // namespace platform
