@@ -21,6 +21,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QRect>
+#include <QRegion>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -283,6 +285,40 @@ void FitColumnsToHeaders(QTableWidget* table) {
   const int rowHeader = rows->isHidden() ? 0 : rows->sizeHint().width();
   table->setMinimumWidth(columns + rowHeader + 2 * table->frameWidth() +
                          table->verticalScrollBar()->sizeHint().width());
+}
+
+QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens, int titleBarHeight) {
+  if (screens.empty()) return frame;
+  const int bar = std::max(titleBarHeight, 1);
+  const QRect strip(frame.left(), frame.top(), std::max(frame.width(), 1), bar);
+  QRegion onScreens;
+  for (const QRect& s : screens) onScreens += s;
+  if (QRegion(strip).subtracted(onScreens).isEmpty()) return frame;
+
+  // The screen that holds most of the title bar, else the one nearest to it.
+  std::size_t best = 0;
+  long long bestArea = -1, bestDistance = -1;
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    const QRect common = strip.intersected(screens[i]);
+    const long long area = common.isEmpty() ? 0 : 1LL * common.width() * common.height();
+    const QPoint c = strip.center();
+    const long long dx = c.x() < screens[i].left() ? screens[i].left() - c.x()
+                         : c.x() > screens[i].right() ? c.x() - screens[i].right() : 0;
+    const long long dy = c.y() < screens[i].top() ? screens[i].top() - c.y()
+                         : c.y() > screens[i].bottom() ? c.y() - screens[i].bottom() : 0;
+    const long long distance = dx * dx + dy * dy;
+    if (area > bestArea || (area == bestArea && area == 0 && distance < bestDistance)) {
+      best = i;
+      bestArea = area;
+      bestDistance = distance;
+    }
+  }
+  const QRect& area = screens[best];
+  const int width = std::min(frame.width(), area.width());
+  const int height = std::min(frame.height(), area.height());
+  const int left = std::clamp(frame.left(), area.left(), area.left() + area.width() - width);
+  const int top = std::clamp(frame.top(), area.top(), std::max(area.top(), area.top() + area.height() - bar));
+  return QRect(left, top, width, height);
 }
 
 void InstallMenuAcceleratorRules(QApplication& app) {

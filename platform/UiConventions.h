@@ -4,8 +4,11 @@
 // letters step through the enabled items.
 #pragma once
 
+#include <vector>
+
 class QApplication;
 class QComboBox;
+class QRect;
 class QTableWidget;
 class QWidget;
 
@@ -48,6 +51,13 @@ void LimitComboWidths(QWidget* form, int chars = kComboWidthChars);
 // Columns at least as wide as their header texts, the last one taking the
 // room left over, and a table wide enough to show every header whole.
 void FitColumnsToHeaders(QTableWidget* table);
+
+// The bounds of a window restored from its settings, such that its title bar
+// (the top titleBarHeight pixels of frame) lies on the screens' available
+// areas. A title bar that does already is left as it is; otherwise the window
+// is moved onto the screen its title bar lies on most (or the nearest one),
+// keeping its size where that fits the screen and cut to the screen where not.
+QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens, int titleBarHeight);
 
 // The translation, the focus rules and the menu accelerator rules; called
 // once at start-up.

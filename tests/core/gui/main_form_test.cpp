@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -448,6 +449,21 @@ TEST_F(MainFormTest, EveryWriteOfTheSettingsTakesTheWindowBoundsOfThatMoment) {
   const std::string line = ini.substr(at + 2, ini.find("\r\n", at + 2) - at - 2);
   EXPECT_NE(line.find("\t640\t420"), std::string::npos) << line;
   EXPECT_EQ(ini.find("\r\nsize_S=\r\n"), std::string::npos);
+}
+
+// A window saved with its frame above the top of the screen comes back with
+// its title bar on the screen, cut to the screen where it is larger.
+TEST_F(MainFormTest, RestoredWindowHasItsTitleBarOnTheScreen) {
+  ScriptedDialogs dialogs;
+  WriteSettings("Version=0.43\nsize_F=-1\t-20\t1000\t720\n");
+  TMainForm& f = Start();
+  ASSERT_NE(f.screen(), nullptr);
+  const QRect area = f.screen()->availableGeometry();
+  const QRect frame = f.frameGeometry();
+  EXPECT_GE(frame.top(), area.top());
+  EXPECT_GE(frame.left(), area.left());
+  EXPECT_EQ(f.width(), std::min(1000, area.width()));
+  EXPECT_EQ(f.height(), std::min(720, area.height()));
 }
 
 TEST_F(MainFormTest, ClosingBeforeStartupWritesNothing) {

@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QRect>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -130,6 +131,32 @@ TEST(UiConventions, SharedMenuAcceleratorStepsThroughTheEnabledItems) {
   PressKey(&menu, Qt::Key_P, "p");
   EXPECT_EQ(menu.activeAction(), pdf->menuAction());
   menu.close();
+}
+
+// Restored bounds whose title bar lies off the screens come back onto one,
+// keeping their size where it fits; bounds on the screens stay as they are.
+TEST(UiConventions, RestoredWindowKeepsItsTitleBarOnAScreen) {
+  const QRect left(0, 0, 1024, 768), right(1024, 0, 1280, 1024);
+  struct Case {
+    const char* what;
+    std::vector<QRect> screens;
+    QRect frame, expected;
+  } cases[] = {
+      {"on the screen", {left}, {10, 20, 600, 400}, {10, 20, 600, 400}},
+      {"only the lower part off the screen", {left}, {10, 500, 600, 400}, {10, 500, 600, 400}},
+      {"frame above the top", {left}, {-1, -20, 1000, 720}, {0, 0, 1000, 720}},
+      {"too large for the screen", {left}, {-1, -20, 1400, 900}, {0, 0, 1024, 768}},
+      {"title bar beyond the right edge", {left}, {900, 100, 600, 400}, {424, 100, 600, 400}},
+      {"below the bottom", {left}, {100, 2000, 600, 400}, {100, 738, 600, 400}},
+      {"across two screens", {left, right}, {800, 100, 600, 400}, {800, 100, 600, 400}},
+      {"above the second screen", {left, right}, {1500, -300, 600, 400}, {1500, 0, 600, 400}},
+      {"on a screen since removed", {left}, {1500, 100, 600, 400}, {424, 100, 600, 400}},
+      {"no screen known", {}, {-50, -50, 600, 400}, {-50, -50, 600, 400}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(platform::KeepTitleBarOnScreen(c.frame, c.screens, 30), c.expected);
+  }
 }
 
 }  // namespace
