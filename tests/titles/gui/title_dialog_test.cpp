@@ -19,7 +19,9 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTableWidget>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -468,6 +470,35 @@ TEST_F(TitleDialogTest, EachSettingsMenuPageStoresItsOptionString) {
   }
   EXPECT_EQ(timerStarts_, 1) << "only the schedule page switched the timer on";
   EXPECT_EQ(transferUpdates, static_cast<int>(cases.size()));
+}
+
+// Every opening, the first one too, is wide enough for all the tabs it shows:
+// none hides behind scroll arrows.
+TEST_F(TitleDialogTest, EveryOpeningShowsAllItsTabs) {
+  const std::pair<const char*, std::function<void()>> openings[] = {
+      {"mail settings", [] { ShowCommonSettings(3); }},
+      {"mail settings again", [] { ShowCommonSettings(3); }},
+      {"schedule settings", [] { ShowCommonSettings(5); }},
+      {"new title", [] { OpenNewTitleDialog(); }},
+  };
+  for (const auto& [what, open] : openings) {
+    SCOPED_TRACE(what);
+    int shownTabs = 0;
+    Script([&](TForm2& f) {
+      QApplication::processEvents();
+      QTabBar* bar = W<QTabWidget>(f, "PageControl1")->tabBar();
+      for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->isTabVisible(i)) continue;
+        ++shownTabs;
+        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i)))
+            << bar->tabText(i).toStdString() << " lies outside the tab bar of width " << bar->width();
+      }
+      for (QToolButton* arrow : bar->findChildren<QToolButton*>()) EXPECT_FALSE(arrow->isVisible());
+      Btn(f, "Button2")->click();
+    });
+    open();
+    EXPECT_GE(shownTabs, 6);
+  }
 }
 
 TEST_F(TitleDialogTest, UnchangedCommonSettingsComposeTheFullStrings) {
