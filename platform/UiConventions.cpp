@@ -14,6 +14,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -34,6 +37,7 @@
 #include <QToolButton>
 #include <QTranslator>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace platform {
@@ -285,6 +289,20 @@ void FitColumnsToHeaders(QTableWidget* table) {
   const int rowHeader = rows->isHidden() ? 0 : rows->sizeHint().width();
   table->setMinimumWidth(columns + rowHeader + 2 * table->frameWidth() +
                          table->verticalScrollBar()->sizeHint().width());
+}
+
+void FitWidthToTabs(QTabWidget* tabs) {
+  // The room a window of the screen leaves its tab widget: the screen less
+  // the layout margins around the tabs and the window's frame.
+  int reserve = 2 * tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 16;
+  for (QWidget* w = tabs->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+    if (const QLayout* layout = w->layout()) {
+      const QMargins m = layout->contentsMargins();
+      reserve += m.left() + m.right();
+    }
+  const QScreen* screen = tabs->screen();
+  const int room = screen ? screen->availableGeometry().width() - reserve : std::numeric_limits<int>::max();
+  tabs->setUsesScrollButtons(tabs->tabBar()->sizeHint().width() > room);
 }
 
 QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens, int titleBarHeight) {

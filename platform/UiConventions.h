@@ -9,6 +9,7 @@
 class QApplication;
 class QComboBox;
 class QRect;
+class QTabWidget;
 class QTableWidget;
 class QWidget;
 
@@ -51,6 +52,12 @@ void LimitComboWidths(QWidget* form, int chars = kComboWidthChars);
 // Columns at least as wide as their header texts, the last one taking the
 // room left over, and a table wide enough to show every header whole.
 void FitColumnsToHeaders(QTableWidget* table);
+
+// Tabs that all show, none behind scroll arrows, as far as the screen has
+// room for them: the tab widget (and so its window) is at least as wide as
+// its shown tabs unless that is wider than the screen. Call it again when
+// tabs are shown or hidden.
+void FitWidthToTabs(QTabWidget* tabs);
 
 // The bounds of a window restored from its settings, such that its title bar
 // (the top titleBarHeight pixels of frame) lies on the screens' available
