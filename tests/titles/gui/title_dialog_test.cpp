@@ -472,6 +472,24 @@ TEST_F(TitleDialogTest, EachSettingsMenuPageStoresItsOptionString) {
   EXPECT_EQ(transferUpdates, static_cast<int>(cases.size()));
 }
 
+// The captions of the JPEG page options and of the forum log's folder.
+TEST_F(TitleDialogTest, CaptionsOfTheImageAndForumPages) {
+  TForm2 f;
+  const std::pair<const char*, const char*> captions[] = {
+      {"Label87", "出力ｻｲｽﾞ(横×縦)："}, {"Label89", "文字行数："},
+      {"Label53", "行間："},             {"Label60", "行末調整："},
+      {"Label93", "ﾌｫﾙﾀﾞ名先頭文字："},  {"Label94", "連番桁数："},
+      {"Label95", "連番開始："},         {"Label91", "ﾌｧｲﾙ名先頭文字："},
+      {"Label92", "連番桁数："},         {"Label96", "連番開始："},
+      {"Label97", "分割番号の桁数："},   {"Label55", "出力先："},
+  };
+  for (const auto& [name, caption] : captions) {
+    const QLabel* label = f.findChild<QLabel*>(name);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_EQ(label->text(), U(caption)) << name;
+  }
+}
+
 // Every opening, the first one too, is wide enough for all the tabs it shows:
 // none hides behind scroll arrows.
 TEST_F(TitleDialogTest, EveryOpeningShowsAllItsTabs) {
