@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -281,11 +280,8 @@ void TMainForm::FormShow() {
       } else {
         // Stored bounds that put the title bar off every screen (a screen
         // since removed, a frame saved above the top) are brought back on.
-        std::vector<QRect> screens;
-        for (const QScreen* s : QGuiApplication::screens()) screens.push_back(s->availableGeometry());
-        const QRect bounds = platform::KeepTitleBarOnScreen(
-            QRect(form->left, form->top, std::max(form->width, 100), std::max(form->height, 100)), screens,
-            f_.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+        const QRect bounds = platform::RestoredWindowBounds(
+            &f_, QRect(form->left, form->top, std::max(form->width, 100), std::max(form->height, 100)));
         f_.move(bounds.topLeft());
         if (!form->maximized) f_.PlaceFrameOnceFramed(bounds.left(), bounds.top());
         f_.resize(bounds.size());

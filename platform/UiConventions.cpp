@@ -339,6 +339,12 @@ QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens
   return QRect(left, top, width, height);
 }
 
+QRect RestoredWindowBounds(const QWidget* window, const QRect& stored) {
+  std::vector<QRect> screens;
+  for (const QScreen* s : QGuiApplication::screens()) screens.push_back(s->availableGeometry());
+  return KeepTitleBarOnScreen(stored, screens, window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+}
+
 void InstallMenuAcceleratorRules(QApplication& app) {
   static MenuAcceleratorFilter* filter = nullptr;
   if (filter) return;

@@ -65,6 +65,9 @@ void FitWidthToTabs(QTabWidget* tabs);
 // is moved onto the screen its title bar lies on most (or the nearest one),
 // keeping its size where that fits the screen and cut to the screen where not.
 QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens, int titleBarHeight);
+// The same over the available areas of the screens in use, for a window of
+// the program about to take its stored bounds.
+QRect RestoredWindowBounds(const QWidget* window, const QRect& stored);
 
 // The translation, the focus rules and the menu accelerator rules; called
 // once at start-up.
