@@ -34,6 +34,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/UiConventions.h"
 #include "ui_MainForm.h"
 
 TMainForm* MainForm = nullptr;
@@ -277,9 +278,13 @@ void TMainForm::FormShow() {
         if (QScreen* screen = f_.screen())
           f_.move(screen->availableGeometry().center() - f_.rect().center());
       } else {
-        f_.move(form->left, form->top);
-        if (!form->maximized) f_.PlaceFrameOnceFramed(form->left, form->top);
-        f_.resize(std::max(form->width, 100), std::max(form->height, 100));
+        // Stored bounds that put the title bar off every screen (a screen
+        // since removed, a frame saved above the top) are brought back on.
+        const QRect bounds = platform::RestoredWindowBounds(
+            &f_, QRect(form->left, form->top, std::max(form->width, 100), std::max(form->height, 100)));
+        f_.move(bounds.topLeft());
+        if (!form->maximized) f_.PlaceFrameOnceFramed(bounds.left(), bounds.top());
+        f_.resize(bounds.size());
         if (form->maximized) f_.setWindowState(f_.windowState() | Qt::WindowMaximized);
       }
       if (tree && tree->width > 0) f_.ui_->Panel1->setFixedWidth(tree->width);

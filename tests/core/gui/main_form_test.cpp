@@ -6,8 +6,10 @@
 
 #include "tests/support/GuiApp.h"
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -448,6 +450,46 @@ TEST_F(MainFormTest, EveryWriteOfTheSettingsTakesTheWindowBoundsOfThatMoment) {
   const std::string line = ini.substr(at + 2, ini.find("\r\n", at + 2) - at - 2);
   EXPECT_NE(line.find("\t640\t420"), std::string::npos) << line;
   EXPECT_EQ(ini.find("\r\nsize_S=\r\n"), std::string::npos);
+}
+
+// A window saved with its frame above the top of the screen comes back with
+// its title bar on the screen, cut to the screen where it is larger.
+TEST_F(MainFormTest, RestoredWindowHasItsTitleBarOnTheScreen) {
+  ScriptedDialogs dialogs;
+  WriteSettings("Version=0.43\nsize_F=-1\t-20\t1000\t720\n");
+  TMainForm& f = Start();
+  ASSERT_NE(f.screen(), nullptr);
+  const QRect area = f.screen()->availableGeometry();
+  const QRect frame = f.frameGeometry();
+  EXPECT_GE(frame.top(), area.top());
+  EXPECT_GE(frame.left(), area.left());
+  EXPECT_EQ(f.width(), std::min(1000, area.width()));
+  EXPECT_EQ(f.height(), std::min(720, area.height()));
+}
+
+// In the File menu "P" reaches "pdfﾌｧｲﾙ転送(&P)" although the items before it
+// that carry the same letter are disabled.
+TEST_F(MainFormTest, FileMenuAcceleratorPassesDisabledItemsBy) {
+  ScriptedDialogs dialogs;
+  std::string copy;
+  for (int item = 1; item <= 27; ++item) copy += std::string(item == 26 ? "1" : "0") + "\t";
+  WriteSettings("Version=0.43\nNotForPalm=2\nfileCopyDir=" + copy + "\n");
+  TMainForm& f = Start();
+  auto* file = f.findChild<QMenu*>("File1");
+  ASSERT_NE(file, nullptr);
+  file->popup(QPoint(0, 0));
+  ASSERT_TRUE(file->isVisible());
+  ASSERT_TRUE(Item("K7")->isVisible());
+  EXPECT_FALSE(Item("K7")->isEnabled()) << "no document selected";
+  EXPECT_FALSE(f.findChild<QMenu*>("PocketPC1")->menuAction()->isEnabled());
+  QAction* pdf = f.findChild<QMenu*>("T8")->menuAction();
+  ASSERT_TRUE(pdf->isEnabled());
+  for (int press = 0; press < 2; ++press) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, "p");
+    QApplication::sendEvent(file, &key);
+    EXPECT_EQ(file->activeAction(), pdf) << "press " << press + 1;
+  }
+  file->close();
 }
 
 TEST_F(MainFormTest, ClosingBeforeStartupWritesNothing) {

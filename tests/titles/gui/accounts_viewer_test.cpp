@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -385,6 +386,13 @@ TEST_F(PreFormatViewer, GeometryIsStoredAtCloseAndTakenAtTheNextOpening) {
   // A hand-edited value that is no number falls back to the designed size.
   App().size_F8 = "a\tb\tc\td";
   Open(0, [&](TForm8& v) { EXPECT_EQ(v.size(), QSize(544, 375)); });
+  // Bounds whose title bar lies above the screen come back onto it.
+  App().size_F8 = "-5\t-40\t600\t400";
+  Open(0, [&](TForm8& v) {
+    const QRect area = v.screen()->availableGeometry();
+    EXPECT_EQ(v.pos(), area.topLeft());
+    EXPECT_EQ(v.size(), QSize(600, 400));
+  });
 }
 
 TEST_F(PreFormatViewer, OpenReplacesTheTextWithoutLinkPages) {
