@@ -370,7 +370,9 @@ void TMainForm::closeEvent(QCloseEvent* e) {
 // stored from, so an unmoved window reopens where it was.
 void TMainForm::PlaceFrameOnceFramed(int left, int top) {
   auto* poll = new QTimer(this);
-  auto deadline = std::make_shared<int>(40);  // 2 s of 50 ms looks
+  // The window manager may take long to frame the window on a busy machine:
+  // look for half a minute (a window that is never framed stops there).
+  auto deadline = std::make_shared<int>(600);
   connect(poll, &QTimer::timeout, this, [this, poll, deadline, left, top] {
     const QRect frame = frameGeometry();
     const bool framed = isVisible() && frame != geometry();
