@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -282,7 +281,8 @@ TEST_F(MainFormTest, UpdateEditStateMatrix) {
 
   // Text with a selection, empty clipboard.
   QGuiApplication::clipboard()->clear();
-  f.RichEdit1()->setPlainText("line one\nline two");
+  QApplication::processEvents();  // the editor shows the document
+  f.RichEdit1()->insertPlainText("line one\nline two");
   f.RichEdit1()->selectAll();
   f.UpdateEditState();
   for (const char* n : {"SpeedButton1", "SaveBtn", "SaveItem", "SelectAll1", "S1", "I1", "SelectAll2", "S2", "I2",
