@@ -274,3 +274,40 @@ TEST_F(UserFlows, LongJapaneseTitleAndUtf8FileBothGiveTheirPdb) {
   EXPECT_NE(decodedPdb(App().docNameList[1]).find(J("Debian リファレンスの本文")), std::string::npos);
   Close();
 }
+
+// A file opened in the editor and changed there by the user: the install
+// that follows formats the changed text, and the unformatted copy holds it.
+TEST_F(UserFlows, AnEditInTheEditorIsWhatTheNextInstallFormats) {
+  const std::string pdbDir = dir_.file("pdb");
+  fs::create_directories(pdbDir);
+  const std::string note = dir_.file("note.txt");
+  WriteFile(note, J("一行目の本文\r\n二行目の本文\r\n"));
+  ScriptedDialogs dialogs;
+  Start();
+  App().NotForPalm = "2";
+  App().fileCopyDir = "1\t0\t" + pdbDir + "\t\t0\t\t";
+  dialogs.ExpectOpen({note});
+  Trigger("OpenItem");
+  ASSERT_TRUE(ShownText().contains(U("二行目の本文")));
+
+  // The user replaces a word and adds a line at the end.
+  ASSERT_TRUE(Editor()->find(U("二行目")));
+  Editor()->insertPlainText(U("直した行"));
+  Editor()->moveCursor(QTextCursor::End);
+  Editor()->insertPlainText(U("足した行"));
+
+  SetInstallDialogRunner([](InstallDialogModel& model) {
+    TForm1 f(model);
+    f.show();
+    f.findChild<QPushButton*>("Button1")->click();  // 全実行
+  });
+  Trigger("I1");
+  ASSERT_EQ(App().docNameList.Count(), 1u);
+  const std::string txtName = platform::DiskFileName(App().docNameList[0], ".txt");
+  EXPECT_EQ(ReadFile(WorkFile("02F/" + txtName)), J("一行目の本文\r\n直した行の本文\r\n足した行\r\n"));
+  const std::string formatted = ReadFile(WorkFile("USER/" + txtName));
+  EXPECT_NE(formatted.find(J("直した行の本文")), std::string::npos) << platform::SjisToUtf8(formatted);
+  EXPECT_NE(formatted.find(J("足した行")), std::string::npos);
+  EXPECT_EQ(formatted.find(J("二行目")), std::string::npos);
+  Close();
+}

@@ -6,21 +6,26 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 
 #include "core/AppState.h"
+#include "core/EditorView.h"
 #include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/MainForm.h"
 #include "core/MainHooks.h"
 #include "core/Status.h"
+#include "core/ViewHooks.h"
 #include "docbuild/DocCommands.h"
 #include "docbuild/DocumentList.h"
 #include "docbuild/DocumentViewer.h"
@@ -38,6 +43,18 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 
 namespace {
+
+// Clipboard data that counts the reads of its text.
+class CountingText : public QMimeData {
+ public:
+  mutable int reads = 0;
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    if (mimeType == "text/plain") ++reads;
+    return QMimeData::retrieveData(mimeType, type);
+  }
+};
 
 class DocListGuiTest : public ::testing::Test {
  protected:
@@ -245,19 +262,62 @@ TEST_F(DocListGuiTest, SaveAllFromTheMenu) {
   EXPECT_EQ(all.rfind("$$", 0), 0u);
 }
 
-// The viewer filters the events of the index tree and the list. When the
-// window goes, the editor may go first: the filters meet the tree's and the
-// list's last events without it.
-TEST_F(DocListGuiTest, TheEditorGoingFirstLeavesTheFiltersHarmless) {
-  CopyFolderMode();
-  QuickInstallThree();
-  delete form_->RichEdit1();
-  for (QWidget* w : {static_cast<QWidget*>(form_->TreeView1()), static_cast<QWidget*>(List())}) {
-    QEvent event(QEvent::User);
-    QApplication::sendEvent(w, &event);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
+// The viewer filters the events of the editor, the index tree and the list.
+// When the window goes, the editor may go before the others: their last
+// events must not reach for it. Its memory is spoilt once it has gone, so
+// that any use of it would fail at once.
+TEST(DocumentViewerLifetime, TheEditorGoingFirstIsNeverUsedAgain) {
+  GuiApp();
+  ResetViewHooks();
+  auto window = std::make_unique<QWidget>();
+  alignas(QPlainTextEdit) unsigned char storage[sizeof(QPlainTextEdit)];
+  auto* editor = new (storage) QPlainTextEdit(window.get());
+  auto* tree = new QTreeWidget(window.get());
+  auto* list = new QTreeWidget(window.get());
+  QToolButton* buttons[4];
+  for (QToolButton*& b : buttons) b = new QToolButton(window.get());
+  auto view = std::make_unique<EditorView>(editor);
+  ViewerWidgets w;
+  w.view = view.get();
+  w.tree = tree;
+  w.list = list;
+  w.last = buttons[0];
+  w.next = buttons[1];
+  w.previous = buttons[2];
+  w.first = buttons[3];
+  DocumentViewer viewer(w);
+  window->show();
+  QApplication::processEvents();
+
+  editor->~QPlainTextEdit();
+  std::memset(storage, 0xA5, sizeof storage);
+  for (QWidget* target : {static_cast<QWidget*>(tree), static_cast<QWidget*>(list)}) {
+    QEvent user(QEvent::User);
+    QApplication::sendEvent(target, &user);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(target, &space);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(target, &release);
   }
-  form_.reset();
-  EXPECT_EQ(MainForm, nullptr);
+  window.reset();  // the tree and the list go while the viewer still filters them
+  EXPECT_EQ(viewer.LinkAt(QPoint(1, 1)), "");
+  EXPECT_EQ(viewer.FirstVisibleLine(), 0);
+}
+
+// The command states only ask whether the clipboard holds text; the quick
+// install reads its text once and builds the document from it.
+TEST_F(DocListGuiTest, QuickInstallReadsTheClipboardOnce) {
+  CopyFolderMode();
+  form_->Item("SpeedButton7")->setVisible(true);  // as a window started in this mode shows it
+  auto* clip = new CountingText;
+  clip->setText("clipboard text\nsecond line");
+  QGuiApplication::clipboard()->setMimeData(clip);
+  form_->UpdateEditState();
+  EXPECT_TRUE(form_->Item("SpeedButton7")->isEnabled());
+  EXPECT_EQ(clip->reads, 0);
+  form_->Item("SpeedButton7")->trigger();
+  EXPECT_EQ(clip->reads, 1);
+  ASSERT_EQ(List()->topLevelItemCount(), 1);
+  EXPECT_TRUE(ShownText().contains("clipboard text"));
+  EXPECT_EQ(clip->reads, 1);
 }
