@@ -346,12 +346,13 @@ DocumentViewer::~DocumentViewer() {
     if (o) o->removeEventFilter(this);
 }
 
-QPlainTextEdit* DocumentViewer::Editor() const { return editor_; }
-
 bool DocumentViewer::Shown() const { return view_ && editor_ && view_->ShowsDocument(); }
 
 DocumentViewer::Decorations& DocumentViewer::Decor() {
-  if (decor_.revision != EditorRevision()) decor_ = Decorations{EditorRevision()};
+  if (decor_.revision != EditorRevision()) {
+    decor_ = Decorations{};
+    decor_.revision = EditorRevision();
+  }
   return decor_;
 }
 

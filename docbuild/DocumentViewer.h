@@ -147,7 +147,6 @@ class DocumentViewer : public QObject {
     int topLine = 0;                // 1-based line scrolled to the top; 0 the start
   };
   Decorations& Decor();
-  QPlainTextEdit* Editor() const;
   bool Shown() const;
   void BeforeShow();
   void AfterShow();
