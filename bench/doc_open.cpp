@@ -1,15 +1,17 @@
 // Opening a 2,000,000-character stored document in the viewer: reading it,
-// putting it into the editor, colouring its links and building its index
-// tree, as selecting its list row does. Also the link scan alone.
+// putting it into the document, and the editor showing it with its links
+// coloured and its index tree built, as selecting its list row does. Also the
+// link scan alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
 
 #include "core/AppState.h"
+#include "core/EditorView.h"
 #include "core/Globals.h"
 #include "docbuild/DocumentViewer.h"
 #include "platform/Codec.h"
@@ -55,7 +57,8 @@ std::string MakeDocument(std::size_t chars) {
 
 struct Scene {
   std::filesystem::path dir;
-  QTextEdit editor;
+  QPlainTextEdit editor;
+  EditorView view{&editor};
   QTreeWidget tree, list;
   QToolButton b10, b11, b12, b13;
   std::unique_ptr<DocumentViewer> viewer;
@@ -72,7 +75,7 @@ struct Scene {
     list.setColumnCount(3);
     TreeDocList(&list).AddRow("big", "");
     ViewerWidgets w;
-    w.editor = &editor;
+    w.view = &view;
     w.tree = &tree;
     w.list = &list;
     w.last = &b10;
@@ -80,6 +83,7 @@ struct Scene {
     w.previous = &b12;
     w.first = &b13;
     viewer = std::make_unique<DocumentViewer>(w);
+    editor.setLineWrapMode(QPlainTextEdit::NoWrap);
     editor.resize(800, 600);
     editor.show();
   }
@@ -92,7 +96,7 @@ void BM_OpenAndColour2MChars(benchmark::State& state) {
   std::size_t chars = 0;
   for (auto _ : state) {
     s.viewer->OpenSelectedDoc(0);
-    QApplication::processEvents();  // the layout and the first paint
+    QApplication::processEvents();  // the showing, the layout and the first paint
     chars = static_cast<std::size_t>(s.editor.document()->characterCount());
     benchmark::DoNotOptimize(chars);
   }

@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -23,6 +22,7 @@
 
 #include "core/About.h"
 #include "core/AppState.h"
+#include "core/EditorView.h"
 #include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/MainGlue.h"
@@ -44,20 +44,6 @@ namespace {
 std::vector<std::function<void(TMainForm&)>>& Extensions() {
   static std::vector<std::function<void(TMainForm&)>> list;
   return list;
-}
-
-// Editor text (QString, "\n") <-> CP932 with CR LF.
-std::string EditorToSjis(const QString& text) {
-  QString t = text;
-  t.replace("\n", "\r\n");
-  return platform::QToSjis(t);
-}
-
-QString SjisToEditor(const std::string& sjis) {
-  QString t = platform::SjisToQ(sjis);
-  t.replace("\r\n", "\n");
-  t.replace('\r', '\n');
-  return t;
 }
 
 QString DocImageMark(int image) {
@@ -111,7 +97,7 @@ TMainForm::~TMainForm() {
   if (MainForm == this) MainForm = nullptr;
 }
 
-QTextEdit* TMainForm::RichEdit1() const { return ui_ ? ui_->RichEdit1 : nullptr; }
+QPlainTextEdit* TMainForm::RichEdit1() const { return ui_ ? ui_->RichEdit1 : nullptr; }
 QTreeWidget* TMainForm::ListView1() const { return ui_ ? ui_->ListView1 : nullptr; }
 QTreeWidget* TMainForm::TreeView1() const { return ui_ ? ui_->TreeView1 : nullptr; }
 QPlainTextEdit* TMainForm::Memo1() const { return ui_ ? ui_->Memo1 : nullptr; }
@@ -155,6 +141,7 @@ void TMainForm::FormCreate() {
   ui_->Memo1->hide();
   ui_->D5->menuAction()->setVisible(false);
 
+  editorView_ = new EditorView(ui_->RichEdit1, this);
   ConnectSinks();
 
   auto guarded = [this](void (TMainForm::*fn)()) {
@@ -162,8 +149,9 @@ void TMainForm::FormCreate() {
   };
   for (QMenu* m : {ui_->File1, ui_->T2, ui_->K1, ui_->Help1})
     connect(m, &QMenu::aboutToShow, this, guarded(&TMainForm::File1Click));
-  connect(ui_->RichEdit1, &QTextEdit::textChanged, this, guarded(&TMainForm::RichEdit1Change));
-  connect(ui_->RichEdit1, &QTextEdit::selectionChanged, this, guarded(&TMainForm::RichEdit1SelectionChange));
+  connect(ui_->RichEdit1, &QPlainTextEdit::textChanged, this, guarded(&TMainForm::RichEdit1Change));
+  connect(ui_->RichEdit1, &QPlainTextEdit::selectionChanged, this, guarded(&TMainForm::RichEdit1SelectionChange));
+  connect(editorView_, &EditorView::shown, this, guarded(&TMainForm::RichEdit1Change));
   connect(ui_->ListView1, &QTreeWidget::itemSelectionChanged, this, guarded(&TMainForm::UpdateEditState));
   connect(ui_->font11, &QAction::triggered, this, guarded(&TMainForm::font11Click));
   connect(ui_->font12, &QAction::triggered, this, guarded(&TMainForm::font11Click));
@@ -188,15 +176,18 @@ void TMainForm::FormCreate() {
 void TMainForm::ConnectSinks() {
   SetStatusSink([this](const std::string& text) {
     ui_->StatusBar->showMessage(platform::SjisToQ(text));
-    ui_->StatusBar->repaint();
+    // During long work the bar is painted at once at most every 100 ms; the
+    // last text is painted anyway when control returns.
+    if (!statusPainted_.isValid() || statusPainted_.elapsed() >= 100) {
+      ui_->StatusBar->repaint();
+      statusPainted_.start();
+    }
   });
   SetTraceSink([this](const std::string& line) { ui_->Memo1->appendPlainText(platform::SjisToQ(line)); });
   SetMainCloseSink([this] { RequestClose(); });
   SetSettingsGeometrySource([this] { StoreGeometry(); });
 
   ViewSinks v;
-  v.getEditorText = [this] { return EditorToSjis(ui_->RichEdit1->toPlainText()); };
-  v.setEditorText = [this](const std::string& s) { ui_->RichEdit1->setPlainText(SjisToEditor(s)); };
   v.setCaption = [this](const std::string& s) { setWindowTitle(platform::SjisToQ(s)); };
   v.addDocListRow = [this](const std::string& name, int image) {
     auto* item = new QTreeWidgetItem(ui_->ListView1);
@@ -302,8 +293,7 @@ void TMainForm::FormShow() {
     void ApplyDeviceMode() override { f_.ApplyDeviceMode(); }
     void ApplyFonts() override { f_.ApplyFonts(); }
     void ResetEditor() override {
-      f_.ui_->RichEdit1->clear();
-      f_.ui_->RichEdit1->document()->setModified(false);
+      SetEditorText("");
       f_.ui_->RichEdit1->setFocus();
     }
     int DocListRowCount() override { return f_.ui_->ListView1->topLevelItemCount(); }
@@ -408,6 +398,8 @@ void TMainForm::FormCloseQuery() {
 
 void TMainForm::FormDestroy() {
   if (timer3_) timer3_->stop();
+  delete editorView_;
+  editorView_ = nullptr;
   SetStatusSink({});
   SetTraceSink({});
   SetMainCloseSink({});
@@ -488,12 +480,15 @@ void TMainForm::ApplyFonts() {
 
 void TMainForm::UpdateEditState() {
   EditInputs in;
-  QTextEdit* ed = ui_->RichEdit1;
-  in.hasText = !ed->document()->isEmpty();
-  in.hasSelection = ed->textCursor().hasSelection();
+  QPlainTextEdit* ed = ui_->RichEdit1;
+  // Until the editor shows the document, the document answers for it.
+  const bool shown = editorView_ && editorView_->ShowsDocument();
+  in.hasText = shown ? !ed->document()->isEmpty() : !EditorBufferText().empty();
+  in.hasSelection = shown && ed->textCursor().hasSelection();
+  // The clipboard's formats only: its text is read by the command that pastes it.
   const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-  in.clipboardText = mime && mime->hasText() && !mime->text().isEmpty();
-  in.canUndo = ed->document()->isUndoAvailable();
+  in.clipboardText = mime && mime->hasText();
+  in.canUndo = shown && ed->document()->isUndoAvailable();
   in.listRows = ui_->ListView1->topLevelItemCount();
   in.selectedRows = static_cast<int>(ui_->ListView1->selectedItems().size());
   for (const auto& [name, enabled] : ComputeEditState(in))
@@ -619,7 +614,7 @@ void TMainForm::ShowIndexPanel(bool show) {
   ui_->Panel1->setVisible(show);
   ui_->QuarnIndexI1->setChecked(show);
   if (show && Hooks().BuildIndexTree) {
-    const QString text = ui_->RichEdit1->toPlainText();
-    Hooks().BuildIndexTree(platform::QToSjis(text.section('\n', 0, 0)));
+    const std::string& text = EditorText();
+    Hooks().BuildIndexTree(text.substr(0, text.find_first_of("\r\n")));
   }
 }

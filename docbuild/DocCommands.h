@@ -2,6 +2,8 @@
 // Palm device dialog and the preview to the main window's controls and hooks.
 #pragma once
 #include <QObject>
+#include <QString>
+#include <functional>
 #include <memory>
 
 class TMainForm;
@@ -29,7 +31,15 @@ class DocCommands : public QObject {
 
  private:
   void Connect(const char* name, std::function<void()> handler);
+  // The clipboard's text, read at most once per command.
+  const QString& ClipboardText();
+  void ForgetClipboard();
+  // Pastes the clipboard's text at the caret; into an emptied editor it goes
+  // into the document in one step.
+  void PasteAtCaret();
   TMainForm& form_;
+  QString clipboard_;
+  bool clipboardRead_ = false;
   std::unique_ptr<TreeDocList> list_;
   DocumentViewer* viewer_ = nullptr;
 };

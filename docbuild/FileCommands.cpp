@@ -57,10 +57,10 @@ std::string ReadOrThrow(const std::string& path) {
   return *text;
 }
 
-void PutTextInEditor(const std::string& text) {
+void PutTextInEditor(std::string text) {
   App().editStrList.SetText(text);
-  SetEditorText(text);
   if (FileHooks().SelectFontForText) FileHooks().SelectFontForText(text);
+  SetEditorText(std::move(text));
 }
 
 void SelectLastRow() {
@@ -184,7 +184,7 @@ void HtmlFileToEditor(const std::string& path) {
   if (debugMode) a.editStrList.SaveToFile(platform::JoinPath(workDir, "editstr.txt"));
   ShowStatus(J("HTMLタグ削除中・・・・"));
   text = HtmlToPlainText(text, a.urlOption == "0" ? 0 : 1, a.lineStrLength, charset);
-  PutTextInEditor(text);
+  PutTextInEditor(std::move(text));
 }
 
 void QuickInstallFile(const std::string& path) {
@@ -196,9 +196,9 @@ void QuickInstallFile(const std::string& path) {
   ShowStatus(name + J("を読み込み中・・・・"));
   SetMainWindowCaption(a.programTitle + " - " + name);
   if (!IsHtmlPath(path)) {
-    const std::string text = PlainTextToShiftJis(ReadOrThrow(path));
+    std::string text = PlainTextToShiftJis(ReadOrThrow(path));
     a.editStrList.SetText(text);
-    SetEditorText(text);
+    SetEditorText(std::move(text));
   } else {
     HtmlFileToEditor(path);
   }

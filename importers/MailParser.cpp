@@ -244,7 +244,7 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     since = std::max(since, mailDate);
     a.MailInstallDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", since);
 
-    const MailText h = MakeMailText(lines, m.begin, m.end, mailerKind == kMailReceived, option, lineStrLength);
+    MailText h = MakeMailText(lines, m.begin, m.end, mailerKind == kMailReceived, option, lineStrLength);
     RunSettings& run = Run();
     run.nextDocTitle.clear();
     if (Item(option, 8) == "1") {
@@ -260,8 +260,8 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
       collected += h.text;
       continue;
     }
-    SetEditorText(h.text);
     if (FileHooks().SelectFontForText) FileHooks().SelectFontForText(h.text);
+    SetEditorText(std::move(h.text));
     if (keepLog) ParseNiftyMailHeader(static_cast<int>(k + 1), h.date, h.from, h.subject);
     count += Install(3);
     SetBusyCursor(true);

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Status.h"
+#include "core/ViewHooks.h"
 #include "docbuild/DocumentList.h"
 #include "docbuild/FileCommands.h"
 #include "docbuild/InstallPipeline.h"
@@ -61,6 +62,9 @@ void SaveMailLog() {
 void RunPatrol(PatrolState& state, const PatrolRunView& view, bool byHand) {
   AppState& a = App();
   PatrolStages& stages = Stages();
+  // No page or mail of the run is shown: the editor shows the last document
+  // once the run ends.
+  const EditorViewHold hold;
   const auto step = [byHand](const char* where, const std::function<void()>& fn) {
     RunPatrolStep(where, byHand, fn);
   };

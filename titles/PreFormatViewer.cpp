@@ -12,7 +12,6 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
 
 #include "core/AppState.h"
 #include "core/MainForm.h"

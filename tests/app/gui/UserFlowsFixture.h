@@ -6,7 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
@@ -60,7 +60,18 @@ class UserFlows : public ::testing::Test {
     form_.reset();
   }
   QTreeWidget* List() const { return form_->ListView1(); }
-  QTextEdit* Editor() const { return form_->RichEdit1(); }
+  QPlainTextEdit* Editor() const { return form_->RichEdit1(); }
+  // What the editor shows once control has returned to the event loop.
+  QString ShownText() const {
+    QApplication::processEvents();
+    return Editor()->toPlainText();
+  }
+  // The user replaces the editor's text by typing (pasting) into it.
+  void TypeIntoEditor(const QString& text) {
+    QApplication::processEvents();
+    Editor()->selectAll();
+    Editor()->insertPlainText(text);
+  }
   void Trigger(const char* name) {
     QAction* item = form_->Item(name);
     ASSERT_NE(item, nullptr) << name;

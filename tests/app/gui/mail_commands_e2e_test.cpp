@@ -8,8 +8,8 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QApplication>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
 #include <filesystem>
@@ -121,6 +121,7 @@ TEST_F(MailWindow, DroppedFilesAreInstalledAndTheClipboardStays) {
   // With dragDrop "1" only the first file is opened in the editor.
   App().dragDrop = "1";
   Drop({tmp_.file("c.LOG"), tmp_.file("a.txt")});
+  QApplication::processEvents();
   EXPECT_EQ(form_->RichEdit1()->toPlainText(), "third file\n");
   EXPECT_EQ(Rows(), before + 2);
 }

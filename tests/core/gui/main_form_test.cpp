@@ -6,12 +6,12 @@
 
 #include "tests/support/GuiApp.h"
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -284,7 +284,8 @@ TEST_F(MainFormTest, UpdateEditStateMatrix) {
 
   // Text with a selection, empty clipboard.
   QGuiApplication::clipboard()->clear();
-  f.RichEdit1()->setPlainText("line one\nline two");
+  QApplication::processEvents();  // the editor shows the document
+  f.RichEdit1()->insertPlainText("line one\nline two");
   f.RichEdit1()->selectAll();
   f.UpdateEditState();
   for (const char* n : {"SpeedButton1", "SaveBtn", "SaveItem", "SelectAll1", "S1", "I1", "SelectAll2", "S2", "I2",
@@ -422,6 +423,31 @@ TEST_F(MainFormTest, StatusBarShowsStatusTextAndHints) {
   EXPECT_EQ(f.StatusBar()->currentMessage(), "次の文書を選択します。");
   f.DisplayHint("no bar");
   EXPECT_EQ(StatusText(), "no bar");
+}
+
+// Long work sets many status texts without returning to the event loop: the
+// bar is painted at most once per 100 ms of it, and shows the last text.
+TEST_F(MainFormTest, StatusTextsOfLongWorkArePaintedAtMostEvery100ms) {
+  ScriptedDialogs dialogs;
+  TMainForm& f = Start();
+  QApplication::processEvents();
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  f.StatusBar()->installEventFilter(&counter);
+  QElapsedTimer clock;
+  clock.start();
+  int steps = 0;
+  while (clock.elapsed() < 350) ShowStatus("step " + std::to_string(++steps));
+  const qint64 elapsed = clock.elapsed();
+  EXPECT_GE(counter.paints, 2);
+  EXPECT_LE(counter.paints, elapsed / 100 + 1) << steps << " texts in " << elapsed << " ms";
+  EXPECT_EQ(f.StatusBar()->currentMessage(), QString::fromStdString("step " + std::to_string(steps)));
+  f.StatusBar()->removeEventFilter(&counter);
 }
 
 TEST_F(MainFormTest, TransferCommandsFollowFileCopyDir) {

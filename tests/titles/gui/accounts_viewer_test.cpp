@@ -478,7 +478,9 @@ TEST_F(MainCommands, AnotherSettingsFileShowsTheNewTitlesAndCaption) {
     a.palmUserDirList.Add(folder);
     a.palmUserIdList.Add(id);
   }
-  form_->RichEdit1()->setPlainText("shown text");
+  SetEditorText("shown text");
+  QApplication::processEvents();
+  ASSERT_EQ(form_->RichEdit1()->toPlainText(), "shown text");
   form_->TreeView1()->addTopLevelItem(new QTreeWidgetItem(QStringList{"entry"}));
 
   ScriptedDialogs d;
@@ -487,6 +489,7 @@ TEST_F(MainCommands, AnotherSettingsFileShowsTheNewTitlesAndCaption) {
   EXPECT_NE(ReadFile(dir_.file("Folivant.ini")).find("First title"), std::string::npos);
   EXPECT_EQ(form_->windowTitle(), "second - Bob");
   EXPECT_EQ(a.currentUserDir, "BobDir") << "the caption's user is the current user";
+  QApplication::processEvents();
   EXPECT_TRUE(form_->RichEdit1()->toPlainText().isEmpty());
   EXPECT_EQ(form_->TreeView1()->topLevelItemCount(), 0);
 
