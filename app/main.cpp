@@ -32,7 +32,7 @@ int WinMain(int argc, char* argv[]) {
     // For the start-up benchmark: end as soon as the window is up, without
     // the shut-down of a closing window.
     if (qEnvironmentVariableIsSet("FOLIVANT_QUIT_WHEN_SHOWN"))
-      QTimer::singleShot(0, &app, &QCoreApplication::quit);
+      QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     rc = app.exec();
   }
   ReleaseSingleInstanceLock(lock);

@@ -9,6 +9,6 @@ int main(int argc, char* argv[]) {
   QMainWindow window;
   window.resize(640, 480);
   window.show();
-  QTimer::singleShot(0, &app, &QCoreApplication::quit);
+  QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
   return app.exec();
 }

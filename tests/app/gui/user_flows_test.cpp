@@ -274,3 +274,15 @@ TEST_F(UserFlows, LongJapaneseTitleAndUtf8FileBothGiveTheirPdb) {
   EXPECT_NE(decodedPdb(App().docNameList[1]).find(J("Debian リファレンスの本文")), std::string::npos);
   Close();
 }
+
+// Starting and closing the program without a browser title never loads the
+// browser engine: it waits for the first browser fetch.
+TEST_F(UserFlows, TheBrowserEngineIsNotLoadedWithoutABrowserFetch) {
+  auto engineLoaded = [] {
+    return ReadFile("/proc/self/maps").find("libQt6WebEngineCore") != std::string::npos;
+  };
+  ASSERT_FALSE(engineLoaded());
+  Start();
+  Close();
+  EXPECT_FALSE(engineLoaded());
+}

@@ -20,7 +20,7 @@
 #include "patrol/WebFetch.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
-#include "platform/browser/BrowserPage.h"
+#include "platform/BrowserPage.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/net/TestServers.h"

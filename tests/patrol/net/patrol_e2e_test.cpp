@@ -18,7 +18,7 @@
 #include "patrol/WebPatrol.h"
 #include "platform/Codec.h"
 #include "tests/boards/BoardsTestUtil.h"
-#include "platform/browser/BrowserPage.h"
+#include "platform/BrowserPage.h"
 #include "tests/patrol/FormatTestUtil.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/net/TestServers.h"

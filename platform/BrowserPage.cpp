@@ -1,0 +1,103 @@
+#include "platform/BrowserPage.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <QObject>
+#include <QTimer>
+#include <QtGlobal>
+
+#include "platform/FileIo.h"
+
+namespace platform {
+
+namespace {
+
+const char kModuleName[] = "folivant-browser.so";
+
+std::string& StorageFolder() {
+  static std::string folder;
+  return folder;
+}
+
+std::string ExecutableFolder() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  const std::string exe(path, static_cast<std::size_t>(n));
+  const std::size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+// The module is looked for beside the program, then where the build put it.
+// It is loaded once and never unloaded: the engine keeps threads and exit
+// routines of its own.
+MakeBrowserEngineFunction LoadEngine() {
+  static const MakeBrowserEngineFunction make = []() -> MakeBrowserEngineFunction {
+    std::string errors;
+    for (const std::string& path :
+         {JoinPath(ExecutableFolder(), kModuleName), std::string(FOLIVANT_BROWSER_MODULE)}) {
+      void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!module) {
+        errors += std::string("\n  ") + dlerror();
+        continue;
+      }
+      if (auto* found = reinterpret_cast<MakeBrowserEngineFunction>(
+              dlsym(module, kMakeBrowserEngineSymbol)))
+        return found;
+      errors += "\n  " + path + ": " + kMakeBrowserEngineSymbol + " not found";
+    }
+    qWarning("The browser module %s could not be loaded:%s", kModuleName, errors.c_str());
+    return nullptr;
+  }();
+  return make;
+}
+
+// A page without the engine: every load fails, from the event loop as the
+// engine's answers come.
+class NoEngine final : public BrowserPage::Engine {
+ public:
+  explicit NoEngine(BrowserPage& owner) : owner_(owner) {}
+  void Get(const std::string& url) override { Fail(url); }
+  void Post(const std::string& url, const std::string&, const std::string&) override { Fail(url); }
+  void Stop() override {}
+  void ReadDocument(std::function<void(const BrowserPage::Document&)> done) override {
+    QTimer::singleShot(0, &context_, [done = std::move(done)] { done({}); });
+  }
+
+ private:
+  void Fail(const std::string& url) {
+    QTimer::singleShot(0, &context_, [this, url] {
+      if (owner_.onLoadFinished) owner_.onLoadFinished(url, false);
+    });
+  }
+  BrowserPage& owner_;
+  QObject context_;  // its timers go with the page
+};
+
+}  // namespace
+
+void SetBrowserStorageFolder(const std::string& folder) { StorageFolder() = folder; }
+
+BrowserPage::BrowserPage() {
+  if (const MakeBrowserEngineFunction make = LoadEngine())
+    engine_.reset(make(this, StorageFolder().c_str()));
+  if (!engine_) engine_ = std::make_unique<NoEngine>(*this);
+}
+
+BrowserPage::~BrowserPage() = default;
+
+void BrowserPage::Get(const std::string& url) { engine_->Get(url); }
+
+void BrowserPage::Post(const std::string& url, const std::string& body,
+                       const std::string& contentType) {
+  engine_->Post(url, body, contentType);
+}
+
+void BrowserPage::Stop() { engine_->Stop(); }
+
+void BrowserPage::ReadDocument(std::function<void(const Document&)> done) {
+  engine_->ReadDocument(std::move(done));
+}
+
+}  // namespace platform
