@@ -20,9 +20,10 @@
 
 namespace platform {
 
-// The folder that keeps the browser's cookies and cache (made with mode
-// 0700). Takes effect when the first page is made; until then unset means
-// nothing is kept on disk. Tests give a temporary folder.
+// The folder that keeps the browser's cookies (made with mode 0700). Takes
+// effect when the first page is made; until then unset means nothing is kept
+// on disk. Page bodies are never kept there: the HTTP cache stays in memory.
+// Tests give a temporary folder.
 void SetBrowserStorageFolder(const std::string& folder);
 
 class BrowserPage {

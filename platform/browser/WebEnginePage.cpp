@@ -29,10 +29,22 @@ QString& StorageFolder() {
 // The net error of a load cut short by the next navigation or by Stop.
 constexpr int kLoadAborted = -3;
 
+// Removes the disk cache that earlier versions kept in the profile's folder:
+// it holds the bodies of the pages read. A link is removed, never followed.
+void RemoveOldDiskCache(const QString& folder) {
+  const QString cache = folder + QStringLiteral("/Cache");
+  const QFileInfo info(cache);
+  if (info.isSymLink())
+    QFile::remove(cache);
+  else if (info.isDir())
+    QDir(cache).removeRecursively();
+}
+
 // The process's one profile, made with the first page and kept until the
-// application ends. A profile on disk keeps its disk cache: on this engine a
-// profile on disk without a cache never sends its requests. The requests
-// themselves then skip the cache (see Get).
+// application ends. Its HTTP cache stays in memory, so no page body is
+// written to disk; a profile on disk keeps only its cookies and the like
+// there. (Such a profile needs a cache of some kind: without one this engine
+// never sends its requests.) The requests themselves skip the cache (see Get).
 QWebEngineProfile& Profile() {
   static QWebEngineProfile* profile = [] {
     QWebEngineProfile* p = nullptr;
@@ -43,9 +55,10 @@ QWebEngineProfile& Profile() {
     } else {
       QDir().mkpath(folder);
       QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      RemoveOldDiskCache(folder);
       p = new QWebEngineProfile(QStringLiteral("Folivant"), QCoreApplication::instance());
       p->setPersistentStoragePath(folder);
-      p->setCachePath(folder + QStringLiteral("/Cache"));
+      p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
       p->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     }
     QObject::connect(p, &QWebEngineProfile::downloadRequested,

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -42,8 +43,16 @@ class BrowserFetchTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     GuiApp();
-    static TempDir storage;  // the profile's folder, one per test process
-    platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
+    // A page body in the disk cache that earlier versions kept there.
+    std::filesystem::create_directories(StorageFolder() + "/Cache/Cache_Data");
+    testing_support::WriteFile(StorageFolder() + "/Cache/Cache_Data/0a1b_0",
+                               platform::Utf8ToSjis(kSecret));
+    platform::SetBrowserStorageFolder(StorageFolder());
+  }
+  // The profile's folder, one per test process.
+  static std::string StorageFolder() {
+    static TempDir storage;
+    return storage.path() + "/BrowserData";
   }
 
   void SetUp() override {
@@ -150,6 +159,26 @@ TEST_F(BrowserFetchTest, CommunityLoginOncePerPatrolThenThePagesNeedingIt) {
   Fetch(off, page, "", "4.htm", id, stored);
   EXPECT_EQ(Posts().size(), 4u);
   EXPECT_FALSE(off.folomyLoggedIn);
+}
+
+// The members' pages a login opened are not kept on disk (the profile's HTTP
+// cache stays in memory), and the disk cache of earlier versions is gone.
+TEST_F(BrowserFetchTest, MembersPagesAreNotKeptInTheBrowserFolder) {
+  const std::string secret = platform::Utf8ToSjis(kSecret);
+  WebFetcher patrol;
+  const std::string page = folomyRootUrl() + "page?c=2";
+  ASSERT_NE(Fetch(patrol, page, "", "1.htm", "id", "").find(secret), std::string::npos);
+  // A second page after it, so that whatever the first one wrote has landed.
+  ASSERT_NE(Fetch(patrol, page + "&again=1", "", "2.htm", "id", "").find(secret), std::string::npos);
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(StorageFolder())) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const std::string bytes = ReadFile(entry.path().string());
+    EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path();
+    EXPECT_EQ(bytes.find(kSecret), std::string::npos) << entry.path();
+  }
+  EXPECT_GT(files, 0u);  // the profile itself is on disk
 }
 
 TEST_F(BrowserFetchTest, ForumLoginRedirectSavesTheBoardPageAndTracesNoPassword) {
