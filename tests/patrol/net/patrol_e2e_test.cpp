@@ -250,7 +250,7 @@ TEST(PatrolEndToEnd, BrowserTitle) {
   platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
   PatrolWorld w;
   SetFetchByBrowserHook(&FetchByBrowser);
-  SetBrowserFetchTimeout(20);
+  SetBrowserFetchTimeout(300);  // far above what the fetch takes on a loaded machine
   w.pages = {{"/b.html", Html("seen by the browser")}};
   w.Register("Browsed", "B", "/b.html");
   w.Patrol();

@@ -273,4 +273,21 @@ int ClosedPort() {
   return port;
 }
 
+int RefusedPort() {
+  // Bound but not listening, and never closed: no other server can take it.
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) throw std::runtime_error("socket");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof addr;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    close(fd);
+    throw std::runtime_error("bind");
+  }
+  return ntohs(addr.sin_port);
+}
+
 }  // namespace testing_support
