@@ -3,11 +3,19 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QObject>
+#include <QOpenGLContext>
 #include <QTimer>
 #include <QtGlobal>
 
 #include "platform/FileIo.h"
+
+// Qt's shared GL context, as the browser engine itself reaches it.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
 
 namespace platform {
 
@@ -29,11 +37,26 @@ std::string ExecutableFolder() {
   return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
 
+// The engine wants a GL context shared with Qt's before it loads. Made as
+// the engine makes it when a program links it (after the QApplication, with
+// the default format), but only now: made at start-up it would load the GL
+// driver at every start. It goes with the application.
+void MakeSharedGlContext() {
+  if (qt_gl_global_share_context() ||
+      !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return;
+  auto* context = new QOpenGLContext(QCoreApplication::instance());
+  context->setFormat(QSurfaceFormat::defaultFormat());
+  context->create();
+  qt_gl_set_global_share_context(context);
+}
+
 // The module is looked for beside the program, then where the build put it.
 // It is loaded once and never unloaded: the engine keeps threads and exit
 // routines of its own.
 MakeBrowserEngineFunction LoadEngine() {
   static const MakeBrowserEngineFunction make = []() -> MakeBrowserEngineFunction {
+    MakeSharedGlContext();
     std::string errors;
     for (const std::string& path :
          {JoinPath(ExecutableFolder(), kModuleName), std::string(FOLIVANT_BROWSER_MODULE)}) {

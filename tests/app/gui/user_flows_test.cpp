@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QOpenGLContext>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -276,7 +277,8 @@ TEST_F(UserFlows, LongJapaneseTitleAndUtf8FileBothGiveTheirPdb) {
 }
 
 // Starting and closing the program without a browser title never loads the
-// browser engine: it waits for the first browser fetch.
+// browser engine, nor makes the shared GL context it could ask for: both
+// wait for the first browser fetch.
 TEST_F(UserFlows, TheBrowserEngineIsNotLoadedWithoutABrowserFetch) {
   auto engineLoaded = [] {
     return ReadFile("/proc/self/maps").find("libQt6WebEngineCore") != std::string::npos;
@@ -285,4 +287,5 @@ TEST_F(UserFlows, TheBrowserEngineIsNotLoadedWithoutABrowserFetch) {
   Start();
   Close();
   EXPECT_FALSE(engineLoaded());
+  EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
 }
