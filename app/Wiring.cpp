@@ -29,7 +29,7 @@
 #include "patrol/WebFetch.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
-#include "platform/browser/BrowserPage.h"
+#include "platform/BrowserPage.h"
 #include "patrol/Schedule.h"
 #include "titles/SettingsFileCommands.h"
 #include "titles/TitleMenus.h"

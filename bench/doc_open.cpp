@@ -19,16 +19,6 @@
 
 namespace {
 
-QApplication& App1() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static bool env = (qputenv("QT_QPA_PLATFORM", "offscreen"), true);
-  (void)env;
-  static QApplication app(argc, argv);
-  return app;
-}
-
 // About 2,000,000 characters: Japanese and ASCII lines, a web link every 10
 // lines and a mail address every 25, under a QuarnIndex of 200 headings.
 std::string MakeDocument(std::size_t chars) {
@@ -91,7 +81,6 @@ struct Scene {
 };
 
 void BM_OpenAndColour2MChars(benchmark::State& state) {
-  App1();
   Scene s;
   std::size_t chars = 0;
   for (auto _ : state) {

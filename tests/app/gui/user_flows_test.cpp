@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QOpenGLContext>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QPlainTextEdit>
@@ -310,4 +311,18 @@ TEST_F(UserFlows, AnEditInTheEditorIsWhatTheNextInstallFormats) {
   EXPECT_NE(formatted.find(J("足した行")), std::string::npos);
   EXPECT_EQ(formatted.find(J("二行目")), std::string::npos);
   Close();
+}
+
+// Starting and closing the program without a browser title never loads the
+// browser engine, nor makes the shared GL context it could ask for: both
+// wait for the first browser fetch.
+TEST_F(UserFlows, TheBrowserEngineIsNotLoadedWithoutABrowserFetch) {
+  auto engineLoaded = [] {
+    return ReadFile("/proc/self/maps").find("libQt6WebEngineCore") != std::string::npos;
+  };
+  ASSERT_FALSE(engineLoaded());
+  Start();
+  Close();
+  EXPECT_FALSE(engineLoaded());
+  EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
 }

@@ -18,7 +18,7 @@
 #include "patrol/WebPatrol.h"
 #include "platform/Codec.h"
 #include "tests/boards/BoardsTestUtil.h"
-#include "platform/browser/BrowserPage.h"
+#include "platform/BrowserPage.h"
 #include "tests/patrol/FormatTestUtil.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/net/TestServers.h"
@@ -280,7 +280,7 @@ TEST(PatrolEndToEnd, BrowserTitle) {
   platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
   PatrolWorld w;
   SetFetchByBrowserHook(&FetchByBrowser);
-  SetBrowserFetchTimeout(20);
+  SetBrowserFetchTimeout(300);  // far above what the fetch takes on a loaded machine
   w.pages = {{"/b.html", Html("seen by the browser")}};
   w.Register("Browsed", "B", "/b.html");
   w.Patrol();

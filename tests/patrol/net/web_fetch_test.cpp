@@ -6,6 +6,7 @@
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "tests/patrol/net/FetchFixture.h"
+#include "tests/support/GuiApp.h"
 
 using testing_support::RawTcpServer;
 using testing_support::ReadFile;
@@ -269,10 +270,7 @@ TEST_F(FetchFixture, CancelAndAnInvalidProxyMakeNoRequest) {
 }
 
 TEST_F(FetchFixture, EventsKeepRunningDuringASlowResponse) {
-  int argc = 1;
-  char name[] = "test";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+  GuiApp();  // the process's one application, never destroyed
   RawTcpServer slow([](RawTcpServer& s, int fd, const std::string&) {
     s.Pause(450ms);
     s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nslow");

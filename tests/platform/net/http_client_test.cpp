@@ -8,6 +8,7 @@
 
 #include "platform/Http.h"
 #include "tests/support/net/TestServers.h"
+#include "tests/support/GuiApp.h"
 
 using platform::HttpClient;
 using platform::HttpResult;
@@ -330,10 +331,7 @@ TEST(HttpClient, LimitsEndStalledEndlessAndSlowResponses) {
 }
 
 TEST(HttpClient, EventsRunWhileWaitingAndNestedRequestsAreRefused) {
-  int argc = 1;
-  char name[] = "test";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+  GuiApp();  // the process's one application, never destroyed
   RawTcpServer slow([](RawTcpServer& s, int fd, const std::string&) {
     s.Pause(450ms);
     s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nslow");

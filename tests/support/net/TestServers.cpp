@@ -296,4 +296,10 @@ std::string RefusingPort::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+int RefusedPort() {
+  // Held for the whole process: no other server can take it.
+  static RefusingPort* held = new RefusingPort;
+  return held->port();
+}
+
 }  // namespace testing_support

@@ -136,8 +136,12 @@ class RawTcpServer {
   std::thread thread_;
 };
 
-// A port on 127.0.0.1 where nothing listens (a connection is refused).
+// A port on 127.0.0.1 that was free a moment ago (for a server started
+// later, such as Dovecot).
 int ClosedPort();
+// A port on 127.0.0.1 where a connection is refused, held by the process for
+// its whole life so that no other server can take it.
+int RefusedPort();
 
 // A port on 127.0.0.1 that refuses every connection while this object
 // lives: it holds a socket bound to the port that never listens, so nothing
