@@ -1,12 +1,11 @@
 #include "importers/MailParser.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "core/AppState.h"
+#include "core/EventWait.h"
 #include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/LogDates.h"
@@ -74,7 +73,7 @@ std::string Item(const std::string& option, int n) { return FindAnsiStrItem(opti
 
 void Wait(double seconds) {
   if (MailParserHooks().Wait) MailParserHooks().Wait(seconds);
-  else std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  else WaitProcessingEvents(seconds);
 }
 
 int Install(int mode) {
