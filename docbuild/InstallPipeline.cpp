@@ -221,11 +221,13 @@ void Index(int mode) {
   else if (mode == 6) BuildMarkerIndex(J("受信メール"));
 }
 
-// Writes text whose lines all end in CR LF, as a list of its lines would.
-bool SaveText(const std::string& text, const std::string& path) {
+// Writes text whose lines all end in CR LF, as a list of its lines would. A
+// work copy (the folders are emptied at exit) is written straight, without
+// the flush to disk that a stored document gets.
+bool SaveText(const std::string& text, const std::string& path, bool workCopy = false) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  return platform::WriteFileAtomic(path, text);
+  return workCopy ? platform::WriteFileReplacing(path, text) : platform::WriteFileAtomic(path, text);
 }
 
 }  // namespace
@@ -321,7 +323,7 @@ int InstallDocument(int installMode) {
   // 7. The unformatted copy.
   if (mode != 4)
     SaveText(platform::StringList::WithCrLfLines(EditorText()),
-             platform::JoinPath(platform::JoinPath(workDir, "02F"), txtName));
+             platform::JoinPath(platform::JoinPath(workDir, "02F"), txtName), true);
 
   // 8-12. Format. The editor's text with a line end added: an empty text or
   // one ending in a line end gains an empty last line.
