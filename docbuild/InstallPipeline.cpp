@@ -227,7 +227,7 @@ void Index(int mode) {
 bool SaveText(const std::string& text, const std::string& path, bool workCopy = false) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  return workCopy ? platform::WriteFileReplacing(path, text) : platform::WriteFileAtomic(path, text);
+  return workCopy ? platform::WriteFileReplacing(path, text) : platform::WriteDocumentAtomic(path, text);
 }
 
 }  // namespace

@@ -226,6 +226,8 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
 
   std::vector<std::string>& lines = input.Lines();
   const std::vector<MailRange> mails = Split(mailerKind, lines);
+  // The documents of the mails reach the disk together, once they are all made.
+  platform::FlushBatch flushTogether;
   const std::string dateKey = mailerKind == kMailNotes ? "PostedDate:" : "Date:";
   for (std::size_t k = 0; k < mails.size() && handedOver < kMaxMailsPerCall; ++k) {
     const MailRange& m = mails[k];
