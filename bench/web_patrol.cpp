@@ -165,6 +165,10 @@ void BM_WebPatrolWholeRunBesideBareGets(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::remove_all(window.installDir());
     std::filesystem::create_directories(window.installDir());
+    // The run writes its pages into a work folder emptied at the start of the
+    // program: the bare loop writes new files too.
+    std::filesystem::remove_all(plainDir);
+    std::filesystem::create_directories(plainDir);
     state.ResumeTiming();
     auto t0 = std::chrono::steady_clock::now();
     if (!BareGets(curl, url, plainDir)) state.SkipWithError("plain request failed");
