@@ -117,12 +117,9 @@ void BM_ReceivePop3MailBesidePlainCurl(benchmark::State& state) {
 }
 BENCHMARK(BM_ReceivePop3MailBesidePlainCurl)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-}  // namespace
-
-namespace {
-
-// A mail of about bytes with a date of today, so that the default MailOption
-// (mails of the last 24 hours, the subject as the document name) takes it.
+// A mail of at least the given size, dated now, so that the default
+// MailOption (mails of the last 24 hours, the subject as the document name)
+// takes it.
 std::string DatedMailOf(int i, std::size_t bytes, const std::string& date) {
   std::string mail = "Date: " + date + "\r\nFrom: bench@example.com\r\nSubject: bench " + std::to_string(i) +
                      "\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\n";
