@@ -23,6 +23,7 @@
 #include "core/About.h"
 #include "core/AppState.h"
 #include "core/EditorView.h"
+#include "core/EventWait.h"
 #include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/MainGlue.h"
@@ -204,6 +205,11 @@ void TMainForm::ConnectSinks() {
     }
   };
   v.setBusyCursor = [](bool busy) {
+    // The hourglass is shown or not, however often it is asked for: an import
+    // sets it again after each document, whose build takes it away at its end.
+    static bool shown = false;
+    if (busy == shown) return;
+    shown = busy;
     if (busy)
       QApplication::setOverrideCursor(Qt::WaitCursor);
     else
@@ -344,8 +350,9 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
-  if (App().patrolBusy) {
-    // A close during a patrol waits until the patrol dialog is freed.
+  if (App().patrolBusy || EventWaitRunning()) {
+    // A close during a patrol waits until the patrol dialog is freed, one
+    // during a wait between two mails until the wait has ended.
     App().closeDeferred = true;
     e->ignore();
     return;

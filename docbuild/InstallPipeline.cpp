@@ -216,14 +216,18 @@ void Index(int mode) {
 }
 
 // Writes the document as a list of its lines would: its line ends are CR LF
-// already, so only an unended last line gains one.
-bool SaveEditorText(const std::string& path) {
+// already, so only an unended last line gains one. A work copy (the folders
+// are emptied at exit) is written straight, without the flush to disk that a
+// stored document gets.
+bool SaveEditorText(const std::string& path, bool workCopy = false) {
   const std::string& text = EditorText();
   const bool ended = text.empty() || text.back() == '\n';
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  return platform::WriteFileAtomicWith(
-      path, [&](int fd) { return platform::WriteAll(fd, text) && (ended || platform::WriteAll(fd, "\r\n")); });
+  auto write = [&](std::string_view data) {
+    return workCopy ? platform::WriteFileReplacing(path, data) : platform::WriteDocumentAtomic(path, data);
+  };
+  return ended ? write(text) : write(text + "\r\n");
 }
 
 }  // namespace
@@ -317,7 +321,7 @@ int InstallDocument(int installMode) {
   const std::string txtName = platform::DiskFileName(F, ".txt");
 
   // 7. The unformatted copy.
-  if (mode != 4) SaveEditorText(platform::JoinPath(platform::JoinPath(workDir, "02F"), txtName));
+  if (mode != 4) SaveEditorText(platform::JoinPath(platform::JoinPath(workDir, "02F"), txtName), true);
 
   // 8-12. Format. The editor's text with a line end added: an empty text or
   // one ending in a line end gains an empty last line.

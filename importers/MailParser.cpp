@@ -1,12 +1,11 @@
 #include "importers/MailParser.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "core/AppState.h"
+#include "core/EventWait.h"
 #include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/LogDates.h"
@@ -74,7 +73,7 @@ std::string Item(const std::string& option, int n) { return FindAnsiStrItem(opti
 
 void Wait(double seconds) {
   if (MailParserHooks().Wait) MailParserHooks().Wait(seconds);
-  else std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  else WaitProcessingEvents(seconds);
 }
 
 int Install(int mode) {
@@ -232,6 +231,8 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
 
   std::vector<std::string>& lines = input.Lines();
   const std::vector<MailRange> mails = Split(mailerKind, lines);
+  // The documents of the mails reach the disk together, once they are all made.
+  platform::FlushBatch flushTogether;
   const std::string dateKey = mailerKind == kMailNotes ? "PostedDate:" : "Date:";
   for (std::size_t k = 0; k < mails.size() && handedOver < kMaxMailsPerCall; ++k) {
     const MailRange& m = mails[k];

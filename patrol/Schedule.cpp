@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "core/AppState.h"
+#include "core/EventWait.h"
 #include "core/Helpers.h"
 #include "core/MainForm.h"
 #include "core/MainHooks.h"
@@ -198,7 +199,7 @@ void CheckScheduledPatrol(TDateTime now) {
 
 void Timer3Timer() {
   AppState& a = App();
-  if (a.patrolBusy || ModalOpen()) return;
+  if (a.patrolBusy || ModalOpen() || EventWaitRunning()) return;
   const TDateTime now = platform::Now();
   const std::string mode = FindAnsiStrItem(a.KidouOption, '\t', 2);
   if (mode == "1") {

@@ -84,6 +84,17 @@ void PumpEvents() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+// The events of a transfer's wait, at most every 10 ms: the window stays
+// live, and a quick transfer (a page from a near server) is not slowed by a
+// round of events for each turn of its loop.
+void PumpEventsNowAndThen() {
+  static std::chrono::steady_clock::time_point last;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last < std::chrono::milliseconds(10)) return;
+  last = now;
+  PumpEvents();
+}
+
 }  // namespace
 
 const std::string& HttpFailureReason(HttpFailure failure) {
@@ -388,7 +399,7 @@ int RunCurlTransfer(void* multiHandle, void* easyHandle,
       break;
     }
     curl_multi_poll(multi, nullptr, 0, 10, nullptr);
-    PumpEvents();
+    PumpEventsNowAndThen();
     // Nothing at all for the stall time ends the transfer at once; curl's own
     // speed check covers a trickle under 1 byte/s.
     if (std::chrono::steady_clock::now() - lastData > std::chrono::milliseconds(stallMs)) {

@@ -26,11 +26,13 @@
 #include "docbuild/FileCommands.h"
 #include "docbuild/InstallPipeline.h"
 #include "docbuild/InstallDialog.h"
+#include "patrol/PatrolDialog.h"
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
 #include "platform/Registry.h"
 #include "tests/app/gui/UserFlowsFixture.h"
 #include "tests/docbuild/PalmDocReference.h"
+#include "tests/patrol/net/Pop3Fixture.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
@@ -325,4 +327,21 @@ TEST_F(UserFlows, TheBrowserEngineIsNotLoadedWithoutABrowserFetch) {
   Close();
   EXPECT_FALSE(engineLoaded());
   EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
+}
+
+// Carries the net label too: a POP3 server on 127.0.0.1 refuses the login.
+TEST_F(UserFlows, MailPatrolByHandWithARefusedPop3LoginSaysWhyInOneMessage) {
+  pop3_test::ScriptedPop3 server;
+  server.AddMail("id1", "Subject: one\r\n\r\nbody\r\n");
+  server.SetFault(pop3_test::ScriptedPop3::Fault::LoginRefused);
+  ScriptedDialogs dialogs;
+  Start();
+  App().mailAccountList.Clear();
+  App().mailAccountList.Add("test\t127.0.0.1\t" + std::to_string(server.port()) + "\ttaro\t" +
+                            ScramblePassword(false, "wrong") + "\t1");
+  dialogs.ExpectMessage("127.0.0.1とのメール受信に失敗しました。\nユーザーIDかパスワードが違います。");
+  PatrolByHand("M7");
+  EXPECT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(Form4, nullptr);
+  EXPECT_EQ(List()->topLevelItemCount(), 0);
 }

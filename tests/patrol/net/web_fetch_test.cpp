@@ -61,7 +61,9 @@ TEST_F(FetchFixture, ErrorStatusTriesTwiceWithFourLogRecords) {
   TestHttpServer srv;
   Serve(srv, "/missing", 404, "not here");
   srv.Start();
+  testing_support::WriteFile(Out(), "old page");
   EXPECT_EQ(Fetch("1", srv.Url("/missing"), "?opt=1"), 9999);
+  EXPECT_FALSE(platform::FileExists(Out()));
   EXPECT_EQ(srv.CountOf("GET", "/missing"), 2u);
   EXPECT_EQ(ErrLogRecords(), 4);
   const std::string log = ErrLog();
@@ -321,7 +323,9 @@ TEST_F(FetchFixture, BrowserRoutesGoThroughTheHook) {
   EXPECT_EQ(Fetch("ns:", "http://127.0.0.1:1/board", "?o", "id", ""), 0);
   ASSERT_EQ(App().lastModifiedList.Count(), 1u);
   EXPECT_EQ(FindAnsiStrItem(App().lastModifiedList[0], '\t', 2), "2008/03/01 12:34:00");
+  ASSERT_TRUE(platform::FileExists(Out()));
   EXPECT_EQ(Fetch("ns:", "http://127.0.0.1:1/board", "?o", "id", ""), 10);
+  EXPECT_FALSE(platform::FileExists(Out()));
   EXPECT_EQ(browserCalls_.size(), 2u);
 }
 
