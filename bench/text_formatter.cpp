@@ -81,24 +81,30 @@ std::vector<std::string> ForumLog(std::size_t bytes) {
   return lines;
 }
 
+void FormatterSteps() {
+  CutOutRange();
+  DeleteRanges("<!--", "-->");
+  TrimLineEnds(false);
+  ShortenLineRows();
+  ReplaceLeadingMarkChar();
+  RemoveLeadingBlanks(true);
+  JoinBrokenLines(true);
+  CollapseEmptyLines();
+  RemoveEmptyLines();
+  ConvertSpecialChars();
+  BuildKeywordIndex("bench");
+}
+
 void BM_Formatter(benchmark::State& state) {
   Settings();
   const auto doc = Document(static_cast<std::size_t>(state.range(0)));
+  App().editStrList.Lines() = doc;
+  FormatterSteps();  // untimed, as the large case runs once
   for (auto _ : state) {
     state.PauseTiming();
     App().editStrList.Lines() = doc;
     state.ResumeTiming();
-    CutOutRange();
-    DeleteRanges("<!--", "-->");
-    TrimLineEnds(false);
-    ShortenLineRows();
-    ReplaceLeadingMarkChar();
-    RemoveLeadingBlanks(true);
-    JoinBrokenLines(true);
-    CollapseEmptyLines();
-    RemoveEmptyLines();
-    ConvertSpecialChars();
-    BuildKeywordIndex("bench");
+    FormatterSteps();
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
   state.SetComplexityN(state.range(0));
