@@ -32,11 +32,7 @@ void CharStarts(std::string_view s, std::vector<char>& starts) {
   starts[s.size()] = 1;
 }
 
-void LoadEdit(std::string_view text) {
-  auto& list = App().editStrList;
-  list.Clear();
-  list.SetText(text);
-}
+void LoadEdit(std::string_view text) { App().editStrList.SetText(text); }
 
 }  // namespace
 

@@ -37,10 +37,19 @@ std::string StringList::Text() const {
 }
 
 void StringList::SetText(std::string_view text) {
-  lines_.clear();
   // One line per LF at least: room for CR LF and LF texts in one allocation.
   lines_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  ForEachLine(text, [this](std::string_view line) { lines_.emplace_back(line); });
+  // The lines held already take the new ones into their own storage, so a
+  // list set again and again allocates nothing for the lines that fit.
+  std::size_t n = 0;
+  ForEachLine(text, [this, &n](std::string_view line) {
+    if (n < lines_.size())
+      lines_[n].assign(line);
+    else
+      lines_.emplace_back(line);
+    ++n;
+  });
+  lines_.resize(n);
 }
 
 std::string StringList::WithCrLfLines(std::string text) {

@@ -75,6 +75,21 @@ TEST(StringList, LoadsAnyLineEndAndSavesCrLf) {
   }
 }
 
+TEST(StringList, SetAgainGivesWhatAFreshListGives) {
+  // One list set with each text in turn (longer, shorter, empty, mixed line
+  // ends, a line at the very end) against a new list per text.
+  const std::string longLine(100, 'x');
+  StringList reused;
+  const std::vector<std::string> texts = {longLine + "\r\n" + longLine + "\r\nc\r\n", "a\rb", "", "\r\n\n\r",
+                                         J("表\\") + "\n" + longLine + "\r\r\nend", "only"};
+  for (const std::string& text : texts) {
+    reused.SetText(text);
+    StringList fresh;
+    fresh.SetText(text);
+    EXPECT_EQ(reused, fresh) << text;
+  }
+}
+
 TEST(DiskName, LongJapaneseNameStaysWithin255BytesAndApart) {
   std::string a, b;
   for (int i = 0; i < 100; ++i) a += J("日");  // 200 CP932 bytes, 300 UTF-8 bytes
