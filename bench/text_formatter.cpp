@@ -102,7 +102,7 @@ void BM_Formatter(benchmark::State& state) {
   FormatterSteps();  // untimed, as the large case runs once
   for (auto _ : state) {
     state.PauseTiming();
-    App().editStrList.Lines() = doc;
+    App().editStrList = platform::StringList(doc);  // a freshly loaded text, as each install has
     state.ResumeTiming();
     FormatterSteps();
   }
@@ -116,7 +116,7 @@ void BM_ForumLogSteps(benchmark::State& state) {
   const auto log = ForumLog(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    App().editStrList.Lines() = log;
+    App().editStrList = platform::StringList(log);  // a freshly loaded text, as each install has
     App().tNewestForumDateTime = 0;
     state.ResumeTiming();
     NiftyCommentTree(1.0);
