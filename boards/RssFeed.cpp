@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 #include "boards/InstallDateRun.h"
@@ -14,6 +13,7 @@
 #include "html/HtmlToText.h"
 #include "platform/Codec.h"
 #include "platform/Sjis.h"
+#include "platform/TextPositions.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ void MakeRssText() {
   TDateTime dateValue = 0;
   bool dateReadable = false;
   std::vector<std::string> blocks;
-  std::unordered_set<std::string> emitted;
+  platform::TextPositions emitted;  // the titles given so far, by their place in blocks
   const std::string rule = [] {
     std::string r;
     for (int i = 0; i < 21; ++i) r += J("━");
@@ -206,7 +206,10 @@ void MakeRssText() {
       TestLogStr("tempStr41", fields[kSubject]);
       TestLogStr("tempStr5", fields[kDate]);
       if (!isNew) continue;
-      if (!fields[kTitle].empty() && !emitted.insert(fields[kTitle]).second) continue;
+      if (const std::string& title = fields[kTitle]; !title.empty()) {
+        if (emitted.Find(title, [&](std::size_t i) { return blocks[i] == title; })) continue;
+        emitted.Add(title, blocks.size() + 1);  // behind its rule
+      }
       blocks.push_back(rule);
       for (const std::string& f : fields)
         if (!f.empty()) blocks.push_back(f);

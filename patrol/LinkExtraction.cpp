@@ -1,6 +1,5 @@
 #include "patrol/LinkExtraction.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -299,36 +298,12 @@ bool ReadNumber(std::string_view s, long long& out) {
 
 }  // namespace
 
-namespace {
-std::size_t HashOf(std::string_view url) { return std::hash<std::string_view>{}(url); }
-constexpr std::size_t kEmptySlot = SIZE_MAX;
-}  // namespace
-
 bool LinkLists::Contains(std::string_view url) const {
-  if (slots_.empty()) return false;
-  const std::size_t hash = HashOf(url), mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask; slots_[i].index != kEmptySlot; i = (i + 1) & mask)
-    if (slots_[i].hash == hash && urls_[slots_[i].index] == url) return true;
-  return false;
-}
-
-void LinkLists::Place(std::size_t hash, std::size_t index) {
-  if ((used_ + 1) * 2 > slots_.size()) {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{0, kEmptySlot});
-    used_ = 0;
-    for (const Slot& s : old)
-      if (s.index != kEmptySlot) Place(s.hash, s.index);
-  }
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
-  while (slots_[i].index != kEmptySlot) i = (i + 1) & mask;
-  slots_[i] = Slot{hash, index};
-  ++used_;
+  return positions_.Find(url, [&](std::size_t i) { return urls_[i] == url; });
 }
 
 void LinkLists::AddLink(std::string url, std::string title) {
-  Place(HashOf(url), urls_.Count());
+  positions_.Add(url, urls_.Count());
   urls_.Add(std::move(url));
   titles_.Add(std::move(title));
 }
@@ -341,16 +316,14 @@ void LinkLists::RemoveLinkAt(std::size_t index) {
 }
 
 void LinkLists::Reindex() {
-  slots_.clear();
-  used_ = 0;
-  for (std::size_t i = 0; i < urls_.Count(); ++i) Place(HashOf(urls_[i]), i);
+  positions_.Clear();
+  for (std::size_t i = 0; i < urls_.Count(); ++i) positions_.Add(urls_[i], i);
 }
 
 void LinkLists::ClearLinks() {
   urls_.Clear();
   titles_.Clear();
-  slots_.clear();
-  used_ = 0;
+  positions_.Clear();
 }
 
 std::string ExtractSubLinks(LinkLists& lists, const SubLinkRequest& request) {

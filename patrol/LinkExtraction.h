@@ -5,9 +5,9 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/StringList.h"
+#include "platform/TextPositions.h"
 
 class LinkLists {
  public:
@@ -32,15 +32,8 @@ class LinkLists {
 
  private:
   platform::StringList urls_, titles_;
-  // The position of each link in urls_ by the hash of its address, in one
-  // flat table (open addressing, at most half full): a look-up reads one run
-  // of places and compares an address only when its hash matches.
-  struct Slot {
-    std::size_t hash, index;
-  };
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
-  void Place(std::size_t hash, std::size_t index);
+  // The position of each link in urls_ by its address.
+  platform::TextPositions positions_;
   void Reindex();
 };
 
