@@ -190,7 +190,6 @@ void WriteMessageLog(const platform::StringList& list, const std::vector<const E
 bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   AppState& a = App();
   a.importTitle = GetBbsTitle();
-  a.bbsLogTextList.Clear();
   const platform::StringList& list = a.BBSLogList;
   const BbsLog log = ReadBbsLog(list);
 
@@ -202,7 +201,10 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
       entries.push_back({&r, BbsNumberValue(k.no), k});
     }
   TestLogInt("logInCount", static_cast<std::int32_t>(std::min<std::size_t>(entries.size(), INT32_MAX)));
-  if (entries.empty()) return false;
+  if (entries.empty()) {
+    a.bbsLogTextList.Clear();
+    return false;
+  }
 
   // BufList: the records sorted by their numbers as item 4 asks.
   const std::string mode = FindAnsiStrItem(option.text, '\t', 4);
@@ -257,8 +259,18 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
 
   // The text blocks.
   std::size_t orderedLines = log.headerEnd;
-  platform::StringList& text = a.bbsLogTextList;
-  text.Lines().reserve(list.Count() + 4 * order.size() + 1);
+  // Written over the lines the list holds from the last build, so that their
+  // storage serves again.
+  std::vector<std::string>& text = a.bbsLogTextList.Lines();
+  text.reserve(list.Count() + 4 * order.size() + 1);
+  std::size_t used = 0;
+  const auto put = [&text, &used](std::string_view line) -> std::string& {
+    if (used < text.size())
+      text[used].assign(line);
+    else
+      text.emplace_back(line);
+    return text[used++];
+  };
   // The records come in thread order, scattered over the list: the ones a few
   // steps ahead are asked for early, so that their reads overlap.
   constexpr std::size_t kAhead = 8;
@@ -279,20 +291,22 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
     orderedLines += r.end - r.begin + 1;
     const auto& [no, pno, title, writer, date, url] = e->keys;
     TestLogStr("BBSNo", std::string(no));
-    text.Add(std::string(44, '='));
+    static constexpr std::string_view kRule = "============================================";  // 44
+    put(kRule);
     const bool nameAsTitle = title.empty() && !writer.empty();
-    text.Add(std::string(no) + ". " + std::string(nameAsTitle ? writer : title));
-    if (!date.empty()) text.Add(" " + std::string(date));
-    if (!writer.empty() && !nameAsTitle) text.Add(" " + std::string(writer));
-    if (!url.empty()) text.Add(std::string(url));
-    text.Add("");
-    for (std::size_t i = r.bodyBegin; i < r.end; ++i) text.Add(std::string(BbsBodyText(list[i])));
-    text.Add("");
+    put(no).append(". ").append(nameAsTitle ? writer : title);
+    if (!date.empty()) put(" ").append(date);
+    if (!writer.empty() && !nameAsTitle) put(" ").append(writer);
+    if (!url.empty()) put(url);
+    put("");
+    for (std::size_t i = r.bodyBegin; i < r.end; ++i) put(BbsBodyText(list[i]));
+    put("");
   }
-  text.Add("");
+  put("");
+  text.resize(used);
   TestLogInt("BufList->Count", static_cast<std::int32_t>(std::min<std::size_t>(orderedLines, INT32_MAX)));
-  a.editStrList.Lines().reserve(a.editStrList.Count() + text.Count());
-  for (const std::string& line : text) a.editStrList.Add(line);
+  std::vector<std::string>& edit = a.editStrList.Lines();
+  edit.insert(edit.end(), text.begin(), text.end());
   ++counter;
 
   if (FindAnsiStrItem(a.NifWebOption, '\t', 5) == "1" && !FindAnsiStrItem(a.NifWebOption, '\t', 6).empty())

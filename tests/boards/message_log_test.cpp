@@ -113,6 +113,8 @@ TEST(MakeBbsLog, Blocks) {
             {"8", "", "", "", "", {"x"}},
             {"9", "2024/03/11 00:00:00", "", "Ti", "Hanako", {"y"}, "http://h/p"}});
   App().editStrList = platform::StringList({"before"});
+  // The last build's longer text is written over and cut, never left behind.
+  App().bbsLogTextList = platform::StringList(std::vector<std::string>(40, "a line of the last build's text"));
   int counter = 5;
   ASSERT_TRUE(MakeBbsLog(LogOption("0\t0\t0\t2\t"), counter, "n"));
   const std::vector<std::string> want = {
