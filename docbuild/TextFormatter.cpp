@@ -13,7 +13,10 @@
 
 namespace {
 
-const std::string& ZenBlank() { return J("　"); }
+const std::string& ZenBlank() {
+  static const std::string& zen = J("　");  // looked up once: it is asked for on every line
+  return zen;
+}
 
 // True when `needle` occurs in `set` (double-byte aware); an empty needle never does.
 bool OccursIn(std::string_view needle, std::string_view set) {
@@ -33,10 +36,6 @@ void CharStarts(std::string_view s, std::vector<char>& starts) {
 }
 
 void LoadEdit(std::string_view text) { App().editStrList.SetText(text); }
-
-}  // namespace
-
-namespace {
 
 // The text behind its leading blanks, in place.
 std::string_view LeadingBlanksTrimmed(std::string_view text) {
