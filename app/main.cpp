@@ -8,11 +8,13 @@
 #include "core/MainForm.h"
 #include "core/SingleInstance.h"
 #include "platform/BrowserStartup.h"
+#include "platform/Heap.h"
 #include "platform/UiConventions.h"
 
 namespace {
 
 int WinMain(int argc, char* argv[]) {
+  platform::KeepFreedMemory();
   const int lock = AcquireSingleInstanceLock("Folivant");
   if (lock < 0) return 1;  // another instance runs: end at once, show nothing
 

@@ -306,19 +306,12 @@ bool ReadNumber(std::string_view s, long long& out) {
 
 }  // namespace
 
-namespace {
-std::size_t HashOf(std::string_view url) { return std::hash<std::string_view>{}(url); }
-}  // namespace
-
 bool LinkLists::Contains(std::string_view url) const {
-  const auto [first, last] = index_.equal_range(HashOf(url));
-  for (auto it = first; it != last; ++it)
-    if (urls_[it->second] == url) return true;
-  return false;
+  return positions_.Find(url, [&](std::size_t i) { return urls_[i] == url; });
 }
 
 void LinkLists::AddLink(std::string url, std::string title) {
-  index_.emplace(HashOf(url), urls_.Count());
+  positions_.Add(url, urls_.Count());
   urls_.Add(std::move(url));
   titles_.Add(std::move(title));
 }
@@ -331,14 +324,14 @@ void LinkLists::RemoveLinkAt(std::size_t index) {
 }
 
 void LinkLists::Reindex() {
-  index_.clear();
-  for (std::size_t i = 0; i < urls_.Count(); ++i) index_.emplace(HashOf(urls_[i]), i);
+  positions_.Clear();
+  for (std::size_t i = 0; i < urls_.Count(); ++i) positions_.Add(urls_[i], i);
 }
 
 void LinkLists::ClearLinks() {
   urls_.Clear();
   titles_.Clear();
-  index_.clear();
+  positions_.Clear();
 }
 
 std::string ExtractSubLinks(LinkLists& lists, const SubLinkRequest& request) {

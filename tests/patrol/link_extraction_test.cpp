@@ -325,6 +325,17 @@ TEST(LinkCompanions, IsListedLink) {
   l.AddLink("http://b/", "B2");
   l.RemoveLinkAt(1);
   EXPECT_TRUE(IsListedLink(l, "http://b/"));
+  // Enough links for the look-up table to grow several times; a removal in
+  // the middle and a clearing keep it right.
+  for (int i = 0; i < 1000; ++i) l.AddLink("http://c/" + std::to_string(i), "C");
+  l.RemoveLinkAt(500);  // "http://c/499"
+  for (int i = 0; i < 1000; ++i)
+    EXPECT_EQ(l.Contains("http://c/" + std::to_string(i)), i != 499) << i;
+  EXPECT_FALSE(l.Contains("http://c/1000"));
+  EXPECT_EQ(l.subURLList()[500], "http://c/500");
+  l.ClearLinks();
+  EXPECT_FALSE(l.Contains("http://b/"));
+  EXPECT_FALSE(IsListedLink(l, "http://c/1"));
 }
 
 TEST(LinkCompanions, SelectLinksByNumbers) {
