@@ -8,6 +8,7 @@
 #include "core/MainForm.h"
 #include "core/Globals.h"
 #include "core/MainHooks.h"
+#include "core/Status.h"
 #include "docbuild/DocCommands.h"
 #include "docbuild/Hotsync.h"
 #include "importers/TerminalLog.h"
@@ -28,7 +29,7 @@
 #include "patrol/WebFetch.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
-#include "platform/browser/BrowserPage.h"
+#include "platform/BrowserPage.h"
 #include "patrol/Schedule.h"
 #include "titles/SettingsFileCommands.h"
 #include "titles/TitleMenus.h"
@@ -66,6 +67,7 @@ void InstallSubsystemHooks() {
   PatrolStages& stages = Stages();
   stages.ConnectIfNeeded = &platform::ConnectIfNeeded;
   stages.HangUpRasConnection = &platform::HangUpRasConnection;
+  platform::DialUpErrorLog() = &WriteErrLog;
   stages.PatrolWeb = &PatrolWeb;
   stages.ReceivePop3Mail = [](PatrolState&, bool offline) { return ReceivePop3Mail(offline); };
   stages.ImportReceivedMail = [](PatrolState&) { return ImportReceivedMail(); };

@@ -1,5 +1,6 @@
 // The process entry: the single-instance guard, then the main window.
 #include <QApplication>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -7,11 +8,13 @@
 #include "core/MainForm.h"
 #include "core/SingleInstance.h"
 #include "platform/BrowserStartup.h"
+#include "platform/Heap.h"
 #include "platform/UiConventions.h"
 
 namespace {
 
 int WinMain(int argc, char* argv[]) {
+  platform::KeepFreedMemory();
   const int lock = AcquireSingleInstanceLock("Folivant");
   if (lock < 0) return 1;  // another instance runs: end at once, show nothing
 
@@ -27,7 +30,11 @@ int WinMain(int argc, char* argv[]) {
   {
     TMainForm form(args);
     ConnectMainWindow(form);
-    form.show();
+    form.show();  // runs the whole start-up
+    // For the start-up benchmark: end as soon as the window is up, without
+    // the shut-down of a closing window.
+    if (qEnvironmentVariableIsSet("FOLIVANT_QUIT_WHEN_SHOWN"))
+      QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     rc = app.exec();
   }
   ReleaseSingleInstanceLock(lock);

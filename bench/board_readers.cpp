@@ -31,6 +31,10 @@ void BM_MakeRssText(benchmark::State& state) {
   const std::string feed = Feed(static_cast<std::size_t>(state.range(0)));
   AppState& a = App();
   a.rssOption = "0\t0\t240\t";
+  // One untimed run first, as the large case runs once.
+  a.editStrList.SetText(feed);
+  a.rssInstallDate = "2000/01/01 00:00:00";
+  MakeRssText();
   for (auto _ : state) {
     state.PauseTiming();
     a.editStrList.SetText(feed);

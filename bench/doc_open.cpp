@@ -1,31 +1,23 @@
 // Opening a 2,000,000-character stored document in the viewer: reading it,
-// putting it into the editor, colouring its links and building its index
-// tree, as selecting its list row does. Also the link scan alone.
+// putting it into the document, and the editor showing it with its links
+// coloured and its index tree built, as selecting its list row does. Also the
+// link scan alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <filesystem>
 
 #include "core/AppState.h"
+#include "core/EditorView.h"
 #include "core/Globals.h"
 #include "docbuild/DocumentViewer.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 
 namespace {
-
-QApplication& App1() {
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  static bool env = (qputenv("QT_QPA_PLATFORM", "offscreen"), true);
-  (void)env;
-  static QApplication app(argc, argv);
-  return app;
-}
 
 // About 2,000,000 characters: Japanese and ASCII lines, a web link every 10
 // lines and a mail address every 25, under a QuarnIndex of 200 headings.
@@ -55,7 +47,8 @@ std::string MakeDocument(std::size_t chars) {
 
 struct Scene {
   std::filesystem::path dir;
-  QTextEdit editor;
+  QPlainTextEdit editor;
+  EditorView view{&editor};
   QTreeWidget tree, list;
   QToolButton b10, b11, b12, b13;
   std::unique_ptr<DocumentViewer> viewer;
@@ -72,7 +65,7 @@ struct Scene {
     list.setColumnCount(3);
     TreeDocList(&list).AddRow("big", "");
     ViewerWidgets w;
-    w.editor = &editor;
+    w.view = &view;
     w.tree = &tree;
     w.list = &list;
     w.last = &b10;
@@ -80,6 +73,7 @@ struct Scene {
     w.previous = &b12;
     w.first = &b13;
     viewer = std::make_unique<DocumentViewer>(w);
+    editor.setLineWrapMode(QPlainTextEdit::NoWrap);
     editor.resize(800, 600);
     editor.show();
   }
@@ -87,12 +81,11 @@ struct Scene {
 };
 
 void BM_OpenAndColour2MChars(benchmark::State& state) {
-  App1();
   Scene s;
   std::size_t chars = 0;
   for (auto _ : state) {
     s.viewer->OpenSelectedDoc(0);
-    QApplication::processEvents();  // the layout and the first paint
+    QApplication::processEvents();  // the showing, the layout and the first paint
     chars = static_cast<std::size_t>(s.editor.document()->characterCount());
     benchmark::DoNotOptimize(chars);
   }

@@ -1,17 +1,26 @@
 // The format stage on one title with 300 followed link pages of 30 KB each,
 // against the HTML-to-text converter alone on the same pages (the goal: the
 // stage within twice the converter's time). Prints pages per second as the
-// counter "pages=<n>/s".
+// counter "pages=<n>/s". The stage runs once without a window and once with
+// the main window (offscreen) showing the document and the status texts, as
+// in a patrol run: the editor shows the document once, when the run ends.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <QApplication>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/AppState.h"
+#include "core/EditorView.h"
 #include "core/Globals.h"
+#include "core/MainForm.h"
+#include "core/ViewHooks.h"
+#include "docbuild/DocCommands.h"
 #include "docbuild/RunSettings.h"
 #include "html/HtmlToText.h"
 #include "patrol/FormatStage.h"
@@ -46,15 +55,8 @@ struct Setup {
   Setup() {
     char tmpl[] = "/tmp/fv-format-bench-XXXXXX";
     dir = mkdtemp(tmpl);
-    workDir = dir;
     for (const char* d : {"01", "02", "02F", "USER"}) std::filesystem::create_directories(dir + "/" + d);
-    AppState& a = App();
-    a.NotForPalm = "1";
-    a.currentUserDir = "USER";
-    a.fileCopyDir = "0\t0\t\t\t";
-    std::string record(101, '\t');
-    record = "Bench\t" + record.substr(1);
-    a.SeikeiList.Add(record);
+    ApplySettings();
     std::string urls = "Bench\t", texts = "Bench\t";
     for (int k = 0; k < kLinks; ++k) {
       const std::string url = "http://127.0.0.1/page" + std::to_string(k) + ".html";
@@ -76,8 +78,18 @@ struct Setup {
     state.webLinkOrderList.Add("0");
     state.webTitleIndexList.Add("0");
     state.webChecked.push_back(true);
-    // Kind "1", link save mode "1".
-    a.SeikeiList[0] = SetField(SetField(SetField(a.SeikeiList[0], 30, "1"), 32, "1"), 53, "1");
+  }
+  // The work folder and the one title (kind "1", link save mode "1").
+  void ApplySettings() {
+    workDir = dir;
+    AppState& a = App();
+    a.NotForPalm = "1";
+    a.currentUserDir = "USER";
+    a.fileCopyDir = "0\t0\t\t\t";
+    std::string record(101, '\t');
+    record = "Bench\t" + record.substr(1);
+    a.SeikeiList.Clear();
+    a.SeikeiList.Add(SetField(SetField(SetField(record, 30, "1"), 32, "1"), 53, "1"));
   }
   ~Setup() { std::filesystem::remove_all(dir); }
 
@@ -106,6 +118,49 @@ void BM_FormatStage(benchmark::State& state) {
   SetRate(state);
 }
 
+// The main window of the program (offscreen), made once in the setup's work
+// folder; it stays to the end of the process.
+TMainForm& Window() {
+  static TMainForm* form = [] {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    new QApplication(argc, argv);
+    Setup& s = Shared();
+    std::filesystem::current_path(s.dir);
+    InstallDocumentListHooks();
+    auto* f = new TMainForm({"bench"});
+    f->resize(800, 600);
+    f->show();
+    QApplication::processEvents();
+    s.ApplySettings();  // over what the start-up read
+    return f;
+  }();
+  return *form;
+}
+
+// As in a run: the editor held while the stage runs, then shown once (the
+// showing is timed apart, as "show_ms").
+void BM_FormatStageInTheWindow(benchmark::State& state) {
+  TMainForm& form = Window();
+  Setup& s = Shared();
+  double show = 0;
+  for (auto _ : state) {
+    {
+      const EditorViewHold run;
+      FormatWebPages(s.state);
+    }
+    state.PauseTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    while (!form.RichEdit1View()->ShowsDocument()) QApplication::processEvents();
+    show += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    state.ResumeTiming();
+  }
+  SetRate(state);
+  state.counters["show_ms"] = show / static_cast<double>(state.iterations());
+}
+
 // The stage's own work on each link page (conversion by the title's rules,
 // the "02" copy, the view) without the document build that follows.
 void BM_ConvertEachPage(benchmark::State& state) {
@@ -127,6 +182,7 @@ void BM_HtmlToPlainTextAlone(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FormatStage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatStage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FormatStageInTheWindow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ConvertEachPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlToPlainTextAlone)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <filesystem>
@@ -18,17 +17,6 @@
 #include "tests/output/JpegTestUtil.h"
 
 namespace {
-
-void EnsureApp() {
-  static QGuiApplication* app = [] {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
-}
 
 
 // Japanese prose with ASCII, in lines of varying length (CP932, CR LF).
@@ -51,7 +39,6 @@ platform::StringList Lines(std::size_t bytes) {
 }
 
 void BM_MakeJpgPages(benchmark::State& state) {
-  EnsureApp();
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "folivant-bench-jpg";
   std::filesystem::create_directories(dir);
   const std::string txt = (dir / "Doc.txt").string();
@@ -72,7 +59,6 @@ BENCHMARK(BM_MakeJpgPages)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMilli
 // Drawing and encoding only; the encoder chosen by the second argument:
 // 0 libjpeg as the pages are written, 1 Qt's JPEG writer at quality 90.
 void BM_DrawAndEncode(benchmark::State& state) {
-  EnsureApp();
   const JpgLayout layout = ReadJpgLayout(JpgOptionsWith());
   const std::vector<JpgPage> pages = PlanJpgPages(Lines(static_cast<std::size_t>(state.range(0))), layout);
   JpgPageRenderer renderer(layout);

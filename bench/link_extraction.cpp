@@ -5,7 +5,6 @@
 // "MB=<n>/s", and "cold_MB/s" for the first run on memory the process had
 // not touched yet.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdint>
@@ -38,17 +37,9 @@ std::string MakePage(std::size_t bytes, int anchors) {
   return page;
 }
 
-// On a virtual machine the first touch of a fresh page can cost tens of
-// microseconds, and glibc hands every block over 32 MB out as fresh pages
-// (the 50 MB page's joined text is one). Freed memory stays in the heap here,
-// so the timed runs measure the collector, not page faults; the untimed first
-// run is reported as cold_MB/s.
-const bool kKeepFreedMemory = [] {
-  mallopt(M_MMAP_MAX, 0);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  return true;
-}();
-
+// Freed memory stays in the heap (the program's heap setting), so the timed
+// runs measure the collector, not the first touch of fresh pages; the untimed
+// first run is reported as cold_MB/s.
 void BM_ExtractSubLinks(benchmark::State& state) {
   const int times = static_cast<int>(state.range(0));
   const std::string page = MakePage(5'000'000 * static_cast<std::size_t>(times), 20'000 * times);

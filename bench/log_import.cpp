@@ -108,6 +108,9 @@ void BM_TerminalLogKind3(benchmark::State& state) {
   const LogFile& f = File("log", static_cast<std::size_t>(state.range(0)));
   Settings();
   Recorder rec;
+  SetupAirCraftLog();
+  ImportTerminalLogs(3, f.path, "");  // untimed, as the large case runs once
+  rec.installs = 0;
   for (auto _ : state) {
     SetupAirCraftLog();
     benchmark::DoNotOptimize(ImportTerminalLogs(3, f.path, ""));
@@ -120,6 +123,8 @@ void BM_CmnCdb(benchmark::State& state) {
   const LogFile& f = File("cdb", static_cast<std::size_t>(state.range(0)));
   Settings();
   Recorder rec;
+  ImportCmnLogs(f.path, "");  // untimed, as the large case runs once
+  rec.installs = 0;
   for (auto _ : state) benchmark::DoNotOptimize(ImportCmnLogs(f.path, ""));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.size));
   state.counters["installs"] = static_cast<double>(rec.installs) / static_cast<double>(state.iterations());
@@ -127,6 +132,7 @@ void BM_CmnCdb(benchmark::State& state) {
 
 void BM_SplitIntoLines(benchmark::State& state, const char* kind) {
   const LogFile& f = File(kind, static_cast<std::size_t>(state.range(0)));
+  platform::StringList().LoadFromFile(f.path);  // untimed, as the large case runs once
   for (auto _ : state) {
     platform::StringList lines;
     lines.LoadFromFile(f.path);

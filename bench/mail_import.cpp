@@ -140,6 +140,12 @@ void BM_ImportMailbox(benchmark::State& state) {
   int installs = 0;
   MailParserHooks().Install = [&](int) { return ++installs, 1; };
   MailParserHooks().Wait = [](double) {};
+  {  // one untimed run first, as the large case runs once
+    platform::StringList lines;
+    LoadMailbox(0, lines, path);
+    ParseMailFile(0, lines);
+    installs = 0;
+  }
   for (auto _ : state) {
     platform::StringList lines;
     LoadMailbox(0, lines, path);

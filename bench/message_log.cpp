@@ -30,6 +30,11 @@ void BM_MakeBbsLogThreadOrder(benchmark::State& state) {
   const platform::StringList records = Records(n);
   AppState& a = App();
   int counter = 0;
+  // One untimed run first: the large case runs once, and should not pay for
+  // the first touch of the heap it will reuse.
+  a.BBSLogList = records;
+  a.editStrList.Clear();
+  MakeBbsLog(LogOption("0\t0\t0\t1\t"), counter, "bench");
   for (auto _ : state) {
     state.PauseTiming();
     a.BBSLogList = records;

@@ -81,24 +81,30 @@ std::vector<std::string> ForumLog(std::size_t bytes) {
   return lines;
 }
 
+void FormatterSteps() {
+  CutOutRange();
+  DeleteRanges("<!--", "-->");
+  TrimLineEnds(false);
+  ShortenLineRows();
+  ReplaceLeadingMarkChar();
+  RemoveLeadingBlanks(true);
+  JoinBrokenLines(true);
+  CollapseEmptyLines();
+  RemoveEmptyLines();
+  ConvertSpecialChars();
+  BuildKeywordIndex("bench");
+}
+
 void BM_Formatter(benchmark::State& state) {
   Settings();
   const auto doc = Document(static_cast<std::size_t>(state.range(0)));
+  App().editStrList.Lines() = doc;
+  FormatterSteps();  // untimed, as the large case runs once
   for (auto _ : state) {
     state.PauseTiming();
-    App().editStrList.Lines() = doc;
+    App().editStrList = platform::StringList(doc);  // a freshly loaded text, as each install has
     state.ResumeTiming();
-    CutOutRange();
-    DeleteRanges("<!--", "-->");
-    TrimLineEnds(false);
-    ShortenLineRows();
-    ReplaceLeadingMarkChar();
-    RemoveLeadingBlanks(true);
-    JoinBrokenLines(true);
-    CollapseEmptyLines();
-    RemoveEmptyLines();
-    ConvertSpecialChars();
-    BuildKeywordIndex("bench");
+    FormatterSteps();
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
   state.SetComplexityN(state.range(0));
@@ -110,7 +116,7 @@ void BM_ForumLogSteps(benchmark::State& state) {
   const auto log = ForumLog(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    App().editStrList.Lines() = log;
+    App().editStrList = platform::StringList(log);  // a freshly loaded text, as each install has
     App().tNewestForumDateTime = 0;
     state.ResumeTiming();
     NiftyCommentTree(1.0);

@@ -1,7 +1,13 @@
-// The web fetch stage on one title with 300 link pages of 30 KB from a
-// loopback server, beside a bare loop of GETs (one reused libcurl handle)
-// writing the same pages to files, in one run. Prints pages/s of both and
-// their ratio (goal: the stage within 1.5 times the bare loop).
+// One title with 300 link pages of 30 KB from a loopback server, beside a
+// bare loop of GETs (one reused libcurl handle) writing the same pages to
+// files, in one run:
+// - the web fetch stage alone: prints pages/s of both and their ratio (goal:
+//   the stage within 1.3 times the bare loop);
+// - the whole run: a web patrol started by hand in the program's main window
+//   (offscreen) beside a Palm Desktop, which fetches the pages, formats them
+//   and installs the patrol document. Prints the times of the bare loop, the
+//   whole run and its fetch stage, and both ratios (goals: the whole run
+//   within 3 times the bare loop, its fetch stage within 1.3 times).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -10,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/MainWindowRun.h"
 #include "core/AppState.h"
 #include "patrol/PatrolState.h"
 #include "patrol/WebPatrol.h"
@@ -18,6 +25,7 @@
 #include "platform/StringList.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/net/TestServers.h"
+#include "titles/TitleRecord.h"
 
 namespace {
 
@@ -43,6 +51,34 @@ std::size_t Collect(char* data, std::size_t size, std::size_t n, void* out) {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The list page at "/" and the link pages "/l<i>.htm".
+void ServePages(testing_support::TestHttpServer& server) {
+  server.KeepConnections(5);
+  server.server().Get("/", [list = ListPage()](const httplib::Request&, httplib::Response& res) {
+    res.set_content(list, "text/html");
+  });
+  server.server().Get(R"(/l(\d+)\.htm)", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(LinkPage(std::stoi(req.matches[1])), "text/html");
+  });
+  server.Start();
+}
+
+// The bare peer: each link page through one reused handle, written to a file
+// of folder. False when a request failed.
+template <class Url>
+bool BareGets(CURL* curl, const Url& url, const std::string& folder) {
+  bool ok = true;
+  for (int i = 0; i < kLinks; ++i) {
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url(i).c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    if (curl_easy_perform(curl) != CURLE_OK) ok = false;
+    platform::WriteFileReplacing(folder + "/l" + std::to_string(i) + ".htm", body);
+  }
+  return ok;
+}
+
 void AddTitle(PatrolState& s, const std::string& url) {
   s.webTitleList.Add("bench");
   s.webKindList.Add("1");
@@ -61,13 +97,7 @@ void AddTitle(PatrolState& s, const std::string& url) {
 
 void BM_WebFetchStageBesideBareGets(benchmark::State& state) {
   testing_support::TestHttpServer server;
-  server.KeepConnections(5);
-  const std::string list = ListPage();
-  server.server().Get("/", [&](const httplib::Request&, httplib::Response& res) { res.set_content(list, "text/html"); });
-  server.server().Get(R"(/l(\d+)\.htm)", [](const httplib::Request& req, httplib::Response& res) {
-    res.set_content(LinkPage(std::stoi(req.matches[1])), "text/html");
-  });
-  server.Start();
+  ServePages(server);
   testing_support::TempDir dir;
   testing_support::WorkDirScope scope(dir.path());
   ResetApp();
@@ -77,14 +107,7 @@ void BM_WebFetchStageBesideBareGets(benchmark::State& state) {
 
   CURL* curl = curl_easy_init();
   const auto bareLoop = [&] {
-    for (int i = 0; i < kLinks; ++i) {
-      std::string body;
-      curl_easy_setopt(curl, CURLOPT_URL, url(i).c_str());
-      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
-      curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-      if (curl_easy_perform(curl) != CURLE_OK) state.SkipWithError("plain request failed");
-      platform::WriteFileReplacing(dir.file("plain/l" + std::to_string(i) + ".htm"), body);
-    }
+    if (!BareGets(curl, url, dir.file("plain"))) state.SkipWithError("plain request failed");
   };
   std::size_t saved = 0;
   const auto stageRun = [&] {
@@ -113,9 +136,75 @@ void BM_WebFetchStageBesideBareGets(benchmark::State& state) {
   state.counters["plain_pages_per_s"] = plainRate;
   state.counters["stage_pages_per_s"] = stageRate;
   state.counters["ratio"] = stage / plain;
-  std::printf("%d link pages of 30 KB: bare GETs %.0f pages/s, fetch stage %.0f pages/s, ratio %.2f (goal <= 1.50)\n",
+  std::printf("%d link pages of 30 KB: bare GETs %.0f pages/s, fetch stage %.0f pages/s, ratio %.2f (goal <= 1.30)\n",
               kLinks, plainRate, stageRate, stage / plain);
 }
 BENCHMARK(BM_WebFetchStageBesideBareGets)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_WebPatrolWholeRunBesideBareGets(benchmark::State& state) {
+  testing_support::TestHttpServer server;
+  ServePages(server);
+  bench_window::MainWindowRun window;
+  if (!window.started()) return state.SkipWithError("the main window did not start");
+  AppState& a = App();
+  TitleRecord title = NewTitleRecord("bench", platform::Now());
+  title.WebKubun = "1";
+  title.urlOrPath = server.Url("/");
+  title.followLinks = "1";
+  a.SeikeiList.Add(title.Compose());
+  a.CheckedWeb = "1\tbench";
+  const std::string plainDir = window.work() + "/plain";
+  std::filesystem::create_directories(plainDir);
+  const auto url = [&](int i) { return server.Url("/l" + std::to_string(i) + ".htm"); };
+  CURL* curl = curl_easy_init();
+  // Once untimed, so that both find the files and the server warm.
+  BareGets(curl, url, plainDir);
+  double plain = 0, run = 0, fetch = 0;
+  std::size_t pdbs = 0, pdbBytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(window.installDir());
+    std::filesystem::create_directories(window.installDir());
+    // The run writes its pages into a work folder emptied at the start of the
+    // program: the bare loop writes new files too.
+    std::filesystem::remove_all(plainDir);
+    std::filesystem::create_directories(plainDir);
+    state.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    if (!BareGets(curl, url, plainDir)) state.SkipWithError("plain request failed");
+    auto t1 = std::chrono::steady_clock::now();
+    double fetched = 0;
+    const auto patrolWeb = Stages().PatrolWeb;
+    Stages().PatrolWeb = [&](PatrolState& s, bool offline) {
+      const auto f0 = std::chrono::steady_clock::now();
+      const bool done = patrolWeb(s, offline);
+      fetched = Seconds(std::chrono::steady_clock::now() - f0);
+      return done;
+    };
+    window.PatrolByHand("WebW1");
+    Stages().PatrolWeb = patrolWeb;
+    auto t2 = std::chrono::steady_clock::now();
+    pdbs = pdbBytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(window.installDir()))
+      if (entry.path().extension() == ".pdb") ++pdbs, pdbBytes += entry.file_size();
+    plain += Seconds(t1 - t0);
+    run += Seconds(t2 - t1);
+    fetch += fetched;
+  }
+  curl_easy_cleanup(curl);
+  if (pdbs != 1) state.SkipWithError(("documents written: " + std::to_string(pdbs)).c_str());
+  if (window.dialogs.boxes != 0) state.SkipWithError("the run showed a message box");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["plain_ms"] = plain / n * 1000;
+  state.counters["run_ms"] = run / n * 1000;
+  state.counters["ratio"] = run / plain;
+  state.counters["fetch_ratio"] = fetch / plain;
+  std::printf("%d link pages of 30 KB: bare GETs %.0f ms, whole web patrol %.0f ms (fetch stage %.0f ms, "
+              "format and install %.0f ms, .pdb of %zu bytes), ratio %.2f (goal <= 3.00), fetch stage ratio %.2f "
+              "(goal <= 1.30)\n",
+              kLinks, plain / n * 1000, run / n * 1000, fetch / n * 1000, (run - fetch) / n * 1000, pdbBytes,
+              run / plain, fetch / plain);
+}
+BENCHMARK(BM_WebPatrolWholeRunBesideBareGets)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

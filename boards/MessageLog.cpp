@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 
 #include "core/AppState.h"
 #include "core/Globals.h"
@@ -28,42 +27,76 @@ std::int64_t BbsNumberValue(std::string_view text) {
   return negative ? -v : v;
 }
 
+namespace {
+
+// The last position of each number, in one flat table (open addressing):
+// one look-up touches one place, where a node-based map touches two.
+class LastPositions {
+ public:
+  explicit LastPositions(const std::vector<std::int64_t>& numbers) {
+    std::size_t size = 16;
+    while (size < numbers.size() * 2) size *= 2;
+    mask_ = size - 1;
+    slots_.assign(size, Slot{0, kNone});
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+      slots_[Place(numbers[i])] = Slot{numbers[i], static_cast<std::uint32_t>(i)};
+  }
+  // kNone when the number is not in the list.
+  std::uint32_t Of(std::int64_t number) const { return slots_[Place(number)].position; }
+
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+ private:
+  struct Slot {
+    std::int64_t number;
+    std::uint32_t position;
+  };
+  // The slot of the number, or the empty slot where it would go.
+  std::size_t Place(std::int64_t number) const {
+    std::size_t i = static_cast<std::size_t>((static_cast<std::uint64_t>(number) * 0x9E3779B97F4A7C15ULL) >> 32) & mask_;
+    while (slots_[i].position != kNone && slots_[i].number != number) i = (i + 1) & mask_;
+    return i;
+  }
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+};
+
+}  // namespace
+
 std::vector<std::size_t> ThreadOrder(const std::vector<std::int64_t>& numbers,
                                      const std::vector<std::optional<std::int64_t>>& parents) {
   const std::size_t n = numbers.size();
+  constexpr std::uint32_t kNone = LastPositions::kNone;
   // The last position of each number: records of one number stand together,
   // and the last of them is the first that the walk from the oldest meets.
-  std::unordered_map<std::int64_t, std::size_t> lastOf;
-  lastOf.reserve(n * 2);
-  for (std::size_t i = 0; i < n; ++i) lastOf[numbers[i]] = i;
+  const LastPositions lastOf(numbers);
   // children[k]: the replies to position k, oldest (highest position) first.
-  std::vector<std::size_t> firstChild(n, SIZE_MAX), nextSibling(n, SIZE_MAX), lastChild(n, SIZE_MAX);
+  std::vector<std::uint32_t> firstChild(n, kNone), nextSibling(n, kNone), lastChild(n, kNone);
   std::vector<bool> isReply(n, false);
   for (std::size_t m = n; m-- > 0;) {
     if (!parents[m]) continue;
-    const auto it = lastOf.find(*parents[m]);
-    if (it == lastOf.end() || it->second <= m) continue;
-    const std::size_t k = it->second;
+    const std::uint32_t k = lastOf.Of(*parents[m]);
+    if (k == kNone || k <= m) continue;
     isReply[m] = true;
-    if (firstChild[k] == SIZE_MAX)
-      firstChild[k] = m;
+    if (firstChild[k] == kNone)
+      firstChild[k] = static_cast<std::uint32_t>(m);
     else
-      nextSibling[lastChild[k]] = m;
-    lastChild[k] = m;
+      nextSibling[lastChild[k]] = static_cast<std::uint32_t>(m);
+    lastChild[k] = static_cast<std::uint32_t>(m);
   }
   std::vector<std::size_t> order;
   order.reserve(n);
-  std::vector<std::size_t> stack;
+  std::vector<std::uint32_t> stack;
   for (std::size_t k = n; k-- > 0;) {
     if (isReply[k]) continue;
-    stack.push_back(k);
+    stack.push_back(static_cast<std::uint32_t>(k));
     while (!stack.empty()) {
-      const std::size_t p = stack.back();
+      const std::uint32_t p = stack.back();
       stack.pop_back();
       order.push_back(p);
       // Push the replies last-first so that the oldest comes out first.
       const std::size_t mark = stack.size();
-      for (std::size_t c = firstChild[p]; c != SIZE_MAX; c = nextSibling[c]) stack.push_back(c);
+      for (std::uint32_t c = firstChild[p]; c != kNone; c = nextSibling[c]) stack.push_back(c);
       std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
     }
   }
@@ -157,7 +190,6 @@ void WriteMessageLog(const platform::StringList& list, const std::vector<const E
 bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   AppState& a = App();
   a.importTitle = GetBbsTitle();
-  a.bbsLogTextList.Clear();
   const platform::StringList& list = a.BBSLogList;
   const BbsLog log = ReadBbsLog(list);
 
@@ -169,7 +201,10 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
       entries.push_back({&r, BbsNumberValue(k.no), k});
     }
   TestLogInt("logInCount", static_cast<std::int32_t>(std::min<std::size_t>(entries.size(), INT32_MAX)));
-  if (entries.empty()) return false;
+  if (entries.empty()) {
+    a.bbsLogTextList.Clear();
+    return false;
+  }
 
   // BufList: the records sorted by their numbers as item 4 asks.
   const std::string mode = FindAnsiStrItem(option.text, '\t', 4);
@@ -224,27 +259,54 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
 
   // The text blocks.
   std::size_t orderedLines = log.headerEnd;
-  platform::StringList& text = a.bbsLogTextList;
-  text.Lines().reserve(list.Count() + 4 * order.size() + 1);
-  for (Ref e : order) {
+  // Written over the lines the list holds from the last build, so that their
+  // storage serves again.
+  std::vector<std::string>& text = a.bbsLogTextList.Lines();
+  text.reserve(list.Count() + 4 * order.size() + 1);
+  std::size_t used = 0;
+  const auto put = [&text, &used](std::string_view line) -> std::string& {
+    if (used < text.size())
+      text[used].assign(line);
+    else
+      text.emplace_back(line);
+    return text[used++];
+  };
+  // The records come in thread order, scattered over the list: the ones a few
+  // steps ahead are asked for early, so that their reads overlap.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k + 2 * kAhead < order.size()) __builtin_prefetch(order[k + 2 * kAhead]);
+    if (k + kAhead < order.size()) {
+      const Entry& next = *order[k + kAhead];
+      __builtin_prefetch(next.record);
+      __builtin_prefetch(next.keys.no.data());
+      __builtin_prefetch(next.keys.date.data());
+    }
+    if (k + kAhead / 2 < order.size()) {
+      const BbsRecord& next = *order[k + kAhead / 2]->record;
+      for (std::size_t i = next.bodyBegin; i < next.end && i < next.bodyBegin + 4; ++i) __builtin_prefetch(&list[i]);
+    }
+    const Ref e = order[k];
     const BbsRecord& r = *e->record;
     orderedLines += r.end - r.begin + 1;
     const auto& [no, pno, title, writer, date, url] = e->keys;
     TestLogStr("BBSNo", std::string(no));
-    text.Add(std::string(44, '='));
+    static constexpr std::string_view kRule = "============================================";  // 44
+    put(kRule);
     const bool nameAsTitle = title.empty() && !writer.empty();
-    text.Add(std::string(no) + ". " + std::string(nameAsTitle ? writer : title));
-    if (!date.empty()) text.Add(" " + std::string(date));
-    if (!writer.empty() && !nameAsTitle) text.Add(" " + std::string(writer));
-    if (!url.empty()) text.Add(std::string(url));
-    text.Add("");
-    for (std::size_t i = r.bodyBegin; i < r.end; ++i) text.Add(std::string(BbsBodyText(list[i])));
-    text.Add("");
+    put(no).append(". ").append(nameAsTitle ? writer : title);
+    if (!date.empty()) put(" ").append(date);
+    if (!writer.empty() && !nameAsTitle) put(" ").append(writer);
+    if (!url.empty()) put(url);
+    put("");
+    for (std::size_t i = r.bodyBegin; i < r.end; ++i) put(BbsBodyText(list[i]));
+    put("");
   }
-  text.Add("");
+  put("");
+  text.resize(used);
   TestLogInt("BufList->Count", static_cast<std::int32_t>(std::min<std::size_t>(orderedLines, INT32_MAX)));
-  a.editStrList.Lines().reserve(a.editStrList.Count() + text.Count());
-  for (const std::string& line : text) a.editStrList.Add(line);
+  std::vector<std::string>& edit = a.editStrList.Lines();
+  edit.insert(edit.end(), text.begin(), text.end());
   ++counter;
 
   if (FindAnsiStrItem(a.NifWebOption, '\t', 5) == "1" && !FindAnsiStrItem(a.NifWebOption, '\t', 6).empty())

@@ -87,26 +87,21 @@ void StartBbsLog(platform::StringList& list, std::string_view title) {
 }
 
 void AppendBbsRecord(platform::StringList& list, const std::vector<BbsKey>& keys,
-                     const std::vector<std::string>& bodyLines) {
+                     std::span<const std::string> bodyLines) {
   AppendKeys(list, keys);
   for (const std::string& line : bodyLines) {
     // A line that holds a line break goes in as the lines it holds.
-    if (line.find_first_of("\r\n") != std::string::npos) {
-      platform::StringList parts;
-      parts.SetText(line);
-      for (const std::string& p : parts) AppendBodyLine(list, p);
-    } else {
+    if (line.find_first_of("\r\n") != std::string::npos)
+      platform::ForEachLine(line, [&list](std::string_view part) { AppendBodyLine(list, part); });
+    else
       AppendBodyLine(list, line);
-    }
   }
   list.Add(".");
 }
 
 void AppendBbsRecord(platform::StringList& list, const std::vector<BbsKey>& keys, std::string_view bodyText) {
-  platform::StringList body;
-  body.SetText(bodyText);
   AppendKeys(list, keys);
-  for (const std::string& line : body) AppendBodyLine(list, line);
+  platform::ForEachLine(bodyText, [&list](std::string_view line) { AppendBodyLine(list, line); });
   list.Add(".");
 }
 
@@ -153,14 +148,16 @@ std::string_view BbsBodyText(std::string_view line) {
 
 bool CollectNewMessages(LogOption option, NewestMesDate newest) {
   AppState& a = App();
+  // The kept lines move over from the old list.
   platform::StringList copy;
   std::swap(copy, a.BBSLogList);
+  a.BBSLogList.Lines().reserve(copy.Count());
   const BbsLog log = ReadBbsLog(copy);
-  for (std::size_t i = 0; i < log.headerEnd; ++i) a.BBSLogList.Add(copy[i]);
+  for (std::size_t i = 0; i < log.headerEnd; ++i) a.BBSLogList.Add(std::move(copy[i]));
   TestLogStr("NewestMesDate", std::string(newest.text));
 
   int kept = 0;
-  const BbsRecord* lastKept = nullptr;
+  BbsRecord lastKept;
   std::string strNo0, strDate0;
   for (const BbsRecord& r : log.records) {
     const std::string_view date = BbsKeyValue(copy, r, "Date=");
@@ -171,9 +168,15 @@ bool CollectNewMessages(LogOption option, NewestMesDate newest) {
       strDate0 = date;
     }
     if (!IsNewMessage(option, newest, MessageDate(date), MessageNo(no))) continue;
-    for (std::size_t i = r.begin; i <= r.end; ++i) a.BBSLogList.Add(copy[i]);
+    // The last kept record as it stands at the end of the new list.
+    const std::size_t at = a.BBSLogList.Count();
+    lastKept = {.begin = at,
+                .keyBegin = at + (r.keyBegin - r.begin),
+                .keyEnd = at + (r.keyEnd - r.begin),
+                .bodyBegin = at + (r.bodyBegin - r.begin),
+                .end = at + (r.end - r.begin)};
+    for (std::size_t i = r.begin; i <= r.end; ++i) a.BBSLogList.Add(std::move(copy[i]));
     ++kept;
-    lastKept = &r;
   }
   TestLogInt("mesCount0", static_cast<std::int32_t>(log.records.size()));
   TestLogInt("mesCount", kept);
@@ -183,8 +186,8 @@ bool CollectNewMessages(LogOption option, NewestMesDate newest) {
 
   if (kept >= 2) return true;
   if (kept == 0) return false;
-  const std::string_view no = BbsKeyValue(copy, *lastKept, "No=");
-  const std::string_view date = BbsKeyValue(copy, *lastKept, "Date=");
+  const std::string_view no = BbsKeyValue(a.BBSLogList, lastKept, "No=");
+  const std::string_view date = BbsKeyValue(a.BBSLogList, lastKept, "Date=");
   if (no == "0") return IsNewMessage(option, newest, MessageDate(date), MessageNo("1"));
   if (FindAnsiStrItem(option.text, '\t', 1) == "1") {
     const TDateTime d = ParseDateText(date);

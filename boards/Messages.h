@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,9 +58,9 @@ void StartBbsLog(platform::StringList& list, std::string_view title);
 // Appends one record: the key lines in the given order, an empty line, the
 // body lines (escaped) and the closing ".".
 void AppendBbsRecord(platform::StringList& list, const std::vector<BbsKey>& keys,
-                     const std::vector<std::string>& bodyLines);
-// The same with the body as one text, split at CR LF, CR and LF; a final line
-// end adds no empty line.
+                     std::span<const std::string> bodyLines);
+// The same with the body as one text (not a view into the list), split at CR
+// LF, CR and LF; a final line end adds no empty line.
 void AppendBbsRecord(platform::StringList& list, const std::vector<BbsKey>& keys, std::string_view bodyText);
 
 // One record of a list, as line indices.

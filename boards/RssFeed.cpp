@@ -1,8 +1,8 @@
 #include "boards/RssFeed.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 #include "boards/InstallDateRun.h"
@@ -13,17 +13,13 @@
 #include "html/HtmlToText.h"
 #include "platform/Codec.h"
 #include "platform/Sjis.h"
+#include "platform/TextPositions.h"
 
 namespace {
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
 // s at pos begins with word, ASCII letters in either case.
 bool StartsNoCase(std::string_view s, std::size_t pos, std::string_view word) {
-  if (s.size() - pos < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i)
-    if (Lower(s[pos + i]) != Lower(word[i])) return false;
-  return true;
+  return pos <= s.size() && platform::BeginsNoCase(s.substr(pos), word);
 }
 
 // The first "</" name ">" at or after from, letters in either case; npos when none.
@@ -96,10 +92,16 @@ std::string NormalizeFeedDate(std::string_view text) {
 }
 
 std::string UnwrapCdata(std::string_view text) {
+  // '<' and '>' are never part of a double-byte character: the text between
+  // them goes over in runs.
   std::string copy;
   copy.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == '<' && text.compare(i, 3, "<![") == 0 && StartsNoCase(text, i + 3, "CDATA[")) {
+    const std::size_t lt = std::min(text.find('<', i), text.size());
+    copy.append(text.substr(i, lt - i));
+    i = lt;
+    if (i == text.size()) break;
+    if (text.compare(i, 3, "<![") == 0 && StartsNoCase(text, i + 3, "CDATA[")) {
       const std::size_t from = i + 9;
       const std::size_t end = platform::SjisFind(text.substr(from), "]]>");
       if (end == std::string_view::npos) {  // unclosed: the rest is its content
@@ -110,24 +112,22 @@ std::string UnwrapCdata(std::string_view text) {
       i = from + end + 3;
       continue;
     }
-    const std::size_t n = platform::SjisCharLen(text, i);
-    copy.append(text.substr(i, n));
-    i += n;
+    copy.push_back('<');
+    ++i;
   }
-  // Tags out; '<' and '>' are never part of a double-byte character.
+  // Tags out.
   std::string out;
   out.reserve(copy.size());
   for (std::size_t i = 0; i < copy.size();) {
-    if (copy[i] == '<') {
-      const std::size_t gt = copy.find('>', i);
-      if (gt == std::string::npos) {
-        out.append(copy, i, std::string::npos);
-        break;
-      }
-      i = gt + 1;
-      continue;
+    const std::size_t lt = std::min(copy.find('<', i), copy.size());
+    out.append(copy, i, lt - i);
+    if (lt == copy.size()) break;
+    const std::size_t gt = copy.find('>', lt);
+    if (gt == std::string::npos) {
+      out.append(copy, lt, std::string::npos);
+      break;
     }
-    out += copy[i++];
+    i = gt + 1;
   }
   return out;
 }
@@ -152,8 +152,11 @@ void MakeRssText() {
   // One long line: every line break out (a lone CR too, so no field breaks).
   std::string feed;
   feed.reserve(text.size());
-  for (char c : text)
-    if (c != '\r' && c != '\n') feed += c;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t eol = std::min(text.find_first_of("\r\n", i), text.size());
+    feed.append(text, i, eol - i);
+    i = eol + 1;
+  }
   if (const std::size_t nul = feed.find('\0'); nul != std::string::npos) feed.resize(nul);
 
   enum Field { kTitle, kLink, kDescription, kCreator, kSubject, kDate, kFields };
@@ -168,7 +171,7 @@ void MakeRssText() {
   TDateTime dateValue = 0;
   bool dateReadable = false;
   std::vector<std::string> blocks;
-  std::unordered_set<std::string> emitted;
+  platform::TextPositions emitted;  // the titles given so far, by their place in blocks
   const std::string rule = [] {
     std::string r;
     for (int i = 0; i < 21; ++i) r += J("━");
@@ -203,7 +206,10 @@ void MakeRssText() {
       TestLogStr("tempStr41", fields[kSubject]);
       TestLogStr("tempStr5", fields[kDate]);
       if (!isNew) continue;
-      if (!fields[kTitle].empty() && !emitted.insert(fields[kTitle]).second) continue;
+      if (const std::string& title = fields[kTitle]; !title.empty()) {
+        if (emitted.Find(title, [&](std::size_t i) { return blocks[i] == title; })) continue;
+        emitted.Add(title, blocks.size() + 1);  // behind its rule
+      }
       blocks.push_back(rule);
       for (const std::string& f : fields)
         if (!f.empty()) blocks.push_back(f);

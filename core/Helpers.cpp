@@ -83,6 +83,24 @@ int PosOf(std::string_view sub, std::string_view text) {
   return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
 }
 
+PieceSet::PieceSet(std::string_view set) : set_(set), bits_((256 + 65536) / 64, 0) {
+  auto mark = [this](std::size_t key) { bits_[key >> 6] |= std::uint64_t{1} << (key & 63); };
+  platform::ForEachSjisChar(set, [&](std::size_t i, std::size_t) {
+    const auto lead = static_cast<unsigned char>(set[i]);
+    mark(lead);
+    if (i + 1 < set.size()) mark(256 + lead * 256u + static_cast<unsigned char>(set[i + 1]));
+  });
+}
+
+bool PieceSet::Contains(std::string_view piece) const {
+  switch (piece.size()) {
+    case 0: return false;
+    case 1: return Has(static_cast<unsigned char>(piece[0]));
+    case 2: return Has(256 + static_cast<unsigned char>(piece[0]) * 256u + static_cast<unsigned char>(piece[1]));
+    default: return PosOf(piece, set_) > 0;
+  }
+}
+
 std::string DeleteAllOf(std::string_view text, std::string_view what) {
   return platform::SjisReplaceAll(text, what, {});
 }

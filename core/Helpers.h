@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/DateTime.h"
 #include "platform/Sjis.h"
@@ -22,6 +23,20 @@ std::string RemoveLineBreaks(std::string_view text);
 std::string RemoveSpacesIfPadded(std::string_view text);
 std::string CollapseDoubleSpaces(std::string_view text);
 int PosOf(std::string_view sub, std::string_view text);
+// The pieces of one and two bytes that start on a character of a set text:
+// Contains(piece) says what PosOf(piece, set) > 0 says, without searching the
+// set again, for scans that ask it at every character of a text. A longer
+// piece is searched for in the set.
+class PieceSet {
+ public:
+  explicit PieceSet(std::string_view set);
+  bool Contains(std::string_view piece) const;
+
+ private:
+  bool Has(std::size_t key) const { return (bits_[key >> 6] >> (key & 63)) & 1; }
+  std::string set_;
+  std::vector<std::uint64_t> bits_;  // one-byte pieces at 0-255, two-byte ones at 256 + lead * 256 + trail
+};
 bool IsNumberString(std::string_view text);
 bool IsUpperAlphaString(std::string_view text);
 inline bool IsShiftJisPair(unsigned char lead, unsigned char trail) {

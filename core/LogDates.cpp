@@ -100,10 +100,13 @@ int ClassifyNiftyLogLine(std::string_view line) {
       return 2;
     return 0;
   }
+  // Looked up once: every line of a log is classified.
+  static const std::string& kPromptGo = J("＞GO ");
+  static const std::string& kPromptDo = J("＞DO ");
   if (StartsWith(line, "GO ")) return 3;
-  if (StartsWith(line, J("＞GO "))) return 4;
+  if (StartsWith(line, kPromptGo)) return 4;
   if (StartsWith(line, "- ") && PosOf("MES(", line) > 4) return 5;
   if (StartsWith(line, "DO ")) return 6;
-  if (StartsWith(line, J("＞DO "))) return 7;
+  if (StartsWith(line, kPromptDo)) return 7;
   return 0;
 }

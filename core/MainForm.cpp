@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -23,6 +22,8 @@
 
 #include "core/About.h"
 #include "core/AppState.h"
+#include "core/EditorView.h"
+#include "core/EventWait.h"
 #include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/MainGlue.h"
@@ -34,6 +35,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/UiConventions.h"
 #include "ui_MainForm.h"
 
 TMainForm* MainForm = nullptr;
@@ -43,20 +45,6 @@ namespace {
 std::vector<std::function<void(TMainForm&)>>& Extensions() {
   static std::vector<std::function<void(TMainForm&)>> list;
   return list;
-}
-
-// Editor text (QString, "\n") <-> CP932 with CR LF.
-std::string EditorToSjis(const QString& text) {
-  QString t = text;
-  t.replace("\n", "\r\n");
-  return platform::QToSjis(t);
-}
-
-QString SjisToEditor(const std::string& sjis) {
-  QString t = platform::SjisToQ(sjis);
-  t.replace("\r\n", "\n");
-  t.replace('\r', '\n');
-  return t;
 }
 
 QString DocImageMark(int image) {
@@ -110,7 +98,7 @@ TMainForm::~TMainForm() {
   if (MainForm == this) MainForm = nullptr;
 }
 
-QTextEdit* TMainForm::RichEdit1() const { return ui_ ? ui_->RichEdit1 : nullptr; }
+QPlainTextEdit* TMainForm::RichEdit1() const { return ui_ ? ui_->RichEdit1 : nullptr; }
 QTreeWidget* TMainForm::ListView1() const { return ui_ ? ui_->ListView1 : nullptr; }
 QTreeWidget* TMainForm::TreeView1() const { return ui_ ? ui_->TreeView1 : nullptr; }
 QPlainTextEdit* TMainForm::Memo1() const { return ui_ ? ui_->Memo1 : nullptr; }
@@ -154,6 +142,7 @@ void TMainForm::FormCreate() {
   ui_->Memo1->hide();
   ui_->D5->menuAction()->setVisible(false);
 
+  editorView_ = new EditorView(ui_->RichEdit1, this);
   ConnectSinks();
 
   auto guarded = [this](void (TMainForm::*fn)()) {
@@ -161,8 +150,9 @@ void TMainForm::FormCreate() {
   };
   for (QMenu* m : {ui_->File1, ui_->T2, ui_->K1, ui_->Help1})
     connect(m, &QMenu::aboutToShow, this, guarded(&TMainForm::File1Click));
-  connect(ui_->RichEdit1, &QTextEdit::textChanged, this, guarded(&TMainForm::RichEdit1Change));
-  connect(ui_->RichEdit1, &QTextEdit::selectionChanged, this, guarded(&TMainForm::RichEdit1SelectionChange));
+  connect(ui_->RichEdit1, &QPlainTextEdit::textChanged, this, guarded(&TMainForm::RichEdit1Change));
+  connect(ui_->RichEdit1, &QPlainTextEdit::selectionChanged, this, guarded(&TMainForm::RichEdit1SelectionChange));
+  connect(editorView_, &EditorView::shown, this, guarded(&TMainForm::RichEdit1Change));
   connect(ui_->ListView1, &QTreeWidget::itemSelectionChanged, this, guarded(&TMainForm::UpdateEditState));
   connect(ui_->font11, &QAction::triggered, this, guarded(&TMainForm::font11Click));
   connect(ui_->font12, &QAction::triggered, this, guarded(&TMainForm::font11Click));
@@ -187,15 +177,18 @@ void TMainForm::FormCreate() {
 void TMainForm::ConnectSinks() {
   SetStatusSink([this](const std::string& text) {
     ui_->StatusBar->showMessage(platform::SjisToQ(text));
-    ui_->StatusBar->repaint();
+    // During long work the bar is painted at once at most every 100 ms; the
+    // last text is painted anyway when control returns.
+    if (!statusPainted_.isValid() || statusPainted_.elapsed() >= 100) {
+      ui_->StatusBar->repaint();
+      statusPainted_.start();
+    }
   });
   SetTraceSink([this](const std::string& line) { ui_->Memo1->appendPlainText(platform::SjisToQ(line)); });
   SetMainCloseSink([this] { RequestClose(); });
   SetSettingsGeometrySource([this] { StoreGeometry(); });
 
   ViewSinks v;
-  v.getEditorText = [this] { return EditorToSjis(ui_->RichEdit1->toPlainText()); };
-  v.setEditorText = [this](const std::string& s) { ui_->RichEdit1->setPlainText(SjisToEditor(s)); };
   v.setCaption = [this](const std::string& s) { setWindowTitle(platform::SjisToQ(s)); };
   v.addDocListRow = [this](const std::string& name, int image) {
     auto* item = new QTreeWidgetItem(ui_->ListView1);
@@ -212,6 +205,11 @@ void TMainForm::ConnectSinks() {
     }
   };
   v.setBusyCursor = [](bool busy) {
+    // The hourglass is shown or not, however often it is asked for: an import
+    // sets it again after each document, whose build takes it away at its end.
+    static bool shown = false;
+    if (busy == shown) return;
+    shown = busy;
     if (busy)
       QApplication::setOverrideCursor(Qt::WaitCursor);
     else
@@ -277,9 +275,13 @@ void TMainForm::FormShow() {
         if (QScreen* screen = f_.screen())
           f_.move(screen->availableGeometry().center() - f_.rect().center());
       } else {
-        f_.move(form->left, form->top);
-        if (!form->maximized) f_.PlaceFrameOnceFramed(form->left, form->top);
-        f_.resize(std::max(form->width, 100), std::max(form->height, 100));
+        // Stored bounds that put the title bar off every screen (a screen
+        // since removed, a frame saved above the top) are brought back on.
+        const QRect bounds = platform::RestoredWindowBounds(
+            &f_, QRect(form->left, form->top, std::max(form->width, 100), std::max(form->height, 100)));
+        f_.move(bounds.topLeft());
+        if (!form->maximized) f_.PlaceFrameOnceFramed(bounds.left(), bounds.top());
+        f_.resize(bounds.size());
         if (form->maximized) f_.setWindowState(f_.windowState() | Qt::WindowMaximized);
       }
       if (tree && tree->width > 0) f_.ui_->Panel1->setFixedWidth(tree->width);
@@ -297,8 +299,7 @@ void TMainForm::FormShow() {
     void ApplyDeviceMode() override { f_.ApplyDeviceMode(); }
     void ApplyFonts() override { f_.ApplyFonts(); }
     void ResetEditor() override {
-      f_.ui_->RichEdit1->clear();
-      f_.ui_->RichEdit1->document()->setModified(false);
+      SetEditorText("");
       f_.ui_->RichEdit1->setFocus();
     }
     int DocListRowCount() override { return f_.ui_->ListView1->topLevelItemCount(); }
@@ -349,8 +350,9 @@ void TMainForm::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
-  if (App().patrolBusy) {
-    // A close during a patrol waits until the patrol dialog is freed.
+  if (App().patrolBusy || EventWaitRunning()) {
+    // A close during a patrol waits until the patrol dialog is freed, one
+    // during a wait between two mails until the wait has ended.
     App().closeDeferred = true;
     e->ignore();
     return;
@@ -365,7 +367,9 @@ void TMainForm::closeEvent(QCloseEvent* e) {
 // stored from, so an unmoved window reopens where it was.
 void TMainForm::PlaceFrameOnceFramed(int left, int top) {
   auto* poll = new QTimer(this);
-  auto deadline = std::make_shared<int>(40);  // 2 s of 50 ms looks
+  // The window manager may take long to frame the window on a busy machine:
+  // look for half a minute (a window that is never framed stops there).
+  auto deadline = std::make_shared<int>(600);
   connect(poll, &QTimer::timeout, this, [this, poll, deadline, left, top] {
     const QRect frame = frameGeometry();
     const bool framed = isVisible() && frame != geometry();
@@ -401,6 +405,8 @@ void TMainForm::FormCloseQuery() {
 
 void TMainForm::FormDestroy() {
   if (timer3_) timer3_->stop();
+  delete editorView_;
+  editorView_ = nullptr;
   SetStatusSink({});
   SetTraceSink({});
   SetMainCloseSink({});
@@ -481,12 +487,15 @@ void TMainForm::ApplyFonts() {
 
 void TMainForm::UpdateEditState() {
   EditInputs in;
-  QTextEdit* ed = ui_->RichEdit1;
-  in.hasText = !ed->document()->isEmpty();
-  in.hasSelection = ed->textCursor().hasSelection();
+  QPlainTextEdit* ed = ui_->RichEdit1;
+  // Until the editor shows the document, the document answers for it.
+  const bool shown = editorView_ && editorView_->ShowsDocument();
+  in.hasText = shown ? !ed->document()->isEmpty() : !EditorBufferText().empty();
+  in.hasSelection = shown && ed->textCursor().hasSelection();
+  // The clipboard's formats only: its text is read by the command that pastes it.
   const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-  in.clipboardText = mime && mime->hasText() && !mime->text().isEmpty();
-  in.canUndo = ed->document()->isUndoAvailable();
+  in.clipboardText = mime && mime->hasText();
+  in.canUndo = shown && ed->document()->isUndoAvailable();
   in.listRows = ui_->ListView1->topLevelItemCount();
   in.selectedRows = static_cast<int>(ui_->ListView1->selectedItems().size());
   for (const auto& [name, enabled] : ComputeEditState(in))
@@ -612,7 +621,7 @@ void TMainForm::ShowIndexPanel(bool show) {
   ui_->Panel1->setVisible(show);
   ui_->QuarnIndexI1->setChecked(show);
   if (show && Hooks().BuildIndexTree) {
-    const QString text = ui_->RichEdit1->toPlainText();
-    Hooks().BuildIndexTree(platform::QToSjis(text.section('\n', 0, 0)));
+    const std::string& text = EditorText();
+    Hooks().BuildIndexTree(text.substr(0, text.find_first_of("\r\n")));
   }
 }

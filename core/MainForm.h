@@ -3,6 +3,7 @@
 // shut-down and the small rules of core/MainGlue.h; the settings and lists
 // live in App().
 #pragma once
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <functional>
 #include <string>
@@ -10,9 +11,9 @@
 
 #include "core/Settings.h"
 
+class EditorView;
 class QAction;
 class QMenu;
-class QTextEdit;
 class QTreeWidget;
 class QPlainTextEdit;
 class QStatusBar;
@@ -59,7 +60,9 @@ class TMainForm : public QMainWindow {
   void ShowIndexPanel(bool show);
 
   // Controls, by their designer names.
-  QTextEdit* RichEdit1() const;
+  QPlainTextEdit* RichEdit1() const;
+  // RichEdit1 as the view of the document (core/ViewHooks.h).
+  EditorView* RichEdit1View() const { return editorView_; }
   QTreeWidget* ListView1() const;
   QTreeWidget* TreeView1() const;
   QPlainTextEdit* Memo1() const;
@@ -102,6 +105,8 @@ class TMainForm : public QMainWindow {
   Ui::TMainForm* ui_;
   std::vector<std::string> args_;
   QTimer* timer3_ = nullptr;
+  EditorView* editorView_ = nullptr;
+  QElapsedTimer statusPainted_;
   QMenu* popupMenu1_ = nullptr;
   QMenu* popupMenu2_ = nullptr;
   FontSetting font0_, font1_, font2_;

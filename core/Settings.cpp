@@ -186,6 +186,16 @@ bool ParseInt(std::string_view text, int& out) {
   return true;
 }
 
+// The name of a settings key: letters, digits and underscores.
+bool IsSettingsKeyName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 // Values never carry a line break or NUL into the file: one of them would
 // split the line or cut it for other readers.
 void AppendClean(std::string& out, std::string_view value) {
@@ -351,24 +361,21 @@ SettingsLoadResult LoadSettings() {
 
     const auto& index = KeyIndex();
     const std::string& niftyName = J("NiftyTTY_LOG");
-    // A file this program wrote has a version line, only lines of known keys,
-    // and ends with the last key it writes; anything else did not load cleanly.
-    bool sawVersion = false, sawLastKey = false, strayLine = false;
-    const std::string_view lastKey = Keys().back().name;
+    // A settings file has a version line and otherwise only "key=value"
+    // lines. Keys it lacks keep their defaults and keys this version does not
+    // know are passed by (a file of an older or newer version, or one written
+    // by hand); anything else is not a settings file and did not load cleanly.
+    bool sawVersion = false, strayLine = false;
     for (const std::string& line : a.settingsLineList) {
       std::size_t eq = line.find('=');
-      if (eq == std::string::npos) {
+      if (eq == std::string::npos || !IsSettingsKeyName(std::string_view(line).substr(0, eq))) {
         strayLine = strayLine || !line.empty();
         continue;
       }
       auto it = index.find(std::string_view(line).substr(0, eq));
-      if (it == index.end()) {
-        strayLine = true;
-        continue;
-      }
+      if (it == index.end()) continue;
       const Key& k = *it->second;
       sawVersion = sawVersion || k.kind == Kind::Version;
-      sawLastKey = sawLastKey || k.name == lastKey;
       std::string_view value = std::string_view(line).substr(eq + 1);
       switch (k.kind) {
         case Kind::Seikei: {
@@ -395,7 +402,7 @@ SettingsLoadResult LoadSettings() {
       }
     }
     a.settingsLineList.Clear();
-    a.settingsFileDamaged = !sawVersion || !sawLastKey || strayLine;
+    a.settingsFileDamaged = !sawVersion || strayLine;
     a.savedCheckedWeb = a.CheckedWeb;
     a.savedCheckedFile = a.CheckedFile;
     if (a.NotForPalm != "1" && a.NotForPalm != "2") a.NotForPalm = "0";

@@ -1,8 +1,17 @@
 #include "core/ViewHooks.h"
 
+#include <QString>
+#include <array>
+
+#include "platform/Codec.h"
+#include "platform/Sjis.h"
+
 namespace {
+
 struct StandIn {
   std::string editor;
+  std::uint64_t revision = 0;
+  int holds = 0;
   std::string caption;
   std::vector<DocListRow> rows;
 };
@@ -14,16 +23,178 @@ ViewSinks& Sinks() {
   static ViewSinks s;
   return s;
 }
+EditorSinks& Editor() {
+  static EditorSinks s;
+  return s;
+}
+
+// ---- the editor's round trip ----
+
+// Characters the editor turns into a line break or a blank when it reads its
+// text back (no-break space, line and paragraph separators, frame marks).
+bool ChangedByEditor(char16_t c) {
+  return c == u'\u00A0' || c == u'\u2028' || c == u'\u2029' || c == u'\uFDD0' || c == u'\uFDD1';
+}
+
+// Which CP932 characters read back from the editor exactly as they are. A
+// text made of them alone needs only its line ends made CR LF.
+struct KeptCharacters {
+  std::array<bool, 256> single{};
+  std::vector<bool> pair = std::vector<bool>(65536, false);
+};
+
+// Marks, for each of `chars` (each followed by LF in `batch`), whether the
+// codec's round trip through Unicode gives it back unchanged.
+template <class Mark>
+void CheckBatch(const std::string& batch, const std::vector<std::string>& chars, Mark mark) {
+  const QString unicode = platform::SjisToQ(batch);
+  const std::string back = platform::QToSjis(unicode);
+  std::vector<std::string_view> pieces;
+  std::vector<QStringView> shown;
+  for (std::size_t from = 0, at; (at = back.find('\n', from)) != std::string::npos; from = at + 1)
+    pieces.push_back(std::string_view(back).substr(from, at - from));
+  for (qsizetype from = 0, at; (at = unicode.indexOf(u'\n', from)) >= 0; from = at + 1)
+    shown.push_back(QStringView(unicode).mid(from, at - from));
+  if (pieces.size() != chars.size() || shown.size() != chars.size()) return;  // keep none: the exact path
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    bool kept = pieces[i] == chars[i];
+    for (QChar c : shown[i]) kept = kept && !ChangedByEditor(c.unicode());
+    if (kept) mark(i);
+  }
+}
+
+const KeptCharacters& Kept() {
+  static const KeptCharacters kept = [] {
+    KeptCharacters k;
+    std::string batch;
+    std::vector<std::string> chars;
+    for (int b = 0; b < 256; ++b) {
+      const auto c = static_cast<unsigned char>(b);
+      if (c == '\r' || c == '\n' || platform::IsSjisLead(c)) continue;
+      chars.emplace_back(1, static_cast<char>(c));
+      batch += chars.back();
+      batch += '\n';
+    }
+    CheckBatch(batch, chars, [&](std::size_t i) { k.single[static_cast<unsigned char>(chars[i][0])] = true; });
+    batch.clear();
+    chars.clear();
+    for (int lead = 0x81; lead <= 0xFC; ++lead)
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (!platform::IsSjisPair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))) continue;
+        chars.push_back({static_cast<char>(lead), static_cast<char>(trail)});
+        batch += chars.back();
+        batch += '\n';
+      }
+    CheckBatch(batch, chars, [&](std::size_t i) {
+      k.pair[static_cast<unsigned char>(chars[i][0]) << 8 | static_cast<unsigned char>(chars[i][1])] = true;
+    });
+    return k;
+  }();
+  return kept;
+}
+
+// The exact path, as the editor does it: to Unicode, line ends and the
+// characters the editor changes, and back.
+std::string ThroughEditor(std::string_view sjis) { return ViewTextToEditor(platform::SjisToQ(sjis)); }
+
 }  // namespace
 
-std::string EditorText() {
-  return Sinks().getEditorText ? Sinks().getEditorText() : Local().editor;
+QString EditorTextToView(std::string_view sjis) {
+  QString t = platform::SjisToQ(sjis);
+  t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  t.replace(u'\r', u'\n');
+  return t;
 }
 
-void SetEditorText(const std::string& sjis) {
-  if (Sinks().setEditorText) Sinks().setEditorText(sjis);
-  else Local().editor = sjis;
+std::string ViewTextToEditor(const QString& text) {
+  QString t = text;
+  t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  for (QChar& c : t) {
+    const char16_t u = c.unicode();
+    if (u == u'\r' || (ChangedByEditor(u) && u != u'\u00A0')) c = u'\n';
+    else if (u == u'\u00A0') c = u' ';
+  }
+  t.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+  return platform::QToSjis(t);
 }
+
+std::string EditorFormOf(std::string sjis) {
+  const KeptCharacters& kept = Kept();
+  bool lineEnds = false;  // a lone CR or LF
+  const std::size_t n = sjis.size();
+  for (std::size_t i = 0; i < n;) {
+    const auto c = static_cast<unsigned char>(sjis[i]);
+    if (c == '\r') {
+      if (i + 1 < n && sjis[i + 1] == '\n') {
+        i += 2;
+        continue;
+      }
+      lineEnds = true;
+      ++i;
+    } else if (c == '\n') {
+      lineEnds = true;
+      ++i;
+    } else if (platform::IsSjisLead(c)) {
+      if (i + 1 >= n || !kept.pair[c << 8 | static_cast<unsigned char>(sjis[i + 1])]) return ThroughEditor(sjis);
+      i += 2;
+    } else {
+      if (!kept.single[c]) return ThroughEditor(sjis);
+      ++i;
+    }
+  }
+  if (!lineEnds) return sjis;
+  std::string out;
+  out.reserve(n + n / 16 + 2);
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = sjis[i];
+    if (c == '\r') {
+      out += "\r\n";
+      if (i + 1 < n && sjis[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      out += "\r\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+const std::string& EditorText() {
+  std::string edited;
+  if (Editor().takeEdit && Editor().takeEdit(edited)) Local().editor = std::move(edited);
+  return Local().editor;
+}
+
+const std::string& EditorBufferText() { return Local().editor; }
+
+platform::StringList EditorHeadLines(std::size_t n) {
+  // The document's line ends are all CR LF.
+  const std::string_view text = EditorText();
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < n && end != std::string_view::npos; ++i) {
+    end = text.find("\r\n", end);
+    if (end != std::string_view::npos) end += 2;
+  }
+  platform::StringList lines;
+  lines.SetText(text.substr(0, end));
+  return lines;
+}
+
+void SetEditorText(std::string sjis) {
+  Local().editor = EditorFormOf(std::move(sjis));
+  ++Local().revision;
+  if (Editor().changed) Editor().changed();
+}
+
+std::uint64_t EditorRevision() { return Local().revision; }
+
+EditorViewHold::EditorViewHold() { ++Local().holds; }
+
+EditorViewHold::~EditorViewHold() {
+  if (--Local().holds == 0 && Editor().changed) Editor().changed();
+}
+
+bool EditorViewHeld() { return Local().holds > 0; }
 
 void SetMainWindowCaption(const std::string& sjis) {
   Local().caption = sjis;
@@ -54,7 +225,14 @@ void SetBusyCursor(bool busy) {
 
 void SetViewSinks(ViewSinks sinks) { Sinks() = std::move(sinks); }
 
+void SetEditorSinks(EditorSinks sinks) { Editor() = std::move(sinks); }
+
 void ResetViewHooks() {
   Sinks() = ViewSinks{};
+  const int holds = Local().holds;
+  const std::uint64_t revision = Local().revision;
   Local() = StandIn{};
+  Local().holds = holds;
+  Local().revision = revision + 1;
+  if (Editor().changed) Editor().changed();
 }

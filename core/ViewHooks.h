@@ -1,16 +1,53 @@
-// What the document builder needs of the main window's controls: the editor
-// RichEdit1's text, the caption, the rows of the document list ListView1 and
-// the hourglass cursor. The main window connects its controls here; until it
-// does (and in headless runs) a plain in-memory stand-in keeps the values so
-// that the logic runs and can be inspected without a window.
+// What the document builder needs of the main window: the document being
+// built (the text the editor RichEdit1 shows), the caption, the rows of the
+// document list ListView1 and the hourglass cursor. The document lives here,
+// in one buffer; the main window's editor is a view of it. The main window
+// connects its controls here; until it does (and in headless runs) a plain
+// in-memory stand-in keeps the caption and the rows, so that the logic runs
+// and can be inspected without a window.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// ---- editor (CP932 text, lines separated by CR LF) ----
-std::string EditorText();
-void SetEditorText(const std::string& sjis);
+#include "platform/StringList.h"
+
+class QString;
+
+// ---- the document (CP932 text, lines separated by CR LF) ----
+// A text set here is kept as the editor holds it: every line end CR LF and
+// each character as it reads back from the editor (a byte that makes no
+// CP932 character reads "?"). Reading takes back an edit the user made in
+// the editor first.
+const std::string& EditorText();
+void SetEditorText(std::string sjis);
+// Grows with every text set; the view compares it with the text it shows.
+std::uint64_t EditorRevision();
+// The document as it stands, without asking the view for an edit.
+const std::string& EditorBufferText();
+// The first n lines of the document (fewer when it has fewer), as a list of
+// its lines holds them; only that much of the text is split.
+platform::StringList EditorHeadLines(std::size_t n);
+
+// The editor's border: the document's text for the view ("\n" line ends),
+// and a text of the view or the clipboard as the document keeps it.
+QString EditorTextToView(std::string_view sjis);
+std::string ViewTextToEditor(const QString& text);
+// The form in which SetEditorText keeps sjis.
+std::string EditorFormOf(std::string sjis);
+
+// While a hold lives (a patrol run) the view is not refreshed; when the last
+// one goes, the view shows the document as it then is.
+class EditorViewHold {
+ public:
+  EditorViewHold();
+  ~EditorViewHold();
+  EditorViewHold(const EditorViewHold&) = delete;
+  EditorViewHold& operator=(const EditorViewHold&) = delete;
+};
+bool EditorViewHeld();
 
 // ---- caption (CP932) ----
 void SetMainWindowCaption(const std::string& sjis);
@@ -32,15 +69,24 @@ const std::vector<DocListRow>& StandInDocListRows();
 // ---- cursor ----
 void SetBusyCursor(bool busy);
 
+// The editor's side (core/EditorView.h).
+struct EditorSinks {
+  // The document changed, or the last hold went: the view shows it once
+  // control returns.
+  std::function<void()> changed;
+  // Asked before the document is read: true, with the text (CP932), when the
+  // user has edited the text the view shows.
+  std::function<bool(std::string& sjis)> takeEdit;
+};
+void SetEditorSinks(EditorSinks sinks);
+
 // The main window's side. Any empty function keeps the stand-in for that part.
 struct ViewSinks {
-  std::function<std::string()> getEditorText;
-  std::function<void(const std::string&)> setEditorText;
   std::function<void(const std::string&)> setCaption;
   std::function<int(const std::string& name, int image)> addDocListRow;
   std::function<void(int row, int image)> setDocListRowSubImage;
   std::function<void(bool busy)> setBusyCursor;
 };
 void SetViewSinks(ViewSinks sinks);
-// Drops the sinks and empties the stand-in (tests).
+// Drops the view sinks and empties the document and the stand-in (tests).
 void ResetViewHooks();

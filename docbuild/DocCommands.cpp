@@ -6,15 +6,18 @@
 #include <QEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "core/AppState.h"
+#include "core/EditorView.h"
 #include "core/MainForm.h"
 #include "core/MainGlue.h"
 #include "core/MainHooks.h"
 #include "core/Status.h"
+#include "core/ViewHooks.h"
 #include "docbuild/DocumentList.h"
 #include "docbuild/DocumentViewer.h"
 #include "docbuild/FileCommands.h"
@@ -30,9 +33,10 @@ DocCommands*& Current() {
   return current;
 }
 
-bool ClipboardText() {
+// The menu state asks only whether the clipboard holds text.
+bool ClipboardHoldsText() {
   const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-  return mime && mime->hasText() && !mime->text().isEmpty();
+  return mime && mime->hasText();
 }
 }  // namespace
 
@@ -48,14 +52,45 @@ void DocCommands::Connect(const char* name, std::function<void()> handler) {
   connect(a, &QAction::triggered, this, [handler] { platform::RunGuarded(handler); });
 }
 
+const QString& DocCommands::ClipboardText() {
+  // Read once per command: kept until control returns or the clipboard changes.
+  if (!clipboardRead_) {
+    clipboard_ = QGuiApplication::clipboard()->text();
+    clipboardRead_ = true;
+    QTimer::singleShot(0, this, [this] { ForgetClipboard(); });
+  }
+  return clipboard_;
+}
+
+void DocCommands::ForgetClipboard() {
+  clipboardRead_ = false;
+  clipboard_.clear();
+}
+
+void DocCommands::PasteAtCaret() {
+  const QString& text = ClipboardText();
+  if (text.isEmpty()) return;
+  EditorView* view = form_.RichEdit1View();
+  if (EditorText().empty()) {
+    // Into an emptied editor: straight into the document, shown once.
+    SetEditorText(ViewTextToEditor(text));
+    view->PlaceCaretAtEndOnShow();
+    return;
+  }
+  view->ShowDocument();
+  form_.RichEdit1()->insertPlainText(text);
+}
+
 DocCommands::DocCommands(TMainForm& form) : QObject(&form), form_(form) {
   Current() = this;
-  QTextEdit* editor = form.RichEdit1();
+  QPlainTextEdit* editor = form.RichEdit1();
+  EditorView* view = form.RichEdit1View();
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ForgetClipboard(); });
   list_ = std::make_unique<TreeDocList>(form.ListView1());
   SetDocList(list_.get());
 
   ViewerWidgets w;
-  w.editor = editor;
+  w.view = view;
   w.tree = form.TreeView1();
   w.panel = form.findChild<QWidget*>("Panel1");
   w.list = form.ListView1();
@@ -79,14 +114,15 @@ DocCommands::DocCommands(TMainForm& form) : QObject(&form), form_(form) {
   fh.UpdateEditState = [&form] { form.UpdateEditState(); };
   fh.UpdateDocNavButtons = [v] { v->UpdateDocNavButtons(); };
   fh.SelectFontForText = [&form](const std::string& text) { form.SelectFontForText(text); };
-  fh.ClipboardHasText = [] { return ClipboardText(); };
-  fh.ClearClipboard = [] { QGuiApplication::clipboard()->clear(); };
-  fh.PasteAtCaret = [editor] {
-    if (ClipboardText()) editor->insertPlainText(QGuiApplication::clipboard()->text());
+  fh.ClipboardHasText = [this] { return ClipboardHoldsText() && !ClipboardText().isEmpty(); };
+  fh.ClearClipboard = [this] {
+    QGuiApplication::clipboard()->clear();
+    ForgetClipboard();
   };
-  fh.CaretToStart = [editor] {
-    QTextCursor c(editor->document());
-    editor->setTextCursor(c);
+  fh.PasteAtCaret = [this] { PasteAtCaret(); };
+  fh.CaretToStart = [editor, view] {
+    // A text not shown yet is shown with the caret at its start.
+    if (view->ShowsDocument()) editor->setTextCursor(QTextCursor(editor->document()));
   };
   fh.ClearIndexTree = [&form] { form.TreeView1()->clear(); };
 
@@ -115,24 +151,32 @@ DocCommands::DocCommands(TMainForm& form) : QObject(&form), form_(form) {
   Connect("PalmP1", [&form] { ShowPalmDeviceDialog(&form); });
 
   // Edit menu, context menu and tool bar.
+  // The commands that act on the editor itself show the document first.
   for (const char* n : {"Undo1", "Undo2"})
-    Connect(n, [editor] {
+    Connect(n, [editor, view] {
+      view->ShowDocument();
       editor->undo();
       ShowStatus("");
     });
   for (const char* n : {"Cut1", "Cut2", "SpeedButton3"})
-    Connect(n, [editor, &form] {
+    Connect(n, [editor, view, &form] {
+      view->ShowDocument();
       editor->cut();
       form.UpdateEditState();
       ShowStatus("");
     });
   for (const char* n : {"Copy1", "Copy2", "SpeedButton2"})
-    Connect(n, [editor, &form] {
+    Connect(n, [editor, view, &form] {
+      view->ShowDocument();
       editor->copy();
       form.UpdateEditState();
     });
   for (const char* n : {"P1", "P2", "SpeedButton4"}) Connect(n, [this] { P1Click(); });
-  for (const char* n : {"SelectAll1", "SelectAll2"}) Connect(n, [editor] { editor->selectAll(); });
+  for (const char* n : {"SelectAll1", "SelectAll2"})
+    Connect(n, [editor, view] {
+      view->ShowDocument();
+      editor->selectAll();
+    });
   for (const char* n : {"D1", "D2"}) Connect(n, [this] { D1Click(); });
   for (const char* n : {"S1", "S2"}) Connect(n, [] { S1Click(); });
   for (const char* n : {"I1", "I2", "SpeedButton1"}) Connect(n, [] { SpeedButton1Click(); });
@@ -142,7 +186,7 @@ DocCommands::DocCommands(TMainForm& form) : QObject(&form), form_(form) {
   for (const char* n : {"Palm1", "SpeedButton6", "K4"})
     Connect(n, [editor, &form] {
       form.UpdateEditState();
-      K2Click(&form, editor->toPlainText(), editor->font());
+      K2Click(&form, EditorTextToView(EditorText()), editor->font());
     });
   if (auto* edit = form.findChild<QMenu*>("Edit1"))
     connect(edit, &QMenu::aboutToShow, this, [this] { platform::RunGuarded([this] { Edit1Click(); }); });
@@ -177,12 +221,13 @@ void DocCommands::P1Click() {
 }
 
 void DocCommands::D1Click() {
+  form_.RichEdit1View()->ShowDocument();
   form_.RichEdit1()->insertPlainText(platform::SjisToQ(DateTimeStamp(platform::Now())));
   ShowStatus("");
 }
 
 void DocCommands::Edit1Click() {
-  const bool clip = ClipboardText();
+  const bool clip = ClipboardHoldsText();
   for (const char* n : {"P1", "P2", "H1", "H2", "L2", "L1", "Q1", "K3"})
     if (QAction* a = form_.Item(n)) a->setEnabled(clip);
   form_.UpdateEditState();

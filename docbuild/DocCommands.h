@@ -3,6 +3,8 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <functional>
 #include <memory>
 
 class QTreeWidget;
@@ -31,11 +33,19 @@ class DocCommands : public QObject {
 
  private:
   void Connect(const char* name, std::function<void()> handler);
+  // The clipboard's text, read at most once per command.
+  const QString& ClipboardText();
+  void ForgetClipboard();
+  // Pastes the clipboard's text at the caret; into an emptied editor it goes
+  // into the document in one step.
+  void PasteAtCaret();
   TMainForm& form_;
   // The watched list, held apart from the window: while the window is
   // destroyed the filter still sees its events, and the window is no longer
   // a TMainForm to ask.
   QPointer<QTreeWidget> listView_;
+  QString clipboard_;
+  bool clipboardRead_ = false;
   std::unique_ptr<TreeDocList> list_;
   DocumentViewer* viewer_ = nullptr;
 };

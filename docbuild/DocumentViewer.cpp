@@ -1,23 +1,27 @@
 #include "docbuild/DocumentViewer.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 
 #include "core/AppState.h"
+#include "core/EditorView.h"
 #include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/Status.h"
+#include "core/ViewHooks.h"
 #include "docbuild/Hotsync.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
@@ -220,6 +224,32 @@ void TreeDocList::EndUpdate() { list_->setUpdatesEnabled(true); }
 
 // ---- the viewer ----
 
+// Colours the links of the shown text and sets its heading lines (the blocks
+// whose state is kHeading) in bold.
+class LinkHighlighter : public QSyntaxHighlighter {
+ public:
+  static constexpr int kHeading = 1;
+  explicit LinkHighlighter(QObject* parent) : QSyntaxHighlighter(parent) {}
+  bool links = false;
+
+ protected:
+  void highlightBlock(const QString& text) override {
+    QTextCharFormat base;
+    if (currentBlockState() == kHeading) {
+      base.setFontWeight(QFont::Bold);
+      setFormat(0, static_cast<int>(text.size()), base);
+    }
+    if (!links) return;
+    for (const LinkRange& r : FindLinkRangesUtf16(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                  static_cast<std::size_t>(text.size()))) {
+      QTextCharFormat f = base;
+      f.setForeground(QColor(0, 0, 255));
+      f.setFontUnderline(true);
+      setFormat(static_cast<int>(r.start), static_cast<int>(r.length), f);
+    }
+  }
+};
+
 namespace {
 
 std::function<void(const std::string&)>& UrlOpener() {
@@ -242,20 +272,58 @@ class BusyCursor {
   ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// Line k (0-based) of the document, whose line ends are CR LF; nullopt when
+// the text holds no more than k line ends (a final line end starts one more,
+// empty line, as the editor shows it).
+std::optional<std::string_view> TextLine(std::string_view text, int k) {
+  std::size_t from = 0;
+  for (int i = 0; i < k; ++i) {
+    const std::size_t eol = text.find("\r\n", from);
+    if (eol == std::string_view::npos) return std::nullopt;
+    from = eol + 2;
+  }
+  const std::size_t eol = text.find("\r\n", from);
+  return text.substr(from, eol == std::string_view::npos ? std::string_view::npos : eol - from);
+}
+
+// The heading lines that are set bold: the entries' lines, in order, while
+// each stands below the one before and within the text's lineCount lines.
+std::vector<int> HeadingLines(const std::vector<QuarnIndexEntry>& entries, std::size_t lineCount) {
+  std::vector<int> lines;
+  int last = 0;
+  for (const QuarnIndexEntry& e : entries) {
+    if (e.line < 1) continue;
+    if (e.line <= last || static_cast<std::size_t>(e.line) > lineCount) break;
+    lines.push_back(e.line);
+    last = e.line;
+  }
+  return lines;
+}
+
 }  // namespace
 
 void DocumentViewer::SetUrlOpener(std::function<void(const std::string&)> opener) {
   UrlOpener() = std::move(opener);
 }
 
-DocumentViewer::DocumentViewer(const ViewerWidgets& w, QObject* parent) : QObject(parent), w_(w) {
-  w_.editor->viewport()->installEventFilter(this);
-  w_.editor->viewport()->setMouseTracking(true);
-  w_.tree->installEventFilter(this);
-  w_.list->installEventFilter(this);
+DocumentViewer::DocumentViewer(const ViewerWidgets& w, QObject* parent)
+    : QObject(parent),
+      w_(w),
+      view_(w.view),
+      editor_(w.view ? w.view->editor() : nullptr),
+      viewport_(editor_ ? editor_->viewport() : nullptr),
+      tree_(w.tree),
+      list_(w.list) {
+  highlighter_ = new LinkHighlighter(this);
+  viewport_->installEventFilter(this);
+  viewport_->setMouseTracking(true);
+  tree_->installEventFilter(this);
+  list_->installEventFilter(this);
   auto guarded = [this](void (DocumentViewer::*fn)()) {
     return [this, fn] { platform::RunGuarded([this, fn] { (this->*fn)(); }); };
   };
+  connect(view_, &EditorView::aboutToShow, this, guarded(&DocumentViewer::BeforeShow));
+  connect(view_, &EditorView::shown, this, guarded(&DocumentViewer::AfterShow));
   connect(w_.list, &QTreeWidget::itemSelectionChanged, this, guarded(&DocumentViewer::ListView1SelectItem));
   connect(w_.list, &QTreeWidget::itemClicked, this, guarded(&DocumentViewer::ListView1Click));
   connect(w_.tree, &QTreeWidget::itemClicked, this, guarded(&DocumentViewer::TreeView1Click));
@@ -271,43 +339,94 @@ DocumentViewer::DocumentViewer(const ViewerWidgets& w, QObject* parent) : QObjec
   if (w_.previousDoc) w_.previousDoc->setEnabled(false);
 }
 
+DocumentViewer::~DocumentViewer() {
+  // The filters go with the viewer; widgets gone before it need nothing.
+  for (QObject* o : {static_cast<QObject*>(viewport_.data()), static_cast<QObject*>(tree_.data()),
+                     static_cast<QObject*>(list_.data())})
+    if (o) o->removeEventFilter(this);
+}
+
+bool DocumentViewer::Shown() const { return view_ && editor_ && view_->ShowsDocument(); }
+
+DocumentViewer::Decorations& DocumentViewer::Decor() {
+  if (decor_.revision != EditorRevision()) {
+    decor_ = Decorations{};
+    decor_.revision = EditorRevision();
+  }
+  return decor_;
+}
+
 bool DocumentViewer::IndexPanelShown() const { return w_.panel ? !w_.panel->isHidden() : true; }
+
+void DocumentViewer::BeforeShow() {
+  // The new text comes in plain; its decorations follow once it is in.
+  if (highlighter_->document()) highlighter_->setDocument(nullptr);
+  hoverLink_.clear();
+}
+
+void DocumentViewer::AfterShow() {
+  Highlight();
+  ScrollTo(Decor().topLine);
+}
+
+void DocumentViewer::Highlight() {
+  if (!Shown()) return;  // the editor's next showing does it
+  const Decorations& d = Decor();
+  QTextDocument* doc = editor_->document();
+  for (int line : d.headingLines) {
+    QTextBlock b = doc->findBlockByNumber(line - 1);
+    if (b.isValid()) b.setUserState(LinkHighlighter::kHeading);
+  }
+  highlighter_->links = d.links;
+  if (!d.links && d.headingLines.empty()) {
+    if (highlighter_->document()) highlighter_->setDocument(nullptr);
+    return;
+  }
+  // One pass over the text; the editor's change signals would come per line.
+  const QSignalBlocker quiet(editor_.data());
+  if (highlighter_->document() != doc) highlighter_->setDocument(doc);
+  highlighter_->rehighlight();
+}
+
+void DocumentViewer::ScrollTo(int line) {
+  if (!Shown()) return;
+  QScrollBar* bar = editor_->verticalScrollBar();
+  if (line <= 2) {
+    bar->setValue(0);
+    return;
+  }
+  QTextDocument* doc = editor_->document();
+  QTextBlock block = doc->findBlockByNumber(line - 1);
+  if (!block.isValid()) block = doc->lastBlock();
+  bar->setValue(block.firstLineNumber());
+}
 
 void DocumentViewer::OpenSelectedDoc(int row) {
   TreeDocList list(w_.list);
-  w_.editor->setUpdatesEnabled(false);
-  w_.editor->clear();
-  w_.editor->setUpdatesEnabled(true);
-  w_.tree->clear();
+  tree_->clear();
   shownRow_ = row;
   if (row < 0 || row >= list.RowCount()) {
+    SetEditorText("");
     UpdateDocNavButtons();
     return;
   }
   const std::string path = StoredTextPath(deleteFileNameString(list.RowName(row)));
-  const auto text = platform::FileExists(path) ? platform::ReadWholeFile(path) : std::nullopt;
+  auto text = platform::FileExists(path) ? platform::ReadWholeFile(path) : std::nullopt;
   if (!text) {
+    SetEditorText("");
     ShowStatus("");
     UpdateDocNavButtons();
     return;
   }
   {
     BusyCursor busy;
-    w_.editor->setUpdatesEnabled(false);
-    w_.editor->setCurrentCharFormat(QTextCharFormat());
-    QString q = platform::SjisToQ(*text);
-    q.replace("\r\n", "\n");
-    q.replace('\r', '\n');
-    w_.editor->setPlainText(q);
     if (w_.selectFont) w_.selectFont(*text);
+    const std::string firstLine = text->substr(0, text->find_first_of("\r\n"));
+    SetEditorText(std::move(*text));
     ColourLinks();
-    if (IndexPanelShown()) {
-      const std::size_t eol = text->find_first_of("\r\n");
-      BuildIndexTree(text->substr(0, eol));
-    }
-    w_.editor->setUpdatesEnabled(true);
+    if (IndexPanelShown()) BuildIndexTree(firstLine);
   }
-  w_.list->setFocus();
+  list_->setFocus();
   ShowStatus(platform::Utf8ToSjis(path));
   UpdateDocNavButtons();
 }
@@ -341,38 +460,21 @@ void DocumentViewer::ListView1Click() {
 }
 
 void DocumentViewer::ColourLinks() {
-  BusyCursor busy;
-  QTextDocument* doc = w_.editor->document();
-  const QString text = doc->toPlainText();
-  const std::vector<LinkRange> ranges =
-      FindLinkRangesUtf16(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
-  const bool undo = doc->isUndoRedoEnabled();
-  doc->setUndoRedoEnabled(false);
-  QTextCursor c(doc);
-  c.beginEditBlock();
-  for (const LinkRange& r : ranges) {
-    QTextCharFormat f;
-    f.setForeground(QColor(0, 0, 255));
-    f.setFontUnderline(true);
-    f.setAnchor(true);
-    f.setAnchorHref(text.mid(static_cast<qsizetype>(r.start), static_cast<qsizetype>(r.length)));
-    c.setPosition(static_cast<int>(r.start));
-    c.setPosition(static_cast<int>(r.start + r.length), QTextCursor::KeepAnchor);
-    c.mergeCharFormat(f);
+  Decor().links = true;
+  if (Shown()) {
+    BusyCursor busy;
+    Highlight();
+    editor_->setTextCursor(QTextCursor(editor_->document()));
   }
-  c.endEditBlock();
-  doc->setUndoRedoEnabled(undo);
-  QTextCursor start(doc);
-  w_.editor->setTextCursor(start);
   ShowStatus("");
 }
 
 void DocumentViewer::BuildIndexTree(const std::string& firstLine) {
   if (IndexPanelShown()) {
     BusyCursor busy;
-    w_.tree->clear();
-    platform::StringList lines;
-    lines.SetText(platform::QToSjis(w_.editor->toPlainText()));
+    tree_->clear();
+    // The header and at most 2000 entries below it.
+    platform::StringList lines = EditorHeadLines(2001);
     if (lines.Empty()) lines.Add(firstLine);
     else lines[0] = firstLine;
     const std::vector<QuarnIndexEntry> entries = ParseQuarnIndex(lines);
@@ -380,64 +482,65 @@ void DocumentViewer::BuildIndexTree(const std::string& firstLine) {
       DisableIndexButtons();
     } else {
       for (const QuarnIndexEntry& e : entries) {
-        auto* node = new QTreeWidgetItem(w_.tree);
+        auto* node = new QTreeWidgetItem(tree_);
         node->setText(0, platform::SjisToQ(e.caption));
       }
       // Headings in bold, in the order of the entries.
-      QTextDocument* doc = w_.editor->document();
-      QTextCursor c(doc);
-      c.beginEditBlock();
-      std::size_t e = 0;
-      auto nextValid = [&] {
-        while (e < entries.size() && entries[e].line < 1) ++e;
-      };
-      nextValid();
-      for (QTextBlock b = doc->begin(); b.isValid() && e < entries.size(); b = b.next()) {
-        if (b.blockNumber() + 1 != entries[e].line) continue;
-        c.setPosition(b.position());
-        c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
-        QTextCharFormat bold;
-        bold.setFontWeight(QFont::Bold);
-        c.mergeCharFormat(bold);
-        ++e;
-        nextValid();
+      const std::string& text = EditorText();
+      const std::size_t lineCount = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+      Decor().headingLines = HeadingLines(entries, lineCount);
+      if (Shown()) {
+        Highlight();
+        editor_->setTextCursor(QTextCursor(editor_->document()));
       }
-      c.endEditBlock();
-      w_.editor->setTextCursor(QTextCursor(doc));
       SelectNode(0);
       JumpToIndexEntry(1);
       UpdateIndexNavButtons();
     }
   }
-  w_.tree->setFocusPolicy(w_.tree->topLevelItemCount() > 0 ? Qt::StrongFocus : Qt::NoFocus);
+  tree_->setFocusPolicy(tree_->topLevelItemCount() > 0 ? Qt::StrongFocus : Qt::NoFocus);
   ShowStatus("");
 }
 
 void DocumentViewer::JumpToIndexEntry(int k) {
-  QTextDocument* doc = w_.editor->document();
-  if (w_.tree->topLevelItemCount() == 0 || doc->blockCount() <= k || k < 0) return;
-  platform::StringList entry;
-  entry.Add(platform::QToSjis(doc->findBlockByNumber(k).text()));
+  if (tree_->topLevelItemCount() == 0 || k < 0) return;
+  const std::optional<std::string_view> entry = TextLine(EditorText(), k);
+  if (!entry) return;
   platform::StringList lines;
   for (int i = 0; i < k; ++i) lines.Add("");
-  lines.Add(entry[0]);
+  lines.Add(std::string(*entry));
   const std::optional<int> target = IndexEntryTarget(lines, k);
   if (!target) return;
-  QScrollBar* bar = w_.editor->verticalScrollBar();
-  if (*target <= 2) {
-    bar->setValue(0);
-  } else {
-    QTextBlock block = doc->findBlockByNumber(*target - 1);
-    if (!block.isValid()) block = doc->lastBlock();
-    const QRectF rect = doc->documentLayout()->blockBoundingRect(block);
-    bar->setValue(static_cast<int>(rect.top()));
-  }
+  Decor().topLine = *target;
+  ScrollTo(*target);
   UpdateIndexNavButtons();
 }
 
 int DocumentViewer::FirstVisibleLine() const {
+  if (!Shown()) {
+    const int top = decor_.revision == EditorRevision() ? decor_.topLine : 0;
+    return top > 2 ? top - 1 : 0;
+  }
   // One pixel in: the top edge belongs to the line above.
-  return w_.editor->cursorForPosition(QPoint(0, 1)).blockNumber();
+  return editor_->cursorForPosition(QPoint(0, 1)).blockNumber();
+}
+
+QString DocumentViewer::LinkAt(const QPoint& pos) const {
+  if (!Shown() || decor_.revision != EditorRevision() || !decor_.links) return {};
+  const QTextCursor c = editor_->cursorForPosition(pos);
+  const QRect caret = editor_->cursorRect(c);
+  if (pos.y() < caret.top() || pos.y() > caret.bottom()) return {};
+  // The nearest caret position: the character under the point is the one
+  // after it, or the one before it when the point lies left of it.
+  int i = c.positionInBlock();
+  if (pos.x() < caret.x()) --i;
+  const QString text = c.block().text();
+  if (i < 0 || i >= text.size()) return {};
+  for (const LinkRange& r : FindLinkRangesUtf16(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                static_cast<std::size_t>(text.size())))
+    if (static_cast<std::size_t>(i) >= r.start && static_cast<std::size_t>(i) < r.start + r.length)
+      return text.mid(static_cast<qsizetype>(r.start), static_cast<qsizetype>(r.length));
+  return {};
 }
 
 void DocumentViewer::DisableIndexButtons() {
@@ -445,9 +548,9 @@ void DocumentViewer::DisableIndexButtons() {
 }
 
 void DocumentViewer::UpdateIndexNavButtons() {
-  const int count = w_.tree->topLevelItemCount();
-  QTreeWidgetItem* current = w_.tree->currentItem();
-  const int i = current ? w_.tree->indexOfTopLevelItem(current) : -1;
+  const int count = tree_->topLevelItemCount();
+  QTreeWidgetItem* current = tree_->currentItem();
+  const int i = current ? tree_->indexOfTopLevelItem(current) : -1;
   if (i < 0 || count == 0) {
     DisableIndexButtons();
     return;
@@ -460,8 +563,8 @@ void DocumentViewer::UpdateIndexNavButtons() {
 }
 
 void DocumentViewer::SelectNode(int index) {
-  if (QTreeWidgetItem* node = w_.tree->topLevelItem(index)) {
-    w_.tree->setCurrentItem(node);
+  if (QTreeWidgetItem* node = tree_->topLevelItem(index)) {
+    tree_->setCurrentItem(node);
     node->setSelected(true);
   }
 }
@@ -474,40 +577,40 @@ int CurrentIndex(QTreeWidget* tree) {
 }  // namespace
 
 void DocumentViewer::SpeedButton13Click() {
-  if (w_.tree->topLevelItemCount() == 0) return;
+  if (tree_->topLevelItemCount() == 0) return;
   SelectNode(0);
   JumpToIndexEntry(1);
-  w_.tree->setFocus();
+  tree_->setFocus();
 }
 
 void DocumentViewer::SpeedButton12Click() {
-  const int i = CurrentIndex(w_.tree);
+  const int i = CurrentIndex(tree_);
   if (i >= 1) {
     SelectNode(i - 1);
     JumpToIndexEntry(i);
   }
-  w_.tree->setFocus();
+  tree_->setFocus();
 }
 
 void DocumentViewer::SpeedButton11Click() {
-  const int i = CurrentIndex(w_.tree);
-  if (i >= 0 && i < w_.tree->topLevelItemCount() - 1) {
+  const int i = CurrentIndex(tree_);
+  if (i >= 0 && i < tree_->topLevelItemCount() - 1) {
     SelectNode(i + 1);
     JumpToIndexEntry(i + 2);
   }
-  w_.tree->setFocus();
+  tree_->setFocus();
 }
 
 void DocumentViewer::SpeedButton10Click() {
-  const int count = w_.tree->topLevelItemCount();
+  const int count = tree_->topLevelItemCount();
   if (count == 0) return;
   SelectNode(count - 1);
   JumpToIndexEntry(count);
-  w_.tree->setFocus();
+  tree_->setFocus();
 }
 
 void DocumentViewer::TreeView1Click() {
-  const int i = CurrentIndex(w_.tree);
+  const int i = CurrentIndex(tree_);
   if (i >= 0) JumpToIndexEntry(i + 1);
 }
 
@@ -537,20 +640,18 @@ void DocumentViewer::SpeedButton15Click() {
 }
 
 void DocumentViewer::ClearView() {
-  w_.editor->setUpdatesEnabled(false);
-  w_.editor->clear();
-  w_.editor->setCurrentCharFormat(QTextCharFormat());
-  w_.editor->setUpdatesEnabled(true);
-  w_.tree->setUpdatesEnabled(false);
-  w_.tree->clear();
-  w_.tree->clearSelection();
-  w_.tree->setUpdatesEnabled(true);
+  SetEditorText("");
+  tree_->setUpdatesEnabled(false);
+  tree_->clear();
+  tree_->clearSelection();
+  tree_->setUpdatesEnabled(true);
   DisableIndexButtons();
   shownRow_ = -1;
 }
 
 void DocumentViewer::ScrollEditorPage(bool down) {
-  QScrollBar* bar = w_.editor->verticalScrollBar();
+  view_->ShowDocument();
+  QScrollBar* bar = editor_->verticalScrollBar();
   if (down) {
     bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
     bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
@@ -560,31 +661,34 @@ void DocumentViewer::ScrollEditorPage(bool down) {
 }
 
 bool DocumentViewer::eventFilter(QObject* watched, QEvent* event) {
+  // While the window goes, its widgets may go before the viewer: then there
+  // is nothing left to act on.
+  if (!view_ || !editor_ || !viewport_ || !tree_ || !list_) return QObject::eventFilter(watched, event);
   bool handled = false;
   platform::RunGuarded([&] {
-    if (watched == w_.editor->viewport()) {
+    if (watched == viewport_) {
       if (event->type() == QEvent::MouseMove) {
         auto* m = static_cast<QMouseEvent*>(event);
-        if (m->buttons() != Qt::NoButton || w_.editor->textCursor().hasSelection()) return;
-        const QString href = w_.editor->anchorAt(m->position().toPoint());
+        if (m->buttons() != Qt::NoButton || editor_->textCursor().hasSelection()) return;
+        const QString href = LinkAt(m->position().toPoint());
         if (!href.isEmpty()) {
           if (href != hoverLink_) {
             hoverLink_ = href;
-            w_.editor->viewport()->setCursor(Qt::PointingHandCursor);
+            viewport_->setCursor(Qt::PointingHandCursor);
             ShowStatus(platform::QToSjis(href.right(500)));
           }
         } else if (!hoverLink_.isEmpty()) {
           hoverLink_.clear();
-          w_.editor->viewport()->setCursor(Qt::IBeamCursor);
+          viewport_->setCursor(Qt::IBeamCursor);
           ShowStatus("");
         }
       } else if (event->type() == QEvent::MouseButtonDblClick) {
         auto* m = static_cast<QMouseEvent*>(event);
-        const QString href = w_.editor->anchorAt(m->position().toPoint());
+        const QString href = LinkAt(m->position().toPoint());
         if (href.isEmpty()) return;
-        QTextCursor c = w_.editor->textCursor();
+        QTextCursor c = editor_->textCursor();
         c.clearSelection();
-        w_.editor->setTextCursor(c);
+        editor_->setTextCursor(c);
         const std::string target = LinkTarget(platform::QToSjis(href));
         ShowStatus(target);
         OpenUrl(target);
@@ -595,7 +699,7 @@ bool DocumentViewer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return;
     auto* k = static_cast<QKeyEvent*>(event);
     const bool mod = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
-    if (watched == w_.tree) {
+    if (watched == tree_) {
       if (event->type() == QEvent::KeyRelease) {
         if (!k->isAutoRepeat()) TreeView1Click();
         return;
@@ -610,7 +714,7 @@ bool DocumentViewer::eventFilter(QObject* watched, QEvent* event) {
         ScrollEditorPage(!mod);
         handled = true;
       }
-    } else if (watched == w_.list && event->type() == QEvent::KeyPress && k->key() == Qt::Key_Space) {
+    } else if (watched == list_ && event->type() == QEvent::KeyPress && k->key() == Qt::Key_Space) {
       ScrollEditorPage(!mod);
       handled = true;
     }

@@ -2,10 +2,15 @@
 // chosen list row with its links coloured, the index panel shows the tree of
 // the QuarnIndex header, and buttons move through the index entries and the
 // documents of the list. The text rules are plain functions; DocumentViewer
-// maps them onto the main window's widgets.
+// maps them onto the main window's widgets. The text itself is the document
+// of core/ViewHooks.h; the viewer sets it and decorates the editor's view of
+// it (link colours and bold headings by a highlighter, the scroll position)
+// when the editor shows it.
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,8 +21,11 @@
 #include "docbuild/QuarnIndex.h"
 #include "platform/StringList.h"
 
+class EditorView;
+class LinkHighlighter;
 class QAction;
-class QTextEdit;
+class QPlainTextEdit;
+class QPoint;
 class QToolButton;
 class QTreeWidget;
 class QWidget;
@@ -76,7 +84,7 @@ class TreeDocList : public DocListUi {
 // ---- the viewer ----
 
 struct ViewerWidgets {
-  QTextEdit* editor = nullptr;     // RichEdit1
+  EditorView* view = nullptr;      // RichEdit1, the view of the document
   QTreeWidget* tree = nullptr;     // TreeView1
   QWidget* panel = nullptr;        // Panel1
   QTreeWidget* list = nullptr;     // ListView1
@@ -94,6 +102,7 @@ class DocumentViewer : public QObject {
   Q_OBJECT
  public:
   DocumentViewer(const ViewerWidgets& w, QObject* parent = nullptr);
+  ~DocumentViewer() override;
 
   // Opens the stored text of list row i.
   void OpenSelectedDoc(int row);
@@ -116,8 +125,12 @@ class DocumentViewer : public QObject {
   // The start-up's call for a selected row: opens it unless it is open.
   void SelectItemHook(int row);
 
-  // The editor's first visible line (0-based).
+  // The editor's first visible line (0-based); before the editor shows the
+  // document, the line it will show first.
   int FirstVisibleLine() const;
+  // The link under a point of the editor's viewport; empty when there is
+  // none or the links are not coloured.
+  QString LinkAt(const QPoint& viewportPos) const;
   // Opens a link target; the desktop's URL opener unless replaced (tests).
   static void SetUrlOpener(std::function<void(const std::string& target)> opener);
 
@@ -125,11 +138,33 @@ class DocumentViewer : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What the editor shows of the present text beside the text itself; set
+  // anew for every text the document takes.
+  struct Decorations {
+    std::uint64_t revision = 0;
+    bool links = false;
+    std::vector<int> headingLines;  // 1-based, shown bold
+    int topLine = 0;                // 1-based line scrolled to the top; 0 the start
+  };
+  Decorations& Decor();
+  bool Shown() const;
+  void BeforeShow();
+  void AfterShow();
+  void Highlight();
+  void ScrollTo(int line);
   void SelectNode(int index);
   void ScrollEditorPage(bool down);
   bool IndexPanelShown() const;
 
   ViewerWidgets w_;
+  // The widgets go with the window, possibly before the viewer: their filters
+  // and handlers look at them through these.
+  QPointer<EditorView> view_;
+  QPointer<QPlainTextEdit> editor_;
+  QPointer<QWidget> viewport_;
+  QPointer<QTreeWidget> tree_, list_;
+  LinkHighlighter* highlighter_ = nullptr;
+  Decorations decor_;
   int shownRow_ = -1;
   QString hoverLink_;
 };

@@ -57,10 +57,10 @@ std::string ReadOrThrow(const std::string& path) {
   return *text;
 }
 
-void PutTextInEditor(const std::string& text) {
+void PutTextInEditor(std::string text) {
   App().editStrList.SetText(text);
-  SetEditorText(text);
   if (FileHooks().SelectFontForText) FileHooks().SelectFontForText(text);
+  SetEditorText(std::move(text));
 }
 
 void SelectLastRow() {
@@ -138,7 +138,8 @@ void LoadDocumentFile(const std::string& path) {
 namespace {
 enum class HtmlOutcome { Converted, Missing, NoData, Empty };
 
-HtmlOutcome CleanHtml(const std::string& path, int mode) {
+// The cleaned text of the file in text (its lines as they come).
+HtmlOutcome CleanHtml(const std::string& path, int mode, std::string& text) {
   AppState& a = App();
   if (!platform::FileExists(path)) return HtmlOutcome::Missing;
   const auto bytes = platform::ReadWholeFile(path);
@@ -148,8 +149,15 @@ HtmlOutcome CleanHtml(const std::string& path, int mode) {
     a.htmlTextList.Add("No Data");
     return HtmlOutcome::NoData;
   }
-  const std::string text = CleanHtmlBytes(*bytes, mode);
-  if (text.empty()) return HtmlOutcome::Empty;
+  text = CleanHtmlBytes(*bytes, mode);
+  return text.empty() ? HtmlOutcome::Empty : HtmlOutcome::Converted;
+}
+
+HtmlOutcome CleanHtml(const std::string& path, int mode) {
+  AppState& a = App();
+  std::string text;
+  const HtmlOutcome outcome = CleanHtml(path, mode, text);
+  if (outcome != HtmlOutcome::Converted) return outcome;
   a.htmlTextList.SetText(text);
   if (debugMode) a.htmlTextList.SaveToFile(platform::JoinPath(workDir, "HTMLtest0.txt"));
   return HtmlOutcome::Converted;
@@ -158,6 +166,13 @@ HtmlOutcome CleanHtml(const std::string& path, int mode) {
 
 int HtmlToText(const std::string& path, int mode) {
   return CleanHtml(path, mode) == HtmlOutcome::Converted ? 1 : 0;
+}
+
+bool HtmlToText(const std::string& path, int mode, std::string& text) {
+  if (CleanHtml(path, mode, text) != HtmlOutcome::Converted) return false;
+  text = platform::StringList::WithCrLfLines(std::move(text));
+  if (debugMode) platform::WriteFileAtomic(platform::JoinPath(workDir, "HTMLtest0.txt"), text);
+  return true;
 }
 
 void HtmlFileToEditor(const std::string& path) {
@@ -184,7 +199,7 @@ void HtmlFileToEditor(const std::string& path) {
   if (debugMode) a.editStrList.SaveToFile(platform::JoinPath(workDir, "editstr.txt"));
   ShowStatus(J("HTMLタグ削除中・・・・"));
   text = HtmlToPlainText(text, a.urlOption == "0" ? 0 : 1, a.lineStrLength, charset);
-  PutTextInEditor(text);
+  PutTextInEditor(std::move(text));
 }
 
 void QuickInstallFile(const std::string& path) {
@@ -196,9 +211,9 @@ void QuickInstallFile(const std::string& path) {
   ShowStatus(name + J("を読み込み中・・・・"));
   SetMainWindowCaption(a.programTitle + " - " + name);
   if (!IsHtmlPath(path)) {
-    const std::string text = PlainTextToShiftJis(ReadOrThrow(path));
+    std::string text = PlainTextToShiftJis(ReadOrThrow(path));
     a.editStrList.SetText(text);
-    SetEditorText(text);
+    SetEditorText(std::move(text));
   } else {
     HtmlFileToEditor(path);
   }

@@ -52,6 +52,10 @@ void LoadDocumentFile(const std::string& path);
 // 1 when the HTML file was cleaned into htmlTextList; 0 when it is missing,
 // too short ("No Data") or nothing was left.
 int HtmlToText(const std::string& path, int mode);
+// The same cleaning handed back as text (its lines, each ended by CR LF) in
+// place of htmlTextList, which keeps what it held; false where HtmlToText
+// gives 0.
+bool HtmlToText(const std::string& path, int mode, std::string& text);
 void HtmlFileToEditor(const std::string& path);
 void QuickInstallFile(const std::string& path);
 // Quick-installs each file in turn; with the date-stamp switch on, two

@@ -82,12 +82,6 @@ bool SameFolder(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ec);
 }
 
-platform::StringList EditorLines() {
-  platform::StringList lines;
-  lines.SetText(EditorText());
-  return lines;
-}
-
 struct StorePaths {
   std::string txtPath, copyPdbPath, copyTxtPath, htmlPath, gifPath, jpegPath, jpgPagesDir, copyPdfPath, pdbPath;
 };
@@ -234,11 +228,19 @@ void Index(int mode) {
   else if (mode == 6) BuildMarkerIndex(J("受信メール"));
 }
 
-// Writes text whose lines all end in CR LF, as a list of its lines would.
-bool SaveText(const std::string& text, const std::string& path) {
+// Writes the document as a list of its lines would: its line ends are CR LF
+// already, so only an unended last line gains one. A work copy (the folders
+// are emptied at exit) is written straight, without the flush to disk that a
+// stored document gets.
+bool SaveEditorText(const std::string& path, bool workCopy = false) {
+  const std::string& text = EditorText();
+  const bool ended = text.empty() || text.back() == '\n';
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  return platform::WriteFileAtomic(path, text);
+  auto write = [&](std::string_view data) {
+    return workCopy ? platform::WriteFileReplacing(path, data) : platform::WriteDocumentAtomic(path, data);
+  };
+  return ended ? write(text) : write(text + "\r\n");
 }
 
 }  // namespace
@@ -306,13 +308,13 @@ int InstallDocument(int installMode) {
   if (mode == 4) a.currentTitle = run.patrolTitleName;
   if (mode == 0 || mode == 1 || mode == 3 || mode == 6) {
     if (run.titleLine >= 1 && run.titleColumn >= 1) {
-      const platform::StringList lines = EditorLines();
+      const platform::StringList lines = EditorHeadLines(static_cast<std::size_t>(run.titleLine));
       if (static_cast<std::size_t>(run.titleLine) <= lines.Count()) {
         const std::string& line = lines[run.titleLine - 1];
         a.currentTitle = CutShiftJisString(SubStr(line, run.titleColumn, static_cast<int>(line.size())), 100);
       }
     } else if (run.titleByRegex) {
-      const std::string text = EditorText();
+      const std::string& text = EditorText();
       const platform::RegexMatch m = platform::FindRegex(a.currentTitle, text);
       if (m) a.currentTitle = SubStr(text, static_cast<int>(m.start), static_cast<int>(m.length));
     }
@@ -332,14 +334,12 @@ int InstallDocument(int installMode) {
   const std::string txtName = platform::DiskFileName(F, ".txt");
 
   // 7. The unformatted copy.
-  if (mode != 4)
-    SaveText(platform::StringList::WithCrLfLines(EditorText()),
-             platform::JoinPath(platform::JoinPath(workDir, "02F"), txtName));
+  if (mode != 4) SaveEditorText(platform::JoinPath(platform::JoinPath(workDir, "02F"), txtName), true);
 
   // 8-12. Format. The editor's text with a line end added: an empty text or
   // one ending in a line end gains an empty last line.
   {
-    const std::string text = EditorText();
+    const std::string& text = EditorText();
     a.editStrList.SetText(text);
     if (text.empty() || text.back() == '\r' || text.back() == '\n') a.editStrList.Add("");
   }
@@ -394,9 +394,8 @@ int InstallDocument(int installMode) {
   paths = p;
 
   // 17. Store the formatted text.
-  const std::string stored = platform::StringList::WithCrLfLines(EditorText());
-  if (!p.copyTxtPath.empty()) SaveText(stored, p.copyTxtPath);
-  if (!p.txtPath.empty()) SaveText(stored, p.txtPath);
+  if (!p.copyTxtPath.empty()) SaveEditorText(p.copyTxtPath);
+  if (!p.txtPath.empty()) SaveEditorText(p.txtPath);
   if (mode == 3 && Item(a.MailOption, 12) == "1") a.mailLogList.Add(EditorText());
 
   // 18. Format only.

@@ -126,12 +126,6 @@ struct RecordValues {
   }
 };
 
-platform::StringList EditorLines() {
-  platform::StringList lines;
-  lines.SetText(EditorText());
-  return lines;
-}
-
 std::string WithoutBreaks(std::string text) {
   std::erase_if(text, [](char c) { return c == '\t' || c == '\r' || c == '\n'; });
   return text;
@@ -192,13 +186,12 @@ int InstallDialogModel::PrepareInstallDialog() {
   const int chosen = AutoSelectTitle();
   ShowSwitchesInDialog();
   UpdateSwitchEnabling();
-  platform::StringList lines = EditorLines();
-  bool removed = false;
-  while (!lines.Empty() && lines[0].empty()) {
-    lines.Delete(0);
-    removed = true;
-  }
-  if (removed) SetEditorText(lines.Text());
+  // Leading empty lines go; the document's line ends are CR LF, and the rest
+  // keeps its lines, the last one ended.
+  const std::string& text = EditorText();
+  std::size_t from = 0;
+  while (text.compare(from, 2, "\r\n") == 0) from += 2;
+  if (from > 0) SetEditorText(platform::StringList::WithCrLfLines(text.substr(from)));
   return chosen;
 }
 
@@ -206,8 +199,7 @@ int InstallDialogModel::AutoSelectTitle() {
   Run().indexKeyword.clear();
   const auto& titles = App().SeikeiList;
   if (titles.Empty()) return 0;
-  const platform::StringList lines = EditorLines();
-  auto foundIn = [&](const std::string& text, int n) {
+  auto foundIn = [](const platform::StringList& lines, const std::string& text, int n) {
     for (int i = 0; i < n; ++i)
       if (PosOf(text, lines[i]) > 0) return true;
     return false;
@@ -218,8 +210,11 @@ int InstallDialogModel::AutoSelectTitle() {
     const std::string search = f(13);
     if (search.empty()) continue;
     const std::string second = f(39);
-    const int n = std::min(StrToIntChecked(f(14)), static_cast<int>(lines.Count()));
-    if (foundIn(search, n) && (second.empty() || foundIn(second, n))) {
+    // Only the lines the title looks at are split.
+    const int wanted = StrToIntChecked(f(14));
+    const platform::StringList lines = EditorHeadLines(static_cast<std::size_t>(std::max(wanted, 0)));
+    const int n = std::min(wanted, static_cast<int>(lines.Count()));
+    if (foundIn(lines, search, n) && (second.empty() || foundIn(lines, second, n))) {
       chosen = static_cast<int>(t);
       break;
     }
@@ -261,7 +256,7 @@ void InstallDialogModel::LoadTitleIntoRunSettings(int index) {
   if (s.checked[14] != v.index) s.button3Enabled = true;
   s.checked[14] = s.enabled[14] = v.index;
   if (v.titleLine > 0 && v.titleColumn > 0) {
-    const platform::StringList lines = EditorLines();
+    const platform::StringList lines = EditorHeadLines(static_cast<std::size_t>(v.titleLine));
     if (static_cast<std::size_t>(v.titleLine) <= lines.Count()) {
       const std::string line = TrimLeadingBlanks(lines[v.titleLine - 1]);
       a.currentTitle = CutShiftJisString(SubStr(line, v.titleColumn, static_cast<int>(line.size())), 100);

@@ -301,7 +301,7 @@ int ConvertTextToPalmDoc(int argc, const char* const* argv, std::string& message
   }
 
   const std::string image = BuildPalmDocImage(*text, name, keepControl, uncompressed, progress);
-  bool ok = platform::WriteAll(fd, image) && ::fsync(fd) == 0;
+  bool ok = platform::WriteAll(fd, image) && platform::FlushDocument(fd, outPath);
   int err = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

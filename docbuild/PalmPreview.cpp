@@ -1,7 +1,7 @@
 #include "docbuild/PalmPreview.h"
 
 #include <QAction>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "core/AppState.h"
 #include "platform/Dialogs.h"

@@ -13,7 +13,10 @@
 
 namespace {
 
-const std::string& ZenBlank() { return J("　"); }
+const std::string& ZenBlank() {
+  static const std::string& zen = J("　");  // looked up once: it is asked for on every line
+  return zen;
+}
 
 // True when `needle` occurs in `set` (double-byte aware); an empty needle never does.
 bool OccursIn(std::string_view needle, std::string_view set) {
@@ -32,15 +35,10 @@ void CharStarts(std::string_view s, std::vector<char>& starts) {
   starts[s.size()] = 1;
 }
 
-void LoadEdit(std::string_view text) {
-  auto& list = App().editStrList;
-  list.Clear();
-  list.SetText(text);
-}
+void LoadEdit(std::string_view text) { App().editStrList.SetText(text); }
 
-}  // namespace
-
-std::string TrimLeadingBlanks(std::string_view text) {
+// The text behind its leading blanks, in place.
+std::string_view LeadingBlanksTrimmed(std::string_view text) {
   const std::string& zen = ZenBlank();
   std::size_t i = 0;
   while (i < text.size()) {
@@ -53,8 +51,12 @@ std::string TrimLeadingBlanks(std::string_view text) {
       break;
     }
   }
-  return std::string(text.substr(i));
+  return text.substr(i);
 }
+
+}  // namespace
+
+std::string TrimLeadingBlanks(std::string_view text) { return std::string(LeadingBlanksTrimmed(text)); }
 
 int LineUnitLength(std::string_view pair) {
   const RunSettings& rs = Run();
@@ -143,6 +145,7 @@ void DeleteRanges(std::string_view startText, std::string_view endText) {
 void TrimLineEnds(bool addBlank) {
   const RunSettings& rs = Run();
   const std::string& zen = ZenBlank();
+  const PieceSet marks(rs.swMarkToBlank ? rs.deletedTopString : std::string());
   std::vector<char> starts;
   for (std::string& line : App().editStrList) {
     const std::size_t len = line.size();
@@ -160,7 +163,7 @@ void TrimLineEnds(bool addBlank) {
       const std::size_t e = len - k;  // a character boundary
       if (e >= 2 && starts[e - 2]) {
         std::string_view pair(line.data() + e - 2, 2);
-        if (pair == zen || (rs.swMarkToBlank && OccursIn(pair, rs.deletedTopString))) {
+        if (pair == zen || (rs.swMarkToBlank && marks.Contains(pair))) {
           k += 2;
           continue;
         }
@@ -178,27 +181,29 @@ void TrimLineEnds(bool addBlank) {
 
 void ShortenLineRows() {
   const RunSettings& rs = Run();
+  const PieceSet marks(rs.lineString2);
   struct RunInfo {
     std::size_t start, len;
-    std::string pair;
+    std::string_view pair;
     std::int64_t cut = 0;
   };
+  std::vector<RunInfo> runs;
   for (std::string& line : App().editStrList) {
-    std::string t = TrimLeadingBlanks(line);
-    const std::int64_t L = static_cast<std::int64_t>(t.size());
+    const std::string_view tv = LeadingBlanksTrimmed(line);
+    const std::int64_t L = static_cast<std::int64_t>(tv.size());
     if (L <= 2 * static_cast<std::int64_t>(rs.lineStrLength)) continue;
 
-    std::vector<RunInfo> runs;
+    runs.clear();
     std::size_t p = 0;
     while (static_cast<std::int64_t>(p) < L - 2) {
-      std::string_view pair = Piece(t, p, 2);
-      if (OccursIn(pair, rs.lineString2) && Piece(t, p + 2, 2) == pair) {
+      std::string_view pair = Piece(tv, p, 2);
+      if (marks.Contains(pair) && Piece(tv, p + 2, 2) == pair) {
         if (runs.size() == 9) break;  // a tenth run stays as it is
         const std::size_t start = p;
-        while (Piece(t, p + 2, 2) == pair) p += 2;
-        runs.push_back({start, p + 2 - start, std::string(pair)});
+        while (Piece(tv, p + 2, 2) == pair) p += 2;
+        runs.push_back({start, p + 2 - start, pair});
       }
-      p += platform::SjisCharLen(t, p);
+      p += platform::SjisCharLen(tv, p);
     }
     if (runs.empty()) continue;
 
@@ -232,6 +237,7 @@ void ShortenLineRows() {
       r.cut = std::max<std::int64_t>(r.cut - (sum - excess), 0);
     }
 
+    std::string t(tv);
     std::size_t shift = 0;
     for (const RunInfo& r : runs) {
       const std::size_t at = r.start - std::min(shift, r.start);
@@ -243,31 +249,31 @@ void ShortenLineRows() {
 }
 
 void ReplaceLeadingMarkChar() {
-  const RunSettings& rs = Run();
+  const PieceSet marks(Run().deletedTopString);
   for (std::string& line : App().editStrList) {
-    std::string t = TrimLeadingBlanks(line);
+    const std::string_view t = LeadingBlanksTrimmed(line);
     if (t.size() < 2) continue;
     // The first two bytes: one double-byte character or two single-byte ones.
     if (platform::SjisCharLen(t, 0) == 1 && platform::SjisCharLen(t, 1) == 2) continue;
-    if (!OccursIn(std::string_view(t).substr(0, 2), rs.deletedTopString)) continue;
-    line = ZenBlank() + t.substr(2);
+    if (!marks.Contains(t.substr(0, 2))) continue;
+    line = ZenBlank() + std::string(t.substr(2));
   }
 }
 
 void RemoveLeadingBlanks(bool keepIndent) {
   for (std::string& line : App().editStrList) {
-    std::string t = TrimLeadingBlanks(line);
-    if (t.size() == line.size() || !keepIndent)
-      line = std::move(t);
-    else
-      line = "  " + t;
+    const std::size_t blanks = line.size() - LeadingBlanksTrimmed(line).size();
+    if (blanks == 0) continue;
+    line.erase(0, blanks);
+    if (keepIndent) line.insert(0, "  ");
   }
 }
 
 void JoinBrokenLines(bool breakAtBlank) {
   const RunSettings& rs = Run();
-  const std::string lineStarts = breakAtBlank ? " \t" + rs.returnString1 : rs.returnString1;
-  const std::string breaks = (breakAtBlank ? ZenBlank() + "\r\n" : std::string("\r\n")) + rs.lineString2;
+  const PieceSet lineStarts(breakAtBlank ? " \t" + rs.returnString1 : rs.returnString1);
+  const PieceSet breaks((breakAtBlank ? ZenBlank() + "\r\n" : std::string("\r\n")) + rs.lineString2);
+  const PieceSet marks(rs.lineString2);
   const std::string t = App().editStrList.Text();
   const std::string_view tv = t;
   const std::size_t n = t.size();
@@ -279,8 +285,8 @@ void JoinBrokenLines(bool breakAtBlank) {
       const std::string_view after1 = Piece(tv, i + 2, 1), after2 = Piece(tv, i + 2, 2),
                              after3 = Piece(tv, i + 2, 3), after4 = Piece(tv, i + 2, 4);
       const std::string_view before2 = i >= 2 ? tv.substr(i - 2, 2) : std::string_view("0");
-      const bool keep = OccursIn(after1, lineStarts) || OccursIn(after2, breaks) || OccursIn(after3, "To:") ||
-                        OccursIn(after4, "httpmailDateFromSubj") || OccursIn(before2, rs.lineString2);
+      const bool keep = lineStarts.Contains(after1) || breaks.Contains(after2) || OccursIn(after3, "To:") ||
+                        OccursIn(after4, "httpmailDateFromSubj") || marks.Contains(before2);
       if (!keep || after4 == "\r\n\r\n") {
         i += 2;  // the lines are joined (of three breaks in a row the first goes)
       } else if (after2 == "\r\n") {

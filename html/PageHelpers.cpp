@@ -31,9 +31,11 @@ std::string DropControlBytes(std::string_view s) {
 std::string RemoveScripts(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  return ScanTags(s, out, [&](std::size_t i) -> std::size_t {
-    return FormAt(s, i, "<SCRIPT") ? PastEndTag(s, i + 7, "</SCRIPT") : npos;
-  });
+  std::size_t i = 0;
+  for (std::size_t at; (at = FindForm(s, i, "<SCRIPT")) != npos; i = PastEndTag(s, at + 7, "</SCRIPT"))
+    out.append(s.data() + i, at - i);
+  out.append(s.data() + i, s.size() - i);
+  return out;
 }
 
 // Only the content of each <HTML ...> ... </HTML> part.
@@ -59,33 +61,42 @@ std::string KeepHtmlElements(std::string_view s) {
 }
 
 // Inside every tag CR, LF and TAB go and runs of blanks become one blank.
+// Text and tags with nothing to take out are copied in runs.
 std::string JoinTagLines(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   const std::size_t n = s.size();
+  std::size_t copied = 0;  // s[copied, i) goes out as it stands
   std::size_t i = 0;
   while (i < n) {
-    std::size_t lt = FindByte(s, i, '<');
-    if (lt == npos) {
-      out.append(s.data() + i, n - i);
-      break;
+    const std::size_t lt = FindByte(s, i, '<');
+    if (lt == npos) break;
+    std::size_t k = lt + 1;
+    while (k < n && s[k] != '>') {
+      const char c = s[k];
+      if (c == '\r' || c == '\n' || c == '\t' || (c == ' ' && k + 1 < n && s[k + 1] == ' ')) break;
+      ++k;
     }
-    out.append(s.data() + i, lt - i);
-    out += '<';
-    i = lt + 1;
-    bool lastBlank = false;
-    for (; i < n && s[i] != '>'; ++i) {
-      char c = s[i];
+    if (k >= n || s[k] == '>') {
+      i = k + 1;
+      continue;
+    }
+    out.append(s.data() + copied, k - copied);
+    bool lastBlank = s[k - 1] == ' ';
+    for (; k < n && s[k] != '>'; ++k) {
+      const char c = s[k];
       if (c == '\r' || c == '\n' || c == '\t') continue;
       if (c == ' ' && lastBlank) continue;
       lastBlank = c == ' ';
       out += c;
     }
-    if (i < n) {
+    if (k < n) {
       out += '>';
-      ++i;
+      ++k;
     }
+    copied = i = k;
   }
+  out.append(s.data() + copied, n - copied);
   return out;
 }
 

@@ -76,7 +76,7 @@ bool BuildBbsLogList(const std::vector<std::string>& lines) {
     AppendBbsRecord(list,
                     {{"No=", number}, {"PNo=", pno}, {"Title=", subject}, {"Ref=", ""}, {"Name=", name},
                      {"Date=", date}},
-                    std::vector<std::string>(lines.begin() + bodyBegin, lines.begin() + i));
+                    std::span<const std::string>(lines).subspan(bodyBegin, i - bodyBegin));
     ++records;
     if (debugMode) {
       const std::optional<TDateTime> d = ParseNiftyMessageDate(dateLine);

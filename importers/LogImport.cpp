@@ -1,12 +1,10 @@
 #include "importers/LogImport.h"
 
-#include <chrono>
-#include <thread>
-
 #include "boards/InstallDateRun.h"
 #include "boards/MessageLog.h"
 #include "boards/Messages.h"
 #include "core/AppState.h"
+#include "core/EventWait.h"
 #include "core/Status.h"
 #include "core/Helpers.h"
 #include "core/ViewHooks.h"
@@ -101,7 +99,7 @@ void WaitPastOneSecond(double last) {
   if (elapsed > 1.0) return;
   const double seconds = 1.0 - elapsed + 0.01;
   if (FileHooks().Wait) FileHooks().Wait(seconds);
-  else std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  else WaitProcessingEvents(seconds);
 }
 
 LogImportScope::LogImportScope() = default;

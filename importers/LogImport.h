@@ -50,7 +50,8 @@ std::string NameBeforeFirstDot(const std::string& sjisName);
 bool StartsWithText(std::string_view line, std::string_view text);
 
 // Waits until more than one second has passed since last (platform::Now),
-// through FileHooks().Wait, in one call: a clock that stands still cannot hold it.
+// through FileHooks().Wait (empty: WaitProcessingEvents), in one call: a
+// clock that stands still cannot hold it.
 void WaitPastOneSecond(double last);
 
 // For the duration of an import: on every way out the cursor goes back, the

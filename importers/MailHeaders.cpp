@@ -2,13 +2,16 @@
 
 #include "platform/DigitValues.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "core/AppState.h"
 #include "core/Helpers.h"
+#include "core/Status.h"
 #include "html/HtmlToText.h"
 #include "platform/Codec.h"
 #include "platform/Sjis.h"
@@ -123,10 +126,10 @@ void ReducePart(const std::vector<std::string>& lines, std::size_t begin, std::s
     body += lines[i];
     body += "\r\n";
   }
-  const std::string charset = DetectCharsetName(joined);
-  body = ConvertToShiftJis(DecodeTransferEncoding(body, encoding), charset);
+  const MailCharset charset = ReadMailCharset(joined);
+  body = charset.Convert(DecodeTransferEncoding(body, encoding));
   if (type == Type::Plain) AddLines(body, out);
-  else AddLines(HtmlToPlainText(body, 0, 76, charset), out);
+  else AddLines(HtmlToPlainText(body, 0, 76, charset.name), out);
 }
 
 // The parts between the lines that open the boundary; returns how many such
@@ -190,6 +193,65 @@ bool ExtractMultipartText() {
   if (ReduceParts(lines, h, lines.size(), boundary, 0, out) == 0) return false;
   lines = std::move(out);
   return true;
+}
+
+namespace {
+
+bool IsCharsetNameByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == ':' ||
+         c == '+';
+}
+
+// The value of the first "charset=" parameter in lower case, without quotes;
+// "" when there is none. A value holding bytes that no charset name has
+// comes back as "?", which names no charset.
+std::string DeclaredCharset(std::string_view header) {
+  const std::string lower = platform::SjisToLowerAscii(header);
+  std::size_t at = lower.find("charset=");
+  if (at == std::string::npos) return {};
+  at += 8;
+  if (at < lower.size() && (lower[at] == '"' || lower[at] == '\'')) ++at;
+  std::size_t end = at;
+  while (end < lower.size() && end - at <= 40 && IsCharsetNameByte(lower[end])) ++end;
+  if (end == at) return {};
+  if (end - at > 40 || (end < lower.size() && std::string_view("\"'; \t\r\n").find(lower[end]) == std::string_view::npos))
+    return "?";
+  return lower.substr(at, end - at);
+}
+
+}  // namespace
+
+MailCharset ReadMailCharset(std::string_view header) {
+  MailCharset c;
+  c.name = DetectCharsetName(header);
+  const std::string declared = DeclaredCharset(header);
+  if (declared.empty()) return c;
+  std::string japanese = DetectCharsetName(declared);
+  // Other names of the Japanese charsets stay with the converter too (glibc's
+  // own Shift_JIS would lose characters that CP932 has).
+  static const std::string_view kSjisNames[] = {"shift-jis", "sjis", "cp932", "windows-31j", "ms932",
+                                                "x-ms-cp932", "ms_kanji", "csshiftjis"};
+  static const std::string_view kEucNames[] = {"eucjp", "x-eucjp", "eucjp-ms", "euc-jp-ms", "cseucpkdfmtjapanese"};
+  if (std::find(std::begin(kSjisNames), std::end(kSjisNames), declared) != std::end(kSjisNames)) japanese = "shift_jis";
+  if (std::find(std::begin(kEucNames), std::end(kEucNames), declared) != std::end(kEucNames)) japanese = "euc-jp";
+  if (japanese == "x-sjis" || japanese == "shift_jis" || japanese == "euc-jp" || japanese == "iso-2022-jp") {
+    c.name = japanese;
+    return c;
+  }
+  if (declared != "us-ascii" && declared != "?" && platform::CanConvertToSjis(declared)) {
+    c.iconvName = declared;
+    return c;
+  }
+  c.name.clear();
+  return c;
+}
+
+std::string MailCharset::Convert(std::string_view text) const {
+  if (iconvName.empty()) return ConvertToShiftJis(text, name);
+  std::size_t unmapped = 0;
+  std::string out = platform::ConvertEncoding(text, iconvName.c_str(), "CP932", &unmapped);
+  if (unmapped > 0) TestLogInt(iconvName + " unmapped", static_cast<std::int32_t>(std::min<std::size_t>(unmapped, INT32_MAX)));
+  return out;
 }
 
 std::string DecodeBase64(std::string_view text) {

@@ -32,6 +32,20 @@ std::string DecodeTransferEncoding(std::string_view body, std::string_view encod
 std::string DecodeBase64(std::string_view text);
 std::string DecodeQuotedPrintable(std::string_view text);
 
+// How the text of a mail, or of one part of it, becomes Shift_JIS by the
+// charset its header declares (the Content-Type line, or a part's header).
+// The Japanese charsets take the converter's ways; any other charset that
+// iconv knows is converted from that charset, a character that CP932 lacks
+// becoming "?" (counted, and traced in debug mode). A name that iconv does not
+// know, and "us-ascii" (which Japanese mailers also put on JIS text), are
+// read like an undeclared text.
+struct MailCharset {
+  std::string name;       // DetectCharsetName's name, for the converter and HtmlToPlainText
+  std::string iconvName;  // the declared charset when iconv reads it; "" otherwise
+  std::string Convert(std::string_view text) const;
+};
+MailCharset ReadMailCharset(std::string_view header);
+
 // The date of a whole "Date:" header line; 1900/01/01 00:00:00 when it cannot
 // be read. The zone is ignored; a time that cannot be read gives midnight.
 TDateTime ParseRfc822Date(std::string_view line);

@@ -1,12 +1,11 @@
 #include "importers/MailParser.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "core/AppState.h"
+#include "core/EventWait.h"
 #include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/LogDates.h"
@@ -74,7 +73,7 @@ std::string Item(const std::string& option, int n) { return FindAnsiStrItem(opti
 
 void Wait(double seconds) {
   if (MailParserHooks().Wait) MailParserHooks().Wait(seconds);
-  else std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  else WaitProcessingEvents(seconds);
 }
 
 int Install(int mode) {
@@ -140,14 +139,16 @@ MailText MakeMailText(const std::vector<std::string>& src, std::size_t begin, st
     else header.emplace_back(l);
   }
   MailText m;
-  std::string charset, encoding;
+  std::string contentType, encoding;
   for (const std::string& l : header) {
     if (LineStartsWith(l, "Date:") || LineStartsWith(l, "PostedDate:")) m.date = l;
     else if (LineStartsWith(l, "From:")) m.from = ConvertToShiftJis(l, "mime");
     else if (LineStartsWith(l, "Subject:")) m.subject = ConvertToShiftJis(l, "mime");
-    if (HeaderStartsWith(l, "Content-Type:")) charset = DetectCharsetName(platform::SjisToLowerAscii(l));
+    if (HeaderStartsWith(l, "Content-Type:")) contentType = l;
     else if (HeaderStartsWith(l, "Content-Transfer-Encoding:")) encoding = l.substr(26);
   }
+  const MailCharset bodyCharset = ReadMailCharset(contentType);
+  std::string charset = bodyCharset.name;
   bool rebuilt = false;
   std::string text;
   if (!MultipartBoundary(header).empty()) {
@@ -165,8 +166,11 @@ MailText MakeMailText(const std::vector<std::string>& src, std::size_t begin, st
     for (const std::string& l : header) head.append(l).append("\r\n");
     if (h < end) head += "\r\n";
     for (std::size_t i = h + 1; i < end; ++i) body.append(line(i)).append("\r\n");
-    // A single-part body is decoded from its transfer encoding before it is converted.
-    text = CrLfLines(ConvertToShiftJis(head + DecodeTransferEncoding(body, encoding), charset));
+    // A single-part body is decoded from its transfer encoding before it is
+    // converted; a charset that iconv reads is applied to the body alone.
+    const std::string decoded = DecodeTransferEncoding(body, encoding);
+    text = CrLfLines(bodyCharset.iconvName.empty() ? bodyCharset.Convert(head + decoded)
+                                                   : head + bodyCharset.Convert(decoded));
     // The header block goes; the empty line that ended it stays first.
     const std::size_t cut = text.compare(0, 2, "\r\n") == 0 ? 0 : text.find("\r\n\r\n");
     text = cut == std::string::npos ? std::string() : text.substr(cut == 0 ? 0 : cut + 2);
@@ -227,6 +231,8 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
 
   std::vector<std::string>& lines = input.Lines();
   const std::vector<MailRange> mails = Split(mailerKind, lines);
+  // The documents of the mails reach the disk together, once they are all made.
+  platform::FlushBatch flushTogether;
   const std::string dateKey = mailerKind == kMailNotes ? "PostedDate:" : "Date:";
   for (std::size_t k = 0; k < mails.size() && handedOver < kMaxMailsPerCall; ++k) {
     const MailRange& m = mails[k];
@@ -239,7 +245,7 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     since = std::max(since, mailDate);
     a.MailInstallDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", since);
 
-    const MailText h = MakeMailText(lines, m.begin, m.end, mailerKind == kMailReceived, option, lineStrLength);
+    MailText h = MakeMailText(lines, m.begin, m.end, mailerKind == kMailReceived, option, lineStrLength);
     RunSettings& run = Run();
     run.nextDocTitle.clear();
     if (Item(option, 8) == "1") {
@@ -255,8 +261,8 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
       collected += h.text;
       continue;
     }
-    SetEditorText(h.text);
     if (FileHooks().SelectFontForText) FileHooks().SelectFontForText(h.text);
+    SetEditorText(std::move(h.text));
     if (keepLog) ParseNiftyMailHeader(static_cast<int>(k + 1), h.date, h.from, h.subject);
     count += Install(3);
     SetBusyCursor(true);

@@ -32,7 +32,7 @@ const std::string& DbxMessageSeparator();
 // The calls the parser makes outside itself; tests replace them.
 struct MailParserCalls {
   std::function<int(int installMode)> Install;  // empty: InstallDocument
-  std::function<void(double seconds)> Wait;     // empty: sleeps, no window messages
+  std::function<void(double seconds)> Wait;     // empty: WaitProcessingEvents
 };
 MailParserCalls& MailParserHooks();
 

@@ -192,7 +192,7 @@ void Find1Click() {
         if (PosOf(word, line) > 0) result.append(line).append("\r\n");
       }
   }
-  SetEditorText(result);
+  SetEditorText(std::move(result));
   if (FileHooks().ColourLinks) FileHooks().ColourLinks();
   platform::StringList saved;
   saved.SetText(EditorText());

@@ -107,10 +107,11 @@ BoardRouteOutcome RunCommunityRoute(BoardRoute route, PatrolState& state, const 
     if (got == Yield::Messages) anyMessages = true;
     if (perTopic && got != Yield::Nothing) {
       SaveConvertedText(titleName);
-      // The install reloads editStrList from the view: the title's lines stay.
-      const platform::StringList titleLines = a.editStrList;
+      // The install reloads editStrList from the document: the title's lines
+      // wait beside it.
+      platform::StringList titleLines = std::move(a.editStrList);
       InstallWebPage(got == Yield::Messages ? a.bbsLogTextList.Text() : NoMessageText(), topic);
-      a.editStrList = titleLines;
+      a.editStrList = std::move(titleLines);
     }
   }
 

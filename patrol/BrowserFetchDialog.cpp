@@ -12,7 +12,7 @@
 #include "patrol/WebFetch.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
-#include "platform/browser/BrowserPage.h"
+#include "platform/BrowserPage.h"
 #include "ui_BrowserFetchDialog.h"
 
 namespace {

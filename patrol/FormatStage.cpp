@@ -211,8 +211,8 @@ bool IsFetchedPage(const PatrolState& state, const std::string& path) {
   return state.fetchedPageFiles.IndexOf(path) >= 0 && platform::FileExists(path);
 }
 
-void InstallWebPage(const std::string& text, const std::string& title) {
-  ShowTextInView(text);
+void InstallWebPage(std::string text, const std::string& title) {
+  ShowTextInView(std::move(text));
   ShowStatus(J("インストール中・・・・"));
   Run().patrolTitleName = title;
   InstallDocument(4);

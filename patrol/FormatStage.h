@@ -14,7 +14,7 @@ void FormatWebPages(PatrolState& state);
 
 // Puts text into the main text view and installs it as the patrol document
 // title of the title at Run().patrolTitleIdx.
-void InstallWebPage(const std::string& text, const std::string& title);
+void InstallWebPage(std::string text, const std::string& title);
 
 // True when path is one of the page files fetched in this run, is still
 // there and its name has none of the binary extensions.

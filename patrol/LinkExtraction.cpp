@@ -28,6 +28,8 @@ constexpr std::size_t npos = std::string_view::npos;
 bool Begins(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 bool Contains(std::string_view s, std::string_view part) { return platform::SjisFind(s, part) != npos; }
 
+std::string_view WithoutFragment(std::string_view url) { return url.substr(0, platform::SjisFind(url, "#")); }
+
 // The part of the page that the range markers frame.
 std::string_view ScannedText(std::string_view text, const std::string& start, const std::string& end) {
   const std::size_t p1 = start.empty() ? npos : platform::SjisFind(text, start);
@@ -197,6 +199,12 @@ void Collector::TakeAnchor(std::string_view element) {
     nextPage_ = u;
 
   if (Begins(href, mixiRoot_) && (Contains(href, "#comment") || Contains(href, "#write"))) return;
+  // Addresses that differ only in their fragment are one page, and a place
+  // in the page itself is no page to follow.
+  if (const std::size_t hash = platform::SjisFind(href, "#"); hash != npos) {
+    href.resize(hash);
+    if (href == WithoutFragment(pageUrl_) || href == WithoutFragment(r_.pageUrl)) return;
+  }
   if (!InScope(href, element)) return;
   if (Begins(href, folomyRoot_) && !NewFolomyTopic(href)) return;
 
@@ -298,19 +306,12 @@ bool ReadNumber(std::string_view s, long long& out) {
 
 }  // namespace
 
-namespace {
-std::size_t HashOf(std::string_view url) { return std::hash<std::string_view>{}(url); }
-}  // namespace
-
 bool LinkLists::Contains(std::string_view url) const {
-  const auto [first, last] = index_.equal_range(HashOf(url));
-  for (auto it = first; it != last; ++it)
-    if (urls_[it->second] == url) return true;
-  return false;
+  return positions_.Find(url, [&](std::size_t i) { return urls_[i] == url; });
 }
 
 void LinkLists::AddLink(std::string url, std::string title) {
-  index_.emplace(HashOf(url), urls_.Count());
+  positions_.Add(url, urls_.Count());
   urls_.Add(std::move(url));
   titles_.Add(std::move(title));
 }
@@ -323,14 +324,14 @@ void LinkLists::RemoveLinkAt(std::size_t index) {
 }
 
 void LinkLists::Reindex() {
-  index_.clear();
-  for (std::size_t i = 0; i < urls_.Count(); ++i) index_.emplace(HashOf(urls_[i]), i);
+  positions_.Clear();
+  for (std::size_t i = 0; i < urls_.Count(); ++i) positions_.Add(urls_[i], i);
 }
 
 void LinkLists::ClearLinks() {
   urls_.Clear();
   titles_.Clear();
-  index_.clear();
+  positions_.Clear();
 }
 
 std::string ExtractSubLinks(LinkLists& lists, const SubLinkRequest& request) {

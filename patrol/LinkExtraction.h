@@ -5,9 +5,9 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "platform/StringList.h"
+#include "platform/TextPositions.h"
 
 class LinkLists {
  public:
@@ -32,8 +32,8 @@ class LinkLists {
 
  private:
   platform::StringList urls_, titles_;
-  // The position of each link in urls_ by the hash of its address.
-  std::unordered_multimap<std::size_t, std::size_t> index_;
+  // The position of each link in urls_ by its address.
+  platform::TextPositions positions_;
   void Reindex();
 };
 

@@ -69,7 +69,6 @@ int FollowSecondLevel(PatrolState& d, std::size_t i, const TitleFetch& title, co
   for (int pages = 0; !found.empty() && !fetched.count(found) && pages < kMaxChainPages; ++pages) {
     if (patrolCancelled) return kFetchFailed;
     d.fetcher.fetchErrorCode = -9999;
-    std::remove(temp.c_str());
     result = d.fetcher.FetchHttpUrl(title.kind, found, title.loginPassword, title.loginId, temp, title.webOption);
     if (d.fetcher.fetchErrorCode != 0 || result != 0) break;  // a failure drops the whole link
     if (!a.editStrList.LoadFromFile(temp)) return kFetchFailed;
@@ -122,11 +121,16 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
       ShowFetchFailure(d, url);
       continue;
     }
-    if (!HtmlToText(TempPagePath(), 0)) continue;
-    a.editStrList = a.htmlTextList;
-    d.framePageText = a.htmlTextList.Text();
+    // The page's text goes to its file as it is, unless frame pages are
+    // added to it in App().editStrList.
+    if (!HtmlToText(TempPagePath(), 0, d.framePageText)) continue;
     d.frameSrcList.Clear();
     getFrameSrc(d, url);
+    if (d.frameSrcList.Empty()) {
+      SavePageFile(d, pagePath, d.framePageText);
+      continue;
+    }
+    a.editStrList.SetText(d.framePageText);
     AppendFramePages(d, title, 0, false);
     SavePageFile(d, pagePath);
   }

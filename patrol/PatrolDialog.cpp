@@ -170,7 +170,7 @@ void TForm4::FormCreate() {
   mail.onStatus = [this](int line, const std::string& text) {
     (line == 1 ? ui_->StatusBar1 : ui_->StatusBar2)->setText(Q(text));
   };
-  mail.hideDialog = [this] { hide(); };
+  mail.hideDialog = [this] { HideForTheInstalls(); };
 }
 
 void TForm4::FormDestroy() {
@@ -393,7 +393,7 @@ void TForm4::Button1Click() {
     for (QWidget* w : off) w->setEnabled(false);
   };
   view.enableWebList = [this] { ui_->ListView1->setEnabled(true); };
-  view.hideDialog = [this] { hide(); };
+  view.hideDialog = [this] { HideForTheInstalls(); };
   view.closeDialog = [this] {
     if (holdClose_)
       closeAsked_ = true;
@@ -406,6 +406,12 @@ void TForm4::Button1Click() {
     ~Done() { flag = false; }
   } done{running_};
   RunPatrol(state, view, byHand);
+}
+
+void TForm4::HideForTheInstalls() {
+  hide();
+  // The window below shows the stages' progress at once, not the dialog.
+  if (QWidget* owner = parentWidget()) owner->repaint();
 }
 
 void TForm4::Button6Click() {

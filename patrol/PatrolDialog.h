@@ -103,6 +103,8 @@ class TForm4 : public QDialog {
   // The closing steps, once: the close handling, then the dialog hides and
   // leaves a modal loop.
   void CloseDialog();
+  // Hides the dialog before the offline stages and repaints its owner.
+  void HideForTheInstalls();
   // Patrols only the highlighted rows of one list (N5: web, N6: file).
   void PatrolHighlighted(bool web);
   void SetHighlighted(QTreeWidget* list, int how);  // 1 check, 0 clear, -1 invert

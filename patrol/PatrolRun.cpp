@@ -2,10 +2,12 @@
 
 #include "core/AppState.h"
 #include "core/Status.h"
+#include "core/ViewHooks.h"
 #include "docbuild/DocumentList.h"
 #include "docbuild/FileCommands.h"
 #include "docbuild/InstallPipeline.h"
 #include "patrol/FilePatrol.h"
+#include "patrol/Pop3Reception.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
@@ -61,6 +63,9 @@ void SaveMailLog() {
 void RunPatrol(PatrolState& state, const PatrolRunView& view, bool byHand) {
   AppState& a = App();
   PatrolStages& stages = Stages();
+  // No page or mail of the run is shown: the editor shows the last document
+  // once the run ends.
+  const EditorViewHold hold;
   const auto step = [byHand](const char* where, const std::function<void()>& fn) {
     RunPatrolStep(where, byHand, fn);
   };
@@ -89,6 +94,7 @@ void RunPatrol(PatrolState& state, const PatrolRunView& view, bool byHand) {
 
   if (state.mailReception && a.patrolRunMode != 2) {
     Call(view.disableSwitches, 8);
+    PatrolMailPage().failure.clear();
     if (stages.ReceivePop3Mail)
       step("ReceivePop3Mail", [&] { mailDone = stages.ReceivePop3Mail(state, state.offline); });
   }
@@ -124,5 +130,10 @@ void RunPatrol(PatrolState& state, const PatrolRunView& view, bool byHand) {
 
   step("SaveMailLog", [] { SaveMailLog(); });
   Trace("8");
+  // A reception that failed has said why in the status bar and the error
+  // log; a run by hand also says it in a message.
+  const std::string& mailFailure = PatrolMailPage().failure;
+  if (byHand && mailDone && !mailFailure.empty())
+    platform::MsgBox(mailFailure, J("エラー"), platform::MB_OK | platform::MB_ICONERROR);
   Call(view.closeDialog);
 }

@@ -54,6 +54,7 @@ void ShowFailure(Pop3MailPage& page, const std::string& server, const platform::
   SetLine(page, 2, reason);
   ShowStatus(page.statusLine1 + " " + reason);
   WriteErrLog(server, J("メール受信"), reason);
+  page.failure = page.statusLine1 + "\n" + reason;
 }
 
 bool IsPort(const std::string& text, int& port) {
@@ -102,10 +103,12 @@ std::string MailSubject(const platform::StringList& header) {
 bool ReceivePop3Mail(bool offline) {
   Pop3MailPage& page = PatrolMailPage();
   AppState& a = App();
+  page.failure.clear();
   if (page.accountIndex < 0 || static_cast<std::size_t>(page.accountIndex) >= a.mailAccountList.Count()) {
     page.receivedMailCount = 0;
     Status(page, a.mailAccountList.Empty() ? J("メールアカウントが登録されていません。")
                                            : J("メールアカウントが選ばれていません。"));
+    page.failure = page.statusLine1;
     return true;
   }
   const std::string& account = a.mailAccountList[page.accountIndex];
@@ -122,6 +125,7 @@ bool ReceivePop3Mail(bool offline) {
   if (!IsPort(portText, port) || server.empty()) {
     page.receivedMailCount = 0;
     Status(page, server + J("のポート番号かサーバー名が正しくありません。"));
+    page.failure = page.statusLine1;
     return true;
   }
 
@@ -227,6 +231,7 @@ bool ReceivePop3Mail(bool offline) {
     SetLine(page, 2, text);
     ShowStatus(text);
     WriteErrLog(server, J("メール受信"), text);
+    page.failure = text;
     return true;
   }
   if (Cancelled(page) || failed) {

@@ -18,6 +18,9 @@ struct Pop3MailPage {
   std::string statusLine1, statusLine2;
   platform::StringList receivedMailList;
   int receivedMailCount = 0;
+  // Why the last reception took nothing or stopped early, for the message of
+  // a run by hand ("" when it went well).
+  std::string failure;
   // The cancel flag polled before each mail; null: the patrol's patrolCancelled.
   const bool* cancelFlag = nullptr;
   // Called after a status line changed (line 1 or 2), for the dialog's labels.
@@ -38,8 +41,8 @@ Pop3MailPage& PatrolMailPage();
 // mails when the unread-only box is off), saves them to "ReceivedMail.txt" and
 // records their IDs. Offline, only receivedMailCount is set from the file left
 // by an earlier reception. A failure (connection, login, time-out, a lost
-// connection) keeps the mails received whole before it, keeps the old IDs
-// and shows the reason in the status lines. Always true.
+// connection) keeps the mails received whole before it, keeps the old IDs,
+// shows the reason in the status lines and leaves it in failure. Always true.
 bool ReceivePop3Mail(bool offline);
 
 // Hands "ReceivedMail.txt" to the mail importer (kind 20) when the last

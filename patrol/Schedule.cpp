@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "core/AppState.h"
+#include "core/EventWait.h"
 #include "core/Helpers.h"
 #include "core/MainForm.h"
 #include "core/MainHooks.h"
@@ -154,6 +155,8 @@ bool RunAutomaticOnce() {
       if (Launch().runAutomatic) cancelled = Launch().runAutomatic();
     });
   }
+  // The run rebuilt the document rows without their state icons.
+  if (Hooks().RefreshDocListIcons) Hooks().RefreshDocListIcons();
   return a.quitAfterPatrol && !cancelled;
 }
 
@@ -199,7 +202,7 @@ void CheckScheduledPatrol(TDateTime now) {
 
 void Timer3Timer() {
   AppState& a = App();
-  if (a.patrolBusy || ModalOpen()) return;
+  if (a.patrolBusy || ModalOpen() || EventWaitRunning()) return;
   const TDateTime now = platform::Now();
   const std::string mode = FindAnsiStrItem(a.KidouOption, '\t', 2);
   if (mode == "1") {
@@ -214,7 +217,7 @@ void Timer3Timer() {
 
 namespace {
 
-void LaunchByHand(PatrolPage page, bool refreshIcons) {
+void LaunchByHand(PatrolPage page) {
   AppState& a = App();
   if (a.patrolBusy) {
     if (Launch().raise) Launch().raise();
@@ -222,7 +225,8 @@ void LaunchByHand(PatrolPage page, bool refreshIcons) {
   }
   if (Launch().runByHand) Launch().runByHand(page);
   if (page == PatrolPage::Mail) mailStartMarker.clear();
-  if (refreshIcons && Hooks().RefreshDocListIcons) Hooks().RefreshDocListIcons();
+  // The run rebuilt the document rows without their state icons.
+  if (Hooks().RefreshDocListIcons) Hooks().RefreshDocListIcons();
   if (a.quitAfterPatrol) RequestMainClose();
 }
 
@@ -234,11 +238,11 @@ void WebW1Click() {
     return;
   }
   App().patrolRunMode = 0;
-  LaunchByHand(PatrolPage::Web, true);
+  LaunchByHand(PatrolPage::Web);
 }
-void M7Click() { LaunchByHand(PatrolPage::Mail, true); }
-void SpeedButton16Click() { LaunchByHand(PatrolPage::File, true); }
-void A1Click() { LaunchByHand(PatrolPage::File, false); }
+void M7Click() { LaunchByHand(PatrolPage::Mail); }
+void SpeedButton16Click() { LaunchByHand(PatrolPage::File); }
+void A1Click() { LaunchByHand(PatrolPage::File); }
 
 void ConnectPatrolLaunchers(TMainForm& form) {
   const std::pair<const char*, void (*)()> items[] = {{"WebW1", &WebW1Click},

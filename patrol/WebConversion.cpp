@@ -29,9 +29,9 @@ void TraceLength(const char* step, std::size_t length) {
 
 }  // namespace
 
-void ShowTextInView(const std::string& text) {
-  SetEditorText(text);
+void ShowTextInView(std::string text) {
   if (FileHooks().SelectFontForText) FileHooks().SelectFontForText(text);
+  SetEditorText(std::move(text));
 }
 
 bool SaveWorkLines(const platform::StringList& lines, const std::string& path) {
@@ -83,12 +83,12 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
 
   // 7. Trailing blanks.
   TrimLineEnds(false);
-  const std::string result = a.editStrList.Text();
+  std::string result = a.editStrList.Text();
   TraceLength("06", result.size());
 
   // 8-9. Shown, and kept as the pre-format text.
   ShowStatus(J("画面更新中・・・・"));
-  ShowTextInView(result);
+  ShowTextInView(std::move(result));
   ShowStatus(J("ファイル保存中・・・・"));
   SaveWorkLines(a.editStrList, PreFormatPath(title, linkIndex));
   ShowStatus(J("ファイル保存終了"));

@@ -19,8 +19,9 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
 void SaveConvertedText(const std::string& title);
 
 // The main text view's lines become text (CP932, CR LF), with the display
-// font chosen for it.
-void ShowTextInView(const std::string& text);
+// font chosen for it. The text moves into the document; the view shows it
+// once control returns.
+void ShowTextInView(std::string text);
 
 // Writes lines to a work file (replaced, not flushed to disk), making its
 // folder when it is missing (a run goes on when the folder was removed under

@@ -185,7 +185,10 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
     UpdateJudgement judgement;
     if (CheckBox9) {
       judgement = JudgeUpdated(url, GetNiftyPageDate(url));
-      if (!judgement.updated) return kFetchNotUpdated;
+      if (!judgement.updated) {
+        RemoveFile(outFileName);
+        return kFetchNotUpdated;
+      }
     }
     ShowFetchStatus();
     RemoveFile(outFileName);
@@ -206,8 +209,12 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
   int attempts = 0;
   int result = kFetchFailed;
   for (;;) {
-    RemoveFile(outFileName);
-    if (patrolCancelled) return kFetchFailed;
+    // The file of an earlier fetch is gone on every way out of an attempt but
+    // a page written over it in place.
+    if (patrolCancelled) {
+      RemoveFile(outFileName);
+      return kFetchFailed;
+    }
     const TDateTime start = platform::Now();
     ++attempts;
 
@@ -224,7 +231,10 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
         else
           judgement = JudgeUpdated(request, date);
       }
-      if (!failed && !judgement.updated) return kFetchNotUpdated;
+      if (!failed && !judgement.updated) {
+        RemoveFile(outFileName);
+        return kFetchNotUpdated;
+      }
     }
     if (!failed) {
       ShowFetchStatus();
@@ -242,12 +252,14 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
           else
             TestLogStr("outFileName", "not written: " + outFileName);  // a good page, nothing stored
         } else {
+          RemoveFile(outFileName);
           fetchErrorCode = kFetchFailed;
           result = kFetchFailed;
         }
       }
     }
     if (failed) {
+      RemoveFile(outFileName);
       if (failure.code == 500) {
         fetchErrorCode = 0;
         result = kFetchDone;

@@ -1,5 +1,6 @@
 #include "patrol/WebPatrol.h"
 
+#include <string.h>
 #include <sys/stat.h>
 
 #include <unordered_set>
@@ -37,6 +38,11 @@ std::size_t FindSrcAttribute(std::string_view s, std::size_t from) {
   return npos;
 }
 
+// True when text holds part (a byte search, quick on pages full of tags).
+bool Contains(std::string_view text, std::string_view part) {
+  return memmem(text.data(), text.size(), part.data(), part.size()) != nullptr;
+}
+
 // "<" + FRAME in either case + a blank at i.
 bool IsFrameTag(std::string_view s, std::size_t i) {
   return i + 7 <= s.size() && BeginsNoCase(s.substr(i + 1), "frame") && s[i + 6] == ' ';
@@ -52,7 +58,7 @@ const std::string& RowItem(const platform::StringList& list, std::size_t row) {
 void getFrameSrc(PatrolState& dialog, const std::string& urlSite) {
   TestLogStr("getFrameSrc(AnsiString urlSite)", "start");
   const std::string_view text = dialog.framePageText;
-  if (text.find("<FRAME ") == npos && text.find("<frame ") == npos) return;
+  if (!Contains(text, "<FRAME ") && !Contains(text, "<frame ")) return;
   const std::string dir = GetUrlDirectory(urlSite);
   const std::string root = GetUrlRoot(urlSite);
   const bool fileSite = BeginsNoCase(urlSite, "file");
@@ -103,11 +109,13 @@ int FetchIntoTempPage(PatrolState& dialog, const TitleFetch& title, const std::s
                       const std::string& webOption) {
   const std::string temp = TempPagePath();
   mkdir(FetchedPageFolder().c_str(), 0755);  // in case it went away during the run
-  std::remove(temp.c_str());
   WebFetcher& f = dialog.fetcher;
   f.fetchErrorCode = -9999;
+  // The HTTP fetch writes a page over the file of the fetch before (and
+  // removes that file when it brings none); every other way starts without it.
   if (BeginsNoCase(address, "http"))
     return f.FetchHttpUrl(title.kind, address, title.loginPassword, title.loginId, temp, webOption);
+  std::remove(temp.c_str());
   if (BeginsNoCase(address, "file"))
     return f.FetchFileUrl(title.kind, address, title.loginPassword, title.loginId, temp, webOption);
   return kFetchFailed;  // no scheme this stage can read
@@ -126,7 +134,11 @@ void RecordPageFile(PatrolState& dialog, const std::string& path) {
 }
 
 bool SavePageFile(PatrolState& dialog, const std::string& path) {
-  if (!platform::WriteFileReplacing(path, App().editStrList.Text())) {
+  return SavePageFile(dialog, path, App().editStrList.Text());
+}
+
+bool SavePageFile(PatrolState& dialog, const std::string& path, std::string_view text) {
+  if (!platform::WriteFileReplacing(path, text)) {
     TestLogStr("not written", path);
     return false;
   }

@@ -5,6 +5,7 @@
 // PatrolState::fetchedPageFiles.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "platform/StringList.h"
 
@@ -53,6 +54,9 @@ void AppendFramePages(PatrolState& dialog, const TitleFetch& title, int htmlMode
 // Writes App().editStrList as the page file path and records it among the
 // run's fetched pages; false (nothing recorded) when it cannot be written.
 bool SavePageFile(PatrolState& dialog, const std::string& path);
+// The same with the text of App().editStrList already at hand (its lines,
+// each ended by CR LF).
+bool SavePageFile(PatrolState& dialog, const std::string& path, std::string_view text);
 // Records a page file found offline.
 void RecordPageFile(PatrolState& dialog, const std::string& path);
 

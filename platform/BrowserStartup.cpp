@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QCoreApplication>
+#include <QList>
 
 namespace platform {
 
 void PrepareBrowserEngine() {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   if (!flags.split(' ').contains("--disable-gpu")) {

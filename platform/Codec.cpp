@@ -10,65 +10,110 @@
 
 namespace platform {
 
+namespace {
+
+// Appends converted bytes to a text, changing the line ends on the way. A CR
+// LF split between two appends stays one line end.
+class LineEndWriter {
+ public:
+  LineEndWriter(std::string& out, LineEnds ends) : out_(out), ends_(ends) {}
+
+  void Append(const char* p, std::size_t n) {
+    if (ends_ == LineEnds::Keep) {
+      out_.append(p, n);
+      return;
+    }
+    const char* const end = p + n;
+    const char* const eol = ends_ == LineEnds::Lf ? "\n" : "\r\n";
+    while (p != end) {
+      if (afterCr_ && *p == '\n') ++p;  // the LF of a CR LF already written
+      afterCr_ = false;
+      const char* q = p;
+      while (q != end && (static_cast<unsigned char>(*q) > '\r' || (*q != '\r' && *q != '\n'))) ++q;
+      out_.append(p, static_cast<std::size_t>(q - p));
+      if (q == end) break;
+      out_.append(eol);
+      afterCr_ = *q == '\r';
+      p = q + 1;
+    }
+  }
+
+ private:
+  std::string& out_;
+  const LineEnds ends_;
+  bool afterCr_ = false;
+};
+
+}  // namespace
+
 std::string ConvertEncoding(std::string_view in, const char* from, const char* to,
-                            std::size_t* unmapped) {
+                            std::size_t* unmapped, LineEnds ends) {
   std::size_t bad = 0;
   std::string out;
+  LineEndWriter writer(out, ends);
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     if (unmapped) *unmapped = 0;
-    return std::string(in);
+    out.reserve(in.size());
+    writer.Append(in.data(), in.size());
+    return out;
   }
-  out.resize(in.size() * 2 + 16);
+  // Room for the usual growth (a double-byte character takes three bytes in
+  // UTF-8); room never written costs nothing. The text grows when it needs more.
+  out.reserve(in.size() + in.size() / 2 + 16);
+  // A character that cannot be converted is skipped whole, so it gives one "?".
+  const std::string fromName = SjisToUpperAscii(from);
+  const bool fromSjis = fromName == "CP932" || fromName == "WINDOWS-31J";
+  const bool fromUtf8 = fromName == "UTF-8" || fromName == "UTF8";
+  char chunk[32768];
   char* src = const_cast<char*>(in.data());
   std::size_t srcLeft = in.size();
-  std::size_t used = 0;
   while (srcLeft > 0) {
-    char* dst = out.data() + used;
-    std::size_t dstLeft = out.size() - used;
-    std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    used = out.size() - dstLeft;
+    char* dst = chunk;
+    std::size_t dstLeft = sizeof chunk;
+    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    const int error = errno;
+    writer.Append(chunk, static_cast<std::size_t>(dst - chunk));
     if (r != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(out.size() * 2 + 16);
-      continue;
-    }
+    if (error == E2BIG) continue;
     // EILSEQ or EINVAL: skip one input character and emit "?".
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::size_t skip = 1;
-    if (std::string_view(from) == "CP932" && srcLeft >= 2 &&
+    if (fromSjis && srcLeft >= 2 &&
         IsSjisPair(static_cast<unsigned char>(src[0]), static_cast<unsigned char>(src[1])))
       skip = 2;
-    else if (std::string_view(from) == "UTF-8") {
+    else if (fromUtf8) {
       unsigned char c = static_cast<unsigned char>(src[0]);
       std::size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-      skip = 1;
       while (skip < want && skip < srcLeft &&
              (static_cast<unsigned char>(src[skip]) & 0xC0) == 0x80)
         ++skip;
     }
     src += skip;
     srcLeft -= skip;
-    if (out.size() - used < 8) out.resize(out.size() * 2 + 16);
-    out[used++] = '?';
+    writer.Append("?", 1);
     ++bad;
   }
   // Flush any shift state.
   for (;;) {
-    char* dst = out.data() + used;
-    std::size_t dstLeft = out.size() - used;
-    std::size_t r = iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-    used = out.size() - dstLeft;
-    if (r == static_cast<std::size_t>(-1) && errno == E2BIG) {
-      out.resize(out.size() * 2 + 16);
-      continue;
-    }
+    char* dst = chunk;
+    std::size_t dstLeft = sizeof chunk;
+    const std::size_t r = iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    const int error = errno;
+    writer.Append(chunk, static_cast<std::size_t>(dst - chunk));
+    if (r == static_cast<std::size_t>(-1) && error == E2BIG) continue;
     break;
   }
   iconv_close(cd);
-  out.resize(used);
   if (unmapped) *unmapped = bad;
   return out;
+}
+
+bool CanConvertToSjis(const std::string& from) {
+  iconv_t cd = iconv_open("CP932", from.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(cd);
+  return true;
 }
 
 std::string SjisToUtf8(std::string_view sjis, std::size_t* unmapped) {
@@ -79,15 +124,15 @@ std::string Utf8ToSjis(std::string_view utf8, std::size_t* unmapped) {
   return ConvertEncoding(utf8, "UTF-8", "CP932", unmapped);
 }
 
-QString SjisToQ(std::string_view sjis) {
-  std::string u = SjisToUtf8(sjis);
+QString SjisToQ(std::string_view sjis, LineEnds ends) {
+  std::string u = ConvertEncoding(sjis, "CP932", "UTF-8", nullptr, ends);
   return QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size()));
 }
 
-std::string QToSjis(const QString& text, std::size_t* unmapped) {
+std::string QToSjis(const QString& text, std::size_t* unmapped, LineEnds ends) {
   QByteArray u = text.toUtf8();
-  return Utf8ToSjis(std::string_view(u.constData(), static_cast<std::size_t>(u.size())),
-                    unmapped);
+  return ConvertEncoding(std::string_view(u.constData(), static_cast<std::size_t>(u.size())), "UTF-8",
+                         "CP932", unmapped, ends);
 }
 
 }  // namespace platform

@@ -12,12 +12,22 @@ namespace platform {
 std::string SjisToUtf8(std::string_view sjis, std::size_t* unmapped = nullptr);
 std::string Utf8ToSjis(std::string_view utf8, std::size_t* unmapped = nullptr);
 
-QString SjisToQ(std::string_view sjis);
-std::string QToSjis(const QString& text, std::size_t* unmapped = nullptr);
+// What a conversion does with the line ends of its output: keeps them, makes
+// every CR LF, lone CR and lone LF a LF (the editor's), or makes each of them
+// a CR LF (the files'). For encodings in which CR and LF are single bytes
+// that no other character contains (CP932, UTF-8, EUC-JP, ISO-2022-JP).
+enum class LineEnds { Keep, Lf, CrLf };
+
+QString SjisToQ(std::string_view sjis, LineEnds ends = LineEnds::Keep);
+std::string QToSjis(const QString& text, std::size_t* unmapped = nullptr, LineEnds ends = LineEnds::Keep);
 
 // Converts between any two iconv encodings; unmappable input becomes "?".
+// The line ends change in the same pass. An encoding iconv does not know
+// leaves the text as it is, its line ends changed all the same.
 std::string ConvertEncoding(std::string_view in, const char* from, const char* to,
-                            std::size_t* unmapped = nullptr);
+                            std::size_t* unmapped = nullptr, LineEnds ends = LineEnds::Keep);
+// True when iconv converts from the encoding name to CP932.
+bool CanConvertToSjis(const std::string& from);
 
 }  // namespace platform
 

@@ -1,13 +1,18 @@
 #include "platform/Connection.h"
 
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <sys/socket.h>
+#include <signal.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "platform/Codec.h"
+#include "platform/DateTime.h"
+#include "platform/PhonebookDialog.h"
+#include "platform/PppLinks.h"
 
 namespace platform {
 
@@ -15,22 +20,21 @@ RasHandle hRasCon = 0;
 
 namespace {
 
-// The system's state: a LAN is a non-loopback interface that is up and has an
-// address, a modem a point-to-point one; offline is neither; the proxy flag
-// follows the system's proxy variables. There are no dial-up entries.
+// The name of the line hRasCon names.
+std::string& FoundName() {
+  static std::string name;
+  return name;
+}
+
+// The system's state from the network interfaces and the proxy variables of
+// the environment; the dial-up lines are the links of pppd.
 class SystemConnectionService : public ConnectionService {
  public:
   unsigned ConnectedState(bool& connected) override {
     unsigned flags = 0;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) == 0) {
-      for (ifaddrs* i = list; i; i = i->ifa_next) {
-        if (!i->ifa_addr || !(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
-        const int family = i->ifa_addr->sa_family;
-        if (family != AF_INET && family != AF_INET6) continue;
-        flags |= (i->ifa_flags & IFF_POINTOPOINT) ? CONNECTION_MODEM : CONNECTION_LAN;
-      }
-      freeifaddrs(list);
+    for (const NetLink& l : ListNetLinks()) {
+      if (!l.up || l.loopback || !l.hasAddress) continue;
+      flags |= l.pointToPoint ? CONNECTION_MODEM : CONNECTION_LAN;
     }
     if (!(flags & (CONNECTION_LAN | CONNECTION_MODEM))) flags |= CONNECTION_OFFLINE;
     for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
@@ -43,17 +47,46 @@ class SystemConnectionService : public ConnectionService {
   }
   bool EnumDialConnections(std::vector<DialConnection>& out) override {
     out.clear();
+    for (const NetLink& l : ListNetLinks())
+      if (IsPppLink(l)) out.push_back({l.index, IsConnectedPppLink(l), l.name});
     return true;
   }
-  int PlatformId() override { return -1; }
-  bool PhonebookDialog() override { return false; }
-  void HangUp(RasHandle) override {}
-  bool HandleValid(RasHandle) override { return false; }
+  int PlatformId() override { return 2; }
+  bool PhonebookDialog() override { return RunPppPhonebook(); }
+  // poff for the peer of the link's pppd (or the peer this program dialled
+  // for it); without one, the pppd of its pid file is ended.
+  bool HangUp(RasHandle handle) override {
+    std::string name;
+    for (const NetLink& l : ListNetLinks())
+      if (l.index == handle) name = l.name;
+    if (name.empty()) return false;
+    const PppProcess pppd = FindPppProcess(name);
+    std::string peer = pppd.peer;
+    if (peer.empty()) {
+      peer = DialledPeer(name);
+      if (!IsPppPeer(peer)) peer.clear();
+    }
+    RememberDialledPeer(name, {});
+    if (!peer.empty() && RunPoff(peer)) return true;
+    return pppd.pid > 0 && kill(pppd.pid, SIGTERM) == 0;
+  }
+  bool HandleValid(RasHandle handle) override {
+    ReapEndedCommands();
+    for (const NetLink& l : ListNetLinks())
+      if (l.index == handle && IsConnectedPppLink(l)) return true;
+    return false;
+  }
 };
 
 ConnectionService*& Installed() {
   static ConnectionService* s = nullptr;
   return s;
+}
+
+void RecordHangUpFailure(const std::string& reason) {
+  if (!DialUpErrorLog()) return;
+  DialUpErrorLog()(J("ﾀﾞｲｱﾙ切断 ") + FoundName(), reason,
+                   FormatDateTime("yyyy/mm/dd hh:nn:ss", Now()));
 }
 
 }  // namespace
@@ -64,6 +97,16 @@ ConnectionService& CurrentConnectionService() {
 }
 
 void InstallConnectionService(ConnectionService* service) { Installed() = service; }
+
+DialUpTimes& DialUpTimeouts() {
+  static DialUpTimes times;
+  return times;
+}
+
+DialUpErrorSink& DialUpErrorLog() {
+  static DialUpErrorSink sink;
+  return sink;
+}
 
 std::string GetPlatformName() {
   switch (CurrentConnectionService().PlatformId()) {
@@ -76,11 +119,13 @@ std::string GetPlatformName() {
 
 void FindRasConnection() {
   hRasCon = 0;
+  FoundName().clear();
   std::vector<ConnectionService::DialConnection> list;
   if (!CurrentConnectionService().EnumDialConnections(list)) return;
   for (const auto& c : list) {
     if (c.connected) {
       hRasCon = c.handle;
+      FoundName() = c.name;
       return;
     }
   }
@@ -114,8 +159,20 @@ void HangUpRasConnection() {
   FindRasConnection();
   if (hRasCon == 0) return;
   ConnectionService& service = CurrentConnectionService();
-  service.HangUp(hRasCon);
-  while (service.HandleValid(hRasCon)) std::this_thread::yield();
+  if (!service.HangUp(hRasCon)) {
+    RecordHangUpFailure(J("回線を切断できませんでした。"));
+    return;
+  }
+  QElapsedTimer waited;
+  waited.start();
+  while (service.HandleValid(hRasCon)) {
+    if (waited.elapsed() >= DialUpTimeouts().hangUpMs) {
+      RecordHangUpFailure(J("時間内に回線が切断されませんでした。"));
+      return;
+    }
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace platform

@@ -1,11 +1,15 @@
 // The Internet connection state and the dial-up connection a patrol needs:
-// whether a connection exists, which kinds are up, and the dial-up entry to
-// hang up after a patrol. The state comes from a small service that tests
-// replace; the system's service reads the network interfaces and has no
-// dial-up entries and no phone-book dialog, so nothing is ever dialled or hung
-// up here.
+// whether a connection exists, which kinds are up, the phone-book dialog that
+// dials when none is, and the dial-up line to hang up after a patrol. The
+// state comes from a small service that tests replace. The system's service
+// reads the network interfaces (a LAN is one that is up with an address, a
+// modem a point-to-point one) and dials through pppd: its dial-up lines are
+// the ppp links, the phone book lists the peers of /etc/ppp/peers and dials
+// with pon, and a line is hung up with poff (or its pppd ended through its pid
+// file). Linux counts as the NT family, where the phone book is offered.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,13 +31,15 @@ class ConnectionService {
   struct DialConnection {
     RasHandle handle = 0;
     bool connected = false;
+    std::string name;  // what a record of a failed hang-up calls it
   };
   virtual bool EnumDialConnections(std::vector<DialConnection>& out) = 0;
   // 0, 1 or 2 for the platform identifiers named by GetPlatformName; -1 for any other.
   virtual int PlatformId() = 0;
   // The system's dial-up dialog; true when the user connected.
   virtual bool PhonebookDialog() = 0;
-  virtual void HangUp(RasHandle handle) = 0;
+  // Asks the line to hang up; false when nothing could be asked to.
+  virtual bool HangUp(RasHandle handle) = 0;
   // True while the handle still names a connection.
   virtual bool HandleValid(RasHandle handle) = 0;
 };
@@ -55,7 +61,23 @@ std::string GetConnectionStateText();
 // 1 when the user was offered the dial-up dialog and did not connect; 0 else.
 int ConnectIfNeeded();
 bool ShowPhonebookDialog();
-// Hangs up the connected dial-up entry, if any, and returns when it is gone.
+// Hangs up the connected dial-up entry, if any, and returns when it is gone:
+// the wait yields the processor between queries and repaints the windows
+// (no user input), and gives up after DialUpTimeouts().hangUpMs with a record
+// through DialUpErrorLog.
 void HangUpRasConnection();
+
+// How long a dial waits for its link and a hang-up for the link to go, in
+// milliseconds. Tests shorten them.
+struct DialUpTimes {
+  int connectMs = 90000;
+  int hangUpMs = 30000;
+};
+DialUpTimes& DialUpTimeouts();
+
+// Where a line that would not hang up is recorded (the error log): the
+// record's three lines. Empty: nowhere.
+using DialUpErrorSink = std::function<void(const std::string&, const std::string&, const std::string&)>;
+DialUpErrorSink& DialUpErrorLog();
 
 }  // namespace platform

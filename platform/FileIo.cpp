@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace platform {
 
@@ -156,11 +157,20 @@ bool WriteFileReplacing(const std::string& path, std::string_view data) {
   return ok;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode) {
-  return WriteFileAtomicWith(path, [data](int fd) { return WriteAll(fd, data); }, mode);
+namespace {
+
+struct PendingFlushes {
+  int depth = 0;
+  std::vector<std::string> folders;  // one folder per file system
+  std::vector<dev_t> devices;
+};
+
+PendingFlushes& Pending() {
+  static PendingFlushes pending;
+  return pending;
 }
 
-bool WriteFileAtomicWith(const std::string& path, const std::function<bool(int fd)>& fill, unsigned mode) {
+bool WriteAtomic(const std::string& path, const std::function<bool(int fd)>& fill, unsigned mode, bool document) {
   std::string tmp;
   int fd = CreateTempBeside(path, tmp, mode);
   if (fd < 0) return false;
@@ -172,7 +182,7 @@ bool WriteFileAtomicWith(const std::string& path, const std::function<bool(int f
     ::unlink(tmp.c_str());
     throw;
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok && !(document ? FlushDocument(fd, path) : ::fsync(fd) == 0)) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok) {
     // Keep the permission of a file that is already there.
@@ -182,6 +192,51 @@ bool WriteFileAtomicWith(const std::string& path, const std::function<bool(int f
   }
   if (!ok) ::unlink(tmp.c_str());
   return ok;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode) {
+  return WriteAtomic(path, [data](int fd) { return WriteAll(fd, data); }, mode, false);
+}
+
+bool WriteFileAtomicWith(const std::string& path, const std::function<bool(int fd)>& fill, unsigned mode) {
+  return WriteAtomic(path, fill, mode, false);
+}
+
+bool WriteDocumentAtomic(const std::string& path, std::string_view data) {
+  return WriteAtomic(path, [data](int fd) { return WriteAll(fd, data); }, 0644, true);
+}
+
+bool FlushDocument(int fd, const std::string& path) {
+  PendingFlushes& p = Pending();
+  struct stat st {};
+  if (p.depth == 0 || ::fstat(fd, &st) != 0) return ::fsync(fd) == 0;
+  if (std::find(p.devices.begin(), p.devices.end(), st.st_dev) == p.devices.end()) {
+    p.devices.push_back(st.st_dev);
+    p.folders.push_back(FolderOf(path));
+  }
+  return true;
+}
+
+FlushBatch::FlushBatch() { ++Pending().depth; }
+
+FlushBatch::~FlushBatch() {
+  PendingFlushes& p = Pending();
+  if (--p.depth > 0) return;
+  for (const std::string& folder : p.folders) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::syncfs(fd);
+    ::close(fd);
+  }
+  p.folders.clear();
+  p.devices.clear();
 }
 
 bool AppendToFile(const std::string& path, std::string_view data) {

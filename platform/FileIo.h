@@ -22,6 +22,25 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mo
 // stays.
 bool WriteFileAtomicWith(const std::string& path, const std::function<bool(int fd)>& fill, unsigned mode = 0644);
 
+// A document file (a stored document text, a .pdb) is written as
+// WriteFileAtomic writes, but its flush to disk waits for the end of the
+// FlushBatch in effect, if any: the documents of a whole import then reach
+// the disk with one flush at its end. Settings, lists and logs always flush
+// at once.
+bool WriteDocumentAtomic(const std::string& path, std::string_view data);
+// Flushes the written file fd (to be renamed to path) at once, or, inside a
+// FlushBatch, leaves it to the batch's end. False when a flush failed.
+bool FlushDocument(int fd, const std::string& path);
+// While one lives, document flushes wait; the outermost one's end flushes the
+// file system of every document written meanwhile (once per file system).
+class FlushBatch {
+ public:
+  FlushBatch();
+  ~FlushBatch();
+  FlushBatch(const FlushBatch&) = delete;
+  FlushBatch& operator=(const FlushBatch&) = delete;
+};
+
 // Writes a file straight, without the temporary file and the flush to disk of
 // WriteFileAtomic (for work files and generated pages): a file or link of that
 // name is replaced (never written through), a folder is left alone. False with

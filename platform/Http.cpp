@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
+#include "platform/Codec.h"
 #include "platform/CurlHandles.h"
 #include "platform/Sjis.h"
 
@@ -82,12 +84,100 @@ void PumpEvents() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+// The events of a transfer's wait, at most every 10 ms: the window stays
+// live, and a quick transfer (a page from a near server) is not slowed by a
+// round of events for each turn of its loop.
+void PumpEventsNowAndThen() {
+  static std::chrono::steady_clock::time_point last;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last < std::chrono::milliseconds(10)) return;
+  last = now;
+  PumpEvents();
+}
+
 }  // namespace
+
+const std::string& HttpFailureReason(HttpFailure failure) {
+  switch (failure) {
+    case HttpFailure::None:
+    case HttpFailure::Status: break;
+    case HttpFailure::Refused: return J("接続を拒否されました");
+    case HttpFailure::Unreachable: return J("サーバーに接続できません");
+    case HttpFailure::HostNotFound: return J("ホストが見つかりません");
+    case HttpFailure::ProxyNotFound: return J("Proxyサーバーが見つかりません");
+    case HttpFailure::TimedOut: return J("時間切れになりました");
+    case HttpFailure::Certificate: return J("サーバーの証明書を信頼できません");
+    case HttpFailure::CertificateName: return J("サーバーの証明書が別のホストのものです");
+    case HttpFailure::Tls: return J("TLSの接続に失敗しました");
+    case HttpFailure::TooManyRedirects: return J("リダイレクトが多すぎます");
+    case HttpFailure::BadRedirect: return J("http/https以外へのリダイレクトです");
+    case HttpFailure::CutOff: return J("受信が途中で切れました");
+    case HttpFailure::TooLarge: return J("ページが大きすぎます");
+    case HttpFailure::BadReply: return J("サーバーの応答が正しくありません");
+    case HttpFailure::BadAddress: return J("http/httpsのアドレスではありません");
+    case HttpFailure::BadProxyPort: return J("Proxy設定のポート番号が正しくありません");
+    case HttpFailure::Busy: return J("前の通信が終わっていません");
+    case HttpFailure::Other: return J("通信に失敗しました");
+  }
+  static const std::string none;
+  return none;
+}
+
+HttpFailure HttpFailureOfCurlCode(int curlCode, long osErrno, long verifyResult) {
+  switch (static_cast<CURLcode>(curlCode)) {
+    case CURLE_OK: return HttpFailure::None;
+    case CURLE_COULDNT_CONNECT:
+      return osErrno == ECONNREFUSED ? HttpFailure::Refused : HttpFailure::Unreachable;
+    case CURLE_COULDNT_RESOLVE_HOST: return HttpFailure::HostNotFound;
+    case CURLE_COULDNT_RESOLVE_PROXY: return HttpFailure::ProxyNotFound;
+    case CURLE_OPERATION_TIMEDOUT: return HttpFailure::TimedOut;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      // An untrusted chain leaves the chain check's own error (2 and up); a
+      // name that does not match is checked after a trusted chain, which
+      // leaves 0 (or 1, libcurl's mark for a result not stored).
+      return verifyResult > 1 ? HttpFailure::Certificate : HttpFailure::CertificateName;
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return HttpFailure::Certificate;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_USE_SSL_FAILED: return HttpFailure::Tls;
+    case CURLE_TOO_MANY_REDIRECTS: return HttpFailure::TooManyRedirects;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM: return HttpFailure::CutOff;
+    case CURLE_FILESIZE_EXCEEDED: return HttpFailure::TooLarge;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:  // an HTTP/0.9 answer; the scheme was checked before
+    case CURLE_BAD_CONTENT_ENCODING: return HttpFailure::BadReply;
+    case CURLE_URL_MALFORMAT: return HttpFailure::BadAddress;
+    default: return HttpFailure::Other;
+  }
+}
+
+void HttpResult::Fail(HttpFailure f, std::string detailText) {
+  ok = false;
+  failure = f;
+  detail = std::move(detailText);
+  error = HttpFailureReason(f);
+  if (!detail.empty()) error += " (" + detail + ")";
+}
 
 std::string HttpResult::Describe() const {
   if (error.empty()) return statusText;
   if (statusText.empty()) return error;
-  return statusText + " " + error;
+  // A failure after a status line: the reason still comes first.
+  return HttpFailureReason(failure) + " (" + statusText + (detail.empty() ? "" : "; " + detail) + ")";
 }
 
 CurlHandles::CurlHandles() {
@@ -151,20 +241,20 @@ HttpResult HttpClient::Head(const std::string& url) { return Perform(url, true);
 HttpResult HttpClient::Perform(const std::string& url, bool head) {
   HttpResult result;
   if (RunningDepth() > 0) {
-    result.error = "another request is still running";
+    result.Fail(HttpFailure::Busy);
     return result;
   }
   if (!h_->easy || !h_->multi) {
-    result.error = "the HTTP library could not be set up";
+    result.Fail(HttpFailure::Other, "libcurl");
     return result;
   }
   if (!proxyHost_.empty() && (proxyPort_ < 1 || proxyPort_ > 65535)) {
-    result.error = "proxy port out of range: " + std::to_string(proxyPort_);
+    result.Fail(HttpFailure::BadProxyPort, std::to_string(proxyPort_));
     return result;
   }
   std::string current = EncodeUnsafeUrlBytes(url);
   if (!IsHttpAddress(current)) {
-    result.error = "not an http or https address";
+    result.Fail(HttpFailure::BadAddress);
     return result;
   }
   ++RunningDepth();
@@ -188,8 +278,7 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
                                                .count());
     const long remaining = limits_.totalTimeoutMs - elapsed;
     if (remaining <= 0) {
-      result.ok = false;
-      result.error = "timed out after " + std::to_string(limits_.totalTimeoutMs) + " ms";
+      result.Fail(HttpFailure::TimedOut, J("全体で") + std::to_string(limits_.totalTimeoutMs) + J("ミリ秒"));
       return result;
     }
     Exchange ex;
@@ -236,13 +325,17 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     result.lastModified = ex.lastModified;
     result.body = std::move(ex.data);
     if (rc != CURLE_OK) {
-      result.ok = false;
-      if (stalled)
-        result.error = "no data for " + std::to_string(limits_.stallMs) + " ms";
-      else if (ex.tooLarge)
-        result.error = "the body is larger than " + std::to_string(limits_.maxBodyBytes) + " bytes";
-      else
-        result.error = h_->errbuf[0] ? std::string(h_->errbuf) : std::string(curl_easy_strerror(rc));
+      if (stalled) {
+        result.Fail(HttpFailure::TimedOut, std::to_string(limits_.stallMs) + J("ミリ秒間受信なし"));
+      } else if (ex.tooLarge) {
+        result.Fail(HttpFailure::TooLarge, J("上限") + std::to_string(limits_.maxBodyBytes) + J("バイト"));
+      } else {
+        long osErrno = 0, verifyResult = 0;
+        curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osErrno);
+        curl_easy_getinfo(e, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+        result.Fail(HttpFailureOfCurlCode(rc, osErrno, verifyResult),
+                    h_->errbuf[0] ? std::string(h_->errbuf) : std::string(curl_easy_strerror(rc)));
+      }
       if (result.code == 0) result.statusText.clear();
       return result;
     }
@@ -253,20 +346,21 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
         curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
       const std::string next = location;
       if (!IsHttpAddress(next)) {
-        result.ok = false;
-        result.error = "redirect to an address that is not http or https refused";
+        result.Fail(HttpFailure::BadRedirect);
         return result;
       }
       if (hop + 1 > limits_.maxRedirects) {
-        result.ok = false;
-        result.error = "more than " + std::to_string(limits_.maxRedirects) + " redirects";
+        result.Fail(HttpFailure::TooManyRedirects, J("上限") + std::to_string(limits_.maxRedirects) + J("回"));
         return result;
       }
       current = EncodeUnsafeUrlBytes(next);
       continue;
     }
     result.ok = ex.code > 0 && ex.code < 400;
-    if (ex.code == 0) result.error = "no status line in the response";
+    if (ex.code == 0)
+      result.Fail(HttpFailure::BadReply);
+    else if (!result.ok)
+      result.failure = HttpFailure::Status;
     return result;
   }
 }
@@ -305,7 +399,7 @@ int RunCurlTransfer(void* multiHandle, void* easyHandle,
       break;
     }
     curl_multi_poll(multi, nullptr, 0, 10, nullptr);
-    PumpEvents();
+    PumpEventsNowAndThen();
     // Nothing at all for the stall time ends the transfer at once; curl's own
     // speed check covers a trickle under 1 byte/s.
     if (std::chrono::steady_clock::now() - lastData > std::chrono::milliseconds(stallMs)) {

@@ -12,6 +12,38 @@
 
 namespace platform {
 
+// Why a request failed, in the program's own terms.
+enum class HttpFailure {
+  None,
+  Status,            // the server answered with an error status (400 and up)
+  Refused,           // the server's port refused the connection
+  Unreachable,       // no connection to the server for another reason
+  HostNotFound,      // the host name does not resolve
+  ProxyNotFound,     // the proxy's host name does not resolve
+  TimedOut,          // no connection or no data within the time-out
+  Certificate,       // the server's certificate is not trusted
+  CertificateName,   // the certificate is trusted but names another host
+  Tls,               // TLS could not be set up (handshake, protocol version)
+  TooManyRedirects,
+  BadRedirect,       // a redirect to an address that is not http or https
+  CutOff,            // the connection ended before the response was whole
+  TooLarge,          // the body is larger than the limit
+  BadReply,          // the answer is no HTTP response
+  BadAddress,        // not an http or https address
+  BadProxyPort,      // the proxy port is outside 1..65535
+  Busy,              // another request is still waiting
+  Other,
+};
+
+// The short Japanese reason (CP932) of a failure; "" for None and Status,
+// whose text is the server's status line.
+const std::string& HttpFailureReason(HttpFailure failure);
+// The failure that a libcurl result code stands for. osErrno is the socket
+// error of a failed connection, verifyResult the certificate check's result
+// as libcurl reports it (an X509 error of the chain, or 0 or 1 when the chain
+// raised none).
+HttpFailure HttpFailureOfCurlCode(int curlCode, long osErrno, long verifyResult);
+
 // The outcome of one request.
 struct HttpResult {
   // True when a response came whole, with a status under 400, within the limits.
@@ -25,12 +57,20 @@ struct HttpResult {
   // absent when the header is missing or cannot be read.
   bool hasLastModified = false;
   std::int64_t lastModified = 0;
-  // Why the exchange failed (refused, time-out, untrusted certificate, cut-off
-  // body, a refused redirect ...); "" when it completed.
+  // Why the exchange failed; Status for an error status with nothing else wrong.
+  HttpFailure failure = HttpFailure::None;
+  // The library's own text of a transport failure, or the program's detail
+  // (a limit); "" when there is none.
+  std::string detail;
+  // The Japanese reason of a transport failure, the detail following in
+  // parentheses; "" when the exchange completed (an error status included).
   std::string error;
 
-  // The status text, or the transport error when there is one.
+  // The status text, or, for a transport failure, its reason first and the
+  // status text (when one came) and the detail in parentheses.
   std::string Describe() const;
+  // Marks the result failed for f with the given detail.
+  void Fail(HttpFailure f, std::string detailText = {});
 };
 
 struct HttpLimits {

@@ -131,6 +131,9 @@ bool Write(const std::string& key, const std::string& name, const Value& value) 
   Key* k = FindKey(store, key);
   if (!k) return false;
   if (Value* v = FindValue(*k, name)) {
+    // The same value under the same name: the file stays as it is.
+    const bool same = value.isInt ? v->isInt && v->number == value.number : !v->isInt && v->text == value.text;
+    if (same && v->name == name) return true;
     *v = value;
     v->name = name;
   } else {

@@ -7,38 +7,6 @@
 
 namespace platform {
 
-namespace {
-
-// Calls f with each line of text: lines end at CR LF, a lone CR or a lone LF,
-// and a last line without a line end counts too.
-template <class F>
-void ForEachLine(std::string_view text, F&& f) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  const char* lf = p;  // the next LF at or after p, or end; found anew once passed
-  bool lfSearched = false;
-  while (p != end) {
-    if (!lfSearched || lf < p) {
-      lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-      if (!lf) lf = end;
-      lfSearched = true;
-    }
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(lf - p)));
-    if (cr) {
-      f(std::string_view(p, static_cast<std::size_t>(cr - p)));
-      p = (cr + 1 != end && cr[1] == '\n') ? cr + 2 : cr + 1;
-    } else if (lf != end) {
-      f(std::string_view(p, static_cast<std::size_t>(lf - p)));
-      p = lf + 1;
-    } else {
-      f(std::string_view(p, static_cast<std::size_t>(end - p)));
-      p = end;
-    }
-  }
-}
-
-}  // namespace
-
 void StringList::Insert(std::size_t index, std::string line) {
   if (index > lines_.size()) index = lines_.size();
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
@@ -69,10 +37,19 @@ std::string StringList::Text() const {
 }
 
 void StringList::SetText(std::string_view text) {
-  lines_.clear();
   // One line per LF at least: room for CR LF and LF texts in one allocation.
   lines_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  ForEachLine(text, [this](std::string_view line) { lines_.emplace_back(line); });
+  // The lines held already take the new ones into their own storage, so a
+  // list set again and again allocates nothing for the lines that fit.
+  std::size_t n = 0;
+  ForEachLine(text, [this, &n](std::string_view line) {
+    if (n < lines_.size())
+      lines_[n].assign(line);
+    else
+      lines_.emplace_back(line);
+    ++n;
+  });
+  lines_.resize(n);
 }
 
 std::string StringList::WithCrLfLines(std::string text) {

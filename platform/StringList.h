@@ -1,11 +1,41 @@
 // An ordered list of CP932 lines, the program's stand-in for a string list.
 // Loads CR LF, lone CR and lone LF line ends; writes CR LF.
 #pragma once
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+// Calls f with each line of text as a view into it: lines end at CR LF, a
+// lone CR or a lone LF, and a last line without a line end counts too. The
+// lines of a StringList without a list of their own.
+template <class F>
+void ForEachLine(std::string_view text, F&& f) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const char* lf = p;  // the next LF at or after p, or end; found anew once passed
+  bool lfSearched = false;
+  while (p != end) {
+    if (!lfSearched || lf < p) {
+      lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      if (!lf) lf = end;
+      lfSearched = true;
+    }
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(lf - p)));
+    if (cr) {
+      f(std::string_view(p, static_cast<std::size_t>(cr - p)));
+      p = (cr + 1 != end && cr[1] == '\n') ? cr + 2 : cr + 1;
+    } else if (lf != end) {
+      f(std::string_view(p, static_cast<std::size_t>(lf - p)));
+      p = lf + 1;
+    } else {
+      f(std::string_view(p, static_cast<std::size_t>(end - p)));
+      p = end;
+    }
+  }
+}
 
 class StringList {
  public:

@@ -4,17 +4,32 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
+#include <QErrorMessage>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QRect>
+#include <QRegion>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -22,6 +37,7 @@
 #include <QToolButton>
 #include <QTranslator>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace platform {
@@ -42,10 +58,14 @@ bool InstallQtTranslation(QApplication& app) {
 
 namespace {
 
-bool TakesTabFocus(QWidget* w, QWidget* top) {
-  return w->isVisibleTo(top) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-         w->focusProxy() == nullptr;
+// A control of the tab chain: also one that is disabled now, so that it keeps
+// its place in the chain when a rule enables it later (Tab passes disabled
+// controls by).
+bool InTabChain(QWidget* w, QWidget* top) {
+  return w->isVisibleTo(top) && (w->focusPolicy() & Qt::TabFocus) && w->focusProxy() == nullptr;
 }
+
+bool TakesTabFocus(QWidget* w, QWidget* top) { return InTabChain(w, top) && w->isEnabled(); }
 
 // Inputs are what a user types into or chooses in; buttons only join the chain.
 bool IsInput(QWidget* w) {
@@ -67,7 +87,7 @@ std::vector<QWidget*> ReadingOrder(QWidget* top) {
     // An inner editor of a combo box or spin box follows its owner.
     if (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
       continue;
-    if (!TakesTabFocus(w, top)) continue;
+    if (!InTabChain(w, top)) continue;
     items.push_back({w, QRect(w->mapTo(top, QPoint(0, 0)), w->size())});
   }
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -101,6 +121,15 @@ void WatchTabPages(QWidget* dialog) {
   }
 }
 
+// Qt's standard dialogs place their own focus (the file dialog's name box, a
+// message box's default button); the reading-order rules are for the
+// program's forms.
+bool IsQtStandardDialog(QDialog* dlg) {
+  return qobject_cast<QFileDialog*>(dlg) || qobject_cast<QMessageBox*>(dlg) || qobject_cast<QFontDialog*>(dlg) ||
+         qobject_cast<QColorDialog*>(dlg) || qobject_cast<QInputDialog*>(dlg) ||
+         qobject_cast<QProgressDialog*>(dlg) || qobject_cast<QErrorMessage*>(dlg);
+}
+
 class DialogShowFilter : public QObject {
  public:
   using QObject::QObject;
@@ -108,7 +137,7 @@ class DialogShowFilter : public QObject {
     // ShowToParent comes after the dialog's own show handler has filled it.
     if (e->type() == QEvent::ShowToParent) {
       auto* dlg = qobject_cast<QDialog*>(obj);
-      if (dlg && dlg->isWindow()) {
+      if (dlg && dlg->isWindow() && !IsQtStandardDialog(dlg)) {
         WatchTabPages(dlg);
         ApplyReadingOrder(dlg);
         // The window system may hand the focus to the first widget of the
@@ -120,6 +149,67 @@ class DialogShowFilter : public QObject {
       }
     }
     return false;
+  }
+};
+
+// The accelerator letter of a menu item's caption ("(&P)"), upper case; a
+// null character when it has none.
+QChar AcceleratorOf(const QAction* a) {
+  const QKeySequence mnemonic = QKeySequence::mnemonic(a->text());
+  if (mnemonic.isEmpty()) return QChar();
+  return QChar(static_cast<char16_t>(mnemonic[0].key() & 0xffff)).toUpper();
+}
+
+// A letter that several shown items of a menu carry moves the highlight, press
+// by press, to the next enabled one of them after the highlighted item, round
+// to the first. (Qt's own handling stops on a disabled item, which shows no
+// highlight, and starts over at the first item from there, so an item after
+// a disabled one is never reached.) A letter that one item alone carries
+// stays with Qt: it chooses that item at once.
+class MenuAcceleratorFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* menu = qobject_cast<QMenu*>(obj);
+    if (!menu) return false;
+    const auto* key = static_cast<QKeyEvent*>(e);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if ((mods != Qt::NoModifier && mods != Qt::AltModifier && mods != Qt::ShiftModifier) || key->text().size() != 1)
+      return false;
+    const QChar letter = key->text().at(0).toUpper();
+    if (!letter.isPrint() || letter.isSpace()) return false;
+
+    const QList<QAction*> items = menu->actions();
+    std::vector<int> carriers;
+    for (int i = 0; i < items.size(); ++i) {
+      QAction* a = items[i];
+      if (a->isSeparator() || !a->isVisible() || menu->actionGeometry(a).isNull()) continue;
+      if (AcceleratorOf(a) == letter) carriers.push_back(i);
+    }
+    if (carriers.size() < 2) return false;
+
+    const int current = static_cast<int>(items.indexOf(menu->activeAction()));
+    int target = -1;
+    for (int pass = 0; pass < 2 && target < 0; ++pass)
+      for (int i : carriers)
+        if (items[i]->isEnabled() && (pass == 1 || i > current)) {
+          target = i;
+          break;
+        }
+    if (target >= 0 && target != current) MoveHighlight(menu, items, target);
+    return true;
+  }
+
+ private:
+  // Moves the highlight as the arrow keys do, which opens no submenu on the way.
+  static void MoveHighlight(QMenu* menu, const QList<QAction*>& items, int target) {
+    for (qsizetype step = 0; step <= items.size() && menu->activeAction() != items[target]; ++step) {
+      const int at = static_cast<int>(items.indexOf(menu->activeAction()));
+      QKeyEvent arrow(QEvent::KeyPress, at >= 0 && at > target ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+      QCoreApplication::sendEvent(menu, &arrow);
+      if (static_cast<int>(items.indexOf(menu->activeAction())) == at) break;  // no way on
+    }
   }
 };
 
@@ -139,12 +229,17 @@ void ApplyReadingOrder(QWidget* dialog) {
     }
   }
   for (QWidget* w : order) {
-    if (IsInput(w)) {
+    if (IsInput(w) && w->isEnabled()) {
       w->setFocus(Qt::TabFocusReason);
       return;
     }
   }
-  if (!order.empty()) order.front()->setFocus(Qt::TabFocusReason);
+  for (QWidget* w : order) {
+    if (w->isEnabled()) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
 }
 
 void InstallDialogFocusRules(QApplication& app) {
@@ -196,9 +291,71 @@ void FitColumnsToHeaders(QTableWidget* table) {
                          table->verticalScrollBar()->sizeHint().width());
 }
 
+void FitWidthToTabs(QTabWidget* tabs) {
+  // The room a window of the screen leaves its tab widget: the screen less
+  // the layout margins around the tabs and the window's frame.
+  int reserve = 2 * tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 16;
+  for (QWidget* w = tabs->parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+    if (const QLayout* layout = w->layout()) {
+      const QMargins m = layout->contentsMargins();
+      reserve += m.left() + m.right();
+    }
+  const QScreen* screen = tabs->screen();
+  const int room = screen ? screen->availableGeometry().width() - reserve : std::numeric_limits<int>::max();
+  tabs->setUsesScrollButtons(tabs->tabBar()->sizeHint().width() > room);
+}
+
+QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens, int titleBarHeight) {
+  if (screens.empty()) return frame;
+  const int bar = std::max(titleBarHeight, 1);
+  const QRect strip(frame.left(), frame.top(), std::max(frame.width(), 1), bar);
+  QRegion onScreens;
+  for (const QRect& s : screens) onScreens += s;
+  if (QRegion(strip).subtracted(onScreens).isEmpty()) return frame;
+
+  // The screen that holds most of the title bar, else the one nearest to it.
+  std::size_t best = 0;
+  long long bestArea = -1, bestDistance = -1;
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    const QRect common = strip.intersected(screens[i]);
+    const long long area = common.isEmpty() ? 0 : 1LL * common.width() * common.height();
+    const QPoint c = strip.center();
+    const long long dx = c.x() < screens[i].left() ? screens[i].left() - c.x()
+                         : c.x() > screens[i].right() ? c.x() - screens[i].right() : 0;
+    const long long dy = c.y() < screens[i].top() ? screens[i].top() - c.y()
+                         : c.y() > screens[i].bottom() ? c.y() - screens[i].bottom() : 0;
+    const long long distance = dx * dx + dy * dy;
+    if (area > bestArea || (area == bestArea && area == 0 && distance < bestDistance)) {
+      best = i;
+      bestArea = area;
+      bestDistance = distance;
+    }
+  }
+  const QRect& area = screens[best];
+  const int width = std::min(frame.width(), area.width());
+  const int height = std::min(frame.height(), area.height());
+  const int left = std::clamp(frame.left(), area.left(), area.left() + area.width() - width);
+  const int top = std::clamp(frame.top(), area.top(), std::max(area.top(), area.top() + area.height() - bar));
+  return QRect(left, top, width, height);
+}
+
+QRect RestoredWindowBounds(const QWidget* window, const QRect& stored) {
+  std::vector<QRect> screens;
+  for (const QScreen* s : QGuiApplication::screens()) screens.push_back(s->availableGeometry());
+  return KeepTitleBarOnScreen(stored, screens, window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+}
+
+void InstallMenuAcceleratorRules(QApplication& app) {
+  static MenuAcceleratorFilter* filter = nullptr;
+  if (filter) return;
+  filter = new MenuAcceleratorFilter(&app);
+  app.installEventFilter(filter);
+}
+
 void InstallUiConventions(QApplication& app) {
   InstallQtTranslation(app);
   InstallDialogFocusRules(app);
+  InstallMenuAcceleratorRules(app);
 }
 
 }  // namespace platform

@@ -1,10 +1,15 @@
 // What every window of the program shares: Qt's own dialogs and edit-box menus
-// in Japanese, and dialogs that open with the focus on their first input and a
-// tab order that follows the layout.
+// in Japanese, dialogs that open with the focus on their first input and a
+// tab order that follows the layout, and menus whose shared accelerator
+// letters step through the enabled items.
 #pragma once
+
+#include <vector>
 
 class QApplication;
 class QComboBox;
+class QRect;
+class QTabWidget;
 class QTableWidget;
 class QWidget;
 
@@ -14,13 +19,20 @@ namespace platform {
 // is missing) Qt's own texts stay English and nothing is said. True when loaded.
 bool InstallQtTranslation(QApplication& app);
 
-// Every dialog shown from now on gets the reading-order rules below.
+// Every dialog of the program shown from now on gets the reading-order rules
+// below; Qt's standard dialogs (file, folder, font, colour, message boxes,
+// text questions) keep their own focus.
 void InstallDialogFocusRules(QApplication& app);
 
-// Orders the tab chain of the dialog's visible inputs as they are read (rows
-// from top to bottom, left to right within a row) and puts the focus on the
-// first input (not a button). A tab page shown later gets the same rules.
+// Orders the tab chain of the dialog's visible controls as they are read
+// (rows from top to bottom, left to right within a row; a control disabled
+// now keeps its place for when it is enabled) and puts the focus on the first
+// enabled input (not a button). A tab page shown later gets the same rules.
 void ApplyReadingOrder(QWidget* dialog);
+
+// In every menu, repeated presses of an accelerator letter that several items
+// carry move the highlight through the enabled ones in turn.
+void InstallMenuAcceleratorRules(QApplication& app);
 
 // A dialog whose first input is not the first in reading order (the list of a
 // list dialog below its chooser) names it in this property.
@@ -41,7 +53,24 @@ void LimitComboWidths(QWidget* form, int chars = kComboWidthChars);
 // room left over, and a table wide enough to show every header whole.
 void FitColumnsToHeaders(QTableWidget* table);
 
-// The translation and the focus rules; called once at start-up.
+// Tabs that all show, none behind scroll arrows, as far as the screen has
+// room for them: the tab widget (and so its window) is at least as wide as
+// its shown tabs unless that is wider than the screen. Call it again when
+// tabs are shown or hidden.
+void FitWidthToTabs(QTabWidget* tabs);
+
+// The bounds of a window restored from its settings, such that its title bar
+// (the top titleBarHeight pixels of frame) lies on the screens' available
+// areas. A title bar that does already is left as it is; otherwise the window
+// is moved onto the screen its title bar lies on most (or the nearest one),
+// keeping its size where that fits the screen and cut to the screen where not.
+QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens, int titleBarHeight);
+// The same over the available areas of the screens in use, for a window of
+// the program about to take its stored bounds.
+QRect RestoredWindowBounds(const QWidget* window, const QRect& stored);
+
+// The translation, the focus rules and the menu accelerator rules; called
+// once at start-up.
 void InstallUiConventions(QApplication& app);
 
 }  // namespace platform

@@ -12,7 +12,6 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
 
 #include "core/AppState.h"
 #include "core/MainForm.h"
@@ -22,6 +21,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/DialogRunner.h"
+#include "platform/UiConventions.h"
 #include "titles/PreFormatText.h"
 #include "ui_PreFormatViewer.h"
 
@@ -208,8 +208,9 @@ void OpenPreFormatViewer(QWidget& titleDialog) {
   Form8 = &viewer;
   Geometry g;
   if (!App().size_F8.empty() && ReadGeometry(App().size_F8, g)) {
-    viewer.move(g.left, g.top);
-    viewer.resize(g.width, g.height);
+    const QRect bounds = platform::RestoredWindowBounds(&viewer, QRect(g.left, g.top, g.width, g.height));
+    viewer.move(bounds.topLeft());
+    viewer.resize(bounds.size());
   } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
     viewer.move(screen->availableGeometry().center() - viewer.rect().center());
   }

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <sys/stat.h>
 
@@ -117,7 +117,7 @@ void I3Click(TMainForm& form) {
     if (DocCommands* commands = MainDocCommands()) {
       commands->viewer().ClearView();
     } else {
-      form.RichEdit1()->clear();
+      SetEditorText("");
       form.TreeView1()->clear();
     }
   });

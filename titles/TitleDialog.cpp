@@ -292,6 +292,7 @@ void TForm2::SetTabShown(QWidget* page, bool shown) {
   pages->setTabVisible(i, shown);
   pages->setTabEnabled(i, shown);
   if (!shown && pages->currentIndex() == i) KeepShownPageCurrent();
+  platform::FitWidthToTabs(pages);
 }
 
 void TForm2::KeepShownPageCurrent() {

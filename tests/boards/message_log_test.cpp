@@ -91,7 +91,9 @@ TEST(MakeBbsLog, FastThreadOrderEqualsThePlainLoop) {
     for (std::int64_t v = 1; v <= static_cast<std::int64_t>(3 * n + 3); ++v) pool.push_back(v);
     std::shuffle(pool.begin(), pool.end(), rng);
     std::vector<std::int64_t> nums(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(n));
-    std::sort(nums.rbegin(), nums.rend());
+    for (std::int64_t& v : nums)
+      if (rng() % 8 == 0) v = -v;  // numbers below zero stand after the others
+    std::sort(nums.begin(), nums.end(), std::greater<>());
     if (n > 0 && rng() % 2) nums.back() = 0;  // a top post
     std::vector<std::optional<std::int64_t>> parents;
     for (std::size_t i = 0; i < n; ++i) {
@@ -111,6 +113,8 @@ TEST(MakeBbsLog, Blocks) {
             {"8", "", "", "", "", {"x"}},
             {"9", "2024/03/11 00:00:00", "", "Ti", "Hanako", {"y"}, "http://h/p"}});
   App().editStrList = platform::StringList({"before"});
+  // The last build's longer text is written over and cut, never left behind.
+  App().bbsLogTextList = platform::StringList(std::vector<std::string>(40, "a line of the last build's text"));
   int counter = 5;
   ASSERT_TRUE(MakeBbsLog(LogOption("0\t0\t0\t2\t"), counter, "n"));
   const std::vector<std::string> want = {

@@ -232,22 +232,30 @@ TEST_F(SettingsTest, TruncatedAndBinaryFilesLoadWhatTheyCan) {
   for (const auto& l : lines) EXPECT_NE(l.find('='), std::string::npos) << l;
 }
 
-// A file that did not load cleanly is kept once as ".broken" before the first
-// write over it, and the status bar says so; a clean file leaves nothing beside it.
+// A file that is not a settings file is kept once as ".broken" before the
+// first write over it, and the status bar says so. A settings file that lacks
+// keys (an older version's, one written by hand) or holds keys this version
+// does not know loads with defaults and leaves nothing beside it.
 TEST_F(SettingsTest, ADamagedFileIsKeptOnceBeforeItIsRewritten) {
   const std::string golden = ReadFile(Fixture("settings/Folivant.ini"));
   std::string junk;
   for (int i = 0; i < 512; ++i) junk += static_cast<char>((i * 7919) & 0xFF);
+  const std::string withoutLastKey = golden.substr(0, golden.find("form2Box2Index="));
   struct Case {
     const char* what;
     std::string text;
     bool damaged;
   } cases[] = {
       {"clean", golden, false},
+      {"only the version line", "Version=0.43\r\n", false},
+      {"without the last key", withoutLastKey, false},
+      {"cut part-way", golden.substr(0, golden.find("MailOption=") + 16), false},
+      {"a key this version does not know", golden + "futureKey=1\t2\r\n", false},
       {"empty", "", true},
+      {"no version line", "Mailer=x\r\nMailOption=1\t\r\n", true},
       {"random bytes", junk, true},
-      {"cut part-way", golden.substr(0, golden.find("MailOption=") + 16), true},
       {"a stray line", golden + "garbage without a key\r\n", true},
+      {"a line with no key before its =", golden + "=value\r\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -257,7 +265,10 @@ TEST_F(SettingsTest, ADamagedFileIsKeptOnceBeforeItIsRewritten) {
     LoadText(c.text);
     ASSERT_TRUE(SaveSettings());
     EXPECT_EQ(std::filesystem::exists(broken), c.damaged);
-    if (!c.damaged) continue;
+    if (!c.damaged) {
+      EXPECT_EQ(StatusText().find(J(".broken")), std::string::npos) << StatusText();
+      continue;
+    }
     EXPECT_EQ(ReadFile(broken), c.text);
     EXPECT_EQ(std::filesystem::status(broken).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

@@ -166,6 +166,25 @@ TEST(ItemStrings, NumberAndLetterTests) {
   EXPECT_EQ(PosOf("", "abc"), 0);
 }
 
+TEST(PieceSet, AnswersAsPosOfForEveryPieceOfOneAndTwoBytes) {
+  // Trail bytes that are '\\', '|' and letters, a lone lead byte at the end,
+  // a character after single-byte ones.
+  for (const std::string set : {J("●○表ソ") + "|__~~", "a" + J("表") + "\\", std::string("xy\x81", 3), std::string()}) {
+    const PieceSet pieces(set);
+    for (unsigned a = 0; a < 256; ++a) {
+      const std::string one(1, static_cast<char>(a));
+      ASSERT_EQ(pieces.Contains(one), PosOf(one, set) > 0) << a;
+      for (unsigned b = 0; b < 256; ++b) {
+        const std::string two{static_cast<char>(a), static_cast<char>(b)};
+        ASSERT_EQ(pieces.Contains(two), PosOf(two, set) > 0) << a << " " << b;
+      }
+    }
+    EXPECT_FALSE(pieces.Contains(""));
+  }
+  EXPECT_TRUE(PieceSet("abcd").Contains("bcd"));
+  EXPECT_FALSE(PieceSet(J("表") + "x").Contains("\\x"));  // would start on the trail byte of 表
+}
+
 TEST(DeleteFileNameString, LongJapaneseTitleMakesADiskNameWithin255Bytes) {
   const std::string a = Repeat(J("日本"), 75);  // 300 bytes of CP932
   // (Titles alike in their first 254 bytes share a name: the cut comes first.)

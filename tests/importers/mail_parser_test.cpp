@@ -165,6 +165,50 @@ TEST(MailParser, CharsetsAndHtmlBodies) {
   EXPECT_EQ(fx.installs[2].text.find("<p>"), std::string::npos);
 }
 
+TEST(MailParser, DeclaredCharsetsAreConvertedFromThatCharset) {
+  using platform::ConvertEncoding;
+  struct Case {
+    const char* name;
+    std::string headers;  // Content-Type and transfer encoding lines
+    std::string body;     // as it stands in the mailbox
+    std::string want;     // CP932 text the document holds
+  };
+  const std::string utf8 = "\xC2\xA1Ol\xC3\xA9! \xE6\xBC\xA2\xE5\xAD\x97 \xE2\x91\xA0";  // ¡Olé! 漢字 ①
+  const Case cases[] = {
+      {"iso-8859-1 quoted-printable",
+       "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n",
+       "=A1Hola! =A7 2=D73", "?Hola! " + J("§") + " 2" + J("×") + "3"},
+      {"utf-8 base64", "Content-Type: text/plain; charset=\"UTF-8\"\r\nContent-Transfer-Encoding: base64\r\n",
+       mailtest::Base64(utf8), "?Ol?! " + J("漢字 ①")},
+      {"windows-1252 8bit", "Content-Type: text/plain; charset=windows-1252\r\n", "\x80 \x93q\x94 \xA7",
+       "? " + J("“q” §")},
+      {"unknown charset read like undeclared text", "Content-Type: text/plain; charset=x-no-such-set\r\n",
+       ConvertEncoding(J("漢字"), "CP932", "EUC-JP"), J("漢字")},
+      {"us-ascii holding JIS", "Content-Type: text/plain; charset=us-ascii\r\n", mailtest::Jis("漢字"), J("漢字")},
+      {"shift_jis", "Content-Type: text/plain; charset=Shift_JIS\r\n", J("漢字"), J("漢字")},
+      {"windows-31j with a CP932 character", "Content-Type: text/plain; charset=\"windows-31j\"\r\n", J("①～"),
+       J("①～")},
+      {"shift-jis", "Content-Type: text/plain; charset=shift-jis\r\n", J("①"), J("①")},
+      {"euc-jp", "Content-Type: text/plain; charset=euc-jp\r\n", ConvertEncoding(J("漢字"), "CP932", "EUC-JP"),
+       J("漢字")},
+      {"iso-8859-1 part of a multipart mail",
+       "Content-Type: multipart/mixed; boundary=\"b\"\r\n",
+       "--b\r\nContent-Type: text/plain; charset=ISO-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+       "=A1part=A7\r\n--b--",
+       "?part" + J("§")},
+  };
+  for (const Case& k : cases) {
+    MailParserFixture fx;
+    mailEndMarker = ".";
+    const std::string box = "Date: Mon, 1 Dec 2026 10:00:00\r\nSubject: s\r\n" + k.headers + "\r\n" + k.body + "\r\n.\r\n";
+    EXPECT_EQ(Parse(0, box), 1) << k.name;
+    ASSERT_EQ(fx.installs.size(), 1u) << k.name;
+    EXPECT_NE(fx.installs[0].text.find(k.want), std::string::npos)
+        << k.name << ": " << platform::SjisToUtf8(fx.installs[0].text);
+    EXPECT_EQ(fx.installs[0].text.find(J("。")), std::string::npos) << k.name;
+  }
+}
+
 TEST(MailParser, WithoutMarkers) {
   MailParserFixture fx;
   App().MailOption = "0\t0\t0\t0\t0\t0\t24\t0\t0\t0\t1\t";

@@ -240,6 +240,21 @@ TEST_F(LinkExtraction, FolomyTopicsPairedWithTheirDatesByOrder) {
   EXPECT_EQ(platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", App().tNewestForumDateTime), "2008/02/29 11:30:00");
 }
 
+TEST_F(LinkExtraction, AddressesDifferingOnlyInTheirFragmentAreOnePage) {
+  const std::string page = A("pr01.htm#_a", "Part A") + A("pr01.htm#_b", "Part B") + A("pr01.htm", "Whole") +
+                           A("index.htm#top", J("目次")) + A("http://h/d/index.htm#end", "End") +
+                           A("pr02.htm?q=1#x#y", "Two");
+  Collect(page, Request("http://h/d/index.htm#here"));
+  EXPECT_EQ(Urls(), Lines({"http://h/d/pr01.htm", "http://h/d/pr02.htm?q=1"}));
+  EXPECT_EQ(Texts(), Lines({"Part A", "Two"}));
+  EXPECT_EQ(lists.subAllURLList[0], "T\thttp://h/d/pr01.htm\thttp://h/d/pr02.htm?q=1\t");
+  // The second level finds a page, never a place in one.
+  SubLinkRequest r = Request("http://h/d/a.htm", "4");
+  r.secondLevel = true;
+  r.linkTextFilter = J("次へ");
+  EXPECT_EQ(Collect(A("b.htm#top", J("次へ")) + A("a.htm#foot", J("次へ")), r), "http://h/d/b.htm");
+}
+
 TEST_F(LinkExtraction, MixiCommentLinksAreDropped) {
   PointSitesAt("127.0.0.1:9");
   const std::string root = mixiRootUrl();
@@ -310,6 +325,17 @@ TEST(LinkCompanions, IsListedLink) {
   l.AddLink("http://b/", "B2");
   l.RemoveLinkAt(1);
   EXPECT_TRUE(IsListedLink(l, "http://b/"));
+  // Enough links for the look-up table to grow several times; a removal in
+  // the middle and a clearing keep it right.
+  for (int i = 0; i < 1000; ++i) l.AddLink("http://c/" + std::to_string(i), "C");
+  l.RemoveLinkAt(500);  // "http://c/499"
+  for (int i = 0; i < 1000; ++i)
+    EXPECT_EQ(l.Contains("http://c/" + std::to_string(i)), i != 499) << i;
+  EXPECT_FALSE(l.Contains("http://c/1000"));
+  EXPECT_EQ(l.subURLList()[500], "http://c/500");
+  l.ClearLinks();
+  EXPECT_FALSE(l.Contains("http://b/"));
+  EXPECT_FALSE(IsListedLink(l, "http://c/1"));
 }
 
 TEST(LinkCompanions, SelectLinksByNumbers) {

@@ -10,6 +10,7 @@
 
 #include "core/AppState.h"
 #include "core/Status.h"
+#include "core/ViewHooks.h"
 #include "docbuild/FileCommands.h"
 #include "patrol/PatrolRun.h"
 #include "platform/Codec.h"
@@ -131,6 +132,22 @@ TEST_F(PatrolRunTest, AllStagesInTheirOrder) {
   EXPECT_EQ(App().combinedMailList.Count(), 0u);
   EXPECT_EQ(state.linkPageTextList.Count(), 0u);
   EXPECT_EQ(state.patrolStartTime, platform::Now());
+}
+
+// The editor shows no page or mail of the run: its view is held from the
+// first stage to the end of the run, also when a stage fails.
+TEST_F(PatrolRunTest, TheEditorIsHeldForTheWholeRun) {
+  std::vector<bool> held;
+  Stages().PatrolWeb = [&](PatrolState&, bool) {
+    held.push_back(EditorViewHeld());
+    throw std::runtime_error("web stage broke");
+    return true;
+  };
+  Stages().FormatWebPages = [&](PatrolState&) { held.push_back(EditorViewHeld()); };
+  view.closeDialog = [&] { held.push_back(EditorViewHeld()); };
+  Run();
+  EXPECT_EQ(held, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(EditorViewHeld());
 }
 
 // The edge cases of the run's conditions, each against the stages it calls.

@@ -43,6 +43,25 @@ TEST(Registry, KeysAreOpenedNotCreatedAndValuesKeepTheirType) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST(Registry, AValueWrittenAgainUnchangedLeavesTheFileAsItIs) {
+  RegistryRootScope root;
+  ASSERT_TRUE(RegCreateKey("K"));
+  ASSERT_TRUE(RegWriteInt("K", "Install3", 1));
+  const auto inode = [] {
+    struct stat st {};
+    stat(RegistryFilePath().c_str(), &st);
+    return st.st_ino;
+  };
+  const auto first = inode();
+  EXPECT_TRUE(RegWriteInt("K", "Install3", 1));
+  EXPECT_EQ(inode(), first);
+  EXPECT_TRUE(RegWriteString("K", "Install3", "1"));  // another type is a change
+  EXPECT_NE(inode(), first);
+  std::string s;
+  EXPECT_TRUE(RegReadString("K", "Install3", s));
+  EXPECT_EQ(s, "1");
+}
+
 TEST(PalmDesktop, FolderNeedsANonEmptyHotSyncPath) {
   RegistryRootScope root;
   EXPECT_EQ(GetPalmDesktopPath(), "");

@@ -21,6 +21,35 @@ TEST(Codec, RoundTripsJapaneseAndCountsUnmapped) {
   EXPECT_EQ(bad, 1u);
 }
 
+TEST(Codec, ChangesLineEndsInTheSamePass) {
+  const std::string longRun(32767, 'a');  // its CR ends the first 32 KB of output, the LF starts the next
+  const struct {
+    std::string in;
+    LineEnds ends;
+    std::string out;
+  } cases[] = {
+      {"", LineEnds::Lf, ""},
+      {"a\r\nb\rc\nd", LineEnds::Lf, "a\nb\nc\nd"},
+      {"a\r\r\n\n\r", LineEnds::Lf, "a\n\n\n\n"},
+      {"a\r\nb\rc\nd\r", LineEnds::CrLf, "a\r\nb\r\nc\r\nd\r\n"},
+      {"\n\n\r\r\n", LineEnds::CrLf, "\r\n\r\n\r\n\r\n"},
+      {"a\r\nb\rc\n", LineEnds::Keep, "a\r\nb\rc\n"},
+      {J("表\r\n示") + "\n", LineEnds::Lf, "表\n示\n"},  // 0x5C trail byte beside the line end
+      {std::string("x\x81\r\ny", 5), LineEnds::Lf, "x?\ny"},  // a lone lead byte before the line end
+      {longRun + "\r\nb", LineEnds::Lf, longRun + "\nb"},
+      {longRun + "\r\nb", LineEnds::CrLf, longRun + "\r\nb"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConvertEncoding(c.in, "CP932", "UTF-8", nullptr, c.ends), c.out) << c.in;
+  EXPECT_EQ(ConvertEncoding("a\nb", "UTF-8", "CP932", nullptr, LineEnds::CrLf), "a\r\nb");
+  EXPECT_EQ(ConvertEncoding("a\r\nb", "NO-SUCH-CODE", "UTF-8", nullptr, LineEnds::Lf), "a\nb");
+  EXPECT_EQ(SjisToQ(J("行\r\n行"), LineEnds::Lf), QString::fromUtf8("行\n行"));
+  EXPECT_EQ(QToSjis(QString::fromUtf8("行\n行"), nullptr, LineEnds::CrLf), J("行\r\n行"));
+  // Long Japanese text through the growing buffer, both ways.
+  std::string sjis;
+  for (int i = 0; i < 20000; ++i) sjis += J("漢字ｶﾅ\\") + std::to_string(i) + "\r\n";
+  EXPECT_EQ(Utf8ToSjis(SjisToUtf8(sjis)), sjis);
+}
+
 TEST(Sjis, FindNeverMatchesOnATrailByte) {
   std::string s = J("表") + "\\";  // 0x95 0x5C then a backslash
   EXPECT_EQ(SjisFind(s, "\\"), 2u);
@@ -43,6 +72,21 @@ TEST(StringList, LoadsAnyLineEndAndSavesCrLf) {
     StringList lines;
     lines.SetText(text);
     EXPECT_EQ(StringList::WithCrLfLines(text), lines.Text()) << text;
+  }
+}
+
+TEST(StringList, SetAgainGivesWhatAFreshListGives) {
+  // One list set with each text in turn (longer, shorter, empty, mixed line
+  // ends, a line at the very end) against a new list per text.
+  const std::string longLine(100, 'x');
+  StringList reused;
+  const std::vector<std::string> texts = {longLine + "\r\n" + longLine + "\r\nc\r\n", "a\rb", "", "\r\n\n\r",
+                                         J("表\\") + "\n" + longLine + "\r\r\nend", "only"};
+  for (const std::string& text : texts) {
+    reused.SetText(text);
+    StringList fresh;
+    fresh.SetText(text);
+    EXPECT_EQ(reused, fresh) << text;
   }
 }
 

@@ -18,6 +18,7 @@ struct FakeConnection : platform::ConnectionService {
   int dialogShown = 0;
   std::vector<platform::RasHandle> hungUp;
   int validQueriesLeft = 0;  // how many status queries still find the line up
+  bool hangUpAsked = true;   // what HangUp answers
 
   FakeConnection() { platform::InstallConnectionService(this); }
   ~FakeConnection() override { platform::InstallConnectionService(nullptr); }
@@ -28,7 +29,7 @@ struct FakeConnection : platform::ConnectionService {
   void DialUp() {
     flags = platform::CONNECTION_MODEM;
     connected = true;
-    dial = {{7, true}};
+    dial = {{7, true, "ppp0"}};
     platformId = 2;
   }
   // A LAN and no dial-up entry.
@@ -52,7 +53,10 @@ struct FakeConnection : platform::ConnectionService {
     ++dialogShown;
     return dialogConnects;
   }
-  void HangUp(platform::RasHandle h) override { hungUp.push_back(h); }
+  bool HangUp(platform::RasHandle h) override {
+    hungUp.push_back(h);
+    return hangUpAsked;
+  }
   bool HandleValid(platform::RasHandle) override { return validQueriesLeft-- > 0; }
 };
 

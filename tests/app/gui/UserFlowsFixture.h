@@ -6,7 +6,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QTextEdit>
+#include <QPlainTextEdit>
+#include <QDialog>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "core/MainForm.h"
 #include "docbuild/FileCommands.h"
 #include "docbuild/InstallPipeline.h"
+#include "platform/DialogRunner.h"
 #include "platform/Registry.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/TestSupport.h"
@@ -39,6 +42,7 @@ class UserFlows : public ::testing::Test {
   void TearDown() override {
     form_.reset();
     SetInstallDialogRunner({});
+    ModalDialogRunner() = nullptr;
     TitleDialogHooks() = Form2Hooks{};
     scope_.reset();
     std::filesystem::current_path(oldCwd_);
@@ -60,12 +64,33 @@ class UserFlows : public ::testing::Test {
     form_.reset();
   }
   QTreeWidget* List() const { return form_->ListView1(); }
-  QTextEdit* Editor() const { return form_->RichEdit1(); }
+  QPlainTextEdit* Editor() const { return form_->RichEdit1(); }
+  // What the editor shows once control has returned to the event loop.
+  QString ShownText() const {
+    QApplication::processEvents();
+    return Editor()->toPlainText();
+  }
+  // The user replaces the editor's text by typing (pasting) into it.
+  void TypeIntoEditor(const QString& text) {
+    QApplication::processEvents();
+    Editor()->selectAll();
+    Editor()->insertPlainText(text);
+  }
   void Trigger(const char* name) {
     QAction* item = form_->Item(name);
     ASSERT_NE(item, nullptr) << name;
     item->setEnabled(true);
     item->trigger();
+  }
+  // A patrol as a user starts one by hand: the menu command item opens the
+  // patrol dialog on its page and the run button "実行(&E)" is pressed.
+  void PatrolByHand(const char* item) {
+    ModalDialogRunner() = [](QDialog& dialog) {
+      dialog.show();
+      dialog.findChild<QPushButton*>("Button1")->click();
+    };
+    Trigger(item);
+    ModalDialogRunner() = nullptr;
   }
   void SelectRow(int row) {
     List()->clearSelection();

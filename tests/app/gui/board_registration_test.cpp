@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <filesystem>
+#include <vector>
 
 #include "boards/MixiCommunityDialog.h"
 #include "core/Helpers.h"
@@ -137,6 +138,37 @@ TEST_F(BoardRegistration, MixiDialogRegistersCommunitiesAndDiariesThatSurviveARe
   Trigger("mixiM2");
   EXPECT_EQ(App().mixiIdPassWord, "\t\t");
   EXPECT_EQ(FindAnsiStrItem(App().SeikeiList.Lines().back(), '\t', 60), "");
+}
+
+// Tab follows the dialog's layout: the login, the community's name and id,
+// "ｺﾐｭﾆﾃｨ登録" once a change has enabled it, then the diary group.
+TEST_F(BoardRegistration, MixiDialogTabOrderFollowsTheLayout) {
+  ScriptedDialogs dialogs;
+  Start();
+  Next([](QDialog& d) {
+    Ui::TForm9& ui = Mixi(d);
+    ASSERT_FALSE(ui.Button1->isEnabled());
+    ui.Edit2->setFocus();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+    QApplication::sendEvent(ui.Edit2, &key);
+    ASSERT_EQ(ui.Edit2->text(), "1");
+    ASSERT_TRUE(ui.Button1->isEnabled());
+    // The chain Tab walks, from the first box round to it again.
+    std::vector<QWidget*> chain;
+    QWidget* w = ui.Edit3;
+    do {
+      if (w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) chain.push_back(w);
+      w = w->nextInFocusChain();
+    } while (w != ui.Edit3 && chain.size() < 50);
+    const std::vector<QWidget*> expected = {ui.Edit3, ui.Edit4, ui.Edit1,   ui.Edit2, ui.Button1,
+                                            ui.Edit5, ui.Edit6, ui.Button2};
+    EXPECT_EQ(chain, expected);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(ui.Edit2, &tab);
+    EXPECT_EQ(d.focusWidget(), ui.Button1);
+    d.close();
+  });
+  Trigger("mixiM2");
 }
 
 TEST_F(BoardRegistration, MixiDialogWithTheDefaultAccountOpensEmptyAndClosingChangesNothing) {

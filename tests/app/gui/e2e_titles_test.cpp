@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -27,6 +28,7 @@
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "core/MainForm.h"
+#include "core/ViewHooks.h"
 #include "docbuild/InstallDialog.h"
 #include "docbuild/InstallPipeline.h"
 #include "platform/Codec.h"
@@ -624,7 +626,8 @@ TEST_F(EndToEnd, DialogsOpenWithTheFocusOnTheirFirstInput) {
     if (QWidget* w = f.focusWidget()) focused = w->objectName().toStdString();
     f.findChild<QPushButton*>("Button2")->click();
   });
-  form_->RichEdit1()->setPlainText("text");
+  SetEditorText("text");
+  QApplication::processEvents();  // shown, and the commands follow it
   Trigger("I1");
   SetInstallDialogRunner(nullptr);
   EXPECT_EQ(focused, "ComboBox1");

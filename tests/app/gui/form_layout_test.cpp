@@ -36,6 +36,7 @@
 #include "patrol/PatrolDialog.h"
 #include "patrol/WebFetch.h"
 #include "platform/Codec.h"
+#include "platform/PhonebookDialog.h"
 #include "tests/app/gui/UserFlowsFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "titles/AccountsDialog.h"
@@ -215,6 +216,11 @@ std::vector<FormCase> Forms(testing_support::ScriptedDialogs* dialogs) {
       {"TFormTitleKoshin", Make<TFormTitleKoshin>},
       {"TFormKoshinKakunin", Make<TFormKoshinKakunin>},
       {"TAboutBox", Make<TAboutBox>},
+      {"TFormPhonebook",
+       [] {
+         return std::unique_ptr<QWidget>(
+             std::make_unique<TFormPhonebook>(std::vector<std::string>{"provider", "会社の回線 (夜間)"}));
+       }},
       {"TForm4", [] {
          App().KidouOption = "0\t4\t07\t30";  // the longest schedule label
          auto f = std::make_unique<TForm4>();

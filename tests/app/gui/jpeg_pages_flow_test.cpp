@@ -141,6 +141,24 @@ TEST_F(JpegPagesFlow, TheViewerStepsThroughTheFolderOfTheChosenPage) {
   });
 }
 
+// Each stepping button keeps its whole hint: the short part as its tool tip,
+// the rest (index name and description) as its status tip.
+TEST(JpegPageViewer, SteppingButtonsCarryTheirThreePartHints) {
+  GuiApp();
+  TForm7 viewer;
+  const std::pair<const char*, const char*> hints[] = {
+      {"SpeedButton1", "次|次ｲﾝﾃﾞｯｸｽ|次の画像を表示します。"},
+      {"SpeedButton2", "前|前ｲﾝﾃﾞｯｸｽ|前の画像を表示します。"},
+      {"SpeedButton3", "最後|最後のｲﾝﾃﾞｯｸｽ|最後の画像を表示します。"},
+      {"SpeedButton4", "最初|最初のｲﾝﾃﾞｯｸｽ|最初の画像を表示します。"},
+  };
+  for (const auto& [name, hint] : hints) {
+    const QAction* button = viewer.findChild<QAction*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_EQ(button->toolTip() + "|" + button->statusTip(), QString::fromUtf8(hint)) << name;
+  }
+}
+
 TEST_F(JpegPagesFlow, FilesThatAreNoPicturesGiveAMessageAndTheButtonsFollow) {
   QImage page(8, 8, QImage::Format_RGB888);
   page.fill(Qt::white);

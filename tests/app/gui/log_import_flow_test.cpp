@@ -81,7 +81,7 @@ TEST_F(LogImportFlows, CmnLogsFromTheLogItem) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"alpha", "beta"}));
   EXPECT_EQ(App().INCMLogFolder, logs + "/");
   EXPECT_EQ(App().INCMInstallDate, "2026/12/01 10:00:00");
-  EXPECT_TRUE(Editor()->toPlainText().contains(QString::fromUtf8("本文")));
+  EXPECT_TRUE(ShownText().contains(QString::fromUtf8("本文")));
   Close();
 }
 

@@ -8,8 +8,9 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QApplication>
+#include <QTimer>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
 #include <filesystem>
@@ -104,6 +105,33 @@ TEST_F(MailWindow, BeckyMailboxBecomesTwoDocumentsAndItsKeysAreSaved) {
   EXPECT_NE(ini.find("Mailer=Becky!\r\n"), std::string::npos);
 }
 
+// The gap before a mail install (MailOption item 11 not "1") keeps the window
+// alive: its timers tick; a close asked for meanwhile waits for the import,
+// and the hourglass goes when the import ends.
+TEST_F(MailWindow, TheGapBeforeAMailInstallLetsTimersTickAndHoldsAClose) {
+  ScriptedDialogs dialogs;
+  MailParserHooks().Wait = nullptr;  // the program's own wait
+  ASSERT_NE(FindAnsiStrItem(App().MailOption, '\t', 11), "1");
+  std::filesystem::create_directories(tmp_.file("mail"));
+  WriteFile(tmp_.file("mail/in.mbx"), "Date: Mon, 14 Dec 2026 08:00:00 +0900\r\nSubject: one\r\n\r\nbody\r\n.\r\n");
+  const int before = Rows();
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (++ticks == 1) form_->close();
+  });
+  timer.start(20);
+  dialogs.ExpectOpen({tmp_.file("mail/in.mbx")});
+  form_->Item("BeckyB1")->trigger();
+  timer.stop();
+  EXPECT_GT(ticks, 0) << "no timer ticked while the import waited";
+  EXPECT_EQ(Rows(), before + 1);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(form_->isVisible()) << "the window closed inside the import";
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form_->isVisible());
+}
+
 TEST_F(MailWindow, DroppedFilesAreInstalledAndTheClipboardStays) {
   ScriptedDialogs dialogs;
   QGuiApplication::clipboard()->setText("copied elsewhere");
@@ -121,6 +149,7 @@ TEST_F(MailWindow, DroppedFilesAreInstalledAndTheClipboardStays) {
   // With dragDrop "1" only the first file is opened in the editor.
   App().dragDrop = "1";
   Drop({tmp_.file("c.LOG"), tmp_.file("a.txt")});
+  QApplication::processEvents();
   EXPECT_EQ(form_->RichEdit1()->toPlainText(), "third file\n");
   EXPECT_EQ(Rows(), before + 2);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTreeWidget>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -13,7 +14,11 @@
 #include "app/Wiring.h"
 #include "core/AppState.h"
 #include "core/MainForm.h"
+#include "patrol/PatrolDialog.h"
+#include "patrol/Schedule.h"
 #include "platform/Codec.h"
+#include "platform/DateTime.h"
+#include "platform/DialogRunner.h"
 #include "tests/app/gui/UserFlowsFixture.h"
 #include "tests/docbuild/PalmDocReference.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -98,6 +103,65 @@ TEST_F(StartupPatrol, InstallsTheCheckedChangedFilesQuitsAndRemembersTheirTimes)
   const auto third = CopiedTexts();
   ASSERT_EQ(third.size(), 1u);
   EXPECT_TRUE(AnyContains(third, J("本文のT2")));
+}
+
+// The rows of the document list keep their state icons after a patrol at
+// start-up, at the daily time and by hand (the File menu's file patrol).
+TEST_F(StartupPatrol, RowsKeepTheirStateIconsAfterEveryKindOfPatrol) {
+  fs::create_directories(PdbDir());
+  fs::create_directories(dir_.file("txt"));
+  fs::create_directories(dir_.file("src"));
+  for (const char* name : {"T1", "T2"}) WriteFile(Source(std::string(name) + ".txt"), J("本文の") + name + "\r\n");
+
+  ScriptedDialogs dialogs;
+  Start();
+  AppState& a = App();
+  a.NotForPalm = "2";
+  a.fileCopyDir = "1\t1\t" + PdbDir() + "\t" + dir_.file("txt") + "\t0\t\t";  // .pdb and text copies
+  for (const char* name : {"T1", "T2"}) {
+    TitleRecord r = NewTitleRecord(name, 38000.0);
+    r.WebKubun = "F";
+    r.urlOrPath = Source(std::string(name) + ".txt");
+    a.SeikeiList.Add(r.Compose());
+  }
+  a.KidouOption = "1\t0\t";                         // patrol at start-up
+  a.WebMailOption = "0\t0\t0\t0\t0\t1\t0\t0\t0\t";  // files, every time, no quit
+  a.CheckedFile = "2\tT1\tT2";
+  Close();
+
+  const auto expectIcons = [this](const char* when) {
+    QApplication::processEvents();
+    // Each run names its documents after the title and the time of the run.
+    ASSERT_GE(List()->topLevelItemCount(), 2) << when;
+    for (int i = 0; i < List()->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* row = List()->topLevelItem(i);
+      EXPECT_EQ(row->data(0, Qt::UserRole).toInt(), 1) << when << " row " << i;  // .pdb made in the copy folder
+      EXPECT_EQ(row->data(1, Qt::UserRole).toInt(), 2) << when << " row " << i;  // text copy present
+      EXPECT_FALSE(row->text(0).isEmpty()) << when << " row " << i;
+    }
+  };
+  Start();
+  expectIcons("start-up");
+
+  App().KidouOption = "0\t1\t12\t00\t";
+  platform::SetClock([] { return platform::EncodeDate(2008, 3, 1) + platform::EncodeTime(12, 0, 0); });
+  Timer3Timer();
+  platform::SetClock({});
+  EXPECT_EQ(App().LastJunkaiDate, "2008/03/01 12:00");
+  expectIcons("daily time");
+
+  int shown = 0;
+  ModalDialogRunner() = [&](QDialog& d) {
+    ++shown;
+    d.show();
+    auto* form = qobject_cast<TForm4*>(&d);
+    ASSERT_NE(form, nullptr);
+    form->Button1Click();
+  };
+  Trigger("A1");
+  ModalDialogRunner() = nullptr;
+  EXPECT_EQ(shown, 1);
+  expectIcons("by hand");
 }
 
 // A .pdb that cannot be written (here a folder holds its name) must not stop

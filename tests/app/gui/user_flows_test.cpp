@@ -8,9 +8,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QOpenGLContext>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
@@ -25,11 +26,13 @@
 #include "docbuild/FileCommands.h"
 #include "docbuild/InstallPipeline.h"
 #include "docbuild/InstallDialog.h"
+#include "patrol/PatrolDialog.h"
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
 #include "platform/Registry.h"
 #include "tests/app/gui/UserFlowsFixture.h"
 #include "tests/docbuild/PalmDocReference.h"
+#include "tests/patrol/net/Pop3Fixture.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
@@ -91,7 +94,7 @@ TEST_F(UserFlows, PastedTextQuickInstalledIsListedStoredViewedAndDeleted) {
   // Selecting the row shows the stored text with its index.
   Editor()->clear();
   SelectRow(0);
-  EXPECT_TRUE(Editor()->toPlainText().contains(U("名前はまだ無い")));
+  EXPECT_TRUE(ShownText().contains(U("名前はまだ無い")));
 
   // Deleting the row removes its files.
   dialogs.ExpectMessage("", platform::IDYES);
@@ -116,13 +119,13 @@ TEST_F(UserFlows, HtmlFilesOpenAsPlainTextInTheEditor) {
 
   dialogs.ExpectOpen({sjisHtml});
   Trigger("OpenItem");
-  EXPECT_TRUE(Editor()->toPlainText().contains(U("見出し表示")));
-  EXPECT_TRUE(Editor()->toPlainText().contains(U("本文は日本語です。")));
-  EXPECT_FALSE(Editor()->toPlainText().contains("<p>"));
+  EXPECT_TRUE(ShownText().contains(U("見出し表示")));
+  EXPECT_TRUE(ShownText().contains(U("本文は日本語です。")));
+  EXPECT_FALSE(ShownText().contains("<p>"));
 
   dialogs.ExpectOpen({utf8Html});
   Trigger("OpenItem");
-  const QString text = Editor()->toPlainText();
+  const QString text = ShownText();
   EXPECT_TRUE(text.contains(U("ユニコードの本文&記号"))) << text.toStdString();
   EXPECT_TRUE(text.contains(U("二段落目")));
   EXPECT_FALSE(text.contains(U("見出し表示")));
@@ -157,7 +160,7 @@ TEST_F(UserFlows, TitleRegisteredInTheDialogFormatsTheBuiltDocumentAndEverything
   // A recent file.
   dialogs.ExpectOpen({note});
   Trigger("OpenItem");
-  ASSERT_TRUE(Editor()->toPlainText().contains(U("メモの本文")));
+  ASSERT_TRUE(ShownText().contains(U("メモの本文")));
 
   // A new title with a cut-out range and an index keyword.
   TitleDialogHooks().runModal = [](TForm2& f) {
@@ -186,7 +189,7 @@ TEST_F(UserFlows, TitleRegisteredInTheDialogFormatsTheBuiltDocumentAndEverything
     chosen = App().currentTitle;
     f.findChild<QPushButton*>("Button1")->click();
   });
-  Editor()->setPlainText(U(kCutText));
+  TypeIntoEditor(U(kCutText));
   Trigger("I1");
   EXPECT_EQ(chosen, J("切抜き"));
   ASSERT_EQ(List()->topLevelItemCount(), 1);
@@ -200,7 +203,7 @@ TEST_F(UserFlows, TitleRegisteredInTheDialogFormatsTheBuiltDocumentAndEverything
   // The viewer shows it with its index tree.
   Editor()->clear();
   SelectRow(0);
-  EXPECT_TRUE(Editor()->toPlainText().contains(U("残す本文二")));
+  EXPECT_TRUE(ShownText().contains(U("残す本文二")));
   EXPECT_GT(form_->TreeView1()->topLevelItemCount(), 0) << "no index tree";
 
   // Closing writes the settings; the next start shows the same.
@@ -251,7 +254,7 @@ TEST_F(UserFlows, LongJapaneseTitleAndUtf8FileBothGiveTheirPdb) {
     f.findChild<QCheckBox*>("CheckBox7")->setChecked(true);  // 日時を付加する
     f.findChild<QPushButton*>("Button1")->click();           // 全実行
   });
-  Editor()->setPlainText(U("長い題の本文です。\n"));
+  TypeIntoEditor(U("長い題の本文です。\n"));
   Trigger("I1");
   ASSERT_EQ(App().docNameList.Count(), 1u) << platform::SjisToUtf8(StatusText());
   EXPECT_EQ(App().docNameList[0].rfind(title, 0), 0u) << "the document is named after the title";
@@ -262,7 +265,7 @@ TEST_F(UserFlows, LongJapaneseTitleAndUtf8FileBothGiveTheirPdb) {
   WriteFile(utf8, "Debian リファレンスの本文\n二行目\n");
   dialogs.ExpectOpen({utf8});
   Trigger("OpenItem");
-  EXPECT_TRUE(Editor()->toPlainText().contains(U("Debian リファレンスの本文")));
+  EXPECT_TRUE(ShownText().contains(U("Debian リファレンスの本文")));
   SetInstallDialogRunner([](InstallDialogModel& model) {
     TForm1 f(model);
     f.show();
@@ -273,4 +276,72 @@ TEST_F(UserFlows, LongJapaneseTitleAndUtf8FileBothGiveTheirPdb) {
   ASSERT_EQ(App().docNameList.Count(), 2u);
   EXPECT_NE(decodedPdb(App().docNameList[1]).find(J("Debian リファレンスの本文")), std::string::npos);
   Close();
+}
+
+// A file opened in the editor and changed there by the user: the install
+// that follows formats the changed text, and the unformatted copy holds it.
+TEST_F(UserFlows, AnEditInTheEditorIsWhatTheNextInstallFormats) {
+  const std::string pdbDir = dir_.file("pdb");
+  fs::create_directories(pdbDir);
+  const std::string note = dir_.file("note.txt");
+  WriteFile(note, J("一行目の本文\r\n二行目の本文\r\n"));
+  ScriptedDialogs dialogs;
+  Start();
+  App().NotForPalm = "2";
+  App().fileCopyDir = "1\t0\t" + pdbDir + "\t\t0\t\t";
+  dialogs.ExpectOpen({note});
+  Trigger("OpenItem");
+  ASSERT_TRUE(ShownText().contains(U("二行目の本文")));
+
+  // The user replaces a word and adds a line at the end.
+  ASSERT_TRUE(Editor()->find(U("二行目")));
+  Editor()->insertPlainText(U("直した行"));
+  Editor()->moveCursor(QTextCursor::End);
+  Editor()->insertPlainText(U("足した行"));
+
+  SetInstallDialogRunner([](InstallDialogModel& model) {
+    TForm1 f(model);
+    f.show();
+    f.findChild<QPushButton*>("Button1")->click();  // 全実行
+  });
+  Trigger("I1");
+  ASSERT_EQ(App().docNameList.Count(), 1u);
+  const std::string txtName = platform::DiskFileName(App().docNameList[0], ".txt");
+  EXPECT_EQ(ReadFile(WorkFile("02F/" + txtName)), J("一行目の本文\r\n直した行の本文\r\n足した行\r\n"));
+  const std::string formatted = ReadFile(WorkFile("USER/" + txtName));
+  EXPECT_NE(formatted.find(J("直した行の本文")), std::string::npos) << platform::SjisToUtf8(formatted);
+  EXPECT_NE(formatted.find(J("足した行")), std::string::npos);
+  EXPECT_EQ(formatted.find(J("二行目")), std::string::npos);
+  Close();
+}
+
+// Starting and closing the program without a browser title never loads the
+// browser engine, nor makes the shared GL context it could ask for: both
+// wait for the first browser fetch.
+TEST_F(UserFlows, TheBrowserEngineIsNotLoadedWithoutABrowserFetch) {
+  auto engineLoaded = [] {
+    return ReadFile("/proc/self/maps").find("libQt6WebEngineCore") != std::string::npos;
+  };
+  ASSERT_FALSE(engineLoaded());
+  Start();
+  Close();
+  EXPECT_FALSE(engineLoaded());
+  EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
+}
+
+// Carries the net label too: a POP3 server on 127.0.0.1 refuses the login.
+TEST_F(UserFlows, MailPatrolByHandWithARefusedPop3LoginSaysWhyInOneMessage) {
+  pop3_test::ScriptedPop3 server;
+  server.AddMail("id1", "Subject: one\r\n\r\nbody\r\n");
+  server.SetFault(pop3_test::ScriptedPop3::Fault::LoginRefused);
+  ScriptedDialogs dialogs;
+  Start();
+  App().mailAccountList.Clear();
+  App().mailAccountList.Add("test\t127.0.0.1\t" + std::to_string(server.port()) + "\ttaro\t" +
+                            ScramblePassword(false, "wrong") + "\t1");
+  dialogs.ExpectMessage("127.0.0.1とのメール受信に失敗しました。\nユーザーIDかパスワードが違います。");
+  PatrolByHand("M7");
+  EXPECT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(Form4, nullptr);
+  EXPECT_EQ(List()->topLevelItemCount(), 0);
 }

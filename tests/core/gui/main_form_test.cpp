@@ -7,10 +7,12 @@
 
 #include "tests/support/GuiApp.h"
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
-#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -307,7 +309,8 @@ TEST_F(MainFormTest, UpdateEditStateMatrix) {
 
   // Text with a selection, empty clipboard.
   QGuiApplication::clipboard()->clear();
-  f.RichEdit1()->setPlainText("line one\nline two");
+  QApplication::processEvents();  // the editor shows the document
+  f.RichEdit1()->insertPlainText("line one\nline two");
   f.RichEdit1()->selectAll();
   f.UpdateEditState();
   for (const char* n : {"SpeedButton1", "SaveBtn", "SaveItem", "SelectAll1", "S1", "I1", "SelectAll2", "S2", "I2",
@@ -447,6 +450,31 @@ TEST_F(MainFormTest, StatusBarShowsStatusTextAndHints) {
   EXPECT_EQ(StatusText(), "no bar");
 }
 
+// Long work sets many status texts without returning to the event loop: the
+// bar is painted at most once per 100 ms of it, and shows the last text.
+TEST_F(MainFormTest, StatusTextsOfLongWorkArePaintedAtMostEvery100ms) {
+  ScriptedDialogs dialogs;
+  TMainForm& f = Start();
+  QApplication::processEvents();
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  f.StatusBar()->installEventFilter(&counter);
+  QElapsedTimer clock;
+  clock.start();
+  int steps = 0;
+  while (clock.elapsed() < 350) ShowStatus("step " + std::to_string(++steps));
+  const qint64 elapsed = clock.elapsed();
+  EXPECT_GE(counter.paints, 2);
+  EXPECT_LE(counter.paints, elapsed / 100 + 1) << steps << " texts in " << elapsed << " ms";
+  EXPECT_EQ(f.StatusBar()->currentMessage(), QString::fromStdString("step " + std::to_string(steps)));
+  f.StatusBar()->removeEventFilter(&counter);
+}
+
 TEST_F(MainFormTest, TransferCommandsFollowFileCopyDir) {
   ScriptedDialogs dialogs;
   std::string items;
@@ -473,6 +501,46 @@ TEST_F(MainFormTest, EveryWriteOfTheSettingsTakesTheWindowBoundsOfThatMoment) {
   const std::string line = ini.substr(at + 2, ini.find("\r\n", at + 2) - at - 2);
   EXPECT_NE(line.find("\t640\t420"), std::string::npos) << line;
   EXPECT_EQ(ini.find("\r\nsize_S=\r\n"), std::string::npos);
+}
+
+// A window saved with its frame above the top of the screen comes back with
+// its title bar on the screen, cut to the screen where it is larger.
+TEST_F(MainFormTest, RestoredWindowHasItsTitleBarOnTheScreen) {
+  ScriptedDialogs dialogs;
+  WriteSettings("Version=0.43\nsize_F=-1\t-20\t1000\t720\n");
+  TMainForm& f = Start();
+  ASSERT_NE(f.screen(), nullptr);
+  const QRect area = f.screen()->availableGeometry();
+  const QRect frame = f.frameGeometry();
+  EXPECT_GE(frame.top(), area.top());
+  EXPECT_GE(frame.left(), area.left());
+  EXPECT_EQ(f.width(), std::min(1000, area.width()));
+  EXPECT_EQ(f.height(), std::min(720, area.height()));
+}
+
+// In the File menu "P" reaches "pdfﾌｧｲﾙ転送(&P)" although the items before it
+// that carry the same letter are disabled.
+TEST_F(MainFormTest, FileMenuAcceleratorPassesDisabledItemsBy) {
+  ScriptedDialogs dialogs;
+  std::string copy;
+  for (int item = 1; item <= 27; ++item) copy += std::string(item == 26 ? "1" : "0") + "\t";
+  WriteSettings("Version=0.43\nNotForPalm=2\nfileCopyDir=" + copy + "\n");
+  TMainForm& f = Start();
+  auto* file = f.findChild<QMenu*>("File1");
+  ASSERT_NE(file, nullptr);
+  file->popup(QPoint(0, 0));
+  ASSERT_TRUE(file->isVisible());
+  ASSERT_TRUE(Item("K7")->isVisible());
+  EXPECT_FALSE(Item("K7")->isEnabled()) << "no document selected";
+  EXPECT_FALSE(f.findChild<QMenu*>("PocketPC1")->menuAction()->isEnabled());
+  QAction* pdf = f.findChild<QMenu*>("T8")->menuAction();
+  ASSERT_TRUE(pdf->isEnabled());
+  for (int press = 0; press < 2; ++press) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, "p");
+    QApplication::sendEvent(file, &key);
+    EXPECT_EQ(file->activeAction(), pdf) << "press " << press + 1;
+  }
+  file->close();
 }
 
 TEST_F(MainFormTest, ClosingBeforeStartupWritesNothing) {

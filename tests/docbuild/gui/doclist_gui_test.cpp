@@ -5,19 +5,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTextBlock>
-#include <QTextEdit>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 
 #include "core/AppState.h"
+#include "core/EditorView.h"
 #include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/MainForm.h"
 #include "core/MainHooks.h"
 #include "core/Status.h"
+#include "core/ViewHooks.h"
 #include "docbuild/DocCommands.h"
 #include "docbuild/DocumentList.h"
 #include "docbuild/DocumentViewer.h"
@@ -35,6 +43,18 @@ using testing_support::TempDir;
 using testing_support::WriteFile;
 
 namespace {
+
+// Clipboard data that counts the reads of its text.
+class CountingText : public QMimeData {
+ public:
+  mutable int reads = 0;
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    if (mimeType == "text/plain") ++reads;
+    return QMimeData::retrieveData(mimeType, type);
+  }
+};
 
 class DocListGuiTest : public ::testing::Test {
  protected:
@@ -62,7 +82,12 @@ class DocListGuiTest : public ::testing::Test {
   }
   std::string Path(const std::string& rel) const { return dir_.file(rel); }
   QTreeWidget* List() const { return form_->ListView1(); }
-  QTextEdit* Editor() const { return form_->RichEdit1(); }
+  QPlainTextEdit* Editor() const { return form_->RichEdit1(); }
+  // What the editor shows once control has returned to the event loop.
+  QString ShownText() const {
+    QApplication::processEvents();
+    return Editor()->toPlainText();
+  }
   int SelectedRow() const {
     const auto sel = List()->selectedItems();
     return sel.size() == 1 ? List()->indexOfTopLevelItem(sel[0]) : -1;
@@ -109,12 +134,12 @@ TEST_F(DocListGuiTest, QuickInstallOfThreeFilesGivesThreeRowsWithIcons) {
   }
   EXPECT_EQ(App().docNameList.Count(), 3u);
   EXPECT_EQ(SelectedRow(), 2);
-  EXPECT_TRUE(Editor()->toPlainText().contains("text of three"));
+  EXPECT_TRUE(ShownText().contains("text of three"));
   EXPECT_FALSE(form_->Item("SpeedButton14")->isEnabled());
   EXPECT_TRUE(form_->Item("SpeedButton15")->isEnabled());
   form_->Item("SpeedButton15")->trigger();
   EXPECT_EQ(SelectedRow(), 1);
-  EXPECT_TRUE(Editor()->toPlainText().contains("text of two"));
+  EXPECT_TRUE(ShownText().contains("text of two"));
   EXPECT_TRUE(form_->Item("SpeedButton14")->isEnabled());
 }
 
@@ -123,7 +148,7 @@ TEST_F(DocListGuiTest, DeletingTheMiddleRowSelectsTheNext) {
   QuickInstallThree();
   ASSERT_EQ(List()->topLevelItemCount(), 3);
   TreeDocList(List()).SelectRow(1);
-  EXPECT_TRUE(Editor()->toPlainText().contains("text of two"));
+  EXPECT_TRUE(ShownText().contains("text of two"));
   {
     ScriptedDialogs d;
     d.ExpectMessage("選択した文書を削除します。", platform::IDYES);
@@ -132,7 +157,7 @@ TEST_F(DocListGuiTest, DeletingTheMiddleRowSelectsTheNext) {
   ASSERT_EQ(List()->topLevelItemCount(), 2);
   EXPECT_TRUE(List()->topLevelItem(1)->text(2).startsWith("three"));
   EXPECT_EQ(SelectedRow(), 1);
-  EXPECT_TRUE(Editor()->toPlainText().contains("text of three"));
+  EXPECT_TRUE(ShownText().contains("text of three"));
   for (const char* folder : {"pdb", "txt", "USER"})
     for (const auto& e : fs::directory_iterator(Path(folder)))
       EXPECT_NE(e.path().filename().string().rfind("two", 0), 0u) << e.path();
@@ -158,12 +183,16 @@ TEST_F(DocListGuiTest, QuarnIndexDocumentShowsItsTreeAndJumps) {
   QTreeWidget* tree = form_->TreeView1();
   ASSERT_EQ(tree->topLevelItemCount(), 3);
   EXPECT_EQ(tree->topLevelItem(0)->text(0), QString("第一章"));
+  QApplication::processEvents();
   QTextDocument* doc = Editor()->document();
-  auto boldLine = [&](int line) {
-    QTextCursor c(doc->findBlockByNumber(line - 1));
-    c.movePosition(QTextCursor::NextCharacter);
-    return c.charFormat().fontWeight() == QFont::Bold;
+  // The format the editor draws a character with (line 1-based, column 0-based).
+  auto drawnWith = [&](int line, int column) {
+    QTextCharFormat f;
+    for (const QTextLayout::FormatRange& r : doc->findBlockByNumber(line - 1).layout()->formats())
+      if (column >= r.start && column < r.start + r.length) f = r.format;
+    return f;
   };
+  auto boldLine = [&](int line) { return drawnWith(line, 1).fontWeight() == QFont::Bold; };
   EXPECT_TRUE(boldLine(6));
   EXPECT_TRUE(boldLine(12));
   EXPECT_TRUE(boldLine(20));
@@ -183,17 +212,36 @@ TEST_F(DocListGuiTest, QuarnIndexDocumentShowsItsTreeAndJumps) {
   first->click();
   EXPECT_EQ(v.FirstVisibleLine(), 5);
 
-  // The address on line 20 is a link.
-  const int at = doc->findBlockByNumber(19).position() + static_cast<int>(QString("third mail a").size());
-  QTextCursor c(doc);
-  c.setPosition(at);
-  EXPECT_EQ(c.charFormat().anchorHref(), "ab@x.jp");
-  EXPECT_TRUE(c.charFormat().fontUnderline());
+  // The address on line 20 is a link, drawn blue and underlined, and a double
+  // click on it opens it as a mail address; plain text beside it is none.
+  const int column = static_cast<int>(QString("third mail a").size());
+  EXPECT_TRUE(drawnWith(20, column).fontUnderline());
+  EXPECT_EQ(drawnWith(20, column).foreground().color(), QColor(0, 0, 255));
+  EXPECT_TRUE(drawnWith(20, column).fontWeight() == QFont::Bold);
+  EXPECT_FALSE(drawnWith(20, 2).fontUnderline());
+  auto pointAt = [&](int line, int col) {
+    QTextCursor c(doc->findBlockByNumber(line - 1));
+    c.setPosition(c.position() + col);
+    const QRect caret = Editor()->cursorRect(c);
+    return QPoint(caret.x() + 2, caret.center().y());
+  };
+  EXPECT_EQ(v.LinkAt(pointAt(20, column)), "ab@x.jp");
+  EXPECT_EQ(v.LinkAt(pointAt(20, 2)), "");
+  std::vector<std::string> opened;
+  DocumentViewer::SetUrlOpener([&](const std::string& target) { opened.push_back(target); });
+  for (int col : {2, column}) {
+    const QPointF at = pointAt(20, col);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, Editor()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Editor()->viewport(), &dbl);
+  }
+  DocumentViewer::SetUrlOpener({});
+  EXPECT_EQ(opened, std::vector<std::string>{"mailto:ab@x.jp"});
 
   // Clearing the view empties the tree and disables the buttons.
   form_->Item("S1")->trigger();
   EXPECT_EQ(tree->topLevelItemCount(), 0);
-  EXPECT_TRUE(Editor()->toPlainText().isEmpty());
+  EXPECT_TRUE(ShownText().isEmpty());
   EXPECT_FALSE(last->isEnabled());
 }
 
@@ -212,4 +260,64 @@ TEST_F(DocListGuiTest, SaveAllFromTheMenu) {
   EXPECT_NE(three, std::string::npos);
   EXPECT_LT(one, three);
   EXPECT_EQ(all.rfind("$$", 0), 0u);
+}
+
+// The viewer filters the events of the editor, the index tree and the list.
+// When the window goes, the editor may go before the others: their last
+// events must not reach for it. Its memory is spoilt once it has gone, so
+// that any use of it would fail at once.
+TEST(DocumentViewerLifetime, TheEditorGoingFirstIsNeverUsedAgain) {
+  GuiApp();
+  ResetViewHooks();
+  auto window = std::make_unique<QWidget>();
+  alignas(QPlainTextEdit) unsigned char storage[sizeof(QPlainTextEdit)];
+  auto* editor = new (storage) QPlainTextEdit(window.get());
+  auto* tree = new QTreeWidget(window.get());
+  auto* list = new QTreeWidget(window.get());
+  QToolButton* buttons[4];
+  for (QToolButton*& b : buttons) b = new QToolButton(window.get());
+  auto view = std::make_unique<EditorView>(editor);
+  ViewerWidgets w;
+  w.view = view.get();
+  w.tree = tree;
+  w.list = list;
+  w.last = buttons[0];
+  w.next = buttons[1];
+  w.previous = buttons[2];
+  w.first = buttons[3];
+  DocumentViewer viewer(w);
+  window->show();
+  QApplication::processEvents();
+
+  editor->~QPlainTextEdit();
+  std::memset(storage, 0xA5, sizeof storage);
+  for (QWidget* target : {static_cast<QWidget*>(tree), static_cast<QWidget*>(list)}) {
+    QEvent user(QEvent::User);
+    QApplication::sendEvent(target, &user);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(target, &space);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(target, &release);
+  }
+  window.reset();  // the tree and the list go while the viewer still filters them
+  EXPECT_EQ(viewer.LinkAt(QPoint(1, 1)), "");
+  EXPECT_EQ(viewer.FirstVisibleLine(), 0);
+}
+
+// The command states only ask whether the clipboard holds text; the quick
+// install reads its text once and builds the document from it.
+TEST_F(DocListGuiTest, QuickInstallReadsTheClipboardOnce) {
+  CopyFolderMode();
+  form_->Item("SpeedButton7")->setVisible(true);  // as a window started in this mode shows it
+  auto* clip = new CountingText;
+  clip->setText("clipboard text\nsecond line");
+  QGuiApplication::clipboard()->setMimeData(clip);
+  form_->UpdateEditState();
+  EXPECT_TRUE(form_->Item("SpeedButton7")->isEnabled());
+  EXPECT_EQ(clip->reads, 0);
+  form_->Item("SpeedButton7")->trigger();
+  EXPECT_EQ(clip->reads, 1);
+  ASSERT_EQ(List()->topLevelItemCount(), 1);
+  EXPECT_TRUE(ShownText().contains("clipboard text"));
+  EXPECT_EQ(clip->reads, 1);
 }

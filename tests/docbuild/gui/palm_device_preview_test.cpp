@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "core/AppState.h"
 #include "core/Helpers.h"
@@ -110,7 +110,7 @@ TEST(Preview, OpensWithTheStoredFontAndToggles) {
   App().unit3Font = 1;
   TForm3 f(QString("本文\nline"), QFont("IPAGothic", 10));
   f.show();
-  auto* edit = Find<QTextEdit>(f, "RichEdit1");
+  auto* edit = Find<QPlainTextEdit>(f, "RichEdit1");
   EXPECT_EQ(edit->toPlainText(), QString("本文\nline"));
   EXPECT_TRUE(edit->isReadOnly());
   EXPECT_EQ(f.windowTitle(), QString("表示確認 - ﾌｫﾝﾄ大"));
@@ -126,6 +126,6 @@ TEST(Preview, OpensWithTheStoredFontAndToggles) {
 
   TForm3 empty{QString(), QFont()};
   empty.show();
-  EXPECT_TRUE(Find<QTextEdit>(empty, "RichEdit1")->toPlainText().isEmpty());
-  EXPECT_EQ(Find<QTextEdit>(empty, "RichEdit1")->font().pointSize(), 12);
+  EXPECT_TRUE(Find<QPlainTextEdit>(empty, "RichEdit1")->toPlainText().isEmpty());
+  EXPECT_EQ(Find<QPlainTextEdit>(empty, "RichEdit1")->font().pointSize(), 12);
 }

@@ -2,6 +2,7 @@
 // stages, cancel, close and the commands that check rows or edit a title.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -273,6 +274,32 @@ TEST_F(PatrolDialogTest, EmptyWebListOffersTemplatesOnlyByHand) {
   EXPECT_FALSE(a.patrolBusy);
   EXPECT_EQ(a.patrolRunMode, 0);
   EXPECT_EQ(runs, std::vector<std::string>{"0"});
+}
+
+TEST_F(PatrolDialogTest, TheWindowBelowIsRepaintedAsTheDialogHidesForTheInstalls) {
+  QWidget owner;
+  owner.resize(300, 200);
+  owner.show();
+  QApplication::processEvents();
+  Launch().ownerWindow = [&] { return &owner; };
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } count;
+  owner.installEventFilter(&count);
+  App().CheckedWeb = "1\tA";
+  int before = -1, after = -1;
+  duringRun = [&] { before = count.paints; };
+  Stages().FormatWebPages = [&](PatrolState&) { after = count.paints; };  // the first stage after the hiding
+  Stages().PatrolWeb = [&](PatrolState&, bool) {
+    duringRun();
+    return true;
+  };
+  EXPECT_FALSE(Launch().runAutomatic());
+  EXPECT_GT(after, before);
 }
 
 TEST_F(PatrolDialogTest, AutomaticRunIsApplicationModalAndReportsCancel) {

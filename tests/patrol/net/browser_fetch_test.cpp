@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -20,7 +22,7 @@
 #include "patrol/WebFetch.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
-#include "platform/browser/BrowserPage.h"
+#include "platform/BrowserPage.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/net/TestServers.h"
@@ -33,17 +35,44 @@ namespace {
 
 const char kSecret[] = "会員だけの本文";
 const char kForm[] = "application/x-www-form-urlencoded";
+// The fetch time-out of the tests, in seconds: far above what the slowest
+// fetch here takes on a loaded machine.
+constexpr int kTestFetchTimeout = 300;
 
 void Html(httplib::Response& res, const std::string& body) {
   res.set_content("<html><body>" + body + "</body></html>", "text/html; charset=utf-8");
 }
 
+// Runs act once, from the event loop, as soon as ready() holds.
+class WhenReady {
+ public:
+  WhenReady(std::function<bool()> ready, std::function<void()> act) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, ready = std::move(ready), act = std::move(act)] {
+      if (!ready()) return;
+      timer_.stop();
+      act();
+    });
+    timer_.start(10);
+  }
+
+ private:
+  QTimer timer_;
+};
+
 class BrowserFetchTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     GuiApp();
-    static TempDir storage;  // the profile's folder, one per test process
-    platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
+    // A page body in the disk cache that earlier versions kept there.
+    std::filesystem::create_directories(StorageFolder() + "/Cache/Cache_Data");
+    testing_support::WriteFile(StorageFolder() + "/Cache/Cache_Data/0a1b_0",
+                               platform::Utf8ToSjis(kSecret));
+    platform::SetBrowserStorageFolder(StorageFolder());
+  }
+  // The profile's folder, one per test process.
+  static std::string StorageFolder() {
+    static TempDir storage;
+    return storage.path() + "/BrowserData";
   }
 
   void SetUp() override {
@@ -77,7 +106,7 @@ class BrowserFetchTest : public ::testing::Test {
     });
     p.Get("/go", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop?n=0"); });
     p.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-      pages_.WaitWhileRunning(std::chrono::seconds(10));
+      pages_.WaitWhileRunning(std::chrono::minutes(10));  // answers when the test ends
       Html(res, "late");
     });
     pages_.SetAddress("127.0.0.3");
@@ -88,7 +117,9 @@ class BrowserFetchTest : public ::testing::Test {
     Sites().mixiHost = "mixi.invalid";
     Sites().businessSpaceHost = "businessspace.invalid";
     App().folomyOption = "\t\t\t\t\t\t1\t1";  // log in, wait 1 s (then 0 s)
-    SetBrowserFetchTimeout(20);
+    // A fetch that comes to its end never meets the time-out, however slow
+    // the machine: only a test of the time-out itself sets a short one.
+    SetBrowserFetchTimeout(kTestFetchTimeout);
   }
   void TearDown() override {
     debugMode = false;
@@ -150,6 +181,26 @@ TEST_F(BrowserFetchTest, CommunityLoginOncePerPatrolThenThePagesNeedingIt) {
   Fetch(off, page, "", "4.htm", id, stored);
   EXPECT_EQ(Posts().size(), 4u);
   EXPECT_FALSE(off.folomyLoggedIn);
+}
+
+// The members' pages a login opened are not kept on disk (the profile's HTTP
+// cache stays in memory), and the disk cache of earlier versions is gone.
+TEST_F(BrowserFetchTest, MembersPagesAreNotKeptInTheBrowserFolder) {
+  const std::string secret = platform::Utf8ToSjis(kSecret);
+  WebFetcher patrol;
+  const std::string page = folomyRootUrl() + "page?c=2";
+  ASSERT_NE(Fetch(patrol, page, "", "1.htm", "id", "").find(secret), std::string::npos);
+  // A second page after it, so that whatever the first one wrote has landed.
+  ASSERT_NE(Fetch(patrol, page + "&again=1", "", "2.htm", "id", "").find(secret), std::string::npos);
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(StorageFolder())) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const std::string bytes = ReadFile(entry.path().string());
+    EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path();
+    EXPECT_EQ(bytes.find(kSecret), std::string::npos) << entry.path();
+  }
+  EXPECT_GT(files, 0u);  // the profile itself is on disk
 }
 
 TEST_F(BrowserFetchTest, ForumLoginRedirectSavesTheBoardPageAndTracesNoPassword) {
@@ -217,23 +268,30 @@ TEST_F(BrowserFetchTest, BrowserPageSavesTheFirstDocumentAndANavigatingPageGives
 
 TEST_F(BrowserFetchTest, CancelTimeOutAndRefusedLeaveNoFileAndTheNextFetchWorks) {
   WebFetcher patrol;
-  // Esc during a stalled response.
-  QTimer::singleShot(300, [&] {
-    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(patrol.Form12.get(), &esc);
-  });
-  EXPECT_EQ(Fetch(patrol, pages_.Url("/stall"), "", "c.htm"), "(no file)");
+  // Esc once the server holds the request.
+  {
+    WhenReady esc([&] { return pages_.CountOf("GET", "/stall") > 0; },
+                  [&] {
+                    QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QCoreApplication::sendEvent(patrol.Form12.get(), &key);
+                  });
+    EXPECT_EQ(Fetch(patrol, pages_.Url("/stall"), "", "c.htm"), "(no file)");
+  }
 
   // Cancel during the login wait: no login flag, the next fetch logs in.
-  App().folomyOption = "\t\t\t\t\t\t1\t30";
+  App().folomyOption = "\t\t\t\t\t\t1\t59";
+  const std::string waiting = J("「folomy」にログイン中…\n<<<<<");
   std::string labelInWait;
-  QTimer::singleShot(500, [&] {
-    labelInWait = patrol.Form12->Label();
-    patrol.Form12->findChild<QPushButton*>("Button1")->click();
-  });
-  EXPECT_EQ(Fetch(patrol, folomyRootUrl() + "page", "", "w.htm", "id", ""), "(no file)");
+  {
+    WhenReady cancel([&] { return patrol.Form12 && patrol.Form12->Label().rfind(waiting, 0) == 0; },
+                     [&] {
+                       labelInWait = patrol.Form12->Label();
+                       patrol.Form12->findChild<QPushButton*>("Button1")->click();
+                     });
+    EXPECT_EQ(Fetch(patrol, folomyRootUrl() + "page", "", "w.htm", "id", ""), "(no file)");
+  }
   EXPECT_FALSE(patrol.folomyLoggedIn);
-  EXPECT_EQ(labelInWait.rfind(J("「folomy」にログイン中…\n<<<<<"), 0), 0u) << labelInWait;
+  EXPECT_EQ(labelInWait.rfind(waiting, 0), 0u) << labelInWait;
   EXPECT_EQ(patrol.Form12->windowTitle().toStdString(), "Browser機能で巡回中");
   App().folomyOption = "\t\t\t\t\t\t1\t0";
   EXPECT_NE(Fetch(patrol, folomyRootUrl() + "page", "", "w.htm", "id", ""), "(no file)");
@@ -241,11 +299,11 @@ TEST_F(BrowserFetchTest, CancelTimeOutAndRefusedLeaveNoFileAndTheNextFetchWorks)
 
   SetBrowserFetchTimeout(1);
   EXPECT_EQ(Fetch(patrol, pages_.Url("/stall"), "", "t.htm"), "(no file)");
-  SetBrowserFetchTimeout(20);
+  SetBrowserFetchTimeout(kTestFetchTimeout);
 
   // A refused connection, a certificate that is not trusted, a download: no
   // file, and at once.
-  const std::string refused = "http://127.0.0.1:" + std::to_string(testing_support::ClosedPort());
+  const std::string refused = "http://127.0.0.1:" + std::to_string(testing_support::RefusedPort());
   EXPECT_EQ(Fetch(patrol, refused + "/", "", "r.htm"), "(no file)");
   TestHttpServer untrusted(TestHttpServer::Tls::Untrusted);
   untrusted.server().Get("/", [](const httplib::Request&, httplib::Response& res) { Html(res, "x"); });

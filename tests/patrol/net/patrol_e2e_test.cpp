@@ -18,7 +18,7 @@
 #include "patrol/WebPatrol.h"
 #include "platform/Codec.h"
 #include "tests/boards/BoardsTestUtil.h"
-#include "platform/browser/BrowserPage.h"
+#include "platform/BrowserPage.h"
 #include "tests/patrol/FormatTestUtil.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/net/TestServers.h"
@@ -177,6 +177,36 @@ TEST(PatrolEndToEnd, WebTitlesBecomeDocumentsAndAFailedTitleInstallsNothingLater
   EXPECT_TRUE(fs::exists(w.fx.Path("USER/Plain.txt")));
 }
 
+// A table of contents whose links point into its chapters: each chapter is
+// fetched once and makes one section; places in the contents page itself make
+// none.
+TEST(PatrolEndToEnd, LinksIntoOnePageFetchItOnce) {
+  PatrolWorld w;
+  std::string toc = A("index.html#top", J("目次")) + A("#intro", "Intro");
+  for (const char* part : {"_a", "_b", "_c", "_d"}) toc += A(std::string("pr01.ja.html#") + part, part);
+  toc += A("pr01.ja.html", "Chapter") + A("pr02.ja.html#x", "Two");
+  w.pages = {
+      {"/doc/index.html", Html(toc)},
+      {"/doc/pr01.ja.html", Html("CHAPTER ONE TEXT")},
+      {"/doc/pr02.ja.html", Html("CHAPTER TWO TEXT")},
+  };
+  w.Register("Manual", "1", "/doc/index.html", {{32, "1"}});
+  w.Patrol();
+  EXPECT_EQ(w.Count("/doc/index.html"), 1);
+  EXPECT_EQ(w.Count("/doc/pr01.ja.html"), 1);
+  EXPECT_EQ(w.Count("/doc/pr02.ja.html"), 1);
+  const std::string doc = w.Stored("Manual");
+  const auto copies = [&](const std::string& part) {
+    int n = 0;
+    for (std::size_t at = doc.find(part); at != std::string::npos; at = doc.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(copies("CHAPTER ONE TEXT"), 1) << doc;
+  EXPECT_EQ(copies("CHAPTER TWO TEXT"), 1) << doc;
+  EXPECT_EQ(copies(std::string(30, '=')), 2) << doc;  // one section per chapter
+  EXPECT_EQ(doc.find("#_"), std::string::npos) << doc;
+}
+
 // The top page of an @nifty forum with one board link and its date.
 std::string ForumTop(const std::string& date) {
   return Html(J("<!-- ↓リンクタグ↓ -->") + "<a href=\"{U}/forum/FTEST/board1\">B1</a><!-- DAT B -->" + J(date.c_str()) +
@@ -249,7 +279,8 @@ TEST(PatrolEndToEnd, BrowserTitle) {
   static testing_support::TempDir storage;  // the browser profile's folder, one per process
   platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
   PatrolWorld w;
-  SetFetchByBrowserHook(&FetchByBrowser);  // with its own time-out, far above a loaded machine's page load
+  SetFetchByBrowserHook(&FetchByBrowser);
+  SetBrowserFetchTimeout(300);  // far above what the fetch takes on a loaded machine
   w.pages = {{"/b.html", Html("seen by the browser")}};
   w.Register("Browsed", "B", "/b.html");
   w.Patrol();

@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "core/Status.h"
+#include "patrol/PatrolRun.h"
 #include "platform/Codec.h"
 #include "platform/Pop3.h"
 #include "tests/patrol/net/Pop3Fixture.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/net/DovecotServer.h"
 #include "tests/support/net/TestServers.h"
 
@@ -182,6 +184,32 @@ TEST_F(Pop3DovecotTest, AWrongPasswordIsAFailureWithAClearReason) {
   ASSERT_TRUE(ReceivePop3Mail(false));
   EXPECT_EQ(Received(), "<missing>");
   EXPECT_EQ(PatrolMailPage().statusLine2, J("ユーザーIDかパスワードが違います。"));
+}
+
+TEST_F(Pop3DovecotTest, AFailedReceptionIsAMessageOnlyInARunByHand) {
+  server_->AddMail(kUser, Mail(1));
+  UseAccount("127.0.0.1", server_->pop3Port(), kUser, "not-the-password");
+  const PatrolStages saved = Stages();
+  Stages() = PatrolStages{};
+  Stages().ReceivePop3Mail = [](PatrolState&, bool offline) { return ReceivePop3Mail(offline); };
+  Stages().ImportReceivedMail = [](PatrolState&) { return ImportReceivedMail(); };
+  const char* failed = "127.0.0.1とのメール受信に失敗しました。";
+  const char* reason = "ユーザーIDかパスワードが違います。";
+  for (const bool byHand : {true, false}) {
+    SCOPED_TRACE(byHand ? "by hand" : "automatic");
+    std::filesystem::remove(dir_.file("ErrLog.txt"));
+    {
+      testing_support::ScriptedDialogs dialogs;
+      if (byHand) dialogs.ExpectMessage(std::string(failed) + "\n" + reason);
+      PatrolState state;
+      state.mailReception = true;
+      RunPatrol(state, PatrolRunView{}, byHand);
+      EXPECT_EQ(dialogs.shown().size(), byHand ? 1u : 0u);
+    }
+    EXPECT_NE(testing_support::ReadFile(dir_.file("ErrLog.txt")).find(J(reason)), std::string::npos);
+    EXPECT_EQ(StatusText(), J(failed) + " " + J(reason));
+  }
+  Stages() = saved;
 }
 
 TEST_F(Pop3DovecotTest, OfflineAndImportUseTheFileLeftBefore) {

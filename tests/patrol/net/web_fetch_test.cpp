@@ -6,6 +6,7 @@
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "tests/patrol/net/FetchFixture.h"
+#include "tests/support/GuiApp.h"
 
 using testing_support::RawTcpServer;
 using testing_support::ReadFile;
@@ -60,7 +61,9 @@ TEST_F(FetchFixture, ErrorStatusTriesTwiceWithFourLogRecords) {
   TestHttpServer srv;
   Serve(srv, "/missing", 404, "not here");
   srv.Start();
+  testing_support::WriteFile(Out(), "old page");
   EXPECT_EQ(Fetch("1", srv.Url("/missing"), "?opt=1"), 9999);
+  EXPECT_FALSE(platform::FileExists(Out()));
   EXPECT_EQ(srv.CountOf("GET", "/missing"), 2u);
   EXPECT_EQ(ErrLogRecords(), 4);
   const std::string log = ErrLog();
@@ -168,7 +171,7 @@ TEST_F(FetchFixture, ARefusedRequestNeverPassesForAnEarlierStatus) {
   EXPECT_EQ(browserCalls_.size(), 1u);
 
   // The same pages on a port that refuses every connection.
-  const std::string refused = "http://127.0.0.1:" + std::to_string(testing_support::ClosedPort());
+  const std::string refused = "http://127.0.0.1:" + std::to_string(testing_support::RefusedPort());
   EXPECT_EQ(Fetch("1", refused + "/ok"), 9999);
   EXPECT_EQ(Fetch("1", refused + "/err"), 9999);
   EXPECT_EQ(browserCalls_.size(), 1u);
@@ -177,6 +180,37 @@ TEST_F(FetchFixture, ARefusedRequestNeverPassesForAnEarlierStatus) {
   EXPECT_EQ(log.find("200 OK"), std::string::npos);
   EXPECT_EQ(log.find("500"), std::string::npos);
   EXPECT_NE(log.find("connect to 127.0.0.1"), std::string::npos);  // the transport error instead
+}
+
+TEST_F(FetchFixture, TransportFailuresAreLoggedWithAJapaneseReasonFirst) {
+  testing_support::RefusingPort refusing;
+  TestHttpServer plain, untrusted(TestHttpServer::Tls::Untrusted);
+  for (TestHttpServer* s : {&plain, &untrusted}) {
+    Serve(*s, "/", 200, "page");
+    s->Start();
+  }
+  fetcher_.HTTP2.SetCaFile(testing_support::TestCertificates::Get().CaFile());
+  RawTcpServer cutOff([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
+  });
+  std::string tlsToPlain = plain.Url("/");
+  tlsToPlain.replace(0, 4, "https");
+  const struct {
+    std::string url;
+    const char* reason;
+  } cases[] = {
+      {refusing.Url("/"), "接続を拒否されました ("},
+      {untrusted.Url("/"), "サーバーの証明書を信頼できません ("},
+      {tlsToPlain, "TLSの接続に失敗しました ("},
+      {cutOff.Url("/"), "受信が途中で切れました (200 OK; "},
+  };
+  for (const auto& k : cases) {
+    std::remove(dir_.file("ErrLog.txt").c_str());
+    EXPECT_EQ(Fetch("1", k.url), 9999) << k.url;
+    EXPECT_EQ(ErrLogRecords(), 4) << k.url;
+    EXPECT_NE(ErrLog().find(J("接続失敗しました") + "\r\n" + J(k.reason)), std::string::npos)
+        << k.url << "\n" << platform::SjisToUtf8(ErrLog());
+  }
 }
 
 TEST_F(FetchFixture, CertificatesThatDoNotVerifyFailAndAreLogged) {
@@ -236,14 +270,12 @@ TEST_F(FetchFixture, CancelAndAnInvalidProxyMakeNoRequest) {
   EXPECT_EQ(Fetch("1", srv.Url("/")), 9999);
   EXPECT_TRUE(srv.Requests().empty());
   EXPECT_EQ(ErrLogRecords(), 4);
-  EXPECT_NE(ErrLog().find("proxy"), std::string::npos);
+  EXPECT_NE(ErrLog().find(J("接続失敗しました") + "\r\n" + J("Proxy設定のポート番号が正しくありません") + " (70000)\r\n"),
+            std::string::npos);
 }
 
 TEST_F(FetchFixture, EventsKeepRunningDuringASlowResponse) {
-  int argc = 1;
-  char name[] = "test";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+  GuiApp();  // the process's one application, never destroyed
   // The server answers once the timer has ticked twice during the wait.
   std::atomic<int> ticks{0};
   RawTcpServer slow([&ticks](RawTcpServer& s, int fd, const std::string&) {
@@ -293,7 +325,9 @@ TEST_F(FetchFixture, BrowserRoutesGoThroughTheHook) {
   EXPECT_EQ(Fetch("ns:", "http://127.0.0.1:1/board", "?o", "id", ""), 0);
   ASSERT_EQ(App().lastModifiedList.Count(), 1u);
   EXPECT_EQ(FindAnsiStrItem(App().lastModifiedList[0], '\t', 2), "2008/03/01 12:34:00");
+  ASSERT_TRUE(platform::FileExists(Out()));
   EXPECT_EQ(Fetch("ns:", "http://127.0.0.1:1/board", "?o", "id", ""), 10);
+  EXPECT_FALSE(platform::FileExists(Out()));
   EXPECT_EQ(browserCalls_.size(), 2u);
 }
 

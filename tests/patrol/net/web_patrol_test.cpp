@@ -238,6 +238,20 @@ TEST(WebPatrol, FetchCases) {
          EXPECT_EQ(p.TitlePage().find("LOCALSECRET"), std::string::npos);
          EXPECT_EQ(p.state.frameSrcList.Count(), 1u);
        }},
+      {"LinkPagesKeepTheirTextAndTakeTheirFramesWithoutARule",
+       {{"/", Html(A("l1", "L1") + A("l2", "L2"))},
+        {"/l1", Html("ONE<FRAME src=\"f.htm\">")},
+        {"/f.htm", Html("FRAMED")},
+        {"/l2", "<html>\n<body>TWO</body>\r\n</html>\n"}},
+       {linkTitle},
+       {{"/l1", 1}, {"/f.htm", 1}, {"/l2", 1}},
+       [&](Patrol& p) {
+         const std::string one = p.LinkPage("/l1");
+         ASSERT_NE(one.find("ONE"), std::string::npos);
+         EXPECT_LT(one.find("ONE"), one.find("FRAMED"));
+         EXPECT_EQ(one.find(dots), std::string::npos);
+         EXPECT_EQ(p.LinkPage("/l2"), "\r\n<body>TWO</body>\r\n");
+       }},
       {"ContinuationCycleEnds",
        {{kFolomyList + "?page=1", Html(A("{U}/heart/?m=pc&a=page_c_topic_list&target_c_commu_id=5&direc=1&page=2", "2"))},
         {kFolomyList + "?page=2", Html(A("{U}/heart/?m=pc&a=page_c_topic_list&target_c_commu_id=5&direc=1&page=1", "1"))}},

@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QLibraryInfo>
-#include <QPushButton>
 #include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <QRect>
+#include <QTimer>
+#include <string>
+#include <vector>
 
+#include "platform/Codec.h"
+#include "platform/Dialogs.h"
 #include "platform/UiConventions.h"
 #include "tests/support/GuiApp.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -30,6 +39,124 @@ TEST(UiConventions, QtsOwnFileDialogSpeaksJapanese) {
   QPushButton* open = box->button(QDialogButtonBox::Open);
   ASSERT_NE(open, nullptr);
   EXPECT_TRUE(open->text().contains(QString::fromUtf8("開く"))) << open->text().toStdString();
+}
+
+// Keys as a user types them: to the widget that has the focus.
+void Type(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(w, &release);
+  }
+}
+
+void PressKey(QWidget* w, int key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(w, &release);
+}
+
+// Qt's own file dialog (the program's open dialogs, single and multiple
+// choice) opens with the focus in its name box: a path typed at once and
+// Enter give that file.
+TEST(UiConventions, QtsFileDialogOpensWithTheFocusInItsNameBox) {
+  GuiApp();
+  testing_support::TempDir tmp;
+  testing_support::WriteFile(tmp.file("other.txt"), "x");
+  testing_support::WriteFile(tmp.file("wanted.txt"), "x");
+  for (bool multi : {true, false}) {
+    SCOPED_TRACE(multi ? "multiple choice" : "single choice");
+    std::string focusClass;
+    int ticks = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dlg || !dlg->isVisible()) return;
+      ++ticks;
+      if (ticks == 3) {  // the dialog has settled after its show
+        QWidget* focus = dlg->focusWidget();
+        ASSERT_NE(focus, nullptr);
+        focusClass = focus->metaObject()->className();
+        Type(focus, QString::fromStdString(tmp.file("wanted.txt")));
+        PressKey(focus, Qt::Key_Return, "\r");
+      } else if (ticks > 500) {
+        dlg->reject();  // the keys went elsewhere: never wait on the dialog
+      }
+    });
+    user.start(10);
+    platform::FileDialogRequest r;
+    r.filter = J("テキスト|*.txt");
+    r.initialDir = tmp.path();
+    r.multiSelect = multi;
+    const std::vector<std::string> chosen = platform::CurrentDialogs().OpenFiles(r);
+    user.stop();
+    EXPECT_EQ(focusClass, "QLineEdit");
+    EXPECT_EQ(chosen, std::vector<std::string>{tmp.file("wanted.txt")});
+  }
+}
+
+// A letter that several items of a menu carry steps through the enabled
+// ones, passing disabled and hidden items by and opening no submenu.
+TEST(UiConventions, SharedMenuAcceleratorStepsThroughTheEnabledItems) {
+  GuiApp();
+  QMenu menu;
+  QAction* del = menu.addAction(QString::fromUtf8("選択文書のPDBﾌｧｲﾙ削除(&P)"));
+  QMenu* pocket = menu.addMenu(QString::fromUtf8("PocketPC転送(&P)"));
+  pocket->addAction(QString::fromUtf8("指定ﾌｫﾙﾀﾞ(&S)"));
+  pocket->menuAction()->setEnabled(false);
+  menu.addAction(QString::fromUtf8("iPod転送(&I)"));
+  QAction* hidden = menu.addAction(QString::fromUtf8("PDB削除(&P)"));
+  hidden->setVisible(false);
+  menu.addSeparator();
+  QMenu* pdf = menu.addMenu(QString::fromUtf8("pdfﾌｧｲﾙ転送(&P)"));
+  pdf->addAction(QString::fromUtf8("転送(&T)"));
+  menu.popup(QPoint(10, 10));
+  ASSERT_TRUE(menu.isVisible());
+
+  std::vector<QAction*> highlighted;
+  for (int i = 0; i < 4; ++i) {
+    PressKey(&menu, Qt::Key_P, "p");
+    highlighted.push_back(menu.activeAction());
+  }
+  EXPECT_EQ(highlighted, (std::vector<QAction*>{del, pdf->menuAction(), del, pdf->menuAction()}));
+  EXPECT_FALSE(pdf->isVisible()) << "stepping onto a submenu item does not open it";
+  EXPECT_FALSE(del->isChecked());
+
+  // One enabled item among the carriers keeps the highlight.
+  del->setEnabled(false);
+  PressKey(&menu, Qt::Key_P, "p");
+  EXPECT_EQ(menu.activeAction(), pdf->menuAction());
+  PressKey(&menu, Qt::Key_P, "p");
+  EXPECT_EQ(menu.activeAction(), pdf->menuAction());
+  menu.close();
+}
+
+// Restored bounds whose title bar lies off the screens come back onto one,
+// keeping their size where it fits; bounds on the screens stay as they are.
+TEST(UiConventions, RestoredWindowKeepsItsTitleBarOnAScreen) {
+  const QRect left(0, 0, 1024, 768), right(1024, 0, 1280, 1024);
+  struct Case {
+    const char* what;
+    std::vector<QRect> screens;
+    QRect frame, expected;
+  } cases[] = {
+      {"on the screen", {left}, {10, 20, 600, 400}, {10, 20, 600, 400}},
+      {"only the lower part off the screen", {left}, {10, 500, 600, 400}, {10, 500, 600, 400}},
+      {"frame above the top", {left}, {-1, -20, 1000, 720}, {0, 0, 1000, 720}},
+      {"too large for the screen", {left}, {-1, -20, 1400, 900}, {0, 0, 1024, 768}},
+      {"title bar beyond the right edge", {left}, {900, 100, 600, 400}, {424, 100, 600, 400}},
+      {"below the bottom", {left}, {100, 2000, 600, 400}, {100, 738, 600, 400}},
+      {"across two screens", {left, right}, {800, 100, 600, 400}, {800, 100, 600, 400}},
+      {"above the second screen", {left, right}, {1500, -300, 600, 400}, {1500, 0, 600, 400}},
+      {"on a screen since removed", {left}, {1500, 100, 600, 400}, {424, 100, 600, 400}},
+      {"no screen known", {}, {-50, -50, 600, 400}, {-50, -50, 600, 400}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(platform::KeepTitleBarOnScreen(c.frame, c.screens, 30), c.expected);
+  }
 }
 
 }  // namespace

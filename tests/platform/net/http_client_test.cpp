@@ -9,6 +9,7 @@
 
 #include "platform/Http.h"
 #include "tests/support/net/TestServers.h"
+#include "tests/support/GuiApp.h"
 
 using platform::HttpClient;
 using platform::HttpResult;
@@ -79,12 +80,79 @@ TEST(HttpClient, ErrorStatusesAndRefusedConnectionsFail) {
   EXPECT_EQ(r.statusText, "500 Internal Server Error");
 
   // A refused request has no status of its own, whatever came before.
-  r = c.Get("http://127.0.0.1:" + std::to_string(testing_support::ClosedPort()) + "/");
+  testing_support::RefusingPort refusing;
+  r = c.Get(refusing.Url());
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.statusText, "");
   EXPECT_NE(r.error, "");
   EXPECT_EQ(r.Describe(), r.error);
+}
+
+TEST(HttpClient, EveryTransportFailureStartsWithItsJapaneseReason) {
+  using platform::HttpFailure;
+  using platform::HttpFailureReason;
+  testing_support::RefusingPort refusing;
+  TestHttpServer plain, untrusted(TestHttpServer::Tls::Untrusted), wrongName(TestHttpServer::Tls::WrongName);
+  for (TestHttpServer* s : {&plain, &untrusted, &wrongName}) {
+    s->server().Get("/", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("page", "text/plain");
+    });
+    s->server().Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+    s->Start();
+  }
+  RawTcpServer cutOff([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort");
+  });
+  RawTcpServer stall([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab");
+    s.Pause(5s);
+  });
+  RawTcpServer nothing([](RawTcpServer&, int, const std::string&) {});
+  RawTcpServer garbage([](RawTcpServer& s, int fd, const std::string&) { s.Send(fd, "GARBAGE\r\n\r\nbody"); });
+  std::string plainHttps = plain.Url();
+  plainHttps.replace(0, 4, "https");
+
+  struct Case {
+    const char* name;
+    std::string url;
+    HttpFailure failure;
+    bool libraryText;  // the library's own text follows in parentheses
+  };
+  const Case cases[] = {
+      {"connection refused", refusing.Url(), HttpFailure::Refused, true},
+      {"untrusted certificate", untrusted.Url(), HttpFailure::Certificate, true},
+      {"certificate for another name", wrongName.Url(), HttpFailure::CertificateName, true},
+      {"TLS to a plain server", plainHttps, HttpFailure::Tls, true},
+      {"too many redirects", plain.Url("/loop"), HttpFailure::TooManyRedirects, false},
+      {"body cut off", cutOff.Url(), HttpFailure::CutOff, true},
+      {"nothing received", nothing.Url(), HttpFailure::CutOff, true},
+      {"stalled", stall.Url(), HttpFailure::TimedOut, false},
+      {"no HTTP reply", garbage.Url(), HttpFailure::BadReply, true},
+  };
+  HttpClient c;
+  Quick(c).SetCaFile(TestCertificates::Get().CaFile());
+  ASSERT_TRUE(c.Get(plain.Url()).ok);
+  for (const Case& k : cases) {
+    const HttpResult r = c.Get(k.url);
+    EXPECT_FALSE(r.ok) << k.name;
+    EXPECT_EQ(r.failure, k.failure) << k.name << ": " << r.error;
+    const std::string& reason = HttpFailureReason(k.failure);
+    ASSERT_FALSE(reason.empty()) << k.name;
+    EXPECT_EQ(r.error.rfind(reason, 0), 0u) << k.name << ": " << r.error;
+    EXPECT_EQ(r.Describe().rfind(reason, 0), 0u) << k.name << ": " << r.Describe();
+    if (k.libraryText) {
+      EXPECT_EQ(r.error.substr(reason.size(), 2), " (") << k.name << ": " << r.error;
+      EXPECT_EQ(r.error.back(), ')') << k.name;
+      EXPECT_EQ(r.error.find(r.detail), reason.size() + 2) << k.name;
+    }
+  }
+  // An error status is the server's own text.
+  const HttpResult gone = c.Get(plain.Url("/none"));
+  EXPECT_EQ(gone.failure, HttpFailure::Status);
+  EXPECT_EQ(gone.Describe(), "404 Not Found");
+  // A name that does not resolve cannot be made on loopback alone.
+  EXPECT_EQ(platform::HttpFailureOfCurlCode(6 /* CURLE_COULDNT_RESOLVE_HOST */, 0, 0), HttpFailure::HostNotFound);
 }
 
 TEST(HttpClient, RedirectsAreFollowedWithinLimitsAndOnlyToWebAddresses) {
@@ -117,7 +185,7 @@ TEST(HttpClient, RedirectsAreFollowedWithinLimitsAndOnlyToWebAddresses) {
 
   r = c.Get(srv.Url("/loop"));
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("redirects"), std::string::npos);
+  EXPECT_EQ(r.failure, platform::HttpFailure::TooManyRedirects);
   EXPECT_EQ(srv.CountOf("GET", "/loop"), 16u);  // the first request and 15 redirects
 
   for (const char* path : {"/file", "/ftp"}) {
@@ -235,7 +303,7 @@ TEST(HttpClient, LimitsEndStalledEndlessAndSlowResponses) {
   HttpResult r = c.Get(stall.Url());
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.code, 200);  // the status came, the body did not
-  EXPECT_NE(r.error.find("no data"), std::string::npos) << r.error;
+  EXPECT_EQ(r.failure, platform::HttpFailure::TimedOut) << r.error;
 
   RawTcpServer endless([](RawTcpServer& s, int fd, const std::string&) {
     s.Send(fd, "HTTP/1.1 200 OK\r\n\r\n");
@@ -249,7 +317,7 @@ TEST(HttpClient, LimitsEndStalledEndlessAndSlowResponses) {
   c.SetLimits(l);
   r = c.Get(endless.Url());
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("larger"), std::string::npos) << r.error;
+  EXPECT_EQ(r.failure, platform::HttpFailure::TooLarge) << r.error;
 
   // A trickle above 1 byte/s (its body would take 50 s) still ends at the
   // total time-out.
@@ -262,14 +330,11 @@ TEST(HttpClient, LimitsEndStalledEndlessAndSlowResponses) {
   c.SetLimits(l);
   r = c.Get(trickle.Url());
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+  EXPECT_EQ(r.failure, platform::HttpFailure::TimedOut) << r.error;
 }
 
 TEST(HttpClient, EventsRunWhileWaitingAndNestedRequestsAreRefused) {
-  int argc = 1;
-  char name[] = "test";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+  GuiApp();  // the process's one application, never destroyed
   // The server answers once the timer has ticked twice during the wait.
   std::atomic<int> ticks{0};
   RawTcpServer slow([&ticks](RawTcpServer& s, int fd, const std::string&) {
@@ -312,7 +377,7 @@ TEST(HttpClient, OnlyTheSettingsProxyIsUsed) {
   });
   srv.Start();
   // The environment's proxy variables point nowhere and must be ignored.
-  const std::string dead = "http://127.0.0.1:" + std::to_string(testing_support::ClosedPort());
+  const std::string dead = "http://127.0.0.1:" + std::to_string(testing_support::RefusedPort());
   setenv("http_proxy", dead.c_str(), 1);
   setenv("HTTP_PROXY", dead.c_str(), 1);
   HttpClient c;
@@ -331,7 +396,7 @@ TEST(HttpClient, OnlyTheSettingsProxyIsUsed) {
     c.SetProxy("127.0.0.1", port);
     r = c.Get(srv.Url());
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.error.find("proxy"), std::string::npos);
+    EXPECT_EQ(r.failure, platform::HttpFailure::BadProxyPort);
   }
   EXPECT_EQ(srv.Requests().size(), 1u);
   unsetenv("http_proxy");

@@ -107,6 +107,8 @@ DovecotServer::DovecotServer(Cert cert) {
   conf += "protocols = pop3\nlisten = 127.0.0.1\n";
   conf += "ssl = yes\nssl_cert = <" + d + "/cert.pem\nssl_key = <" + d + "/key.pem\n";
   conf += "disable_plaintext_auth = no\nauth_mechanisms = plain\nauth_failure_delay = 0\n";
+  // No growing delay after failed logins from 127.0.0.1: the tests fail logins on purpose.
+  conf += "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n";
   conf += "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + d + "/passwd\n}\n";
   conf += "userdb {\n  driver = static\n  args = uid=" + user + " gid=" + groupName + " home=" + d +
           "/mail/%u\n}\n";

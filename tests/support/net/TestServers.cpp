@@ -265,29 +265,33 @@ void RawTcpServer::Run() {
   for (std::thread& t : served) t.join();
 }
 
-namespace {
-// A socket bound to a free port of 127.0.0.1 that does not listen.
-int BindFreePort(int& port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) throw std::runtime_error("socket");
+RefusingPort::RefusingPort() {
+  // No SO_REUSEADDR: no other socket may bind the port while this one holds it.
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) throw std::runtime_error("socket");
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
   socklen_t len = sizeof addr;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    close(fd);
+  if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    close(fd_);
     throw std::runtime_error("bind");
   }
-  port = ntohs(addr.sin_port);
-  return fd;
+  port_ = ntohs(addr.sin_port);
 }
-}  // namespace
 
-int ClosedPort() {
-  int port = 0;
-  BindFreePort(port);  // held, never closed: the port stays refused and ours
-  return port;
+RefusingPort::~RefusingPort() { close(fd_); }
+
+std::string RefusingPort::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+int RefusedPort() {
+  // Held for the whole process: no other server can take it.
+  static RefusingPort* held = new RefusingPort;
+  return held->port();
 }
 
 }  // namespace testing_support

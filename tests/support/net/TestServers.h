@@ -142,9 +142,25 @@ class RawTcpServer {
 // its number.
 int ListenOnFreePort(int& port);
 
-// A port on 127.0.0.1 where nothing listens (a connection is refused). A
-// socket of this process stays bound to it without listening until the
-// process ends, so no other process can take the port meanwhile.
-int ClosedPort();
+// A port on 127.0.0.1 where a connection is refused, held by the process for
+// its whole life so that no other server can take it.
+int RefusedPort();
+
+// A port on 127.0.0.1 that refuses every connection while this object
+// lives: it holds a socket bound to the port that never listens, so nothing
+// else can take the port meanwhile.
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  int port() const { return port_; }
+  std::string Url(const std::string& path = "/") const;
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
 
 }  // namespace testing_support

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -385,6 +386,13 @@ TEST_F(PreFormatViewer, GeometryIsStoredAtCloseAndTakenAtTheNextOpening) {
   // A hand-edited value that is no number falls back to the designed size.
   App().size_F8 = "a\tb\tc\td";
   Open(0, [&](TForm8& v) { EXPECT_EQ(v.size(), QSize(544, 375)); });
+  // Bounds whose title bar lies above the screen come back onto it.
+  App().size_F8 = "-5\t-40\t600\t400";
+  Open(0, [&](TForm8& v) {
+    const QRect area = v.screen()->availableGeometry();
+    EXPECT_EQ(v.pos(), area.topLeft());
+    EXPECT_EQ(v.size(), QSize(600, 400));
+  });
 }
 
 TEST_F(PreFormatViewer, OpenReplacesTheTextWithoutLinkPages) {
@@ -470,7 +478,9 @@ TEST_F(MainCommands, AnotherSettingsFileShowsTheNewTitlesAndCaption) {
     a.palmUserDirList.Add(folder);
     a.palmUserIdList.Add(id);
   }
-  form_->RichEdit1()->setPlainText("shown text");
+  SetEditorText("shown text");
+  QApplication::processEvents();
+  ASSERT_EQ(form_->RichEdit1()->toPlainText(), "shown text");
   form_->TreeView1()->addTopLevelItem(new QTreeWidgetItem(QStringList{"entry"}));
 
   ScriptedDialogs d;
@@ -479,6 +489,7 @@ TEST_F(MainCommands, AnotherSettingsFileShowsTheNewTitlesAndCaption) {
   EXPECT_NE(ReadFile(dir_.file("Folivant.ini")).find("First title"), std::string::npos);
   EXPECT_EQ(form_->windowTitle(), "second - Bob");
   EXPECT_EQ(a.currentUserDir, "BobDir") << "the caption's user is the current user";
+  QApplication::processEvents();
   EXPECT_TRUE(form_->RichEdit1()->toPlainText().isEmpty());
   EXPECT_EQ(form_->TreeView1()->topLevelItemCount(), 0);
 

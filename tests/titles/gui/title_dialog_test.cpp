@@ -19,7 +19,9 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTableWidget>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -468,6 +470,53 @@ TEST_F(TitleDialogTest, EachSettingsMenuPageStoresItsOptionString) {
   }
   EXPECT_EQ(timerStarts_, 1) << "only the schedule page switched the timer on";
   EXPECT_EQ(transferUpdates, static_cast<int>(cases.size()));
+}
+
+// The captions of the JPEG page options and of the forum log's folder.
+TEST_F(TitleDialogTest, CaptionsOfTheImageAndForumPages) {
+  TForm2 f;
+  const std::pair<const char*, const char*> captions[] = {
+      {"Label87", "出力ｻｲｽﾞ(横×縦)："}, {"Label89", "文字行数："},
+      {"Label53", "行間："},             {"Label60", "行末調整："},
+      {"Label93", "ﾌｫﾙﾀﾞ名先頭文字："},  {"Label94", "連番桁数："},
+      {"Label95", "連番開始："},         {"Label91", "ﾌｧｲﾙ名先頭文字："},
+      {"Label92", "連番桁数："},         {"Label96", "連番開始："},
+      {"Label97", "分割番号の桁数："},   {"Label55", "出力先："},
+  };
+  for (const auto& [name, caption] : captions) {
+    const QLabel* label = f.findChild<QLabel*>(name);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_EQ(label->text(), U(caption)) << name;
+  }
+}
+
+// Every opening, the first one too, is wide enough for all the tabs it shows:
+// none hides behind scroll arrows.
+TEST_F(TitleDialogTest, EveryOpeningShowsAllItsTabs) {
+  const std::pair<const char*, std::function<void()>> openings[] = {
+      {"mail settings", [] { ShowCommonSettings(3); }},
+      {"mail settings again", [] { ShowCommonSettings(3); }},
+      {"schedule settings", [] { ShowCommonSettings(5); }},
+      {"new title", [] { OpenNewTitleDialog(); }},
+  };
+  for (const auto& [what, open] : openings) {
+    SCOPED_TRACE(what);
+    int shownTabs = 0;
+    Script([&](TForm2& f) {
+      QApplication::processEvents();
+      QTabBar* bar = W<QTabWidget>(f, "PageControl1")->tabBar();
+      for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->isTabVisible(i)) continue;
+        ++shownTabs;
+        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i)))
+            << bar->tabText(i).toStdString() << " lies outside the tab bar of width " << bar->width();
+      }
+      for (QToolButton* arrow : bar->findChildren<QToolButton*>()) EXPECT_FALSE(arrow->isVisible());
+      Btn(f, "Button2")->click();
+    });
+    open();
+    EXPECT_GE(shownTabs, 6);
+  }
 }
 
 TEST_F(TitleDialogTest, UnchangedCommonSettingsComposeTheFullStrings) {

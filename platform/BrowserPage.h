@@ -5,6 +5,10 @@
 // on the user: script dialogs, permission requests, new windows, downloads,
 // logins asked by the server and bad certificates are all refused.
 //
+// The engine lives in a module of its own ("folivant-browser.so"), loaded
+// when the first page is made, so a process that never browses never loads
+// it. When the module cannot be loaded, every load of the page fails.
+//
 // Every answer arrives through the Qt event loop: the caller returns to the
 // loop and goes on in the callback, and never waits for an answer inside one
 // of these callbacks.
@@ -16,9 +20,10 @@
 
 namespace platform {
 
-// The folder that keeps the browser's cookies and cache (made with mode
-// 0700). Takes effect when the first page is made; until then unset means
-// nothing is kept on disk. Tests give a temporary folder.
+// The folder that keeps the browser's cookies (made with mode 0700). Takes
+// effect when the first page is made; until then unset means nothing is kept
+// on disk. Page bodies are never kept there: the HTTP cache stays in memory.
+// Tests give a temporary folder.
 void SetBrowserStorageFolder(const std::string& folder);
 
 class BrowserPage {
@@ -53,9 +58,27 @@ class BrowserPage {
   // next navigation are not reported.
   std::function<void(const std::string& url, bool ok)> onLoadFinished;
 
+  // What the engine's module makes for each page. It reports loads through
+  // the owner's callbacks.
+  class Engine {
+   public:
+    virtual ~Engine() = default;
+    virtual void Get(const std::string& url) = 0;
+    virtual void Post(const std::string& url, const std::string& body,
+                      const std::string& contentType) = 0;
+    virtual void Stop() = 0;
+    virtual void ReadDocument(std::function<void(const Document&)> done) = 0;
+  };
+
  private:
-  struct Impl;
-  std::unique_ptr<Impl> d_;
+  std::unique_ptr<Engine> engine_;
 };
+
+// The entry point of the engine's module: a page's engine for owner, on the
+// profile kept in storageFolder (empty: in memory only; used by the first
+// call alone).
+using MakeBrowserEngineFunction = BrowserPage::Engine* (*)(BrowserPage* owner,
+                                                           const char* storageFolder);
+inline constexpr char kMakeBrowserEngineSymbol[] = "FolivantMakeBrowserEngine";
 
 }  // namespace platform

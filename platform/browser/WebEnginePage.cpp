@@ -1,9 +1,10 @@
-#include "platform/browser/BrowserPage.h"
-
+// The browser engine's module: the hidden page on Qt WebEngine behind
+// BrowserPage::Engine. Only BrowserPage loads it, at the first page.
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QVariant>
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadRequest>
@@ -13,35 +14,51 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 
+#include "platform/BrowserPage.h"
+
 namespace platform {
 
 namespace {
 
-std::string& StorageFolder() {
-  static std::string folder;
+// The folder of the profile on disk, set by the first page.
+QString& StorageFolder() {
+  static QString folder;
   return folder;
 }
 
 // The net error of a load cut short by the next navigation or by Stop.
 constexpr int kLoadAborted = -3;
 
+// Removes the disk cache that earlier versions kept in the profile's folder:
+// it holds the bodies of the pages read. A link is removed, never followed.
+void RemoveOldDiskCache(const QString& folder) {
+  const QString cache = folder + QStringLiteral("/Cache");
+  const QFileInfo info(cache);
+  if (info.isSymLink())
+    QFile::remove(cache);
+  else if (info.isDir())
+    QDir(cache).removeRecursively();
+}
+
 // The process's one profile, made with the first page and kept until the
-// application ends. A profile on disk keeps its disk cache: on this engine a
-// profile on disk without a cache never sends its requests. The requests
-// themselves then skip the cache (see Get).
+// application ends. Its HTTP cache stays in memory, so no page body is
+// written to disk; a profile on disk keeps only its cookies and the like
+// there. (Such a profile needs a cache of some kind: without one this engine
+// never sends its requests.) The requests themselves skip the cache (see Get).
 QWebEngineProfile& Profile() {
   static QWebEngineProfile* profile = [] {
     QWebEngineProfile* p = nullptr;
-    const QString folder = QString::fromStdString(StorageFolder());
+    const QString folder = StorageFolder();
     if (folder.isEmpty()) {
       p = new QWebEngineProfile(QCoreApplication::instance());  // kept in memory only
       p->setHttpCacheType(QWebEngineProfile::NoCache);
     } else {
       QDir().mkpath(folder);
       QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      RemoveOldDiskCache(folder);
       p = new QWebEngineProfile(QStringLiteral("Folivant"), QCoreApplication::instance());
       p->setPersistentStoragePath(folder);
-      p->setCachePath(folder + QStringLiteral("/Cache"));
+      p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
       p->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     }
     QObject::connect(p, &QWebEngineProfile::downloadRequested,
@@ -88,20 +105,25 @@ const char kReadDocument[] = R"((function () {
 
 QUrl ToUrl(const std::string& url) { return QUrl(QString::fromStdString(url)); }
 
-}  // namespace
+class WebEngine final : public BrowserPage::Engine {
+ public:
+  explicit WebEngine(BrowserPage& owner);
+  ~WebEngine() override;
+  void Get(const std::string& url) override;
+  void Post(const std::string& url, const std::string& body, const std::string& contentType) override;
+  void Stop() override;
+  void ReadDocument(std::function<void(const BrowserPage::Document&)> done) override;
 
-void SetBrowserStorageFolder(const std::string& folder) { StorageFolder() = folder; }
-
-struct BrowserPage::Impl {
+ private:
   // Set to false before the page goes, so answers the engine gives while
   // deleting it are dropped.
-  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-  QuietPage* page = nullptr;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  QuietPage* page_ = nullptr;
 };
 
-BrowserPage::BrowserPage() : d_(std::make_unique<Impl>()) {
-  d_->page = new QuietPage(&Profile());
-  QWebEnginePage* page = d_->page;
+WebEngine::WebEngine(BrowserPage& owner) {
+  page_ = new QuietPage(&Profile());
+  QWebEnginePage* page = page_;
   QObject::connect(page, &QWebEnginePage::certificateError,
                    [](const QWebEngineCertificateError& error) {
                      QWebEngineCertificateError refused = error;
@@ -118,57 +140,58 @@ BrowserPage::BrowserPage() : d_(std::make_unique<Impl>()) {
                      page->setFeaturePermission(origin, feature,
                                                 QWebEnginePage::PermissionDeniedByUser);
                    });
-  QObject::connect(page, &QWebEnginePage::loadingChanged, [this](const QWebEngineLoadingInfo& info) {
+  BrowserPage* o = &owner;
+  QObject::connect(page, &QWebEnginePage::loadingChanged, [o](const QWebEngineLoadingInfo& info) {
     const std::string url = info.url().toString().toStdString();
     switch (info.status()) {
       case QWebEngineLoadingInfo::LoadStartedStatus:
-        if (onLoadStarted) onLoadStarted(url);
+        if (o->onLoadStarted) o->onLoadStarted(url);
         return;
       case QWebEngineLoadingInfo::LoadFailedStatus:
         if (info.errorCode() == kLoadAborted) return;
         [[fallthrough]];
       case QWebEngineLoadingInfo::LoadStoppedStatus:  // such as a download refused
-        if (onLoadFinished) onLoadFinished(url, false);
+        if (o->onLoadFinished) o->onLoadFinished(url, false);
         return;
       case QWebEngineLoadingInfo::LoadSucceededStatus:
-        if (onLoadFinished) onLoadFinished(url, !info.isErrorPage());
+        if (o->onLoadFinished) o->onLoadFinished(url, !info.isErrorPage());
         return;
     }
   });
 }
 
-BrowserPage::~BrowserPage() {
-  *d_->alive = false;
-  d_->page->disconnect();
-  delete d_->page;
+WebEngine::~WebEngine() {
+  *alive_ = false;
+  page_->disconnect();
+  delete page_;
 }
 
-void BrowserPage::Get(const std::string& url) {
+void WebEngine::Get(const std::string& url) {
   QWebEngineHttpRequest request(ToUrl(url));
   request.setHeader("Cache-Control", "no-cache");
   request.setHeader("Pragma", "no-cache");
-  d_->page->load(request);
+  page_->load(request);
 }
 
-void BrowserPage::Post(const std::string& url, const std::string& body,
-                       const std::string& contentType) {
+void WebEngine::Post(const std::string& url, const std::string& body,
+                     const std::string& contentType) {
   QWebEngineHttpRequest request(ToUrl(url), QWebEngineHttpRequest::Post);
   request.setHeader("Content-Type", QByteArray::fromStdString(contentType));
   request.setPostData(QByteArray(body.data(), static_cast<qsizetype>(body.size())));
-  d_->page->load(request);
+  page_->load(request);
 }
 
-void BrowserPage::Stop() { d_->page->triggerAction(QWebEnginePage::Stop); }
+void WebEngine::Stop() { page_->triggerAction(QWebEnginePage::Stop); }
 
-void BrowserPage::ReadDocument(std::function<void(const Document&)> done) {
-  std::weak_ptr<bool> alive = d_->alive;
-  d_->page->runJavaScript(
+void WebEngine::ReadDocument(std::function<void(const BrowserPage::Document&)> done) {
+  std::weak_ptr<bool> alive = alive_;
+  page_->runJavaScript(
       QString::fromUtf8(kReadDocument), QWebEngineScript::ApplicationWorld,
       [alive, done = std::move(done)](const QVariant& result) {
         const auto living = alive.lock();
         if (!living || !*living) return;
         const QVariantMap map = result.toMap();
-        Document doc;
+        BrowserPage::Document doc;
         doc.html = map.value(QStringLiteral("html")).toString().toStdString();
         for (const QVariant& frame : map.value(QStringLiteral("frames")).toList())
           doc.frameUrls.push_back(frame.toString().toStdString());
@@ -176,4 +199,16 @@ void BrowserPage::ReadDocument(std::function<void(const Document&)> done) {
       });
 }
 
+}  // namespace
+
 }  // namespace platform
+
+extern "C" __attribute__((visibility("default"))) platform::BrowserPage::Engine*
+FolivantMakeBrowserEngine(platform::BrowserPage* owner, const char* storageFolder) {
+  static const bool once = [storageFolder] {
+    platform::StorageFolder() = QString::fromUtf8(storageFolder ? storageFolder : "");
+    return true;
+  }();
+  (void)once;
+  return new platform::WebEngine(*owner);
+}

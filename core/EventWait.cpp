@@ -1,0 +1,46 @@
+#include "core/EventWait.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
+#include "core/AppState.h"
+#include "core/MainHooks.h"
+
+namespace {
+
+int& Depth() {
+  static int depth = 0;
+  return depth;
+}
+
+}  // namespace
+
+void WaitProcessingEvents(double seconds) {
+  if (!(seconds > 0)) return;
+  const auto span = std::chrono::duration<double>(seconds);
+  if (!QCoreApplication::instance()) {
+    std::this_thread::sleep_for(span);
+    return;
+  }
+  {
+    ++Depth();
+    struct Leave {
+      ~Leave() { --Depth(); }
+    } leave;
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(span), Qt::PreciseTimer, &loop,
+                       &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  // A close held during the wait goes ahead now, unless a patrol holds it.
+  AppState& a = App();
+  if (Depth() == 0 && a.closeDeferred && !a.patrolBusy) {
+    a.closeDeferred = false;
+    RequestMainClose();
+  }
+}
+
+bool EventWaitRunning() { return Depth() > 0; }
