@@ -241,7 +241,7 @@ TEST_F(FetchFixture, StallsTimeOutAndALongAttemptIsNotRepeated) {
   EXPECT_EQ(Fetch("1", stall.Url("/")), 9999);
   EXPECT_EQ(stall.connections(), 2);
   EXPECT_EQ(ErrLogRecords(), 4);  // a body cut off after "200 OK" is a failed attempt
-  EXPECT_NE(ErrLog().find("no data for 2000 ms"), std::string::npos) << ErrLog();
+  EXPECT_NE(ErrLog().find(J("2000ミリ秒間受信なし")), std::string::npos);
   EXPECT_FALSE(platform::FileExists(Out()));
 
   // An attempt that took more than 60 seconds is not repeated.

@@ -104,9 +104,10 @@ TEST(HttpClient, EveryTransportFailureStartsWithItsJapaneseReason) {
   RawTcpServer cutOff([](RawTcpServer& s, int fd, const std::string&) {
     s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort");
   });
+  // It says no more until it stops: only the stall limit ends the wait.
   RawTcpServer stall([](RawTcpServer& s, int fd, const std::string&) {
     s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nab");
-    s.Pause(5s);
+    s.Pause(600s);
   });
   RawTcpServer nothing([](RawTcpServer&, int, const std::string&) {});
   RawTcpServer garbage([](RawTcpServer& s, int fd, const std::string&) { s.Send(fd, "GARBAGE\r\n\r\nbody"); });
@@ -134,6 +135,10 @@ TEST(HttpClient, EveryTransportFailureStartsWithItsJapaneseReason) {
   Quick(c).SetCaFile(TestCertificates::Get().CaFile());
   ASSERT_TRUE(c.Get(plain.Url()).ok);
   for (const Case& k : cases) {
+    // The stall limit short only where the server really stalls.
+    platform::HttpLimits l = testing_support::LoopbackLimits(120000);
+    if (k.failure == HttpFailure::TimedOut) l.stallMs = 2000;
+    c.SetLimits(l);
     const HttpResult r = c.Get(k.url);
     EXPECT_FALSE(r.ok) << k.name;
     EXPECT_EQ(r.failure, k.failure) << k.name << ": " << r.error;
