@@ -464,12 +464,14 @@ TEST_F(MainFormTest, StatusTextsOfLongWorkArePaintedAtMostEvery100ms) {
     }
   } counter;
   f.StatusBar()->installEventFilter(&counter);
+  // Texts until the bar has been painted three times (the bound only ends a
+  // run that never paints): three paints take at least 200 ms of texts.
   QElapsedTimer clock;
   clock.start();
   int steps = 0;
-  while (clock.elapsed() < 350) ShowStatus("step " + std::to_string(++steps));
+  while (counter.paints < 3 && clock.elapsed() < 120000) ShowStatus("step " + std::to_string(++steps));
   const qint64 elapsed = clock.elapsed();
-  EXPECT_GE(counter.paints, 2);
+  ASSERT_GE(counter.paints, 3) << steps << " texts in " << elapsed << " ms";
   EXPECT_LE(counter.paints, elapsed / 100 + 1) << steps << " texts in " << elapsed << " ms";
   EXPECT_EQ(f.StatusBar()->currentMessage(), QString::fromStdString("step " + std::to_string(steps)));
   f.StatusBar()->removeEventFilter(&counter);
