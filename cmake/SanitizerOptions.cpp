@@ -14,7 +14,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include <cstdint>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -26,32 +26,22 @@ FV_EXPORT const char* __ubsan_default_options() { return "print_stacktrace=1:hal
 
 namespace {
 
-struct CodeRange {
-  std::uintptr_t begin = 0, end = 0;
-};
-
-int FindWebEngineCore(dl_phdr_info* info, std::size_t, void* data) {
-  if (!info->dlpi_name || !std::strstr(info->dlpi_name, "libQt6WebEngineCore.so")) return 0;
-  auto* range = static_cast<CodeRange*>(data);
-  for (int i = 0; i < info->dlpi_phnum; ++i) {
-    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-    if (ph.p_type != PT_LOAD) continue;
-    const std::uintptr_t from = info->dlpi_addr + ph.p_vaddr, to = from + ph.p_memsz;
-    if (!range->begin || from < range->begin) range->begin = from;
-    if (to > range->end) range->end = to;
-  }
-  return 1;
-}
-
-// The library is linked, not opened later: it is there before anything is freed.
+// True for a code address inside libQt6WebEngineCore. The library comes in
+// with the browser module at the first browser fetch, long after the start
+// (and never goes), so it is looked up by the object that holds the address:
+// _dl_find_object takes no lock and does not allocate, and it sees a library
+// being opened from before its constructors run. Once the library has been
+// seen, only its own link map answers yes.
 bool InWebEngineCore(const void* address) {
-  static const CodeRange range = [] {
-    CodeRange r;
-    dl_iterate_phdr(&FindWebEngineCore, &r);
-    return r;
-  }();
-  const auto a = reinterpret_cast<std::uintptr_t>(address);
-  return a >= range.begin && a < range.end;
+  static std::atomic<const link_map*> core{nullptr};
+  dl_find_object found;
+  if (_dl_find_object(const_cast<void*>(address), &found) != 0) return false;
+  const link_map* map = found.dlfo_link_map;
+  const link_map* known = core.load(std::memory_order_acquire);
+  if (known) return map == known;
+  if (!map || !map->l_name || !std::strstr(map->l_name, "/libQt6WebEngineCore.so")) return false;
+  core.store(map, std::memory_order_release);
+  return true;
 }
 
 using SizedDelete = void (*)(void*, std::size_t) noexcept;
