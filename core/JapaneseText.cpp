@@ -97,8 +97,15 @@ namespace {
 // Byte position of the first half-width kana character; the size when none.
 std::size_t FirstHalfKana(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && !platform::IsHalfKana(static_cast<unsigned char>(text[i])))
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {  // a single byte that is neither kana nor a lead byte
+      ++i;
+      continue;
+    }
+    if (platform::IsHalfKana(c)) break;
     i += platform::SjisCharLen(text, i);
+  }
   return i;
 }
 
