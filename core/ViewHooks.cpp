@@ -40,7 +40,8 @@ bool ChangedByEditor(char16_t c) {
 // text made of them alone needs only its line ends made CR LF.
 struct KeptCharacters {
   std::array<bool, 256> single{};
-  std::vector<bool> pair = std::vector<bool>(65536, false);
+  // A byte per pair (not a bit): it is read for every double-byte character.
+  std::vector<unsigned char> pair = std::vector<unsigned char>(65536, 0);
 };
 
 // Marks, for each of `chars` (each followed by LF in `batch`), whether the
