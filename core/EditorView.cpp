@@ -1,5 +1,6 @@
 #include "core/EditorView.h"
 
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextCursor>
@@ -36,7 +37,28 @@ EditorView::EditorView(QPlainTextEdit* editor, QObject* parent)
   sinks.changed = [this] { Schedule(); };
   sinks.takeEdit = [this](std::string& sjis) { return TakeEdit(sjis); };
   SetEditorSinks(std::move(sinks));
+  // The user's keys and clicks act on the whole text: a text still being
+  // filled in is taken in to its end before the editor sees them.
+  if (editor_) {
+    editor_->installEventFilter(this);
+    editor_->viewport()->installEventFilter(this);
+  }
   Schedule();
+}
+
+bool EditorView::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+      if (Filling()) platform::RunGuarded([this] { FillStep(true); });
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 EditorView::~EditorView() {

@@ -4,7 +4,8 @@
 // user makes in the editor goes back into the document before it is read.
 // A long text is shown from its start at once and taken in to its end over
 // the next turns of the event loop, the editor read-only meanwhile; a command
-// that acts on the editor (ShowDocument) has it take in the rest first.
+// that acts on the editor (ShowDocument), and any key, click or context menu
+// of the user in it, has it take in the rest first.
 #pragma once
 #include <QObject>
 #include <QPointer>
@@ -35,6 +36,9 @@ class EditorView : public QObject {
   // are set up) and after it (scrolling, command states).
   void aboutToShow();
   void shown();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Schedule();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -210,6 +212,23 @@ TEST_F(EditorViewTest, ACommandOnTheEditorOrANewTextEndsTheFilling) {
   EXPECT_EQ(editorWidget_->toPlainText(), "short\n");
   EXPECT_EQ(shown_, 2);
   EXPECT_FALSE(editorWidget_->isReadOnly());
+}
+
+// Select all and copy typed in the editor while a long text is filled in act
+// on the whole text, not on the part taken in so far.
+TEST_F(EditorViewTest, KeysOfTheUserActOnTheWholeTextWhileItIsFilledIn) {
+  const std::string text = LongText("d");
+  SetEditorText(text);
+  view_->ShowDocument();
+  ASSERT_FALSE(view_->ShowsDocument());
+  QGuiApplication::clipboard()->clear();
+  for (const int key : {Qt::Key_A, Qt::Key_C}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QApplication::sendEvent(editorWidget_.get(), &press);
+  }
+  EXPECT_TRUE(view_->ShowsDocument());
+  EXPECT_EQ(shown_, 1);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), EditorTextToView(text));
 }
 
 }  // namespace
