@@ -12,30 +12,16 @@
 // a function whose signature changed no longer compiles.
 #define CURL_DISABLE_TYPECHECK  // the real signatures, not curl's checking macros
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "platform/OnDemand.h"
 
 namespace {
 
-constexpr const char* kLibrary = "libcurl.so.4";
-
 void* Library() {
-  static void* const handle = [] {
-    void* h = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!h) std::fprintf(stderr, "%s could not be loaded: %s\n", kLibrary, dlerror());
-    return h;
-  }();
-  return handle;
-}
-
-// The library's own function F, or nullptr when the library or the function
-// is missing.
-template <class F>
-F Resolve(const char* name) {
-  void* h = Library();
-  return h ? reinterpret_cast<F>(dlsym(h, name)) : nullptr;
+  static void* const library = platform::OpenLibrary("libcurl.so.4");
+  return library;
 }
 
 const char kNotLoaded[] = "libcurl could not be loaded";
@@ -43,7 +29,8 @@ const char kNotLoaded[] = "libcurl could not be loaded";
 }  // namespace
 
 // Looked up once per function, at its first call.
-#define FV_CURL_FUNCTION(name) static const auto real = Resolve<decltype(&name)>(#name)
+#define FV_CURL_FUNCTION(name) \
+  static const auto real = platform::LibraryFunction<decltype(&name)>(Library(), #name)
 
 extern "C" {
 
