@@ -1,5 +1,6 @@
 // The real program started up to its main window: the libraries that only a
-// fetch, a PDF merge or a browser fetch needs are not loaded by a start.
+// fetch, a PDF merge, an archive or a browser fetch needs are not loaded by a
+// start.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,7 +32,7 @@ int WaitExit(pid_t pid, std::chrono::seconds timeout) {
   return -1;
 }
 
-TEST(StartUp, AStartLoadsNeitherLibcurlNorLibqpdfNorTheBrowserEngine) {
+TEST(StartUp, AStartLoadsNoneOfLibcurlLibqpdfLibarchiveAndTheBrowserEngine) {
   TempDir data, runtime, registry, trace;
   fs::create_directories(runtime.path());
   fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
@@ -56,7 +57,7 @@ TEST(StartUp, AStartLoadsNeitherLibcurlNorLibqpdfNorTheBrowserEngine) {
   const std::string log = ReadFile(trace.file("ld." + std::to_string(pid)));
   ASSERT_NE(log.find("libQt6Widgets"), std::string::npos) << "the loader wrote no trace";
   EXPECT_TRUE(fs::exists(data.file("03"))) << "the start-up did not run";
-  for (const char* library : {"libcurl", "libqpdf", "folivant-pdf", "folivant-browser", "WebEngine"})
+  for (const char* library : {"libcurl", "libqpdf", "folivant-pdf", "libarchive", "folivant-browser", "WebEngine"})
     EXPECT_EQ(log.find(library), std::string::npos) << library << " was loaded";
 }
 
