@@ -120,6 +120,8 @@ std::string ViewTextToEditor(const QString& text) {
 }
 
 std::string EditorFormOf(std::string sjis) {
+  // An empty text (the start-up empties the editor) needs no table.
+  if (sjis.empty()) return sjis;
   const KeptCharacters& kept = Kept();
   bool lineEnds = false;  // a lone CR or LF
   const std::size_t n = sjis.size();
