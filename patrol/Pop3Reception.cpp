@@ -229,7 +229,11 @@ bool ReceivePop3Mail(bool offline) {
   if (!failed) Status(page, server + J("への接続を切断しました。"));
   if (page.hideDialog) page.hideDialog();
 
-  if (!page.receivedMailList.SaveToFile(ReceivedMailPath())) {
+  const bool saved = page.receivedMailList.SaveToFile(ReceivedMailPath());
+  // The file holds the mails now; their lines go back to the heap, where the
+  // import that reads the file takes them up again.
+  page.receivedMailList = platform::StringList();
+  if (!saved) {
     // Nothing stored: the IDs stay as they were, so every mail comes again.
     page.receivedMailCount = 0;
     a.receivedIdList = a.messageIdList;
