@@ -1,7 +1,10 @@
 #include "core/EditorView.h"
 
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTimer>
 
 #include "core/ViewHooks.h"
 #include "platform/Dialogs.h"
@@ -10,6 +13,20 @@ namespace {
 EditorView*& Current() {
   static EditorView* current = nullptr;
   return current;
+}
+
+// What the editor takes in at once: the start of a text (more than any
+// window shows) and each further part while a long text is filled in.
+constexpr qsizetype kFirstPart = 64 * 1024;
+constexpr qsizetype kNextPart = 256 * 1024;
+
+// The end of the part of text that starts at from and holds at least size
+// units: the line end that follows (the next part starts with it), or the
+// text's end.
+qsizetype PartEnd(const QString& text, qsizetype from, qsizetype size) {
+  if (text.size() - from <= size) return text.size();
+  const qsizetype eol = text.indexOf(u'\n', from + size);
+  return eol < 0 ? text.size() : eol;
 }
 }  // namespace
 
@@ -20,7 +37,28 @@ EditorView::EditorView(QPlainTextEdit* editor, QObject* parent)
   sinks.changed = [this] { Schedule(); };
   sinks.takeEdit = [this](std::string& sjis) { return TakeEdit(sjis); };
   SetEditorSinks(std::move(sinks));
+  // The user's keys and clicks act on the whole text: a text still being
+  // filled in is taken in to its end before the editor sees them.
+  if (editor_) {
+    editor_->installEventFilter(this);
+    editor_->viewport()->installEventFilter(this);
+  }
   Schedule();
+}
+
+bool EditorView::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::ContextMenu:
+      if (Filling()) platform::RunGuarded([this] { FillStep(true); });
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 EditorView::~EditorView() {
@@ -31,10 +69,13 @@ EditorView::~EditorView() {
 
 QPlainTextEdit* EditorView::editor() const { return editor_; }
 
-bool EditorView::ShowsDocument() const { return editor_ && shown_ == EditorRevision(); }
+bool EditorView::ShowsDocument() const { return editor_ && shown_ == EditorRevision() && !filling_; }
+
+bool EditorView::Filling() const { return editor_ && filling_ && shown_ == EditorRevision(); }
 
 void EditorView::Schedule() {
-  if (queued_ || ShowsDocument()) return;
+  // A text being filled in is finished by its own queued parts.
+  if (queued_ || ShowsDocument() || Filling()) return;
   queued_ = true;
   QMetaObject::invokeMethod(
       this,
@@ -47,6 +88,15 @@ void EditorView::Schedule() {
 
 void EditorView::ShowDocument() {
   if (!editor_ || EditorViewHeld() || ShowsDocument()) return;
+  if (Filling()) {
+    FillStep(true);
+    return;
+  }
+  if (filling_) {
+    filling_ = false;
+    rest_.clear();
+    editor_->setReadOnly(wasReadOnly_);
+  }
   shown_ = EditorRevision();
   // The editor's own change signals would run the command states once per
   // line the decorations touch: they are run once, after the showing.
@@ -54,7 +104,70 @@ void EditorView::ShowDocument() {
   // The old text goes first, so that taking off what decorated it is cheap.
   editor_->clear();
   emit aboutToShow();
-  editor_->setPlainText(EditorTextToView(EditorBufferText()));
+  QString text = EditorTextToView(EditorBufferText());
+  if (text.size() <= kFirstPart) {
+    editor_->setPlainText(text);
+    FinishShowing();
+    return;
+  }
+  // The start at once; the rest part by part, with the event loop turning
+  // between the parts. No edit meanwhile: the text is not whole yet.
+  const qsizetype cut = PartEnd(text, 0, kFirstPart);
+  editor_->setPlainText(text.left(cut));
+  editor_->document()->setModified(false);
+  rest_ = std::move(text);
+  restAt_ = cut;
+  filling_ = true;
+  wasReadOnly_ = editor_->isReadOnly();
+  editor_->setReadOnly(true);
+  FillStep(false);
+}
+
+void EditorView::FillStep(bool whole) {
+  if (!Filling()) return;  // a newer text replaces it when it is shown
+  if (!whole) {
+    // Later, so that the window answers the user between the parts.
+    if (!fillQueued_) {
+      fillQueued_ = true;
+      QTimer::singleShot(0, this, [this] {
+        fillQueued_ = false;
+        platform::RunGuarded([this] { FillPart(); });
+      });
+    }
+    return;
+  }
+  const QSignalBlocker quiet(editor_.data());
+  FillUpTo(rest_.size());
+}
+
+void EditorView::FillPart() {
+  if (!Filling()) return;
+  const QSignalBlocker quiet(editor_.data());
+  FillUpTo(PartEnd(rest_, restAt_, kNextPart));
+}
+
+void EditorView::FillUpTo(qsizetype end) {
+  QTextDocument* doc = editor_->document();
+  // Taken in as the start was: not a step the user can undo.
+  const bool undo = doc->isUndoRedoEnabled();
+  doc->setUndoRedoEnabled(false);
+  QTextCursor cursor(doc);
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(rest_.sliced(restAt_, end - restAt_));
+  doc->setUndoRedoEnabled(undo);
+  doc->setModified(false);
+  restAt_ = end;
+  if (restAt_ < rest_.size()) {
+    FillStep(false);
+    return;
+  }
+  filling_ = false;
+  rest_ = QString();
+  editor_->setReadOnly(wasReadOnly_);
+  FinishShowing();
+}
+
+void EditorView::FinishShowing() {
   editor_->document()->setModified(false);
   if (caretAtEnd_ == shown_) editor_->moveCursor(QTextCursor::End);
   emit shown();

@@ -2,9 +2,14 @@
 // set in the document is shown once control returns to the event loop (one
 // refresh however many texts were set, none while a hold lives); an edit the
 // user makes in the editor goes back into the document before it is read.
+// A long text is shown from its start at once and taken in to its end over
+// the next turns of the event loop, the editor read-only meanwhile; a command
+// that acts on the editor (ShowDocument), and any key, click or context menu
+// of the user in it, has it take in the rest first.
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <cstdint>
 #include <string>
 
@@ -18,7 +23,7 @@ class EditorView : public QObject {
   ~EditorView() override;
 
   QPlainTextEdit* editor() const;
-  // The editor shows the document's present text.
+  // The editor shows the document's present text, all of it.
   bool ShowsDocument() const;
   // Shows the document now when the editor does not show it yet (not while
   // a hold lives). Commands that act on the editor itself call it first.
@@ -32,12 +37,29 @@ class EditorView : public QObject {
   void aboutToShow();
   void shown();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Schedule();
   bool TakeEdit(std::string& sjis);
+  // While a text is filled in: queues taking in its next part, or takes in
+  // all the rest now (whole).
+  void FillStep(bool whole);
+  void FillPart();
+  // Takes in the text up to end; the showing ends with its last part.
+  void FillUpTo(qsizetype end);
+  void FinishShowing();
+  bool Filling() const;
 
   QPointer<QPlainTextEdit> editor_;
   std::uint64_t shown_ = 0;
   std::uint64_t caretAtEnd_ = 0;
   bool queued_ = false;
+  // The part of the shown text the editor has still to take in, from restAt_.
+  QString rest_;
+  qsizetype restAt_ = 0;
+  bool filling_ = false;
+  bool fillQueued_ = false;
+  bool wasReadOnly_ = false;
 };

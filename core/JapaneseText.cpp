@@ -17,6 +17,20 @@ std::string DetectCharsetName(std::string_view text) {
   return {};
 }
 
+namespace {
+
+// Text the converter gives back as it is: 7-bit bytes without the shift and
+// escape codes of JIS, and no "=?" that could open an encoded word.
+bool PassesConverterUnchanged(std::string_view text) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80 || c == 0x0E || c == 0x0F || c == 0x1B) return false;
+  }
+  return text.find("=?") == std::string_view::npos;
+}
+
+}  // namespace
+
 std::string ConvertToShiftJis(std::string_view text, std::string_view charsetName) {
   const char* option = nullptr;
   if (charsetName == "euc-jp" || charsetName == "utf-8" || charsetName.empty())
@@ -25,6 +39,7 @@ std::string ConvertToShiftJis(std::string_view text, std::string_view charsetNam
     option = "-sm";
   if (!option) return std::string(text);
   platform::SetNkfOption(option);
+  if (PassesConverterUnchanged(text)) return std::string(text);
   return platform::NkfConvert(text);
 }
 
@@ -82,8 +97,15 @@ namespace {
 // Byte position of the first half-width kana character; the size when none.
 std::size_t FirstHalfKana(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && !platform::IsHalfKana(static_cast<unsigned char>(text[i])))
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {  // a single byte that is neither kana nor a lead byte
+      ++i;
+      continue;
+    }
+    if (platform::IsHalfKana(c)) break;
     i += platform::SjisCharLen(text, i);
+  }
   return i;
 }
 

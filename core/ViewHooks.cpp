@@ -40,7 +40,8 @@ bool ChangedByEditor(char16_t c) {
 // text made of them alone needs only its line ends made CR LF.
 struct KeptCharacters {
   std::array<bool, 256> single{};
-  std::vector<bool> pair = std::vector<bool>(65536, false);
+  // A byte per pair (not a bit): it is read for every double-byte character.
+  std::vector<unsigned char> pair = std::vector<unsigned char>(65536, 0);
 };
 
 // Marks, for each of `chars` (each followed by LF in `batch`), whether the
@@ -119,6 +120,8 @@ std::string ViewTextToEditor(const QString& text) {
 }
 
 std::string EditorFormOf(std::string sjis) {
+  // An empty text (the start-up empties the editor) needs no table.
+  if (sjis.empty()) return sjis;
   const KeptCharacters& kept = Kept();
   bool lineEnds = false;  // a lone CR or LF
   const std::size_t n = sjis.size();

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/AppState.h"
 #include "core/Helpers.h"
@@ -260,15 +262,19 @@ void RemoveDuplicateDocs() {
   struct Kept {
     std::string name, caption;
   };
-  std::vector<Kept> kept;
+  // A named row stays only when no later row has its name: each name is read
+  // once, and the last row of each name is found through one table.
   const int n = list.RowCount();
+  std::vector<std::string> names(static_cast<std::size_t>(n));
+  std::unordered_map<std::string_view, int> last;
+  last.reserve(names.size());
   for (int i = 0; i < n; ++i) {
-    const std::string name = list.RowName(i);
-    bool later = false;
-    if (!name.empty())
-      for (int j = i + 1; j < n && !later; ++j) later = list.RowName(j) == name;
-    if (!later) kept.push_back(Kept{name, list.RowCaption(i)});
+    names[i] = list.RowName(i);
+    if (!names[i].empty()) last[names[i]] = i;
   }
+  std::vector<Kept> kept;
+  for (int i = 0; i < n; ++i)
+    if (names[i].empty() || last[names[i]] == i) kept.push_back(Kept{names[i], list.RowCaption(i)});
   list.BeginUpdate();
   list.Clear();
   a.docNameList.Clear();

@@ -298,8 +298,12 @@ void JoinBrokenLines(bool breakAtBlank) {
       }
       continue;
     }
-    out.push_back(t[i]);
-    ++i;
+    // Up to the next CR at once: CR and LF are never part of a double-byte
+    // character.
+    const void* cr = std::memchr(t.data() + i + 1, '\r', n - i - 1);
+    const std::size_t next = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - t.data()) : n;
+    out.append(t, i, next - i);
+    i = next;
   }
   App().editStrList.SetText(out);
 }

@@ -205,8 +205,11 @@ bool IsMailEndLine(std::string_view line, std::string_view marker) {
   return marker.size() != 1 || line.size() == 1;
 }
 
-void AppendReceivedMail(platform::StringList& file, const platform::StringList& message) {
-  for (const std::string& line : message) file.Add(!line.empty() && line[0] == '.' ? "." + line : line);
+void AppendReceivedMail(platform::StringList& file, platform::StringList message) {
+  for (std::string& line : message) {
+    if (!line.empty() && line[0] == '.') line.insert(0, 1, '.');
+    file.Add(std::move(line));
+  }
   file.Add("");
   file.Add(".");
 }

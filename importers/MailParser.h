@@ -51,4 +51,4 @@ bool IsMailEndLine(std::string_view line, std::string_view marker);
 
 // Appends one received message to the lines of "ReceivedMail.txt": its lines
 // (a line that begins with "." gets one more "."), an empty line and ".".
-void AppendReceivedMail(platform::StringList& file, const platform::StringList& message);
+void AppendReceivedMail(platform::StringList& file, platform::StringList message);

@@ -1,5 +1,8 @@
 #include "patrol/Pop3Reception.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "core/Status.h"
@@ -10,7 +13,6 @@
 #include "platform/FileIo.h"
 #include "platform/Pop3.h"
 #include "platform/Sjis.h"
-
 
 namespace {
 
@@ -162,27 +164,31 @@ bool ReceivePop3Mail(bool offline) {
   {
     const platform::Pop3Reply uidl = pop.Uidl();
     if (uidl.ok) {
-      for (const platform::Pop3Listing& entry : platform::ParsePop3Listing(uidl.data))
-        for (std::size_t k = 0; k < numbers.size(); ++k)
-          if (numbers[k].number == entry.number && ids[k].empty()) ids[k] = entry.item;
+      // The first non-empty ID the server gives for a number is that message's.
+      std::unordered_map<int, std::string> byNumber;
+      for (platform::Pop3Listing& entry : platform::ParsePop3Listing(uidl.data)) {
+        std::string& id = byNumber[entry.number];
+        if (id.empty()) id = std::move(entry.item);
+      }
+      for (std::size_t k = 0; k < numbers.size(); ++k) {
+        const auto found = byNumber.find(numbers[k].number);
+        if (found != byNumber.end()) ids[k] = found->second;
+      }
     } else if (uidl.failure != platform::Pop3Failure::Refused) {
       failure = uidl;  // no UIDL support (-ERR) only leaves the IDs empty
     }
   }
 
   const bool compare = page.unreadOnly && !a.messageIdList.Empty();
+  // The IDs of the previous reception as they compare, looked up per message.
+  std::unordered_set<std::string> known;
+  if (compare)
+    for (const std::string& entry : a.messageIdList) known.insert(CutId(entry));
   for (int i = 1; i <= n && failure.failure == platform::Pop3Failure::None; ++i) {
     if (Cancelled(page)) break;
     const int number = numbers[i - 1].number;
     const std::string id = CutId(ids[i - 1]);
-    bool read = false;
-    if (compare && !id.empty()) {
-      for (const std::string& known : a.messageIdList)
-        if (CutId(known) == id) {
-          read = true;
-          break;
-        }
-    }
+    const bool read = compare && !id.empty() && known.count(id) > 0;
     if (read) {
       SetLine(page, 2, Counter(i, n) + J("既読"));
       a.receivedIdList.Add(id);
@@ -209,7 +215,7 @@ bool ReceivePop3Mail(bool offline) {
     }
     platform::StringList lines;
     lines.SetText(mail.data);
-    AppendReceivedMail(page.receivedMailList, lines);
+    AppendReceivedMail(page.receivedMailList, std::move(lines));
     if (!id.empty()) a.receivedIdList.Add(id);
   }
 
@@ -223,7 +229,11 @@ bool ReceivePop3Mail(bool offline) {
   if (!failed) Status(page, server + J("への接続を切断しました。"));
   if (page.hideDialog) page.hideDialog();
 
-  if (!page.receivedMailList.SaveToFile(ReceivedMailPath())) {
+  const bool saved = page.receivedMailList.SaveToFile(ReceivedMailPath());
+  // The file holds the mails now; their lines go back to the heap, where the
+  // import that reads the file takes them up again.
+  page.receivedMailList = platform::StringList();
+  if (!saved) {
     // Nothing stored: the IDs stay as they were, so every mail comes again.
     page.receivedMailCount = 0;
     a.receivedIdList = a.messageIdList;
@@ -235,8 +245,9 @@ bool ReceivePop3Mail(bool offline) {
     return true;
   }
   if (Cancelled(page) || failed) {
-    for (const std::string& known : a.messageIdList)
-      if (a.receivedIdList.IndexOf(known) < 0) a.receivedIdList.Add(known);
+    std::unordered_set<std::string> listed(a.receivedIdList.begin(), a.receivedIdList.end());
+    for (const std::string& entry : a.messageIdList)
+      if (listed.insert(entry).second) a.receivedIdList.Add(entry);
   }
   a.messageIdList = a.receivedIdList;
   return true;

@@ -298,6 +298,32 @@ struct Guesser {
     }
   }
 
+  // True when an ASCII byte would change nothing: no candidate is inside a
+  // character and at least two are still in the race.
+  bool AsciiChangesNothing() const {
+    int alive = 0;
+    for (const auto& c : cands) {
+      if (c.stat > 0) return false;
+      if (c.stat == 0) ++alive;
+    }
+    return alive > 1;
+  }
+
+  // The bytes of a text until the code is decided; runs of ASCII that change
+  // nothing are stepped over whole.
+  void Scan(std::string_view text, bool* high = nullptr) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n && !decided;) {
+      if (s[i] < 0x80 && AsciiChangesNothing()) {
+        while (i < n && s[i] < 0x80) ++i;
+        continue;
+      }
+      if (high && s[i] >= 0x80) *high = true;
+      Step(s[i++]);
+    }
+  }
+
   Code Finish() {
     if (!decided) Step(-1);
     if (decided) return result;
@@ -327,6 +353,10 @@ struct Out {
   void Byte(char c) {
     if (pending >= 0) Flush();
     s.push_back(c);
+  }
+  void Bytes(const unsigned char* p, std::size_t n) {
+    if (pending >= 0) Flush();
+    s.append(reinterpret_cast<const char*>(p), n);
   }
   void Code16(std::uint16_t code) {
     if (pending >= 0) Flush();
@@ -403,8 +433,10 @@ struct Decoder {
       const unsigned c = s[i];
       if (c < 0x80) {
         if (mode == JisMode::Ascii && !shiftOut && c > 0x1B) {
-          out.Byte(static_cast<char>(c));
-          ++i;
+          std::size_t j = i + 1;
+          while (j < n && s[j] > 0x1B && s[j] < 0x80) ++j;
+          out.Bytes(s + i, j - i);
+          i = j;
           continue;
         }
         if (c == 0x1B) {
@@ -659,11 +691,7 @@ std::string NkfOption() {
 bool NkfReadsAsShiftJis(std::string_view input) {
   Guesser g{T()};
   bool high = false;
-  for (unsigned char b : input) {
-    high = high || b >= 0x80;
-    g.Step(b);
-    if (g.decided) break;
-  }
+  g.Scan(input, &high);
   return high && g.Finish() == Code::Sjis;
 }
 
@@ -681,11 +709,7 @@ std::string NkfConvert(std::string_view input) {
   for (const auto& seg : segs) {
     if (g.decided) break;
     if (seg.mime) continue;
-    for (unsigned char b : seg.plain) {
-      g.Step(b);
-      if (g.decided) break;
-    }
-    if (g.decided) break;
+    g.Scan(seg.plain);
   }
   const Code guessed = g.Finish();
 

@@ -1,25 +1,53 @@
 #include "platform/PdfMerge.h"
-// libqpdf without its deprecated PointerHolder.
-#define POINTERHOLDER_TRANSITION 4
 
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <exception>
 #include <memory>
 #include <optional>
-#include <string_view>
-#include <vector>
 
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/StringList.h"
+#include "platform/pdf/PdfMerger.h"
 
 namespace platform {
 
 namespace {
+
+const char kModuleName[] = "folivant-pdf.so";
+
+std::string ExecutableFolder() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  const std::string exe(path, static_cast<std::size_t>(n));
+  const std::size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+// The merger module, looked for beside the program, then where the build put
+// it; loaded at the first merge and kept. Empty, with why in errors, when it
+// cannot be loaded.
+MakePdfMergerFunction LoadMerger(std::string& errors) {
+  static std::string loadErrors;
+  static const MakePdfMergerFunction make = []() -> MakePdfMergerFunction {
+    for (const std::string& path : {JoinPath(ExecutableFolder(), kModuleName), std::string(FOLIVANT_PDF_MODULE)}) {
+      void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!module) {
+        loadErrors += std::string("\n") + dlerror();
+        continue;
+      }
+      if (auto* found = reinterpret_cast<MakePdfMergerFunction>(dlsym(module, kMakePdfMergerSymbol)))
+        return found;
+      loadErrors += "\n" + path + ": " + kMakePdfMergerSymbol + " not found";
+    }
+    return nullptr;
+  }();
+  errors = loadErrors;
+  return make;
+}
 
 PdfMergeResult Failed(const std::string& detailUtf8) {
   PdfMergeResult r;
@@ -36,39 +64,21 @@ PdfMergeResult CombinePDFEx(const std::string& listPath, const std::string& outP
   StringList list;
   list.SetText(*listText);
 
-  // Every input stays in memory, with its parsed document, until the output
-  // has been written: the copied pages refer to them.
-  std::vector<std::string> inputs;
-  std::vector<std::unique_ptr<QPDF>> documents;
-  inputs.reserve(list.Count());
-  documents.reserve(list.Count());
+  std::string loadErrors;
+  const MakePdfMergerFunction make = LoadMerger(loadErrors);
+  if (!make) return Failed(std::string(kModuleName) + loadErrors);
   try {
-    QPDF merged;
-    merged.emptyPDF();
-    merged.setSuppressWarnings(true);
-    QPDFPageDocumentHelper target(merged);
+    const std::unique_ptr<PdfMerger> merged(make());
+    std::size_t added = 0;
     for (const std::string& path : list) {
       if (path.empty()) continue;
       std::optional<std::string> data = ReadWholeFile(path);
       if (!data) return Failed(path);
-      inputs.push_back(std::move(*data));
-      auto doc = std::make_unique<QPDF>();
-      doc->setSuppressWarnings(true);
-      doc->processMemoryFile(path.c_str(), inputs.back().data(), inputs.back().size());
-      for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*doc).getAllPages()) target.addPage(page, false);
-      documents.push_back(std::move(doc));
+      merged->Add(path, std::move(*data));
+      ++added;
     }
-    if (documents.empty()) return Failed(listPath);
-
-    QPDFWriter writer(merged);
-    writer.setOutputMemory();
-    writer.setStreamDataMode(qpdf_s_preserve);
-    writer.setObjectStreamMode(qpdf_o_disable);
-    writer.forcePDFVersion("1.2");
-    writer.write();
-    std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-    const std::string_view bytes(reinterpret_cast<const char*>(out->getBuffer()), out->getSize());
-    if (!WriteFileAtomic(outPath, bytes)) return Failed(outPath);
+    if (added == 0) return Failed(listPath);
+    if (!WriteFileAtomic(outPath, merged->Write())) return Failed(outPath);
   } catch (const std::exception& e) {
     return Failed(e.what());
   }

@@ -38,7 +38,9 @@ std::string StringList::Text() const {
 
 void StringList::SetText(std::string_view text) {
   // One line per LF at least: room for CR LF and LF texts in one allocation.
-  lines_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  std::size_t lfs = 0;
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++lfs;
+  lines_.reserve(lfs + 1);
   // The lines held already take the new ones into their own storage, so a
   // list set again and again allocates nothing for the lines that fit.
   std::size_t n = 0;

@@ -22,6 +22,28 @@ TEST(DetectCharsetName, FirstListedNameWins) {
   for (const auto& c : cases) EXPECT_EQ(DetectCharsetName(c.text), c.name) << c.text;
 }
 
+// Plain 7-bit text comes back as the converter would give it, also where it
+// holds what the converter acts on (shift and escape codes, encoded words).
+TEST(ConvertToShiftJis, SevenBitTextComesOutAsTheConverterGivesIt) {
+  const std::string cases[] = {
+      "",
+      "<p>plain text</p>\r\n\ttab ~ \\ | [ ]\r\n",
+      "a=b?c ?= =\r\n",
+      "subject =?ISO-2022-JP?B?GyRCNEE7ehsoQg==?= end",
+      "=?broken",
+      "\x1B$B4A;z\x1B(B after",
+      "\x0E" "123" "\x0F" " shifted",
+      std::string("nul\0inside", 11),
+  };
+  for (const char* charset : {"", "utf-8", "euc-jp", "iso-2022-jp"}) {
+    for (const std::string& text : cases) {
+      ConvertToShiftJis("", charset);  // sets the converter's option for the charset
+      const std::string expected = platform::NkfConvert(text);
+      EXPECT_EQ(ConvertToShiftJis(text, charset), expected) << charset << ": " << text;
+    }
+  }
+}
+
 TEST(ConvertToShiftJis, ChoosesTheConversionByExactName) {
   const std::string euc = "\xB4\xC1\xBB\xFA";  // 漢字 in EUC-JP
   EXPECT_EQ(ConvertToShiftJis(euc, "euc-jp"), J("漢字"));

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +143,92 @@ TEST_F(EditorViewTest, AnEditOfTheUserIsReadBackAndANewTextReplacesIt) {
   QApplication::processEvents();
   EXPECT_EQ(editorWidget_->toPlainText(), "set");
   EXPECT_EQ(EditorText(), "set");
+}
+
+// A text far longer than a window shows: several parts of lines.
+std::string LongText(const std::string& tag) {
+  std::string text;
+  for (int i = 0; text.size() < 900 * 1024; ++i)
+    text += tag + std::to_string(i) + J("行目、表示\と｜の後も続く長い行です。") + std::string(120, 'x') + "\r\n";
+  return text + "last";
+}
+
+// Turns the event loop until the editor shows all of the document.
+bool ShownWhole(EditorView& view) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!view.ShowsDocument() && waited.elapsed() < 120000) QApplication::processEvents();
+  return view.ShowsDocument();
+}
+
+TEST_F(EditorViewTest, ALongTextShowsItsStartAtOnceAndTheRestBeforeItCountsAsShown) {
+  const std::string text = LongText("a");
+  const QString whole = EditorTextToView(text);
+  SetEditorText(text);
+  view_->PlaceCaretAtEndOnShow();
+  view_->ShowDocument();
+  // The start, whole lines of it; no edit meanwhile, and the document answers.
+  const QString start = editorWidget_->toPlainText();
+  EXPECT_FALSE(start.isEmpty());
+  EXPECT_LT(start.size(), whole.size());
+  EXPECT_TRUE(whole.startsWith(start + "\n"));
+  EXPECT_FALSE(view_->ShowsDocument());
+  EXPECT_TRUE(editorWidget_->isReadOnly());
+  EXPECT_EQ(shown_, 0);
+  EXPECT_EQ(EditorText(), text);
+
+  ASSERT_TRUE(ShownWhole(*view_));
+  EXPECT_EQ(editorWidget_->toPlainText(), whole);
+  EXPECT_EQ(shown_, 1);
+  EXPECT_FALSE(editorWidget_->isReadOnly());
+  EXPECT_FALSE(editorWidget_->document()->isUndoAvailable());
+  EXPECT_FALSE(editorWidget_->document()->isModified());
+  EXPECT_EQ(editorWidget_->textCursor().position(), editorWidget_->document()->characterCount() - 1);
+  // An edit after it is read back as ever.
+  editorWidget_->moveCursor(QTextCursor::Start);
+  editorWidget_->insertPlainText("typed");
+  EXPECT_EQ(EditorText(), "typed" + text);
+}
+
+TEST_F(EditorViewTest, ACommandOnTheEditorOrANewTextEndsTheFilling) {
+  editorWidget_->setReadOnly(true);
+  const std::string text = LongText("b");
+  SetEditorText(text);
+  view_->ShowDocument();
+  ASSERT_FALSE(view_->ShowsDocument());
+  // A command that acts on the editor has it take in the rest first.
+  view_->ShowDocument();
+  EXPECT_TRUE(view_->ShowsDocument());
+  EXPECT_EQ(editorWidget_->toPlainText(), EditorTextToView(text));
+  EXPECT_EQ(shown_, 1);
+  EXPECT_TRUE(editorWidget_->isReadOnly()) << "the editor's own setting stays";
+
+  editorWidget_->setReadOnly(false);
+  SetEditorText(LongText("c"));
+  view_->ShowDocument();
+  ASSERT_FALSE(view_->ShowsDocument());
+  SetEditorText("short\r\n");
+  ASSERT_TRUE(ShownWhole(*view_));
+  EXPECT_EQ(editorWidget_->toPlainText(), "short\n");
+  EXPECT_EQ(shown_, 2);
+  EXPECT_FALSE(editorWidget_->isReadOnly());
+}
+
+// Select all and copy typed in the editor while a long text is filled in act
+// on the whole text, not on the part taken in so far.
+TEST_F(EditorViewTest, KeysOfTheUserActOnTheWholeTextWhileItIsFilledIn) {
+  const std::string text = LongText("d");
+  SetEditorText(text);
+  view_->ShowDocument();
+  ASSERT_FALSE(view_->ShowsDocument());
+  QGuiApplication::clipboard()->clear();
+  for (const int key : {Qt::Key_A, Qt::Key_C}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QApplication::sendEvent(editorWidget_.get(), &press);
+  }
+  EXPECT_TRUE(view_->ShowsDocument());
+  EXPECT_EQ(shown_, 1);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), EditorTextToView(text));
 }
 
 }  // namespace

@@ -584,3 +584,21 @@ TEST_F(MainFormTest, OptionDialogOnlyWhenFirstArgumentHoldsOne) {
 }
 
 }  // namespace
+
+// The index buttons keep their whole hint: the short part as the tool tip,
+// the rest (index name and description) as the status tip.
+TEST_F(MainFormTest, IndexButtonsCarryTheirThreePartHints) {
+  ScriptedDialogs dialogs;
+  TMainForm& f = Start();
+  const std::pair<const char*, const char*> hints[] = {
+      {"SpeedButton10", "最後|最後のｲﾝﾃﾞｯｸｽ|最後のインデックスを表示します。"},
+      {"SpeedButton11", "次|次ｲﾝﾃﾞｯｸｽ|次のインデックスを表示します。"},
+      {"SpeedButton12", "前|前ｲﾝﾃﾞｯｸｽ|前のインデックスを表示します。"},
+      {"SpeedButton13", "最初|最初のｲﾝﾃﾞｯｸｽ|最初のインデックスを表示します。"},
+  };
+  for (const auto& [name, hint] : hints) {
+    const QWidget* button = f.findChild<QWidget*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_EQ(button->toolTip() + "|" + button->statusTip(), QString::fromUtf8(hint)) << name;
+  }
+}

@@ -113,6 +113,8 @@ TEST_F(Pop3FaultTest, BadListingsNeitherCrashNorLoseMails) {
       {"lines without an ID", "1\r\n2 \r\n3 id3\r\nx y\r\n4 id4\r\n5 id5\r\n", {"id3", "id4", "id5"}},
       {"duplicate IDs", "1 id1\r\n2 id1\r\n3 id3\r\n4 id4\r\n5 id5\r\n", {"id1", "id1", "id3", "id4", "id5"}},
       {"fewer IDs than mails", "1 id1\r\n", {"id1"}},
+      {"a number listed twice", "1 \r\n1 id1\r\n1 idX\r\n2 id2\r\n3 id3\r\n4 id4\r\n5 id5\r\n",
+       {"id1", "id2", "id3", "id4", "id5"}},
       {"an ID with a NUL byte", std::string("1 i\0d\r\n2 id2\r\n", 14), {"id2"}},
   };
   for (const Case& c : cases) {
