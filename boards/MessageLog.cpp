@@ -61,6 +61,38 @@ class LastPositions {
   std::size_t mask_ = 0;
 };
 
+// The position each record answers (the last position of its parent's
+// number, when that stands after it), or kNone. Numbers that lie close
+// together, as a board's do, are looked up in a table indexed by the number
+// itself: a tenth of the hash table's size, and in the numbers' own order.
+std::vector<std::uint32_t> ParentPositions(const std::vector<std::int64_t>& numbers,
+                                           const std::vector<std::optional<std::int64_t>>& parents) {
+  constexpr std::uint32_t kNone = LastPositions::kNone;
+  const std::size_t n = numbers.size();
+  std::vector<std::uint32_t> parentOf(n, kNone);
+  if (n == 0) return parentOf;
+  const auto [lo, hi] = std::minmax_element(numbers.begin(), numbers.end());
+  const std::int64_t low = *lo, high = *hi;
+  const auto offset = [low](std::int64_t v) { return static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(low); };
+  if (offset(high) < 4 * static_cast<std::uint64_t>(n)) {
+    std::vector<std::uint32_t> table(static_cast<std::size_t>(offset(high)) + 1, kNone);
+    for (std::size_t i = 0; i < n; ++i) table[offset(numbers[i])] = static_cast<std::uint32_t>(i);
+    for (std::size_t m = 0; m < n; ++m) {
+      if (!parents[m] || *parents[m] < low || *parents[m] > high) continue;
+      const std::uint32_t k = table[offset(*parents[m])];
+      if (k != kNone && k > m) parentOf[m] = k;
+    }
+  } else {
+    const LastPositions lastOf(numbers);
+    for (std::size_t m = 0; m < n; ++m) {
+      if (!parents[m]) continue;
+      const std::uint32_t k = lastOf.Of(*parents[m]);
+      if (k != kNone && k > m) parentOf[m] = k;
+    }
+  }
+  return parentOf;
+}
+
 }  // namespace
 
 std::vector<std::size_t> ThreadOrder(const std::vector<std::int64_t>& numbers,
@@ -69,14 +101,13 @@ std::vector<std::size_t> ThreadOrder(const std::vector<std::int64_t>& numbers,
   constexpr std::uint32_t kNone = LastPositions::kNone;
   // The last position of each number: records of one number stand together,
   // and the last of them is the first that the walk from the oldest meets.
-  const LastPositions lastOf(numbers);
+  const std::vector<std::uint32_t> parentOf = ParentPositions(numbers, parents);
   // children[k]: the replies to position k, oldest (highest position) first.
   std::vector<std::uint32_t> firstChild(n, kNone), nextSibling(n, kNone), lastChild(n, kNone);
   std::vector<bool> isReply(n, false);
   for (std::size_t m = n; m-- > 0;) {
-    if (!parents[m]) continue;
-    const std::uint32_t k = lastOf.Of(*parents[m]);
-    if (k == kNone || k <= m) continue;
+    const std::uint32_t k = parentOf[m];
+    if (k == kNone) continue;
     isReply[m] = true;
     if (firstChild[k] == kNone)
       firstChild[k] = static_cast<std::uint32_t>(m);

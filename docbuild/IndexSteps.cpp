@@ -125,7 +125,6 @@ void ConvertSpecialChars() {
     }
     text = std::move(out);
   }
-  App().editStrList.Clear();
   App().editStrList.SetText(text);
 }
 

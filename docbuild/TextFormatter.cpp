@@ -93,15 +93,16 @@ void CutOutRange() {
     int p = PosOf(rs.cutStart, t);
     if (p > 0) start = p + (rs.cutIncludeStart ? 0 : static_cast<std::int64_t>(rs.cutStart.size()));
   }
-  std::string piece;
+  // Views into the text: the piece is loaded without a copy of its own.
+  std::string_view piece;
   auto take = [&](std::int64_t from, std::int64_t to) {  // 1-based, inclusive
     if (to > static_cast<std::int64_t>(t.size())) to = static_cast<std::int64_t>(t.size());
-    if (from < 1 || from > static_cast<std::int64_t>(t.size()) || to < from) return std::string();
-    return t.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
+    if (from < 1 || from > static_cast<std::int64_t>(t.size()) || to < from) return std::string_view();
+    return std::string_view(t).substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
   };
   if (!rs.cutEnd.empty() && rs.cutEnd == rs.cutStart && rs.cutIncludeStart && rs.cutIncludeEnd) {
     // The start text's line, through the CR of its line end.
-    const std::string rest = take(start, end) + "\r\n";
+    const std::string rest = std::string(take(start, end)) + "\r\n";
     const std::size_t cr = rest.find("\r\n");
     piece = take(start, start + static_cast<std::int64_t>(cr));
   } else if (!rs.cutEnd.empty()) {
@@ -115,7 +116,10 @@ void CutOutRange() {
   } else {
     piece = take(start, end);
   }
-  LoadEdit(piece + "\r\n");
+  // As the piece with a CR LF after it would load: the CR LF ends its last
+  // line, or makes an empty line after a line end of its own.
+  LoadEdit(piece);
+  if (piece.empty() || piece.back() == '\r' || piece.back() == '\n') App().editStrList.Add("");
 }
 
 void DeleteRanges(std::string_view startText, std::string_view endText) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include "boards/MessageLog.h"
@@ -105,6 +106,24 @@ TEST(MakeBbsLog, FastThreadOrderEqualsThePlainLoop) {
     }
     ASSERT_EQ(ThreadOrder(nums, parents), PlainThreadOrder(nums, parents)) << "round " << round;
   }
+}
+
+TEST(MakeBbsLog, ThreadOrderAtTheNumbersEnds) {
+  // Numbers close together are looked up by their value, others by hash:
+  // parents beyond the lowest and highest number, and numbers at the ends of
+  // the range, where the distance between them does not fit.
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  using Nums = std::vector<std::int64_t>;
+  using Parents = std::vector<std::optional<std::int64_t>>;
+  const std::pair<Nums, Parents> cases[] = {
+      {{7, 6, 5, 4}, {5, 9, 3, 7}},
+      {{7, 6, 5, 4}, {-kMax, kMax, 4, 6}},
+      {{kMax, 3, 2, -kMax}, {2, kMax, -kMax, std::nullopt}},
+      {{kMax, 5, 1, 0}, {kMax, 0, 5, kMax}},
+      {{0}, {0}},
+  };
+  for (const auto& [nums, parents] : cases)
+    EXPECT_EQ(ThreadOrder(nums, parents), PlainThreadOrder(nums, parents)) << nums.front() << " " << nums.size();
 }
 
 TEST(MakeBbsLog, Blocks) {

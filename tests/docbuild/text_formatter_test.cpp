@@ -28,6 +28,9 @@ TEST_F(SeikeiTest, CutOutRange) {
       {"end not found", {"a", "START b"}, "START", "XYZ", false, false, {" b", ""}},
       {"only an end text", {"a", "b END c"}, "", "END", false, true, {"a", "b END"}},
       {"start text at the very end, excluded", {"abc END"}, "END", "", false, false, {"", ""}},
+      // The piece ends in the CR of a line end; the LF goes with the end text.
+      {"piece ending in a CR", {"START a", "B"}, "START", "\nB", true, false, {"START a", ""}},
+      {"piece ending in a CR, end included", {"START a", "B"}, "START", "a\r", true, true, {"START a", ""}},
       // A backslash inside ソ is no match; the real one further on is.
       {"double-byte aware", {"ソ\\x"}, "\\", "", true, false, {"\\x", ""}},
   };
