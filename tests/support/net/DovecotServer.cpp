@@ -179,7 +179,8 @@ void DovecotServer::AddUser(const std::string& user, const std::string& password
 
 std::string DovecotServer::AddMail(const std::string& user, const std::string& bytes) {
   char name[64];
-  std::snprintf(name, sizeof name, "/new/%010d.M%d.test", 1000000 + ++mailSerial_, mailSerial_);
+  const int serial = ++mailSerial_;
+  std::snprintf(name, sizeof name, "/new/%010d.M%d.test", 1000000 + serial, serial);
   const std::string path = MailDir(user) + name;
   WriteText(path, bytes);
   Own(path);
