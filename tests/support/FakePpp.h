@@ -83,14 +83,10 @@ class FakePpp {
   // "argc|first argument" per call.
   std::string PonLog() const { return ReadFile(dir_.file("pon.log")); }
   std::string PoffLog() const { return ReadFile(dir_.file("poff.log")); }
-  // The poff log once a poff left running has written it (bounded far above
-  // any load).
-  std::string WaitForPoffLog() const {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (PoffLog().empty() && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return PoffLog();
-  }
+  // The pon or poff log once a pon or poff left running has written it
+  // (bounded far above any load).
+  std::string WaitForPonLog() const { return WaitForLog("pon.log"); }
+  std::string WaitForPoffLog() const { return WaitForLog("poff.log"); }
 
   // Writes an executable shell script under the folder.
   void Script(const std::string& name, const std::string& body) {
@@ -101,6 +97,12 @@ class FakePpp {
   }
 
  private:
+  std::string WaitForLog(const char* name) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (ReadFile(dir_.file(name)).empty() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ReadFile(dir_.file(name));
+  }
   static std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";

@@ -119,7 +119,8 @@ TEST_F(PhonebookDialog, ClosingWhileItWaitsHangsUpTheDialAndConnectsNothing) {
     EXPECT_FALSE(d.isVisible());
   });
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(ppp_.PonLog(), "1|isp\n");
+  // The dial was cancelled while its pon may still be starting.
+  EXPECT_EQ(ppp_.WaitForPonLog(), "1|isp\n");
   EXPECT_EQ(ppp_.WaitForPoffLog(), "1|isp\n");
 }
 
