@@ -138,19 +138,32 @@ void LoadDocumentFile(const std::string& path) {
 namespace {
 enum class HtmlOutcome { Converted, Missing, NoData, Empty };
 
-// The cleaned text of the file in text (its lines as they come).
-HtmlOutcome CleanHtml(const std::string& path, int mode, std::string& text) {
+// The cleaned text of a page's bytes in text (its lines as they come).
+HtmlOutcome CleanHtmlPage(std::string_view bytes, int mode, std::string& text) {
   AppState& a = App();
-  if (!platform::FileExists(path)) return HtmlOutcome::Missing;
-  const auto bytes = platform::ReadWholeFile(path);
-  if (!bytes) return HtmlOutcome::Missing;
-  if (bytes->size() < 10) {
+  if (bytes.size() < 10) {
     a.htmlTextList.Clear();
     a.htmlTextList.Add("No Data");
     return HtmlOutcome::NoData;
   }
-  text = CleanHtmlBytes(*bytes, mode);
+  text = CleanHtmlBytes(bytes, mode);
   return text.empty() ? HtmlOutcome::Empty : HtmlOutcome::Converted;
+}
+
+// The cleaned text of the file in text (its lines as they come).
+HtmlOutcome CleanHtml(const std::string& path, int mode, std::string& text) {
+  if (!platform::FileExists(path)) return HtmlOutcome::Missing;
+  const auto bytes = platform::ReadWholeFile(path);
+  if (!bytes) return HtmlOutcome::Missing;
+  return CleanHtmlPage(*bytes, mode, text);
+}
+
+// The cleaning as text (lines ended by CR LF) after an outcome.
+bool ConvertedText(HtmlOutcome outcome, std::string& text) {
+  if (outcome != HtmlOutcome::Converted) return false;
+  text = platform::StringList::WithCrLfLines(std::move(text));
+  if (debugMode) platform::WriteFileAtomic(platform::JoinPath(workDir, "HTMLtest0.txt"), text);
+  return true;
 }
 
 HtmlOutcome CleanHtml(const std::string& path, int mode) {
@@ -169,10 +182,11 @@ int HtmlToText(const std::string& path, int mode) {
 }
 
 bool HtmlToText(const std::string& path, int mode, std::string& text) {
-  if (CleanHtml(path, mode, text) != HtmlOutcome::Converted) return false;
-  text = platform::StringList::WithCrLfLines(std::move(text));
-  if (debugMode) platform::WriteFileAtomic(platform::JoinPath(workDir, "HTMLtest0.txt"), text);
-  return true;
+  return ConvertedText(CleanHtml(path, mode, text), text);
+}
+
+bool HtmlPageToText(std::string_view page, int mode, std::string& text) {
+  return ConvertedText(CleanHtmlPage(page, mode, text), text);
 }
 
 void HtmlFileToEditor(const std::string& path) {

@@ -10,6 +10,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/DateTime.h"
@@ -56,6 +57,8 @@ int HtmlToText(const std::string& path, int mode);
 // place of htmlTextList, which keeps what it held; false where HtmlToText
 // gives 0.
 bool HtmlToText(const std::string& path, int mode, std::string& text);
+// The same for the bytes of a page file already at hand.
+bool HtmlPageToText(std::string_view page, int mode, std::string& text);
 void HtmlFileToEditor(const std::string& path);
 void QuickInstallFile(const std::string& path);
 // Quick-installs each file in turn; with the date-stamp switch on, two

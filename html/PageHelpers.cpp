@@ -1,5 +1,8 @@
 // Small HTML page helpers: reading a page file clean, the title, the charset,
 // table rules, text replacement and tag removal.
+#include <cstdint>
+#include <cstring>
+
 #include "core/Helpers.h"
 #include "html/HtmlScan.h"
 #include "html/HtmlToText.h"
@@ -14,34 +17,75 @@ inline bool KeptControl(unsigned char c) {
   return c == '\t' || c == '\n' || c == 0x0B || c == '\r' || c == 0x1B;
 }
 
-std::string DropControlBytes(std::string_view s) {
-  std::string out;
+inline bool DroppedControl(unsigned char c) { return c < 0x20 && !KeptControl(c); }
+
+// Position of the first control byte at or after from that the cleaning
+// drops, or npos. Eight bytes are tested at once: a word in which no byte is
+// below 0x20 holds none, and pages hold such bytes only in their line ends.
+std::size_t FindDroppedControl(std::string_view s, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  std::size_t i = from;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    // The top bit of a byte below 0x20 survives; a borrow runs only upwards
+    // from such a byte, so no word without one is picked.
+    if (((w - kOnes * 0x20) & ~w & kHighs) == 0) continue;
+    for (std::size_t k = 0; k < 8; ++k)
+      if (DroppedControl(static_cast<unsigned char>(s[i + k]))) return i + k;
+  }
+  for (; i < s.size(); ++i)
+    if (DroppedControl(static_cast<unsigned char>(s[i]))) return i;
+  return npos;
+}
+
+// s without the dropped control bytes; s itself (no copy) when it has none.
+std::string_view DropControlBytes(std::string_view s, std::string& out) {
+  std::size_t at = FindDroppedControl(s, 0);
+  if (at == npos) return s;
+  out.clear();
   out.reserve(s.size());
   std::size_t run = 0;  // start of the bytes kept since the last dropped one
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 || KeptControl(c)) continue;
-    out.append(s.data() + run, i - run);
-    run = i + 1;
+  for (; at != npos; at = FindDroppedControl(s, at + 1)) {
+    out.append(s.data() + run, at - run);
+    run = at + 1;
   }
   out.append(s.data() + run, s.size() - run);
   return out;
 }
 
-std::string RemoveScripts(std::string_view s) {
-  std::string out;
+// s without its SCRIPT elements; s itself (no copy) when it has none.
+std::string_view RemoveScripts(std::string_view s, std::string& out) {
+  std::size_t at = FindForm(s, 0, "<SCRIPT");
+  if (at == npos) return s;
+  out.clear();
   out.reserve(s.size());
   std::size_t i = 0;
-  for (std::size_t at; (at = FindForm(s, i, "<SCRIPT")) != npos; i = PastEndTag(s, at + 7, "</SCRIPT"))
+  for (; at != npos; at = FindForm(s, i, "<SCRIPT")) {
     out.append(s.data() + i, at - i);
+    i = PastEndTag(s, at + 7, "</SCRIPT");
+  }
   out.append(s.data() + i, s.size() - i);
   return out;
 }
 
-// Only the content of each <HTML ...> ... </HTML> part.
-std::string KeepHtmlElements(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
+// Only the content of each <HTML ...> ... </HTML> part; a view into s (no
+// copy) when there is one such part.
+std::string_view KeepHtmlElements(std::string_view s, std::string& out) {
+  std::string_view first;
+  int parts = 0;
+  const auto add = [&](std::string_view part) {
+    if (parts == 0) {
+      first = part;
+    } else {
+      if (parts == 1) {
+        out.reserve(s.size());
+        out.assign(first);
+      }
+      out.append(part);
+    }
+    ++parts;
+  };
   std::size_t i = 0;
   for (;;) {
     std::size_t h = FindForm(s, i, "<HTML");
@@ -51,13 +95,13 @@ std::string KeepHtmlElements(std::string_view s) {
     std::size_t from = g + 1;
     std::size_t e = FindForm(s, from, "</HTML>");
     if (e == npos) {
-      out.append(s.data() + from, s.size() - from);
+      add(s.substr(from));
       break;
     }
-    out.append(s.data() + from, e - from);
+    add(s.substr(from, e - from));
     i = e + 7;
   }
-  return out;
+  return parts > 1 ? std::string_view(out) : first;
 }
 
 // Inside every tag CR, LF and TAB go and runs of blanks become one blank.
@@ -117,9 +161,12 @@ std::string ReadHtmlFileClean(const std::string& path, std::int32_t mode) {
 
 std::string CleanHtmlBytes(std::string_view bytes, std::int32_t mode) {
   if (bytes.empty()) return {};
-  std::string t = DropControlBytes(bytes);
-  t = RemoveScripts(t);
-  if (mode != 2) t = KeepHtmlElements(t);
+  // Each step hands on a view of what it kept, copying only when it took
+  // something out of the middle.
+  std::string dropped, scriptless, kept;
+  std::string_view t = DropControlBytes(bytes, dropped);
+  t = RemoveScripts(t, scriptless);
+  if (mode != 2) t = KeepHtmlElements(t, kept);
   return JoinTagLines(t);
 }
 

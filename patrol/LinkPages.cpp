@@ -64,6 +64,9 @@ int FollowSecondLevel(PatrolState& d, std::size_t i, const TitleFetch& title, co
     if (found.empty()) return result;
     return FetchIntoTempPage(d, title, found, title.webOption);
   }
+  // The chain's fetches write temp.htm and it is written again with the
+  // collected pages: it is read from the file from here on.
+  d.tempPageText.clear();
   platform::StringList collected = a.editStrList;
   std::unordered_set<std::string> fetched{linkUrl};
   for (int pages = 0; !found.empty() && !fetched.count(found) && pages < kMaxChainPages; ++pages) {
@@ -123,7 +126,7 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
     }
     // The page's text goes to its file as it is, unless frame pages are
     // added to it in App().editStrList.
-    if (!HtmlToText(TempPagePath(), 0, d.framePageText)) continue;
+    if (!TempPageToText(d, 0, d.framePageText)) continue;
     d.frameSrcList.Clear();
     getFrameSrc(d, url);
     if (d.frameSrcList.Empty()) {

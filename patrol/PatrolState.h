@@ -65,6 +65,9 @@ struct PatrolState {
   platform::StringList linkPageTextList;
   platform::StringList frameSrcList;
   std::string framePageText;
+  // The text the last HTTP fetch of the web stage wrote to "01/temp.htm",
+  // which is then read from here; empty when the file itself is to be read.
+  std::string tempPageText;
   platform::StringList tagRuleList;
   platform::StringList notUpdatedTitleList;
   platform::StringList collectedForumList;

@@ -54,8 +54,10 @@ std::function<void(TDateTime)>& DefaultPause() {
 }
 
 // The page buffer: the body up to its first zero byte, every line ended by CR LF.
-std::string PageText(const std::string& body) {
-  return platform::StringList::WithCrLfLines(body.substr(0, body.find('\0')));
+std::string PageText(std::string body) {
+  const std::size_t nul = body.find('\0');
+  if (nul != std::string::npos) body.resize(nul);
+  return platform::StringList::WithCrLfLines(std::move(body));
 }
 
 void RemoveFile(const std::string& path) {
@@ -172,7 +174,9 @@ std::string WebFetcher::GetLastModified(const std::string& url, platform::HttpRe
 
 int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& rawUrl,
                              const std::string& loginPassword, const std::string& loginId,
-                             const std::string& outFileName, const std::string& webOption) {
+                             const std::string& outFileName, const std::string& webOption,
+                             std::string* page) {
+  if (page) page->clear();
   TestLogStr("url", platform::MaskUrlUserInfo(rawUrl));
   const std::string url = DecodeCharRefs(rawUrl);
   TestLogStr("url", platform::MaskUrlUserInfo(url));
@@ -238,19 +242,21 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
     }
     if (!failed) {
       ShowFetchStatus();
-      platform::HttpResult page = HTTP2.Get(request);
-      if (!page.ok) {
+      platform::HttpResult response = HTTP2.Get(request);
+      if (!response.ok) {
         failed = true;
-        failure = std::move(page);
+        failure = std::move(response);
       } else {
-        const std::string text = PageText(page.body);
+        std::string text = PageText(std::move(response.body));
         if (!text.empty()) {
           fetchErrorCode = 0;
           result = kFetchDone;
-          if (platform::WriteFileReplacing(outFileName, text))
+          if (platform::WriteFileReplacing(outFileName, text)) {
             ConfirmUpdated(judgement);
-          else
+            if (page) *page = std::move(text);
+          } else {
             TestLogStr("outFileName", "not written: " + outFileName);  // a good page, nothing stored
+          }
         } else {
           RemoveFile(outFileName);
           fetchErrorCode = kFetchFailed;

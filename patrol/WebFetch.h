@@ -96,10 +96,13 @@ class WebFetcher {
   // Fetches url (date macros already expanded) into outFileName (an on-disk
   // path) by the title's kind code, login (the password in its stored form)
   // and web option. 0 fetched (or handed to the browser), 10 not updated,
-  // 9999 failed or cancelled (no file then).
+  // 9999 failed or cancelled (no file then). When page is given, it gets the
+  // text written to outFileName on the plain route, so that the caller need
+  // not read the file back; it is emptied on every other way out.
   int FetchHttpUrl(const std::string& WebKubun, const std::string& url,
                    const std::string& loginPassword, const std::string& loginId,
-                   const std::string& outFileName, const std::string& webOption);
+                   const std::string& outFileName, const std::string& webOption,
+                   std::string* page = nullptr);
   // Copies the local file of a "file:" address into outFileName: 0, or 9999
   // when it cannot be read or written.
   int FetchFileUrl(const std::string& WebKubun, const std::string& url,

@@ -108,17 +108,26 @@ void getFrameSrc(PatrolState& dialog, const std::string& urlSite) {
 int FetchIntoTempPage(PatrolState& dialog, const TitleFetch& title, const std::string& address,
                       const std::string& webOption) {
   const std::string temp = TempPagePath();
-  mkdir(FetchedPageFolder().c_str(), 0755);  // in case it went away during the run
+  // The folder is made again in case it went away during the run, unless the
+  // fetch before could write its page into it.
+  if (dialog.tempPageText.empty()) mkdir(FetchedPageFolder().c_str(), 0755);
   WebFetcher& f = dialog.fetcher;
   f.fetchErrorCode = -9999;
+  dialog.tempPageText.clear();
   // The HTTP fetch writes a page over the file of the fetch before (and
   // removes that file when it brings none); every other way starts without it.
   if (BeginsNoCase(address, "http"))
-    return f.FetchHttpUrl(title.kind, address, title.loginPassword, title.loginId, temp, webOption);
+    return f.FetchHttpUrl(title.kind, address, title.loginPassword, title.loginId, temp, webOption,
+                          &dialog.tempPageText);
   std::remove(temp.c_str());
   if (BeginsNoCase(address, "file"))
     return f.FetchFileUrl(title.kind, address, title.loginPassword, title.loginId, temp, webOption);
   return kFetchFailed;  // no scheme this stage can read
+}
+
+bool TempPageToText(PatrolState& dialog, int htmlMode, std::string& text) {
+  if (dialog.tempPageText.empty()) return HtmlToText(TempPagePath(), htmlMode, text);
+  return HtmlPageToText(dialog.tempPageText, htmlMode, text);
 }
 
 bool FetchFailed(const PatrolState& dialog, int result) {

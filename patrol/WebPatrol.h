@@ -42,6 +42,10 @@ struct TitleFetch {
 // fetchErrorCode is -9999 before the fetch. The fetch's result code.
 int FetchIntoTempPage(PatrolState& dialog, const TitleFetch& title, const std::string& address,
                       const std::string& webOption);
+// The text of temp.htm after a fetch, cleaned by HtmlToText in htmlMode (its
+// lines, each ended by CR LF); the page the HTTP fetch wrote is taken from
+// memory. False where HtmlToText gives 0.
+bool TempPageToText(PatrolState& dialog, int htmlMode, std::string& text);
 // True when the fetch counts as failed (result or fetchErrorCode above 0).
 bool FetchFailed(const PatrolState& dialog, int result);
 // The lower status line's "接続失敗 - " + address (user name and password of

@@ -38,6 +38,23 @@ TEST(ReadHtmlFileClean, CleansBytesScriptsAndTags) {
   EXPECT_EQ(ReadHtmlFileClean(dir.file("open.html"), 1), "<pclass=x>open");
 }
 
+// Control bytes are looked for eight bytes at a time: each one dropped at
+// every offset of a word and of the tail, beside kept ones and bytes of 0x80
+// and above (Shift_JIS, whose top bit must not hide or fake one).
+TEST(CleanHtmlBytes, DropsControlBytesAtEveryOffset) {
+  const std::string base = "ab\x81\x9F\xE0@\xFF\x80 cd\xA0\x7F\r\nef\tgh";
+  for (const char control : {'\x01', '\x1F', '\x0C', '\x1A'}) {
+    for (std::size_t at = 0; at <= base.size(); ++at) {
+      std::string page = base;
+      page.insert(at, 1, control);
+      page.insert(0, 1, control);  // and one more at the start
+      EXPECT_EQ(CleanHtmlBytes(page, 2), base) << int(control) << " at " << at;
+    }
+  }
+  // The kept ones alone: the text comes back as it was.
+  EXPECT_EQ(CleanHtmlBytes("x\ty\x0Bz\x1B$B\r\n12345678", 2), "x\ty\x0Bz\x1B$B\r\n12345678");
+}
+
 TEST(GetHtmlTitle, Cases) {
   EXPECT_EQ(GetHtmlTitle("<TITLE lang=ja>X</TITLE>"), "X");
   EXPECT_EQ(GetHtmlTitle("<title>A &amp; B</title>"), "A &amp; B");

@@ -251,6 +251,8 @@ TEST(WebPatrol, FetchCases) {
          EXPECT_LT(one.find("ONE"), one.find("FRAMED"));
          EXPECT_EQ(one.find(dots), std::string::npos);
          EXPECT_EQ(p.LinkPage("/l2"), "\r\n<body>TWO</body>\r\n");
+         // The page of the last fetch stays in temp.htm as it came, in CR LF lines.
+         EXPECT_EQ(ReadFile(TempPagePath()), "<html>\r\n<body>TWO</body>\r\n</html>\r\n");
        }},
       {"ContinuationCycleEnds",
        {{kFolomyList + "?page=1", Html(A("{U}/heart/?m=pc&a=page_c_topic_list&target_c_commu_id=5&direc=1&page=2", "2"))},
@@ -280,6 +282,7 @@ TEST(WebPatrol, FetchCases) {
        [](Patrol& p) {
          const std::string page = p.LinkPage("/l1");
          ASSERT_NE(page.find("ONE"), std::string::npos);
+         ASSERT_NE(page.find("TWO"), std::string::npos);
          EXPECT_LT(page.find("ONE"), page.find("TWO"));
          EXPECT_EQ(p.LinkPage("/l2"), "");
        }},
