@@ -1,8 +1,5 @@
 #include "platform/BrowserPage.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <QGuiApplication>
 #include <QObject>
 #include <QOpenGLContext>
@@ -10,6 +7,7 @@
 #include <QtGlobal>
 
 #include "platform/FileIo.h"
+#include "platform/OnDemand.h"
 
 // Qt's shared GL context, as the browser engine itself reaches it.
 QT_BEGIN_NAMESPACE
@@ -26,15 +24,6 @@ const char kModuleName[] = "folivant-browser.so";
 std::string& StorageFolder() {
   static std::string folder;
   return folder;
-}
-
-std::string ExecutableFolder() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  const std::string exe(path, static_cast<std::size_t>(n));
-  const std::size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
 
 // The engine wants a GL context shared with Qt's before it loads. Made as
@@ -58,18 +47,8 @@ MakeBrowserEngineFunction LoadEngine() {
   static const MakeBrowserEngineFunction make = []() -> MakeBrowserEngineFunction {
     MakeSharedGlContext();
     std::string errors;
-    for (const std::string& path :
-         {JoinPath(ExecutableFolder(), kModuleName), std::string(FOLIVANT_BROWSER_MODULE)}) {
-      void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!module) {
-        errors += std::string("\n  ") + dlerror();
-        continue;
-      }
-      if (auto* found = reinterpret_cast<MakeBrowserEngineFunction>(
-              dlsym(module, kMakeBrowserEngineSymbol)))
-        return found;
-      errors += "\n  " + path + ": " + kMakeBrowserEngineSymbol + " not found";
-    }
+    if (void* found = ModuleFunction(kModuleName, FOLIVANT_BROWSER_MODULE, kMakeBrowserEngineSymbol, errors))
+      return reinterpret_cast<MakeBrowserEngineFunction>(found);
     qWarning("The browser module %s could not be loaded:%s", kModuleName, errors.c_str());
     return nullptr;
   }();

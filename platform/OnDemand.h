@@ -5,6 +5,8 @@
 #pragma once
 #include <dlfcn.h>
 
+#include <string>
+
 namespace platform {
 
 // Opens the shared library by its soname; nullptr, said on stderr, when it
@@ -17,5 +19,12 @@ template <class F>
 F LibraryFunction(void* library, const char* name) {
   return library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
 }
+
+// A module of the program (a shared object built with it): looked for beside
+// the program, then where the build put it (builtPath); its function named
+// symbol, or nullptr with why, line by line, appended to errors. A module
+// once opened stays loaded.
+void* ModuleFunction(const char* fileName, const char* builtPath, const char* symbol,
+                     std::string& errors);
 
 }  // namespace platform

@@ -1,7 +1,5 @@
 #include "platform/PdfMerge.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <exception>
 #include <memory>
@@ -9,6 +7,7 @@
 
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
+#include "platform/OnDemand.h"
 #include "platform/StringList.h"
 #include "platform/pdf/PdfMerger.h"
 
@@ -18,31 +17,14 @@ namespace {
 
 const char kModuleName[] = "folivant-pdf.so";
 
-std::string ExecutableFolder() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  const std::string exe(path, static_cast<std::size_t>(n));
-  const std::size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
-}
-
 // The merger module, looked for beside the program, then where the build put
 // it; loaded at the first merge and kept. Empty, with why in errors, when it
 // cannot be loaded.
 MakePdfMergerFunction LoadMerger(std::string& errors) {
   static std::string loadErrors;
   static const MakePdfMergerFunction make = []() -> MakePdfMergerFunction {
-    for (const std::string& path : {JoinPath(ExecutableFolder(), kModuleName), std::string(FOLIVANT_PDF_MODULE)}) {
-      void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (!module) {
-        loadErrors += std::string("\n") + dlerror();
-        continue;
-      }
-      if (auto* found = reinterpret_cast<MakePdfMergerFunction>(dlsym(module, kMakePdfMergerSymbol)))
-        return found;
-      loadErrors += "\n" + path + ": " + kMakePdfMergerSymbol + " not found";
-    }
+    if (void* found = ModuleFunction(kModuleName, FOLIVANT_PDF_MODULE, kMakePdfMergerSymbol, loadErrors))
+      return reinterpret_cast<MakePdfMergerFunction>(found);
     return nullptr;
   }();
   errors = loadErrors;

@@ -19,14 +19,17 @@ exec 3> "$runtime/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 # A busy machine can take a while to bring the server up.
-for _ in $(seq 600); do [ -s "$runtime/display" ] && break; sleep 0.1; done
+for _ in $(seq 3000); do [ -s "$runtime/display" ] && break; sleep 0.1; done
 exec 3>&-
 display=":$(head -n1 "$runtime/display")"
 export DISPLAY="$display" XDG_RUNTIME_DIR="$runtime"
 unset QT_QPA_PLATFORM
-for _ in $(seq 600); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 3000); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >/dev/null 2>&1 &
 wm=$!
+# The window manager has to manage the display before the program starts,
+# or the first window comes up without its frame.
+for _ in $(seq 3000); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
 sleep 1
 # Starts the program, waits for its window and closes it through the window
 # manager; the first run also takes the screenshot.
@@ -34,7 +37,9 @@ run_once() {
   (cd "$data" && exec "$bin") &
   app=$!
   # A busy machine can take a while to bring the window up.
-  for _ in $(seq 600); do wmctrl -l 2>/dev/null | grep -q Folivant && break; sleep 0.1; done
+  shown=
+  for _ in $(seq 3000); do wmctrl -l 2>/dev/null | grep -q Folivant && { shown=1; break; }; sleep 0.1; done
+  [ -n "$shown" ] || { echo "the window did not appear" >&2; exit 1; }
   sleep 1
   if [ "${1:-}" = shot ]; then
     xwd -root -silent | convert xwd:- "$shot"
@@ -42,7 +47,7 @@ run_once() {
   fi
   # Asked again every few seconds, in case the first request came before the
   # window was ready for it.
-  for i in $(seq 600); do
+  for i in $(seq 3000); do
     kill -0 "$app" 2>/dev/null || break
     [ $((i % 50)) -eq 1 ] && wmctrl -c Folivant
     sleep 0.1
