@@ -69,9 +69,9 @@ EditorView::~EditorView() {
 
 QPlainTextEdit* EditorView::editor() const { return editor_; }
 
-bool EditorView::ShowsDocument() const { return editor_ && shown_ == EditorRevision() && !filling_; }
+bool EditorView::ShowsDocument() const { return editor_ && shown_ == EditorRevision() && rest_.isNull(); }
 
-bool EditorView::Filling() const { return editor_ && filling_ && shown_ == EditorRevision(); }
+bool EditorView::Filling() const { return editor_ && !rest_.isNull() && shown_ == EditorRevision(); }
 
 void EditorView::Schedule() {
   // A text being filled in is finished by its own queued parts.
@@ -92,9 +92,8 @@ void EditorView::ShowDocument() {
     FillStep(true);
     return;
   }
-  if (filling_) {
-    filling_ = false;
-    rest_.clear();
+  if (!rest_.isNull()) {  // the filling of an older text
+    rest_ = QString();
     editor_->setReadOnly(wasReadOnly_);
   }
   shown_ = EditorRevision();
@@ -117,7 +116,6 @@ void EditorView::ShowDocument() {
   editor_->document()->setModified(false);
   rest_ = std::move(text);
   restAt_ = cut;
-  filling_ = true;
   wasReadOnly_ = editor_->isReadOnly();
   editor_->setReadOnly(true);
   FillStep(false);
@@ -161,7 +159,6 @@ void EditorView::FillUpTo(qsizetype end) {
     FillStep(false);
     return;
   }
-  filling_ = false;
   rest_ = QString();
   editor_->setReadOnly(wasReadOnly_);
   FinishShowing();

@@ -56,10 +56,10 @@ class EditorView : public QObject {
   std::uint64_t shown_ = 0;
   std::uint64_t caretAtEnd_ = 0;
   bool queued_ = false;
-  // The part of the shown text the editor has still to take in, from restAt_.
+  // While a long text is filled in: the whole of it (null otherwise); the
+  // editor has still to take it in from restAt_.
   QString rest_;
   qsizetype restAt_ = 0;
-  bool filling_ = false;
   bool fillQueued_ = false;
   bool wasReadOnly_ = false;
 };

@@ -108,9 +108,8 @@ void getFrameSrc(PatrolState& dialog, const std::string& urlSite) {
 int FetchIntoTempPage(PatrolState& dialog, const TitleFetch& title, const std::string& address,
                       const std::string& webOption) {
   const std::string temp = TempPagePath();
-  // The folder is made again in case it went away during the run, unless the
-  // fetch before could write its page into it.
-  if (dialog.tempPageText.empty()) mkdir(FetchedPageFolder().c_str(), 0755);
+  // The folder is made again in case it went away during the run.
+  mkdir(FetchedPageFolder().c_str(), 0755);
   WebFetcher& f = dialog.fetcher;
   f.fetchErrorCode = -9999;
   dialog.tempPageText.clear();
