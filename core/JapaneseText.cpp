@@ -49,6 +49,8 @@ bool LooksLikeShiftJis(std::string_view text) {
     if (IsShiftJisPair(static_cast<unsigned char>(text[pos]), static_cast<unsigned char>(text[pos + 1]))) {
       if (++pairs >= 5) return true;
       pos += 2;
+    } else if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      pos = platform::AsciiRunEnd(text, pos);  // no pair begins in ASCII
     } else {
       ++pos;
     }
@@ -99,8 +101,8 @@ std::size_t FirstHalfKana(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {  // a single byte that is neither kana nor a lead byte
-      ++i;
+    if (c < 0x80) {  // single bytes that are neither kana nor lead bytes
+      i = platform::AsciiRunEnd(text, i);
       continue;
     }
     if (platform::IsHalfKana(c)) break;

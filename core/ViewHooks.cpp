@@ -1,6 +1,7 @@
 #include "core/ViewHooks.h"
 
 #include <QString>
+#include <algorithm>
 #include <array>
 
 #include "platform/Codec.h"
@@ -40,6 +41,7 @@ bool ChangedByEditor(char16_t c) {
 // text made of them alone needs only its line ends made CR LF.
 struct KeptCharacters {
   std::array<bool, 256> single{};
+  bool printableAscii = false;  // every byte 0x20-0x7E kept
   // A byte per pair (not a bit): it is read for every double-byte character.
   std::vector<unsigned char> pair = std::vector<unsigned char>(65536, 0);
 };
@@ -89,6 +91,7 @@ const KeptCharacters& Kept() {
     CheckBatch(batch, chars, [&](std::size_t i) {
       k.pair[static_cast<unsigned char>(chars[i][0]) << 8 | static_cast<unsigned char>(chars[i][1])] = true;
     });
+    k.printableAscii = std::all_of(k.single.begin() + 0x20, k.single.begin() + 0x7F, [](bool b) { return b; });
     return k;
   }();
   return kept;
@@ -140,6 +143,8 @@ std::string EditorFormOf(std::string sjis) {
     } else if (platform::IsSjisLead(c)) {
       if (i + 1 >= n || !kept.pair[c << 8 | static_cast<unsigned char>(sjis[i + 1])]) return ThroughEditor(sjis);
       i += 2;
+    } else if (kept.printableAscii && c >= 0x20 && c < 0x7F) {
+      i = platform::PrintableAsciiRunEnd(sjis, i);
     } else {
       if (!kept.single[c]) return ThroughEditor(sjis);
       ++i;
@@ -187,6 +192,13 @@ void SetEditorText(std::string sjis) {
   Local().editor = EditorFormOf(std::move(sjis));
   ++Local().revision;
   if (Editor().changed) Editor().changed();
+}
+
+std::string ExchangeEditorText(std::string sjis) {
+  EditorText();
+  std::string old = std::move(Local().editor);
+  SetEditorText(std::move(sjis));
+  return old;
 }
 
 std::uint64_t EditorRevision() { return Local().revision; }

@@ -23,6 +23,9 @@ class QString;
 // the editor first.
 const std::string& EditorText();
 void SetEditorText(std::string sjis);
+// Sets the document and gives back the one it replaces (with the user's
+// edit taken in), without a copy of either.
+std::string ExchangeEditorText(std::string sjis);
 // Grows with every text set; the view compares it with the text it shows.
 std::uint64_t EditorRevision();
 // The document as it stands, without asking the view for an edit.

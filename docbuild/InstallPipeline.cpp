@@ -293,7 +293,6 @@ int InstallDocument(int installMode) {
 
   // 3. Header time.
   SetBusyCursor(true);
-  const std::string textBefore = EditorText();
   const std::string headerTime = platform::FormatDateTime("yyyy/mm/dd hh:nn ", platform::Now());
 
   // 4. Title.
@@ -357,8 +356,9 @@ int InstallDocument(int installMode) {
   }
   Index(mode);
 
-  // 13-14. Back into the editor.
-  SetEditorText(a.editStrList.Text());
+  // 13-14. Back into the editor; what it held comes back if no document is
+  // made (nothing between the dialog and here sets it).
+  std::string textBefore = ExchangeEditorText(a.editStrList.Text());
   ShowStatus(J("ファイル処理中") + "(" + a.currentTitle + ")" + J("・・・・"));
 
   // 15. A mail for the combined document.
@@ -427,7 +427,7 @@ int InstallDocument(int installMode) {
       ShowStatus(failed);
       ReportFailure(failed, message, platform::Utf8ToSjis(p.pdbPath), J("エラー"));
       // Nothing was made: the editor gets back what it held and no row is listed.
-      SetEditorText(textBefore);
+      SetEditorText(std::move(textBefore));
       return finish();
     }
     if (a.NotForPalm == "0") platform::SetHotSyncInstallFlag(a.currentUserId);

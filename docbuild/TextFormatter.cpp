@@ -183,6 +183,18 @@ void TrimLineEnds(bool addBlank) {
   }
 }
 
+namespace {
+
+// Whether two bytes of text are followed at once by the same two bytes: a
+// run of a repeated pair needs that somewhere, whatever the characters are.
+bool HasRepeatedPair(std::string_view text) {
+  for (std::size_t i = 0; i + 4 <= text.size(); ++i)
+    if (text[i] == text[i + 2] && text[i + 1] == text[i + 3]) return true;
+  return false;
+}
+
+}  // namespace
+
 void ShortenLineRows() {
   const RunSettings& rs = Run();
   const PieceSet marks(rs.lineString2);
@@ -196,6 +208,7 @@ void ShortenLineRows() {
     const std::string_view tv = LeadingBlanksTrimmed(line);
     const std::int64_t L = static_cast<std::int64_t>(tv.size());
     if (L <= 2 * static_cast<std::int64_t>(rs.lineStrLength)) continue;
+    if (!HasRepeatedPair(tv)) continue;  // no run of a pair anywhere
 
     runs.clear();
     std::size_t p = 0;

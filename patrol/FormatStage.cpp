@@ -127,7 +127,7 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
     if (marker) lines.Insert(0, J("■Qu■") + RemoveSpacesIfPadded(sectionTitle));
     lines.Insert(0, rule);
     Run().hasLinkPageSections = marker;
-    for (std::string& line : lines) state.linkPageTextList.Add(std::move(line));
+    state.linkPageTextList.AddLinesOf(lines);
   }
 }
 
@@ -191,7 +191,7 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
   DeleteWebRanges(1, titleIndex);
   a.editStrList.Insert(0, "");
   a.editStrList.Insert(0, At(state.webUrlList, row));
-  for (std::string& line : a.editStrList) state.linkPageTextList.Add(std::move(line));
+  state.linkPageTextList.AddLinesOf(a.editStrList);
 
   const bool community = Begins(kind, "folomy") || Begins(kind, "mixi") || Begins(kind, "BusinessSpace");
   if (At(state.webFollowLinksList, row) == "1" && (!community || title == J("folomy_会議室")))

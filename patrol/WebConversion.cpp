@@ -27,6 +27,12 @@ void TraceLength(const char* step, std::size_t length) {
   TestLogInt(std::string(step) + "MainForm->editStrList->Text.Length()", static_cast<std::int32_t>(length));
 }
 
+bool SaveWorkText(std::string_view text, const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) ::mkdir(path.substr(0, slash).c_str(), 0755);
+  return platform::WriteFileReplacing(path, text);
+}
+
 }  // namespace
 
 void ShowTextInView(std::string text) {
@@ -35,9 +41,7 @@ void ShowTextInView(std::string text) {
 }
 
 bool SaveWorkLines(const platform::StringList& lines, const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) ::mkdir(path.substr(0, slash).c_str(), 0755);
-  return platform::WriteFileReplacing(path, lines.Text());
+  return SaveWorkText(lines.Text(), path);
 }
 
 void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex) {
@@ -88,9 +92,9 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
 
   // 8-9. Shown, and kept as the pre-format text.
   ShowStatus(J("画面更新中・・・・"));
-  ShowTextInView(std::move(result));
+  ShowTextInView(result);
   ShowStatus(J("ファイル保存中・・・・"));
-  SaveWorkLines(a.editStrList, PreFormatPath(title, linkIndex));
+  SaveWorkText(result, PreFormatPath(title, linkIndex));
   ShowStatus(J("ファイル保存終了"));
 }
 

@@ -2,6 +2,8 @@
 // text steps over whole characters through these helpers.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,35 @@ inline std::size_t SjisCharLen(std::string_view s, std::size_t i) {
                                      static_cast<unsigned char>(s[i + 1])))
     return 2;
   return 1;
+}
+
+// The end of the run of bytes below 0x80 that starts at from (s.size() when
+// it runs to the end). Such bytes are single-byte characters that begin no
+// pair: long ASCII runs are stepped over eight bytes at a time.
+inline std::size_t AsciiRunEnd(std::string_view s, std::size_t from) {
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::size_t i = from;
+  for (std::uint64_t w; i + 8 <= s.size(); i += 8) {
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & kHighs) break;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
+// The same for printable ASCII (0x20-0x7E): no control byte, no DEL.
+inline std::size_t PrintableAsciiRunEnd(std::string_view s, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  std::size_t i = from;
+  for (std::uint64_t w; i + 8 <= s.size(); i += 8) {
+    std::memcpy(&w, s.data() + i, 8);
+    // No top bit; none below 0x20 (the borrow of the subtraction shows the
+    // lowest such byte); none 0x7F (the only byte the addition carries into
+    // the top bit when no top bit is set).
+    if ((w & kHighs) || ((w - 0x20 * kOnes) & ~w & kHighs) || ((w + kOnes) & kHighs)) break;
+  }
+  while (i < s.size() && s[i] >= 0x20 && s[i] < 0x7F) ++i;
+  return i;
 }
 
 // Calls f(position, length) for every character of s, in order.

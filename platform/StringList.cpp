@@ -7,36 +7,127 @@
 
 namespace platform {
 
+namespace {
+
+bool HasLineEnd(std::string_view line) {
+  return std::memchr(line.data(), '\r', line.size()) || std::memchr(line.data(), '\n', line.size());
+}
+
+// Calls f with each line of a text whose every line ends in CR LF and holds
+// no other CR or LF.
+template <class F>
+void ForEachCrLfLine(std::string_view text, F&& f) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+    f(std::string_view(p, static_cast<std::size_t>(cr - p)));
+    p = cr + 2;
+  }
+}
+
+}  // namespace
+
+void StringList::SplitText() const {
+  std::size_t n = 0;
+  ForEachCrLfLine(text_, [this, &n](std::string_view line) {
+    if (n < lines_.size())
+      lines_[n].assign(line);
+    else
+      lines_.emplace_back(line);
+    ++n;
+  });
+  lines_.resize(n);
+  asText_ = false;
+  std::string().swap(text_);
+}
+
+void StringList::Clear() {
+  lines_.clear();
+  text_.clear();
+  asText_ = false;
+}
+
+void StringList::Add(std::string line) {
+  if (asText_ && !HasLineEnd(line)) {
+    text_ += line;
+    text_ += "\r\n";
+    return;
+  }
+  Lines().push_back(std::move(line));
+}
+
+void StringList::AddLinesOf(const StringList& other) {
+  if (this == &other) {
+    const StringList copy = other;
+    AddLinesOf(copy);
+    return;
+  }
+  // Lines of their own with line ends in them keep this a list of lines.
+  const bool asText = (asText_ || lines_.empty()) &&
+                      (other.asText_ || std::none_of(other.lines_.begin(), other.lines_.end(),
+                                                     [](const std::string& l) { return HasLineEnd(l); }));
+  if (asText) {
+    if (!asText_) {
+      lines_.clear();
+      text_.clear();
+      asText_ = true;
+    }
+    other.AppendText(text_);
+    return;
+  }
+  const std::vector<std::string>& add = other.Lines();
+  std::vector<std::string>& lines = Lines();
+  lines.insert(lines.end(), add.begin(), add.end());
+}
+
 void StringList::Insert(std::size_t index, std::string line) {
+  std::vector<std::string>& lines_ = Lines();
   if (index > lines_.size()) index = lines_.size();
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
 }
 
 void StringList::Delete(std::size_t index) {
+  std::vector<std::string>& lines_ = Lines();
   if (index < lines_.size()) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 int StringList::IndexOf(std::string_view line) const {
+  const std::vector<std::string>& lines_ = Lines();
   for (std::size_t i = 0; i < lines_.size(); ++i)
     if (lines_[i] == line) return static_cast<int>(i);
   return -1;
 }
 
-void StringList::Sort() { std::sort(lines_.begin(), lines_.end()); }
+void StringList::Sort() { std::sort(begin(), end()); }
 
 std::string StringList::Text() const {
-  std::size_t n = 0;
-  for (const auto& l : lines_) n += l.size() + 2;
+  if (asText_) return text_;
   std::string out;
-  out.reserve(n);
+  AppendText(out);
+  return out;
+}
+
+void StringList::AppendText(std::string& out) const {
+  if (asText_) {
+    out += text_;
+    return;
+  }
+  std::size_t n = out.size();
+  for (const auto& l : lines_) n += l.size() + 2;
+  // Appending again and again grows the text by doubling, not by each piece.
+  if (n > out.capacity()) out.reserve(std::max(n, 2 * out.capacity()));
   for (const auto& l : lines_) {
     out += l;
     out += "\r\n";
   }
-  return out;
 }
 
 void StringList::SetText(std::string_view text) {
+  if (asText_) {
+    asText_ = false;
+    std::string().swap(text_);
+  }
   // One line per LF at least: room for CR LF and LF texts in one allocation.
   std::size_t lfs = 0;
   for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++lfs;
@@ -56,10 +147,22 @@ void StringList::SetText(std::string_view text) {
 
 std::string StringList::WithCrLfLines(std::string text) {
   // Already every line end a CR LF and the last line ended: nothing to copy.
+  // So it is when every LF follows a CR and there are as many CRs as LFs.
   bool plain = text.empty() || text.back() == '\n';
-  for (std::size_t i = 0; plain && i < text.size(); ++i) {
-    if (text[i] == '\r') plain = i + 1 < text.size() && text[i + 1] == '\n' && (++i, true);
-    else if (text[i] == '\n') plain = false;
+  if (plain) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    std::size_t lfs = 0, crs = 0;
+    for (const char* p = begin; plain && p != end; ++p, ++lfs) {
+      p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      if (!p) break;
+      plain = p != begin && p[-1] == '\r';
+    }
+    for (const char* p = begin; plain && p != end; ++p, ++crs) {
+      p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+      if (!p) break;
+    }
+    plain = plain && lfs == crs;
   }
   if (plain) return text;
   std::string out;
@@ -74,14 +177,17 @@ std::string StringList::WithCrLfLines(std::string text) {
 bool StringList::LoadFromFile(const std::string& path) {
   auto data = ReadWholeFile(path);
   if (!data) {
-    lines_.clear();
+    Clear();
     return false;
   }
-  SetText(*data);
+  // The lines held keep their storage for the split, when one comes.
+  text_ = WithCrLfLines(std::move(*data));
+  asText_ = true;
   return true;
 }
 
 bool StringList::SaveToFile(const std::string& path, unsigned mode) const {
+  if (asText_) return WriteFileAtomic(path, text_, mode);
   return WriteFileAtomic(path, Text(), mode);
 }
 

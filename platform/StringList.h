@@ -42,28 +42,38 @@ class StringList {
   StringList() = default;
   explicit StringList(std::vector<std::string> lines) : lines_(std::move(lines)) {}
 
-  std::size_t Count() const { return lines_.size(); }
-  bool Empty() const { return lines_.empty(); }
-  void Clear() { lines_.clear(); }
-  void Add(std::string line) { lines_.push_back(std::move(line)); }
+  std::size_t Count() const { return Lines().size(); }
+  bool Empty() const { return asText_ ? text_.empty() : lines_.empty(); }
+  void Clear();
+  void Add(std::string line);
+  // Adds the lines of other after the last line.
+  void AddLinesOf(const StringList& other);
   void Insert(std::size_t index, std::string line);
   void Delete(std::size_t index);
   // -1 when absent; exact comparison.
   int IndexOf(std::string_view line) const;
   void Sort();
 
-  std::string& operator[](std::size_t i) { return lines_[i]; }
-  const std::string& operator[](std::size_t i) const { return lines_[i]; }
-  std::vector<std::string>& Lines() { return lines_; }
-  const std::vector<std::string>& Lines() const { return lines_; }
-  auto begin() { return lines_.begin(); }
-  auto end() { return lines_.end(); }
-  auto begin() const { return lines_.begin(); }
-  auto end() const { return lines_.end(); }
-  bool operator==(const StringList&) const = default;
+  std::string& operator[](std::size_t i) { return Lines()[i]; }
+  const std::string& operator[](std::size_t i) const { return Lines()[i]; }
+  std::vector<std::string>& Lines() {
+    if (asText_) SplitText();
+    return lines_;
+  }
+  const std::vector<std::string>& Lines() const {
+    if (asText_) SplitText();
+    return lines_;
+  }
+  auto begin() { return Lines().begin(); }
+  auto end() { return Lines().end(); }
+  auto begin() const { return Lines().begin(); }
+  auto end() const { return Lines().end(); }
+  bool operator==(const StringList& other) const { return Lines() == other.Lines(); }
 
   // Every line followed by CR LF.
   std::string Text() const;
+  // Appends Text() to out.
+  void AppendText(std::string& out) const;
   // Splits at CR LF, lone CR and lone LF. A final line end adds no empty line.
   void SetText(std::string_view text);
   // The text as SetText and Text would give it back: every line end CR LF,
@@ -76,7 +86,15 @@ class StringList {
   bool SaveToFile(const std::string& path, unsigned mode = 0644) const;
 
  private:
-  std::vector<std::string> lines_;
+  // A list read from a file or built by adding whole lists is held as its
+  // text (CR LF after every line, no line holding a CR or LF of its own)
+  // until a line is wanted: text in and text out then cost a copy, not a
+  // split and a join.
+  void SplitText() const;
+
+  mutable std::vector<std::string> lines_;
+  mutable std::string text_;
+  mutable bool asText_ = false;
 };
 
 }  // namespace platform

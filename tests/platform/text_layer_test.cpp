@@ -90,6 +90,51 @@ TEST(StringList, SetAgainGivesWhatAFreshListGives) {
   }
 }
 
+// A list read from a file or built from whole lists answers every call as a
+// list of the same lines would, also when a line added later holds a line
+// end of its own.
+TEST(StringList, ReadOrJoinedListsActAsLists) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("x.txt");
+  const std::vector<std::string> texts = {"", "a\r\nb", "a\rb\n\nc\r\n", J("表\\") + "\r\n" + std::string(40, 'x')};
+  for (const std::string& text : texts) {
+    ASSERT_TRUE(platform::WriteFileReplacing(path, text));
+    const auto loaded = [&] {
+      StringList l;
+      EXPECT_TRUE(l.LoadFromFile(path));
+      return l;
+    };
+    StringList model;
+    model.SetText(text);
+    EXPECT_EQ(loaded().Text(), model.Text()) << text;
+    EXPECT_EQ(loaded().Count(), model.Count()) << text;
+    EXPECT_EQ(loaded().Empty(), model.Empty()) << text;
+    EXPECT_EQ(loaded(), model) << text;
+    // Adding lines, one with a line end inside, then a list in the same way.
+    for (const std::string& extra : {std::string("plain"), std::string("in\r\nside")}) {
+      StringList l = loaded(), m = model;
+      l.Add(extra);
+      m.Add(extra);
+      l.AddLinesOf(m);
+      m.AddLinesOf(StringList(m));
+      EXPECT_EQ(l.Lines(), m.Lines()) << text << extra;
+      EXPECT_EQ(l.Text(), m.Text()) << text << extra;
+    }
+    StringList joined;
+    joined.AddLinesOf(loaded());
+    joined.AddLinesOf(model);
+    joined.Insert(1, "i");
+    StringList expect = model;
+    for (const std::string& line : model) expect.Add(line);
+    expect.Insert(1, "i");
+    EXPECT_EQ(joined, expect) << text;
+    // Saved as read.
+    StringList l = loaded();
+    ASSERT_TRUE(l.SaveToFile(dir.file("y.txt")));
+    EXPECT_EQ(platform::ReadWholeFile(dir.file("y.txt")).value_or("?"), model.Text()) << text;
+  }
+}
+
 TEST(DiskName, LongJapaneseNameStaysWithin255BytesAndApart) {
   std::string a, b;
   for (int i = 0; i < 100; ++i) a += J("日");  // 200 CP932 bytes, 300 UTF-8 bytes
