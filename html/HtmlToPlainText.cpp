@@ -54,20 +54,14 @@ std::string JoinLines(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   const std::size_t n = s.size();
-  std::size_t i = 0, run = 0;
-  auto flush = [&] { out.append(s.data() + run, i - run); };
+  std::size_t i = 0;
+  std::size_t pre = FindForm(s, 0, "<PRE");  // the next <PRE at or after i
   while (i < n) {
-    char c = s[i];
-    if (c == '\n') {
-      flush();
-      run = ++i;
-    } else if (c == '\r' && i + 1 < n && s[i + 1] == '\n') {
-      flush();
-      i += 2;
-      run = i;
-    } else if (c == '<' && FormAt(s, i, "<PRE")) {
-      flush();
-      std::size_t g = FindByte(s, i + 4, '>');
+    const std::size_t lf = FindByte(s, i, '\n');
+    if (pre != npos && pre < i) pre = FindForm(s, i, "<PRE");
+    if (pre != npos && (lf == npos || pre < lf)) {
+      out.append(s.data() + i, pre - i);
+      std::size_t g = FindByte(s, pre + 4, '>');
       if (g == npos) return out;  // an unfinished <PRE ends the text
       i = g + 1;
       std::size_t e = FindForm(s, i, "</PRE>");
@@ -77,12 +71,16 @@ std::string JoinLines(std::string_view s) {
       }
       out.append(s.data() + i, e - i);
       i = e + 6;
-      run = i;
-    } else {
-      ++i;
+      continue;
     }
+    if (lf == npos) {
+      out.append(s.data() + i, n - i);
+      break;
+    }
+    // The LF goes, and the CR before it (a lone CR stays).
+    out.append(s.data() + i, (lf > i && s[lf - 1] == '\r' ? lf - 1 : lf) - i);
+    i = lf + 1;
   }
-  flush();
   return out;
 }
 
@@ -119,6 +117,8 @@ std::string RemoveComments(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   return ScanTags(s, out, [&](std::size_t i) -> std::size_t {
+    const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+    if (next != '!' && (next & 0xDF) != 'C') return npos;
     if (FormAt(s, i, "<!..")) {
       std::size_t e = FindForm(s, i + 4, "..>");
       return e == npos ? s.size() : e + 3;
@@ -147,6 +147,8 @@ std::string RemoveInvisible(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   return ScanTags(s, out, [&](std::size_t i) -> std::size_t {
+    const char next = i + 1 < s.size() ? static_cast<char>(s[i + 1] & 0xDF) : '\0';
+    if (next != 'S' && next != 'X' && next != 'N') return npos;
     for (const Invisible& v : kInvisible)
       if (FormAt(s, i, v.start)) return PastEndTag(s, i + v.searchFrom, v.end);
     return npos;
@@ -159,6 +161,8 @@ std::string ListItemsAndTitle(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 64);
   return ScanTags(s, out, [&](std::size_t i) -> std::size_t {
+    const char next = i + 1 < s.size() ? static_cast<char>(s[i + 1] & 0xDF) : '\0';
+    if (next != 'L' && next != 'D' && next != 'T') return npos;
     if (FormAt(s, i, "<LI>") || FormAt(s, i, "<DT>") || FormAt(s, i, "<DD>")) {
       out += kCrLf;
       return i + 4;
@@ -226,12 +230,32 @@ std::size_t AnchorEnd(std::string_view s, std::size_t i) {
   return p;
 }
 
+// For each byte that can follow a '<', the rules whose second byte it
+// matches, in the order of the table.
+struct RulesByByte {
+  std::array<std::array<unsigned char, std::size(kTagRules) + 1>, 256> rules{};  // ended by 255
+  RulesByByte() {
+    for (int c = 0; c < 256; ++c) {
+      std::size_t k = 0;
+      for (std::size_t r = 0; r < std::size(kTagRules); ++r) {
+        const char f = kTagRules[r].form[1];
+        const bool letter = f >= 'A' && f <= 'Z';
+        if (letter ? (c & 0xDF) == f : c == static_cast<unsigned char>(f)) rules[c][k++] = static_cast<unsigned char>(r);
+      }
+      rules[c][k] = 255;
+    }
+  }
+};
+
 std::string ConvertTags(std::string_view s, std::int32_t linkMode, std::int32_t hrWidth) {
+  static const RulesByByte byByte;
   const std::string& bar = J("━");
   std::string out;
   out.reserve(s.size() + 64);
   return ScanTags(s, out, [&](std::size_t i) -> std::size_t {
-    for (const TagRule& r : kTagRules) {
+    const unsigned char next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+    for (const unsigned char* k = byByte.rules[next].data(); *k != 255; ++k) {
+      const TagRule& r = kTagRules[*k];
       if (!FormAt(s, i, r.form)) continue;
       const bool lineStart = EndsInCrLf(out);
       if (r.put == Put::BreakUnlessLineStart && lineStart) break;  // removed as a tag
