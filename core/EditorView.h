@@ -9,7 +9,7 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
-#include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -47,8 +47,9 @@ class EditorView : public QObject {
   // all the rest now (whole).
   void FillStep(bool whole);
   void FillPart();
-  // Takes in the text up to end; the showing ends with its last part.
-  void FillUpTo(qsizetype end);
+  // Takes in the document's text up to byte end; the showing ends with its
+  // last part.
+  void FillUpTo(std::size_t end);
   void FinishShowing();
   bool Filling() const;
 
@@ -56,10 +57,10 @@ class EditorView : public QObject {
   std::uint64_t shown_ = 0;
   std::uint64_t caretAtEnd_ = 0;
   bool queued_ = false;
-  // While a long text is filled in: the whole of it (null otherwise); the
-  // editor has still to take it in from restAt_.
-  QString rest_;
-  qsizetype restAt_ = 0;
+  // While a long text is filled in: the editor has still to take in the
+  // document's text from byte fillAt_ (the start of a line end) on.
+  bool filling_ = false;
+  std::size_t fillAt_ = 0;
   bool fillQueued_ = false;
   bool wasReadOnly_ = false;
 };
