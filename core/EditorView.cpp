@@ -20,7 +20,7 @@ EditorView*& Current() {
 // text (more than any window shows) and each further part while a long text
 // is filled in.
 constexpr std::size_t kFirstPart = 64 * 1024;
-constexpr std::size_t kNextPart = 256 * 1024;
+constexpr std::size_t kNextPart = 512 * 1024;
 
 // The end of the part of the document's text that starts at from (the start
 // of a line) and holds at least size bytes: the line end that follows (the
@@ -83,17 +83,20 @@ void EditorView::Schedule() {
       this,
       [this] {
         queued_ = false;
-        platform::RunGuarded([this] { ShowDocument(); });
+        platform::RunGuarded([this] { Refresh(); });
       },
       Qt::QueuedConnection);
 }
 
 void EditorView::ShowDocument() {
   if (!editor_ || EditorViewHeld() || ShowsDocument()) return;
-  if (Filling()) {
-    FillStep(true);
-    return;
-  }
+  // A command acts on the whole text: what is not taken in yet goes in now.
+  if (!Filling()) Refresh();
+  FillStep(true);
+}
+
+void EditorView::Refresh() {
+  if (!editor_ || EditorViewHeld() || ShowsDocument() || Filling()) return;
   if (filling_) {  // the filling of an older text
     filling_ = false;
     editor_->setReadOnly(wasReadOnly_);

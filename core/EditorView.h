@@ -25,8 +25,9 @@ class EditorView : public QObject {
   QPlainTextEdit* editor() const;
   // The editor shows the document's present text, all of it.
   bool ShowsDocument() const;
-  // Shows the document now when the editor does not show it yet (not while
-  // a hold lives). Commands that act on the editor itself call it first.
+  // Shows the document now, all of it, when the editor does not show it yet
+  // (not while a hold lives). Commands that act on the editor itself call it
+  // first.
   void ShowDocument();
   // The next showing of the present text puts the caret at its end (a paste).
   void PlaceCaretAtEndOnShow();
@@ -42,6 +43,9 @@ class EditorView : public QObject {
 
  private:
   void Schedule();
+  // The showing once control returns: the start of the text at once, a long
+  // text's rest filled in over the next turns.
+  void Refresh();
   bool TakeEdit(std::string& sjis);
   // While a text is filled in: queues taking in its next part, or takes in
   // all the rest now (whole).
