@@ -8,6 +8,7 @@
 
 #include "core/ViewHooks.h"
 #include "platform/Dialogs.h"
+#include "platform/Sjis.h"
 
 namespace {
 EditorView*& Current() {
@@ -15,18 +16,19 @@ EditorView*& Current() {
   return current;
 }
 
-// What the editor takes in at once: the start of a text (more than any
-// window shows) and each further part while a long text is filled in.
-constexpr qsizetype kFirstPart = 64 * 1024;
-constexpr qsizetype kNextPart = 256 * 1024;
+// What the editor takes in at once, in bytes of the document: the start of a
+// text (more than any window shows) and each further part while a long text
+// is filled in.
+constexpr std::size_t kFirstPart = 64 * 1024;
+constexpr std::size_t kNextPart = 512 * 1024;
 
-// The end of the part of text that starts at from and holds at least size
-// units: the line end that follows (the next part starts with it), or the
-// text's end.
-qsizetype PartEnd(const QString& text, qsizetype from, qsizetype size) {
+// The end of the part of the document's text that starts at from (the start
+// of a line) and holds at least size bytes: the line end that follows (the
+// next part starts with its CR LF), or the text's end.
+std::size_t PartEnd(std::string_view text, std::size_t from, std::size_t size) {
   if (text.size() - from <= size) return text.size();
-  const qsizetype eol = text.indexOf(u'\n', from + size);
-  return eol < 0 ? text.size() : eol;
+  const std::size_t eol = platform::SjisFind(text.substr(from), "\r\n", size);
+  return eol == std::string_view::npos ? text.size() : from + eol;
 }
 }  // namespace
 
@@ -69,9 +71,9 @@ EditorView::~EditorView() {
 
 QPlainTextEdit* EditorView::editor() const { return editor_; }
 
-bool EditorView::ShowsDocument() const { return editor_ && shown_ == EditorRevision() && rest_.isNull(); }
+bool EditorView::ShowsDocument() const { return editor_ && shown_ == EditorRevision() && !filling_; }
 
-bool EditorView::Filling() const { return editor_ && !rest_.isNull() && shown_ == EditorRevision(); }
+bool EditorView::Filling() const { return editor_ && filling_ && shown_ == EditorRevision(); }
 
 void EditorView::Schedule() {
   // A text being filled in is finished by its own queued parts.
@@ -81,19 +83,22 @@ void EditorView::Schedule() {
       this,
       [this] {
         queued_ = false;
-        platform::RunGuarded([this] { ShowDocument(); });
+        platform::RunGuarded([this] { Refresh(); });
       },
       Qt::QueuedConnection);
 }
 
 void EditorView::ShowDocument() {
   if (!editor_ || EditorViewHeld() || ShowsDocument()) return;
-  if (Filling()) {
-    FillStep(true);
-    return;
-  }
-  if (!rest_.isNull()) {  // the filling of an older text
-    rest_ = QString();
+  // A command acts on the whole text: what is not taken in yet goes in now.
+  if (!Filling()) Refresh();
+  FillStep(true);
+}
+
+void EditorView::Refresh() {
+  if (!editor_ || EditorViewHeld() || ShowsDocument() || Filling()) return;
+  if (filling_) {  // the filling of an older text
+    filling_ = false;
     editor_->setReadOnly(wasReadOnly_);
   }
   shown_ = EditorRevision();
@@ -103,19 +108,20 @@ void EditorView::ShowDocument() {
   // The old text goes first, so that taking off what decorated it is cheap.
   editor_->clear();
   emit aboutToShow();
-  QString text = EditorTextToView(EditorBufferText());
-  if (text.size() <= kFirstPart) {
-    editor_->setPlainText(text);
+  // Only the start is turned into the editor's form now; each further part
+  // is, from the document, when the editor takes it in.
+  const std::string_view text = EditorBufferText();
+  const std::size_t cut = PartEnd(text, 0, kFirstPart);
+  editor_->setPlainText(EditorTextToView(text.substr(0, cut)));
+  if (cut == text.size()) {
     FinishShowing();
     return;
   }
   // The start at once; the rest part by part, with the event loop turning
   // between the parts. No edit meanwhile: the text is not whole yet.
-  const qsizetype cut = PartEnd(text, 0, kFirstPart);
-  editor_->setPlainText(text.left(cut));
   editor_->document()->setModified(false);
-  rest_ = std::move(text);
-  restAt_ = cut;
+  filling_ = true;
+  fillAt_ = cut;
   wasReadOnly_ = editor_->isReadOnly();
   editor_->setReadOnly(true);
   FillStep(false);
@@ -135,31 +141,32 @@ void EditorView::FillStep(bool whole) {
     return;
   }
   const QSignalBlocker quiet(editor_.data());
-  FillUpTo(rest_.size());
+  FillUpTo(EditorBufferText().size());
 }
 
 void EditorView::FillPart() {
   if (!Filling()) return;
   const QSignalBlocker quiet(editor_.data());
-  FillUpTo(PartEnd(rest_, restAt_, kNextPart));
+  FillUpTo(PartEnd(EditorBufferText(), fillAt_, kNextPart));
 }
 
-void EditorView::FillUpTo(qsizetype end) {
+void EditorView::FillUpTo(std::size_t end) {
+  const std::string_view text = EditorBufferText();
   QTextDocument* doc = editor_->document();
   // Taken in as the start was: not a step the user can undo.
   const bool undo = doc->isUndoRedoEnabled();
   doc->setUndoRedoEnabled(false);
   QTextCursor cursor(doc);
   cursor.movePosition(QTextCursor::End);
-  cursor.insertText(rest_.sliced(restAt_, end - restAt_));
+  cursor.insertText(EditorTextToView(text.substr(fillAt_, end - fillAt_)));
   doc->setUndoRedoEnabled(undo);
   doc->setModified(false);
-  restAt_ = end;
-  if (restAt_ < rest_.size()) {
+  fillAt_ = end;
+  if (fillAt_ < text.size()) {
     FillStep(false);
     return;
   }
-  rest_ = QString();
+  filling_ = false;
   editor_->setReadOnly(wasReadOnly_);
   FinishShowing();
 }

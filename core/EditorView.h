@@ -9,7 +9,7 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
-#include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,8 +25,9 @@ class EditorView : public QObject {
   QPlainTextEdit* editor() const;
   // The editor shows the document's present text, all of it.
   bool ShowsDocument() const;
-  // Shows the document now when the editor does not show it yet (not while
-  // a hold lives). Commands that act on the editor itself call it first.
+  // Shows the document now, all of it, when the editor does not show it yet
+  // (not while a hold lives). Commands that act on the editor itself call it
+  // first.
   void ShowDocument();
   // The next showing of the present text puts the caret at its end (a paste).
   void PlaceCaretAtEndOnShow();
@@ -42,13 +43,17 @@ class EditorView : public QObject {
 
  private:
   void Schedule();
+  // The showing once control returns: the start of the text at once, a long
+  // text's rest filled in over the next turns.
+  void Refresh();
   bool TakeEdit(std::string& sjis);
   // While a text is filled in: queues taking in its next part, or takes in
   // all the rest now (whole).
   void FillStep(bool whole);
   void FillPart();
-  // Takes in the text up to end; the showing ends with its last part.
-  void FillUpTo(qsizetype end);
+  // Takes in the document's text up to byte end; the showing ends with its
+  // last part.
+  void FillUpTo(std::size_t end);
   void FinishShowing();
   bool Filling() const;
 
@@ -56,10 +61,10 @@ class EditorView : public QObject {
   std::uint64_t shown_ = 0;
   std::uint64_t caretAtEnd_ = 0;
   bool queued_ = false;
-  // While a long text is filled in: the whole of it (null otherwise); the
-  // editor has still to take it in from restAt_.
-  QString rest_;
-  qsizetype restAt_ = 0;
+  // While a long text is filled in: the editor has still to take in the
+  // document's text from byte fillAt_ (the start of a line end) on.
+  bool filling_ = false;
+  std::size_t fillAt_ = 0;
   bool fillQueued_ = false;
   bool wasReadOnly_ = false;
 };

@@ -104,10 +104,8 @@ std::string ThroughEditor(std::string_view sjis) { return ViewTextToEditor(platf
 }  // namespace
 
 QString EditorTextToView(std::string_view sjis) {
-  QString t = platform::SjisToQ(sjis);
-  t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  t.replace(u'\r', u'\n');
-  return t;
+  // The line ends change in the conversion's own pass.
+  return platform::SjisToQ(sjis, platform::LineEnds::Lf);
 }
 
 std::string ViewTextToEditor(const QString& text) {

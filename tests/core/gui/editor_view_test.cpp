@@ -148,10 +148,13 @@ TEST_F(EditorViewTest, AnEditOfTheUserIsReadBackAndANewTextReplacesIt) {
 // A text far longer than a window shows: several parts of lines.
 std::string LongText(const std::string& tag) {
   std::string text;
-  for (int i = 0; text.size() < 900 * 1024; ++i)
-    text += tag + std::to_string(i) + J("行目、表示\と｜の後も続く長い行です。") + std::string(120, 'x') + "\r\n";
+  for (int i = 0; text.size() < 1300 * 1024; ++i)
+    text += tag + std::to_string(i) + J("行目、表示\\と｜の後も続く長い行です。") + std::string(120, 'x') + "\r\n";
   return text + "last";
 }
+
+// What the editor shows of a document's text (its line ends are CR LF).
+QString ViewOf(const std::string& text) { return platform::SjisToQ(text).replace("\r\n", "\n"); }
 
 // Turns the event loop until the editor shows all of the document.
 bool ShownWhole(EditorView& view) {
@@ -163,10 +166,10 @@ bool ShownWhole(EditorView& view) {
 
 TEST_F(EditorViewTest, ALongTextShowsItsStartAtOnceAndTheRestBeforeItCountsAsShown) {
   const std::string text = LongText("a");
-  const QString whole = EditorTextToView(text);
+  const QString whole = ViewOf(text);
   SetEditorText(text);
   view_->PlaceCaretAtEndOnShow();
-  view_->ShowDocument();
+  QApplication::processEvents();
   // The start, whole lines of it; no edit meanwhile, and the document answers.
   const QString start = editorWidget_->toPlainText();
   EXPECT_FALSE(start.isEmpty());
@@ -194,24 +197,73 @@ TEST_F(EditorViewTest, ACommandOnTheEditorOrANewTextEndsTheFilling) {
   editorWidget_->setReadOnly(true);
   const std::string text = LongText("b");
   SetEditorText(text);
-  view_->ShowDocument();
+  QApplication::processEvents();
   ASSERT_FALSE(view_->ShowsDocument());
   // A command that acts on the editor has it take in the rest first.
   view_->ShowDocument();
   EXPECT_TRUE(view_->ShowsDocument());
-  EXPECT_EQ(editorWidget_->toPlainText(), EditorTextToView(text));
+  EXPECT_EQ(editorWidget_->toPlainText(), ViewOf(text));
   EXPECT_EQ(shown_, 1);
   EXPECT_TRUE(editorWidget_->isReadOnly()) << "the editor's own setting stays";
-
+  // And all of a text not shown yet, in the same turn as it was set.
   editorWidget_->setReadOnly(false);
-  SetEditorText(LongText("c"));
+  const std::string set = LongText("g");
+  SetEditorText(set);
   view_->ShowDocument();
+  EXPECT_TRUE(view_->ShowsDocument());
+  EXPECT_EQ(editorWidget_->toPlainText(), ViewOf(set));
+  EXPECT_EQ(shown_, 2);
+  EXPECT_FALSE(editorWidget_->isReadOnly());
+  QApplication::processEvents();
+  EXPECT_EQ(shown_, 2);
+
+  SetEditorText(LongText("c"));
+  QApplication::processEvents();
   ASSERT_FALSE(view_->ShowsDocument());
   SetEditorText("short\r\n");
   ASSERT_TRUE(ShownWhole(*view_));
   EXPECT_EQ(editorWidget_->toPlainText(), "short\n");
-  EXPECT_EQ(shown_, 2);
+  EXPECT_EQ(shown_, 3);
   EXPECT_FALSE(editorWidget_->isReadOnly());
+
+  // A long text in place of one taken in part way: none of the old one stays.
+  SetEditorText(LongText("e"));
+  QApplication::processEvents();
+  QApplication::processEvents();
+  ASSERT_FALSE(view_->ShowsDocument());
+  const std::string next = J("次") + LongText("f");
+  SetEditorText(next);
+  ASSERT_TRUE(ShownWhole(*view_));
+  EXPECT_EQ(editorWidget_->toPlainText(), ViewOf(next));
+  EXPECT_EQ(shown_, 4);
+  EXPECT_FALSE(editorWidget_->isReadOnly());
+}
+
+// The parts are cut on line ends of the document, never inside a double-byte
+// character: texts of double-byte characters with '\\' and '|' trail bytes,
+// lines of every length, one line longer than a part, no line end at all.
+TEST_F(EditorViewTest, ALongTextIsTakenInWholeWhereverItsPartsAreCut) {
+  const std::string table = J("表ソ") + Bytes("\x83\x7C");  // trail bytes '\\', '\\' and '|'
+  std::string lines, longLine, oneLine;
+  for (int i = 0; lines.size() < 1300 * 1024; ++i) {
+    lines += std::string(static_cast<std::size_t>(i % 3), 'x');
+    for (int k = 0; k < i % 97; ++k) lines += table;
+    lines += "\r\n";
+  }
+  for (int i = 0; i < 120 * 1024; ++i) longLine += table;
+  longLine = J("頭") + "\r\n" + longLine + "\r\n" + J("終") + "\r\n";
+  for (int i = 0; i < 120 * 1024; ++i) oneLine += table;
+  for (const std::string& text : {lines, longLine, oneLine}) {
+    SetEditorText(text);
+    ASSERT_EQ(EditorBufferText(), text);
+    QApplication::processEvents();
+    const QString whole = ViewOf(text);
+    const QString start = editorWidget_->toPlainText();
+    EXPECT_TRUE(start == whole || whole.startsWith(start + "\n"));
+    ASSERT_TRUE(ShownWhole(*view_));
+    EXPECT_EQ(editorWidget_->toPlainText(), whole);
+    EXPECT_EQ(EditorText(), text);
+  }
 }
 
 // Select all and copy typed in the editor while a long text is filled in act
@@ -219,7 +271,7 @@ TEST_F(EditorViewTest, ACommandOnTheEditorOrANewTextEndsTheFilling) {
 TEST_F(EditorViewTest, KeysOfTheUserActOnTheWholeTextWhileItIsFilledIn) {
   const std::string text = LongText("d");
   SetEditorText(text);
-  view_->ShowDocument();
+  QApplication::processEvents();
   ASSERT_FALSE(view_->ShowsDocument());
   QGuiApplication::clipboard()->clear();
   for (const int key : {Qt::Key_A, Qt::Key_C}) {
@@ -228,7 +280,7 @@ TEST_F(EditorViewTest, KeysOfTheUserActOnTheWholeTextWhileItIsFilledIn) {
   }
   EXPECT_TRUE(view_->ShowsDocument());
   EXPECT_EQ(shown_, 1);
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), EditorTextToView(text));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), ViewOf(text));
 }
 
 }  // namespace
