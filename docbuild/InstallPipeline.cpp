@@ -350,8 +350,11 @@ int InstallDocument(int installMode) {
   }
   if (!run.installOnly) {
     ShowStatus(J("カナ変換中・・・・"));
-    for (std::string& line : a.editStrList)
-      if (HasHalfWidthKana(line)) line = ToZenkakuKana(line);
+    // A text held whole is split only when it has such kana.
+    const std::string* held = a.editStrList.HeldText();
+    if (!held || HasHalfWidthKana(*held))
+      for (std::string& line : a.editStrList)
+        if (HasHalfWidthKana(line)) line = ToZenkakuKana(line);
     ConvertSpecialChars();
   }
   Index(mode);

@@ -82,6 +82,11 @@ void StringList::AddLinesOf(const StringList& other) {
 }
 
 void StringList::Insert(std::size_t index, std::string line) {
+  if (asText_ && index == 0 && !HasLineEnd(line)) {
+    line += "\r\n";
+    text_.insert(0, line);
+    return;
+  }
   std::vector<std::string>& lines_ = Lines();
   if (index > lines_.size()) index = lines_.size();
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
@@ -124,46 +129,38 @@ void StringList::AppendText(std::string& out) const {
 }
 
 void StringList::SetText(std::string_view text) {
-  if (asText_) {
-    asText_ = false;
-    std::string().swap(text_);
+  // Held as text until a line is wanted; the lines held keep their storage
+  // for that split.
+  if (IsCrLfText(text)) {
+    text_.assign(text.data(), text.size());
+  } else {
+    std::string normal = WithCrLfLines(std::string(text));
+    text_.swap(normal);
   }
-  // One line per LF at least: room for CR LF and LF texts in one allocation.
-  std::size_t lfs = 0;
-  for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++lfs;
-  lines_.reserve(lfs + 1);
-  // The lines held already take the new ones into their own storage, so a
-  // list set again and again allocates nothing for the lines that fit.
-  std::size_t n = 0;
-  ForEachLine(text, [this, &n](std::string_view line) {
-    if (n < lines_.size())
-      lines_[n].assign(line);
-    else
-      lines_.emplace_back(line);
-    ++n;
-  });
-  lines_.resize(n);
+  asText_ = true;
+}
+
+bool StringList::IsCrLfText(std::string_view text) {
+  // So it is when every LF follows a CR and there are as many CRs as LFs.
+  if (!text.empty() && text.back() != '\n') return false;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  std::size_t lfs = 0, crs = 0;
+  for (const char* p = begin; p != end; ++p, ++lfs) {
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (!p) break;
+    if (p == begin || p[-1] != '\r') return false;
+  }
+  for (const char* p = begin; p != end; ++p, ++crs) {
+    p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+    if (!p) break;
+  }
+  return lfs == crs;
 }
 
 std::string StringList::WithCrLfLines(std::string text) {
   // Already every line end a CR LF and the last line ended: nothing to copy.
-  // So it is when every LF follows a CR and there are as many CRs as LFs.
-  bool plain = text.empty() || text.back() == '\n';
-  if (plain) {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    std::size_t lfs = 0, crs = 0;
-    for (const char* p = begin; plain && p != end; ++p, ++lfs) {
-      p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-      if (!p) break;
-      plain = p != begin && p[-1] == '\r';
-    }
-    for (const char* p = begin; plain && p != end; ++p, ++crs) {
-      p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-      if (!p) break;
-    }
-    plain = plain && lfs == crs;
-  }
+  const bool plain = IsCrLfText(text);
   if (plain) return text;
   std::string out;
   out.reserve(text.size() + text.size() / 16 + 2);

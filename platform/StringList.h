@@ -74,11 +74,15 @@ class StringList {
   std::string Text() const;
   // Appends Text() to out.
   void AppendText(std::string& out) const;
+  // Text() without a copy while the list is held as its text; null otherwise.
+  const std::string* HeldText() const { return asText_ ? &text_ : nullptr; }
   // Splits at CR LF, lone CR and lone LF. A final line end adds no empty line.
   void SetText(std::string_view text);
   // The text as SetText and Text would give it back: every line end CR LF,
   // the last line ended. Returns the text itself when it is so already.
   static std::string WithCrLfLines(std::string text);
+  // Whether text is so already.
+  static bool IsCrLfText(std::string_view text);
 
   // False when the file cannot be read; the list is then left empty.
   bool LoadFromFile(const std::string& path);
@@ -86,10 +90,10 @@ class StringList {
   bool SaveToFile(const std::string& path, unsigned mode = 0644) const;
 
  private:
-  // A list read from a file or built by adding whole lists is held as its
-  // text (CR LF after every line, no line holding a CR or LF of its own)
-  // until a line is wanted: text in and text out then cost a copy, not a
-  // split and a join.
+  // A list set from a text, read from a file or built by adding whole lists
+  // is held as its text (CR LF after every line, no line holding a CR or LF
+  // of its own) until a line is wanted: text in and text out then cost a
+  // copy, not a split and a join.
   void SplitText() const;
 
   mutable std::vector<std::string> lines_;
