@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,16 +15,33 @@
 
 #include "platform/FileIo.h"
 
-#include "platform/FileIo.h"
-
 namespace {
 
-constexpr int kWindow = 2047;   // farthest copy distance
-constexpr int kMaxCopy = 10;    // longest copy
+constexpr int kWindow = 2047;  // farthest copy distance
+constexpr int kMaxCopy = 10;   // longest copy
 constexpr int kHashBits = 13;
+constexpr int kPad = 16;       // zero bytes after a record's bytes in the work buffer
 
+inline std::uint32_t Load32(const unsigned char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline std::uint64_t Load64(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Hash of the 3 bytes at p (any fixed function of them will do: every
+// candidate is compared byte for byte).
 inline unsigned Hash3(const unsigned char* p) {
-  std::uint32_t v = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+  std::uint32_t v;
+  if constexpr (std::endian::native == std::endian::little)
+    v = Load32(p) & 0xFFFFFFu;
+  else
+    v = Load32(p) >> 8;
   return (v * 2654435761u) >> (32 - kHashBits);
 }
 
@@ -32,34 +51,205 @@ inline void EmitPlain(std::string& out, unsigned char c) {
   out.push_back(static_cast<char>(c));
 }
 
-// Joins runs of one-byte escapes (0x01 b) into escapes of up to 8 bytes.
-std::string MergeEscapes(const std::string& enc) {
-  std::string out;
-  out.reserve(enc.size());
-  const std::size_t n = enc.size();
-  std::size_t i = 0;
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(enc[i]);
-    if (c >= 0x80 && c <= 0xBF && i + 1 < n) {
-      out.append(enc, i, 2);
-      i += 2;
-    } else if (c == 0x01 && i + 1 < n) {
-      std::size_t countAt = out.size();
-      out.append(enc, i, 2);
-      i += 2;
-      int count = 1;
-      while (count < 8 && i + 1 < n && static_cast<unsigned char>(enc[i]) == 0x01) {
-        out.push_back(enc[i + 1]);
-        ++out[countAt];
-        ++count;
-        i += 2;
-      }
+// The line-break byte of a record: its first line break decides (CR LF -> LF,
+// CR -> CR, LF -> LF); 0 when it has none.
+unsigned char ChooseNewline(const unsigned char* s, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (s[i] == '\r') return (i + 1 < n && s[i + 1] == '\n') ? '\n' : '\r';
+    if (s[i] == '\n') return '\n';
+  }
+  return 0;
+}
+
+// Copies the bytes that control-byte removal keeps from src to dst (which may
+// be src itself); returns how many were kept.
+std::size_t CopyKept(const unsigned char* src, std::size_t n, unsigned char nl, unsigned char* dst) {
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = src[i];
+    dst[j] = c;
+    j += (c > 0x1F) | (c == '\t') | (c == nl);
+  }
+  return j;
+}
+
+// Encodes records one after another. Its buffers and hash tables outlive a
+// record, so a record costs no allocation and no clearing: chain entries hold
+// positions counted from a base that moves past every record, and an entry
+// below the current base belongs to an earlier record and counts as empty.
+class RecordEncoder {
+ public:
+  // Takes a record's bytes into the work buffer, without control bytes
+  // unless keepControlBytes (the record's newline chosen as in StripControlChars).
+  void Load(const unsigned char* src, std::size_t n, bool keepControlBytes) {
+    Reserve(n);
+    if (keepControlBytes) {
+      if (n) std::memcpy(work_.data(), src, n);
     } else {
-      out.push_back(static_cast<char>(c));
-      ++i;
+      n = CopyKept(src, n, ChooseNewline(src, n), work_.data());
+    }
+    n_ = n;
+    std::memset(work_.data() + n, 0, kPad);
+  }
+
+  const unsigned char* Data() const { return work_.data(); }
+  std::size_t Size() const { return n_; }
+
+  // Compresses the loaded record into Output(); returns its length, or -1 with
+  // a message when an invariant of the encoder fails.
+  long Compress(std::string& message);
+  const unsigned char* Output() const { return out_.data(); }
+
+ private:
+  void Reserve(std::size_t n) {
+    if (work_.size() < n + kPad) work_.resize(n + kPad);
+    // Before merging, an encoded byte takes at most 2 bytes, plus a held space.
+    if (out_.size() < 2 * n + kPad) out_.resize(2 * n + kPad);
+    if (next_.size() < n + 1) next_.resize(n + 1);
+    if (first_.empty()) {
+      first_.assign(std::size_t(1) << kHashBits, -1);
+      last_.assign(std::size_t(1) << kHashBits, -1);
     }
   }
-  return out;
+
+  std::vector<unsigned char> work_, out_;
+  std::size_t n_ = 0;
+  // Hash chains over 3-byte prefixes, walked earliest first: the first and last
+  // position of each bucket and each position's successor (positions + base_).
+  std::vector<std::int32_t> first_, last_, next_;
+  std::int32_t base_ = 0;
+};
+
+// The greedy search lengthens the test string one byte at a time while an
+// earlier occurrence exists in the window, each new search starting at the
+// previous occurrence; so its choice at each position is the earliest
+// occurrence of the longest match, capped at 10 bytes and at one byte before
+// the record's end. Candidates come from hash chains over 3-byte prefixes,
+// walked earliest-first, which gives the same choice without rescanning the
+// window. Runs of escaped bytes are joined into escapes of up to 8 bytes as
+// they are written.
+long RecordEncoder::Compress(std::string& message) {
+  const int n = static_cast<int>(n_);
+  const unsigned char* d = work_.data();
+  unsigned char* const outStart = out_.data();
+  unsigned char* o = outStart;
+  unsigned char* escCount = nullptr;  // count byte of the escape run still open
+  bool space = false;
+
+  // A new base for this record's positions, past every earlier record's.
+  if (base_ > (1 << 30)) {
+    std::fill(first_.begin(), first_.end(), -1);
+    base_ = 0;
+  }
+  const std::int32_t base = base_;
+  base_ += n + 1;
+  std::int32_t* const first = first_.data();
+  std::int32_t* const last = last_.data();
+  std::int32_t* const next = next_.data() - base;  // indexed by based position
+
+  int inserted = 0;  // positions below this are in the chains
+  int h = 0;
+  while (h < n) {
+    const int cap = std::min(kMaxCopy, n - 1 - h);
+    int bestLen = 0, bestPos = -1;
+    if (cap >= 3) {
+      for (; inserted < h; ++inserted) {
+        const unsigned b = Hash3(d + inserted);
+        const std::int32_t g = base + inserted;
+        next[g] = -1;
+        if (first[b] < base)
+          first[b] = g;
+        else
+          next[last[b]] = g;
+        last[b] = g;
+      }
+      const unsigned b = Hash3(d + h);
+      std::int32_t g = first[b];
+      if (g >= base) {
+        const std::int32_t windowStart = base + (h > kWindow ? h - kWindow : 0);
+        if (g < windowStart) {
+          do g = next[g];
+          while (g >= 0 && g < windowStart);
+          first[b] = g;
+        }
+        const unsigned char* dh = d + h;
+        const std::uint64_t head8 = Load64(dh);
+        for (; g >= 0; g = next[g]) {
+          const unsigned char* q = d + (g - base);
+          // Only a candidate that also matches at bestLen can be longer.
+          if (q[bestLen] != dh[bestLen]) continue;
+          const std::uint64_t x = Load64(q) ^ head8;
+          int len;
+          if (x != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+              len = std::countr_zero(x) >> 3;
+            else
+              len = std::countl_zero(x) >> 3;
+          } else {
+            len = 8 + (q[8] == dh[8] ? 1 + (q[9] == dh[9]) : 0);
+          }
+          if (len > cap) len = cap;
+          if (len > bestLen && len >= 3) {
+            bestLen = len;
+            bestPos = g - base;
+            if (len == cap) break;
+          }
+        }
+      }
+    }
+    if (bestLen >= 3) {
+      if (space) {
+        *o++ = 0x20;
+        space = false;
+      }
+      const int dist = h - bestPos;
+      if (dist < 1 || dist > kWindow || bestLen > kMaxCopy) {
+        message = "\n!! error dist overflow";
+        return -1;
+      }
+      const unsigned value = static_cast<unsigned>(dist) * 8 + static_cast<unsigned>(bestLen - 3);
+      *o++ = static_cast<unsigned char>(0x80 + (value >> 8));
+      *o++ = static_cast<unsigned char>(value & 0xFF);
+      escCount = nullptr;
+      h += bestLen;
+      continue;
+    }
+    // One literal byte: a held space folds into a following 0x40-0x7F byte,
+    // 0x01-0x08 and 0x80-0xFF are escaped.
+    const unsigned char c = d[h++];
+    if (space) {
+      space = false;
+      if (c >= 0x40 && c <= 0x7F) {
+        *o++ = static_cast<unsigned char>(c ^ 0x80);
+        escCount = nullptr;
+        continue;
+      }
+      *o++ = 0x20;
+      escCount = nullptr;
+    } else if (c == 0x20) {
+      space = true;
+      continue;
+    }
+    if ((c >= 0x01 && c <= 0x08) || c >= 0x80) {
+      if (escCount && *escCount < 8) {
+        ++*escCount;
+      } else {
+        escCount = o;
+        *o++ = 0x01;
+      }
+      *o++ = c;
+    } else {
+      *o++ = c;
+      escCount = nullptr;
+    }
+  }
+  if (space) *o++ = 0x20;
+  return o - outStart;
+}
+
+RecordEncoder& Encoder() {
+  thread_local RecordEncoder encoder;
+  return encoder;
 }
 
 std::string Format(const char* fmt, long long a, long long b = 0) {
@@ -67,7 +257,6 @@ std::string Format(const char* fmt, long long a, long long b = 0) {
   std::snprintf(buf, sizeof buf, fmt, a, b);
   return buf;
 }
-
 
 }  // namespace
 
@@ -103,100 +292,17 @@ void EmitDocByte(std::string& out, unsigned char c, bool& spaceHeld) {
 
 void StripControlChars(tBuf& buf) {
   std::string& d = buf.data;
-  if (buf.newline == 0) {
-    for (std::size_t i = 0; i < d.size(); ++i) {
-      if (d[i] == '\r') {
-        buf.newline = (i + 1 < d.size() && d[i + 1] == '\n') ? '\n' : '\r';
-        break;
-      }
-      if (d[i] == '\n') {
-        buf.newline = '\n';
-        break;
-      }
-    }
-  }
-  const unsigned char nl = buf.newline;
-  std::size_t j = 0;
-  for (std::size_t i = 0; i < d.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(d[i]);
-    if (c > 0x1F || c == '\t' || c == nl) d[j++] = static_cast<char>(c);
-  }
-  d.resize(j);
+  unsigned char* p = reinterpret_cast<unsigned char*>(d.data());
+  if (buf.newline == 0) buf.newline = ChooseNewline(p, d.size());
+  d.resize(CopyKept(p, d.size(), buf.newline, p));
 }
 
-// The greedy search lengthens the test string one byte at a time while an
-// earlier occurrence exists in the window, each new search starting at the
-// previous occurrence; so its choice at each position is the earliest
-// occurrence of the longest match, capped at 10 bytes and at one byte before
-// the record's end. Candidates come from hash chains over 3-byte prefixes,
-// walked earliest-first, which gives the same choice without rescanning the
-// window.
 bool CompressDocRecord(tBuf& buf, std::string& message) {
-  const std::string& src = buf.data;
-  const int n = static_cast<int>(src.size());
-  const unsigned char* d = reinterpret_cast<const unsigned char*>(src.data());
-  std::string enc;
-  enc.reserve(static_cast<std::size_t>(n) * 2 + 2);
-
-  std::vector<int> first(std::size_t(1) << kHashBits, -1), last(std::size_t(1) << kHashBits, -1);
-  std::vector<int> next(static_cast<std::size_t>(n > 0 ? n : 1), -1);
-  int inserted = 0;  // positions below this are in the chains
-  bool space = false;
-
-  int h = 0;
-  while (h < n) {
-    const int cap = std::min(kMaxCopy, n - 1 - h);
-    int bestLen = 0, bestPos = -1;
-    if (cap >= 3) {
-      for (; inserted < h; ++inserted) {
-        if (inserted + 2 >= n) break;
-        unsigned b = Hash3(d + inserted);
-        next[inserted] = -1;
-        if (first[b] < 0) {
-          first[b] = inserted;
-        } else {
-          next[last[b]] = inserted;
-        }
-        last[b] = inserted;
-      }
-      const int windowStart = h > kWindow ? h - kWindow : 0;
-      unsigned b = Hash3(d + h);
-      int p = first[b];
-      while (p >= 0 && p < windowStart) p = next[p];
-      first[b] = p;
-      if (p < 0) last[b] = -1;
-      for (; p >= 0 && p < h; p = next[p]) {
-        if (d[p] != d[h] || d[p + 1] != d[h + 1] || d[p + 2] != d[h + 2]) continue;
-        int len = 3;
-        while (len < cap && d[p + len] == d[h + len]) ++len;
-        if (len > bestLen) {
-          bestLen = len;
-          bestPos = p;
-          if (len == cap) break;
-        }
-      }
-    }
-    if (bestLen >= 3) {
-      if (space) {
-        enc.push_back(0x20);
-        space = false;
-      }
-      const int dist = h - bestPos;
-      if (dist < 1 || dist > kWindow || bestLen > kMaxCopy) {
-        message = "\n!! error dist overflow";
-        return false;
-      }
-      const unsigned value = static_cast<unsigned>(dist) * 8 + static_cast<unsigned>(bestLen - 3);
-      enc.push_back(static_cast<char>(0x80 + (value >> 8)));
-      enc.push_back(static_cast<char>(value & 0xFF));
-      h += bestLen;
-    } else {
-      EmitDocByte(enc, d[h], space);
-      ++h;
-    }
-  }
-  if (space) enc.push_back(0x20);
-  buf.data = MergeEscapes(enc);
+  RecordEncoder& enc = Encoder();
+  enc.Load(reinterpret_cast<const unsigned char*>(buf.data.data()), buf.data.size(), true);
+  const long len = enc.Compress(message);
+  if (len < 0) return false;
+  buf.data.assign(reinterpret_cast<const char*>(enc.Output()), static_cast<std::size_t>(len));
   return true;
 }
 
@@ -248,14 +354,21 @@ std::string BuildPalmDocImage(std::string_view text, std::string_view name, bool
   WriteU16BE(out, static_cast<std::uint16_t>(kPalmDocRecordSize));
   WriteU32BE(out, 0);
 
+  RecordEncoder& enc = Encoder();
   std::string ignored;
   for (std::size_t k = 1; k <= n; ++k) {
     setOffset(k, out.size());
-    tBuf buf;
-    buf.data.assign(text.substr((k - 1) * kPalmDocRecordSize, kPalmDocRecordSize));
-    if (!keepControlBytes) StripControlChars(buf);
-    if (!uncompressed) CompressDocRecord(buf, ignored);
-    out.append(buf.data);
+    const std::string_view block = text.substr((k - 1) * kPalmDocRecordSize, kPalmDocRecordSize);
+    enc.Load(reinterpret_cast<const unsigned char*>(block.data()), block.size(), keepControlBytes);
+    if (uncompressed) {
+      out.append(reinterpret_cast<const char*>(enc.Data()), enc.Size());
+    } else {
+      const long len = enc.Compress(ignored);
+      if (len >= 0)
+        out.append(reinterpret_cast<const char*>(enc.Output()), static_cast<std::size_t>(len));
+      else
+        out.append(reinterpret_cast<const char*>(enc.Data()), enc.Size());
+    }
     if (progress) progress(Format("converting record %lld of %lld", static_cast<long long>(k),
                                   static_cast<long long>(n)));
   }
