@@ -19,8 +19,9 @@ namespace {
 
 constexpr int kWindow = 2047;  // farthest copy distance
 constexpr int kMaxCopy = 10;   // longest copy
-constexpr int kHashBits = 13;
+constexpr int kMaxHashBits = 13;
 constexpr int kPad = 16;       // zero bytes after a record's bytes in the work buffer
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
 
 inline std::uint32_t Load32(const unsigned char* p) {
   std::uint32_t v;
@@ -34,15 +35,24 @@ inline std::uint64_t Load64(const unsigned char* p) {
   return v;
 }
 
-// Hash of the 3 bytes at p (any fixed function of them will do: every
-// candidate is compared byte for byte).
-inline unsigned Hash3(const unsigned char* p) {
+// Number of equal leading bytes (0-7) of two 8-byte strings, given their
+// XOR; 7 also when all 8 are equal.
+inline int Equal7(std::uint64_t x) {
+  if constexpr (std::endian::native == std::endian::little)
+    return std::countr_zero(x | (std::uint64_t(1) << 63)) >> 3;
+  else
+    return std::countl_zero(x | 1u) >> 3;
+}
+
+// Hash of the 3 bytes at p into `bits` bits (any fixed function of them will
+// do: every candidate is compared byte for byte).
+inline unsigned Hash3(const unsigned char* p, int bits) {
   std::uint32_t v;
   if constexpr (std::endian::native == std::endian::little)
     v = Load32(p) & 0xFFFFFFu;
   else
     v = Load32(p) >> 8;
-  return (v * 2654435761u) >> (32 - kHashBits);
+  return (v * 2654435761u) >> (32 - bits);
 }
 
 // Emits one byte by the literal rule (no space folding).
@@ -62,21 +72,29 @@ unsigned char ChooseNewline(const unsigned char* s, std::size_t n) {
 }
 
 // Copies the bytes that control-byte removal keeps from src to dst (which may
-// be src itself); returns how many were kept.
+// be src itself); returns how many were kept. Eight bytes without a control
+// byte among them are copied at once.
 std::size_t CopyKept(const unsigned char* src, std::size_t n, unsigned char nl, unsigned char* dst) {
-  std::size_t j = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char c = src[i];
+  std::size_t i = 0, j = 0;
+  auto keep = [&](unsigned char c) {
     dst[j] = c;
     j += (c > 0x1F) | (c == '\t') | (c == nl);
+  };
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t x = Load64(src + i);
+    if (((x - kOnes * 0x20) & ~x & (kOnes * 0x80)) == 0) {  // no byte below 0x20
+      std::memcpy(dst + j, &x, 8);
+      j += 8;
+    } else {
+      for (std::size_t k = 0; k < 8; ++k) keep(src[i + k]);
+    }
   }
+  for (; i < n; ++i) keep(src[i]);
   return j;
 }
 
-// Encodes records one after another. Its buffers and hash tables outlive a
-// record, so a record costs no allocation and no clearing: chain entries hold
-// positions counted from a base that moves past every record, and an entry
-// below the current base belongs to an earlier record and counts as empty.
+// Encodes records one after another in buffers that outlive a record, so
+// that a record costs no allocation.
 class RecordEncoder {
  public:
   // Takes a record's bytes into the work buffer, without control bytes
@@ -106,18 +124,18 @@ class RecordEncoder {
     // Before merging, an encoded byte takes at most 2 bytes, plus a held space.
     if (out_.size() < 2 * n + kPad) out_.resize(2 * n + kPad);
     if (next_.size() < n + 1) next_.resize(n + 1);
-    if (first_.empty()) {
-      first_.assign(std::size_t(1) << kHashBits, -1);
-      last_.assign(std::size_t(1) << kHashBits, -1);
-    }
+    if (hash_.size() < n + 1) hash_.resize(n + 1);
+    if (first_.empty()) first_.resize(std::size_t(1) << kMaxHashBits);
   }
 
   std::vector<unsigned char> work_, out_;
   std::size_t n_ = 0;
-  // Hash chains over 3-byte prefixes, walked earliest first: the first and last
-  // position of each bucket and each position's successor (positions + base_).
-  std::vector<std::int32_t> first_, last_, next_;
-  std::int32_t base_ = 0;
+  // Hash chains over 3-byte prefixes, walked earliest first: the earliest
+  // position of each bucket still in the window, and each position's
+  // successor. The chains hold every position that can start a copy, so a
+  // walk ends at the position being encoded.
+  std::vector<std::int32_t> first_, next_;
+  std::vector<std::uint16_t> hash_;  // bucket of each position
 };
 
 // The greedy search lengthens the test string one byte at a time while an
@@ -133,68 +151,54 @@ long RecordEncoder::Compress(std::string& message) {
   const unsigned char* d = work_.data();
   unsigned char* const outStart = out_.data();
   unsigned char* o = outStart;
-  unsigned char* escCount = nullptr;  // count byte of the escape run still open
+  // The escape run still open: where its count byte is and its count (0 when
+  // none is open). A count of 8 takes no more bytes.
+  std::size_t runAt = 0;
+  unsigned run = 0;
   bool space = false;
 
-  // A new base for this record's positions, past every earlier record's.
-  if (base_ > (1 << 30)) {
-    std::fill(first_.begin(), first_.end(), -1);
-    base_ = 0;
-  }
-  const std::int32_t base = base_;
-  base_ += n + 1;
+  // Chain every position that can start a copy (at most n - 4, the last one
+  // with 3 bytes to copy and one after them), the latest first, so that each
+  // bucket's head ends at its earliest position. The table is sized to the
+  // record; an empty bucket holds INT32_MAX.
+  int bits = 8;
+  while (bits < kMaxHashBits && (1 << bits) < 2 * n) ++bits;
   std::int32_t* const first = first_.data();
-  std::int32_t* const last = last_.data();
-  std::int32_t* const next = next_.data() - base;  // indexed by based position
+  std::int32_t* const next = next_.data();
+  std::uint16_t* const hash = hash_.data();
+  if (n >= 4) std::fill(first, first + (std::size_t(1) << bits), INT32_MAX);
+  for (int p = n - 4; p >= 0; --p) {
+    const unsigned b = Hash3(d + p, bits);
+    hash[p] = static_cast<std::uint16_t>(b);
+    next[p] = first[b];
+    first[b] = p;
+  }
 
-  int inserted = 0;  // positions below this are in the chains
   int h = 0;
   while (h < n) {
     const int cap = std::min(kMaxCopy, n - 1 - h);
-    int bestLen = 0, bestPos = -1;
+    int bestLen = 2, bestPos = 0;
     if (cap >= 3) {
-      for (; inserted < h; ++inserted) {
-        const unsigned b = Hash3(d + inserted);
-        const std::int32_t g = base + inserted;
-        next[g] = -1;
-        if (first[b] < base)
-          first[b] = g;
-        else
-          next[last[b]] = g;
-        last[b] = g;
-      }
-      const unsigned b = Hash3(d + h);
+      const unsigned b = hash[h];
       std::int32_t g = first[b];
-      if (g >= base) {
-        const std::int32_t windowStart = base + (h > kWindow ? h - kWindow : 0);
-        if (g < windowStart) {
-          do g = next[g];
-          while (g >= 0 && g < windowStart);
-          first[b] = g;
-        }
-        const unsigned char* dh = d + h;
-        const std::uint64_t head8 = Load64(dh);
-        for (; g >= 0; g = next[g]) {
-          const unsigned char* q = d + (g - base);
-          // Only a candidate that also matches at bestLen can be longer.
-          if (q[bestLen] != dh[bestLen]) continue;
-          const std::uint64_t x = Load64(q) ^ head8;
-          int len;
-          if (x != 0) {
-            if constexpr (std::endian::native == std::endian::little)
-              len = std::countr_zero(x) >> 3;
-            else
-              len = std::countl_zero(x) >> 3;
-          } else {
-            len = 8 + (q[8] == dh[8] ? 1 + (q[9] == dh[9]) : 0);
-          }
-          if (len > cap) len = cap;
-          if (len > bestLen && len >= 3) {
-            bestLen = len;
-            bestPos = g - base;
-            if (len == cap) break;
-          }
-        }
+      // Positions that left the window leave their bucket for good.
+      const std::int32_t windowStart = h - kWindow;
+      if (g < windowStart) {
+        do g = next[g];
+        while (g < windowStart);
+        first[b] = g;
+      }
+      // The walk ends at h itself, which is in the chain.
+      const unsigned char* dh = d + h;
+      const std::uint64_t head0 = Load64(dh), head7 = Load64(dh + 7);
+      for (; g < h; g = next[g]) {
+        const unsigned char* q = d + g;
+        const int l0 = Equal7(Load64(q) ^ head0);
+        const int len = std::min(l0 == 7 ? 7 + Equal7(Load64(q + 7) ^ head7) : l0, cap);
+        const bool longer = len > bestLen;
+        bestLen = longer ? len : bestLen;
+        bestPos = longer ? g : bestPos;
+        if (bestLen == cap) break;
       }
     }
     if (bestLen >= 3) {
@@ -210,38 +214,35 @@ long RecordEncoder::Compress(std::string& message) {
       const unsigned value = static_cast<unsigned>(dist) * 8 + static_cast<unsigned>(bestLen - 3);
       *o++ = static_cast<unsigned char>(0x80 + (value >> 8));
       *o++ = static_cast<unsigned char>(value & 0xFF);
-      escCount = nullptr;
+      run = 0;
       h += bestLen;
       continue;
     }
     // One literal byte: a held space folds into a following 0x40-0x7F byte,
-    // 0x01-0x08 and 0x80-0xFF are escaped.
+    // 0x01-0x08 and 0x80-0xFF are escaped, joining the open escape run while
+    // it holds fewer than 8 bytes.
     const unsigned char c = d[h++];
     if (space) {
       space = false;
+      run = 0;
       if (c >= 0x40 && c <= 0x7F) {
         *o++ = static_cast<unsigned char>(c ^ 0x80);
-        escCount = nullptr;
         continue;
       }
       *o++ = 0x20;
-      escCount = nullptr;
     } else if (c == 0x20) {
       space = true;
       continue;
     }
-    if ((c >= 0x01 && c <= 0x08) || c >= 0x80) {
-      if (escCount && *escCount < 8) {
-        ++*escCount;
-      } else {
-        escCount = o;
-        *o++ = 0x01;
-      }
-      *o++ = c;
-    } else {
-      *o++ = c;
-      escCount = nullptr;
-    }
+    const unsigned esc = static_cast<unsigned>((c >= 0x01 && c <= 0x08) || c >= 0x80);
+    const unsigned join = esc & static_cast<unsigned>(run - 1u < 7u);
+    const unsigned start = esc & (join ^ 1u);
+    outStart[runAt] = static_cast<unsigned char>(outStart[runAt] + join);
+    o[0] = start ? 0x01 : c;
+    o[1] = c;
+    runAt = start ? static_cast<std::size_t>(o - outStart) : runAt;
+    o += 1 + start;
+    run = esc ? join * run + 1 : 0;
   }
   if (space) *o++ = 0x20;
   return o - outStart;
