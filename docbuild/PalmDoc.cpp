@@ -174,27 +174,32 @@ long RecordEncoder::Compress(std::string& message) {
     first[b] = p;
   }
 
+  // Positions below `evicted` have left their buckets. They leave in blocks,
+  // each position as the head of its bucket, once the window has passed the
+  // whole block; candidates still before the window count for nothing.
+  constexpr int kEvictBlock = 32;
+  int evicted = 0;
+
   int h = 0;
   while (h < n) {
     const int cap = std::min(kMaxCopy, n - 1 - h);
     int bestLen = 2, bestPos = 0;
     if (cap >= 3) {
-      const unsigned b = hash[h];
-      std::int32_t g = first[b];
-      // Positions that left the window leave their bucket for good.
       const std::int32_t windowStart = h - kWindow;
-      if (g < windowStart) {
-        do g = next[g];
-        while (g < windowStart);
-        first[b] = g;
+      if (windowStart >= evicted + kEvictBlock) {
+        for (const int end = evicted + kEvictBlock; evicted < end; ++evicted)
+          first[hash[evicted]] = next[evicted];
       }
+      std::int32_t g = first[hash[h]];
       // The walk ends at h itself, which is in the chain.
       const unsigned char* dh = d + h;
       const std::uint64_t head0 = Load64(dh), head7 = Load64(dh + 7);
       for (; g < h; g = next[g]) {
         const unsigned char* q = d + g;
         const int l0 = Equal7(Load64(q) ^ head0);
-        const int len = std::min(l0 == 7 ? 7 + Equal7(Load64(q + 7) ^ head7) : l0, cap);
+        const int l7 = Equal7(Load64(q + 7) ^ head7);
+        int len = std::min(l0 + (l7 & -static_cast<int>(l0 == 7)), cap);
+        len &= -static_cast<int>(g >= windowStart);
         const bool longer = len > bestLen;
         bestLen = longer ? len : bestLen;
         bestPos = longer ? g : bestPos;
@@ -234,15 +239,17 @@ long RecordEncoder::Compress(std::string& message) {
       space = true;
       continue;
     }
-    const unsigned esc = static_cast<unsigned>((c >= 0x01 && c <= 0x08) || c >= 0x80);
+    // Written without branches: the kind of byte follows the text.
+    const unsigned esc = static_cast<unsigned>(c - 1u < 8u) | static_cast<unsigned>(c >= 0x80);
     const unsigned join = esc & static_cast<unsigned>(run - 1u < 7u);
     const unsigned start = esc & (join ^ 1u);
+    const std::size_t at = static_cast<std::size_t>(o - outStart);
     outStart[runAt] = static_cast<unsigned char>(outStart[runAt] + join);
-    o[0] = start ? 0x01 : c;
+    o[0] = static_cast<unsigned char>(c ^ ((c ^ 0x01u) & (0u - start)));
     o[1] = c;
-    runAt = start ? static_cast<std::size_t>(o - outStart) : runAt;
+    runAt ^= (runAt ^ at) & (std::size_t(0) - start);
     o += 1 + start;
-    run = esc ? join * run + 1 : 0;
+    run = (join * run + 1) & (0u - esc);
   }
   if (space) *o++ = 0x20;
   return o - outStart;
