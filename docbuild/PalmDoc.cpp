@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -115,7 +116,11 @@ class RecordEncoder {
 
   // Compresses the loaded record into Output(); returns its length, or -1 with
   // a message when an invariant of the encoder fails.
-  long Compress(std::string& message);
+  long Compress(std::string& message) {
+    // 16-bit positions keep the tables of a usual record in the nearest cache.
+    if (n_ < 0xFFFF) return CompressAs(message, short_);
+    return CompressAs(message, long_);
+  }
   const unsigned char* Output() const { return out_.data(); }
 
  private:
@@ -123,19 +128,25 @@ class RecordEncoder {
     if (work_.size() < n + kPad) work_.resize(n + kPad);
     // Before merging, an encoded byte takes at most 2 bytes, plus a held space.
     if (out_.size() < 2 * n + kPad) out_.resize(2 * n + kPad);
-    if (next_.size() < n + 1) next_.resize(n + 1);
     if (hash_.size() < n + 1) hash_.resize(n + 1);
-    if (first_.empty()) first_.resize(std::size_t(1) << kMaxHashBits);
   }
 
-  std::vector<unsigned char> work_, out_;
-  std::size_t n_ = 0;
   // Hash chains over 3-byte prefixes, walked earliest first: the earliest
   // position of each bucket still in the window, and each position's
   // successor. The chains hold every position that can start a copy, so a
   // walk ends at the position being encoded.
-  std::vector<std::int32_t> first_, next_;
+  template <class Pos>
+  struct Chains {
+    std::vector<Pos> first, next;
+  };
+  template <class Pos>
+  long CompressAs(std::string& message, Chains<Pos>& chains);
+
+  std::vector<unsigned char> work_, out_;
+  std::size_t n_ = 0;
   std::vector<std::uint16_t> hash_;  // bucket of each position
+  Chains<std::uint16_t> short_;
+  Chains<std::int32_t> long_;
 };
 
 // The greedy search lengthens the test string one byte at a time while an
@@ -146,7 +157,8 @@ class RecordEncoder {
 // walked earliest-first, which gives the same choice without rescanning the
 // window. Runs of escaped bytes are joined into escapes of up to 8 bytes as
 // they are written.
-long RecordEncoder::Compress(std::string& message) {
+template <class Pos>
+long RecordEncoder::CompressAs(std::string& message, Chains<Pos>& chains) {
   const int n = static_cast<int>(n_);
   const unsigned char* d = work_.data();
   unsigned char* const outStart = out_.data();
@@ -160,18 +172,20 @@ long RecordEncoder::Compress(std::string& message) {
   // Chain every position that can start a copy (at most n - 4, the last one
   // with 3 bytes to copy and one after them), the latest first, so that each
   // bucket's head ends at its earliest position. The table is sized to the
-  // record; an empty bucket holds INT32_MAX.
+  // record; an empty bucket holds the largest position value.
   int bits = 8;
   while (bits < kMaxHashBits && (1 << bits) < 2 * n) ++bits;
-  std::int32_t* const first = first_.data();
-  std::int32_t* const next = next_.data();
+  if (chains.first.empty()) chains.first.resize(std::size_t(1) << kMaxHashBits);
+  if (chains.next.size() < n_ + 1) chains.next.resize(n_ + 1);
+  Pos* const first = chains.first.data();
+  Pos* const next = chains.next.data();
   std::uint16_t* const hash = hash_.data();
-  if (n >= 4) std::fill(first, first + (std::size_t(1) << bits), INT32_MAX);
+  if (n >= 4) std::fill(first, first + (std::size_t(1) << bits), std::numeric_limits<Pos>::max());
   for (int p = n - 4; p >= 0; --p) {
     const unsigned b = Hash3(d + p, bits);
     hash[p] = static_cast<std::uint16_t>(b);
     next[p] = first[b];
-    first[b] = p;
+    first[b] = static_cast<Pos>(p);
   }
 
   // Positions below `evicted` have left their buckets. They leave in blocks,
@@ -185,12 +199,12 @@ long RecordEncoder::Compress(std::string& message) {
     const int cap = std::min(kMaxCopy, n - 1 - h);
     int bestLen = 2, bestPos = 0;
     if (cap >= 3) {
-      const std::int32_t windowStart = h - kWindow;
+      const int windowStart = h - kWindow;
       if (windowStart >= evicted + kEvictBlock) {
         for (const int end = evicted + kEvictBlock; evicted < end; ++evicted)
           first[hash[evicted]] = next[evicted];
       }
-      std::int32_t g = first[hash[h]];
+      int g = first[hash[h]];
       // The walk ends at h itself, which is in the chain.
       const unsigned char* dh = d + h;
       const std::uint64_t head0 = Load64(dh), head7 = Load64(dh + 7);
