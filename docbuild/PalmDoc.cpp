@@ -163,10 +163,11 @@ long RecordEncoder::CompressAs(std::string& message, Chains<Pos>& chains) {
   const unsigned char* d = work_.data();
   unsigned char* const outStart = out_.data();
   unsigned char* o = outStart;
-  // The escape run still open: where its count byte is and its count (0 when
-  // none is open). A count of 8 takes no more bytes.
-  std::size_t runAt = 0;
-  unsigned run = 0;
+  // The count byte of the last escape run: the run is still open while
+  // nothing was written after it, and takes bytes while its count is below 8.
+  // It starts at a spare last byte of 0xFF, which no run can reach.
+  std::size_t runAt = out_.size() - 1;
+  outStart[runAt] = 0xFF;
   bool space = false;
 
   // Chain every position that can start a copy (at most n - 4, the last one
@@ -233,7 +234,6 @@ long RecordEncoder::CompressAs(std::string& message, Chains<Pos>& chains) {
       const unsigned value = static_cast<unsigned>(dist) * 8 + static_cast<unsigned>(bestLen - 3);
       *o++ = static_cast<unsigned char>(0x80 + (value >> 8));
       *o++ = static_cast<unsigned char>(value & 0xFF);
-      run = 0;
       h += bestLen;
       continue;
     }
@@ -243,7 +243,6 @@ long RecordEncoder::CompressAs(std::string& message, Chains<Pos>& chains) {
     const unsigned char c = d[h++];
     if (space) {
       space = false;
-      run = 0;
       if (c >= 0x40 && c <= 0x7F) {
         *o++ = static_cast<unsigned char>(c ^ 0x80);
         continue;
@@ -255,15 +254,15 @@ long RecordEncoder::CompressAs(std::string& message, Chains<Pos>& chains) {
     }
     // Written without branches: the kind of byte follows the text.
     const unsigned esc = static_cast<unsigned>(c - 1u < 8u) | static_cast<unsigned>(c >= 0x80);
-    const unsigned join = esc & static_cast<unsigned>(run - 1u < 7u);
-    const unsigned start = esc & (join ^ 1u);
     const std::size_t at = static_cast<std::size_t>(o - outStart);
-    outStart[runAt] = static_cast<unsigned char>(outStart[runAt] + join);
+    const unsigned count = outStart[runAt];
+    const unsigned join = esc & static_cast<unsigned>(runAt + 1 + count == at) & static_cast<unsigned>(count < 8);
+    const unsigned start = esc & (join ^ 1u);
+    outStart[runAt] = static_cast<unsigned char>(count + join);
     o[0] = static_cast<unsigned char>(c ^ ((c ^ 0x01u) & (0u - start)));
     o[1] = c;
     runAt ^= (runAt ^ at) & (std::size_t(0) - start);
     o += 1 + start;
-    run = (join * run + 1) & (0u - esc);
   }
   if (space) *o++ = 0x20;
   return o - outStart;
