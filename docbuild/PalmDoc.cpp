@@ -16,6 +16,10 @@
 
 #include "platform/FileIo.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kWindow = 2047;  // farthest copy distance
@@ -36,6 +40,19 @@ inline std::uint64_t Load64(const unsigned char* p) {
   return v;
 }
 
+// The leading bytes at a position, for counting how many of them (up to 14)
+// another position repeats.
+#if defined(__SSE2__)
+struct Head {
+  explicit Head(const unsigned char* p) : v(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) {}
+  int Equal(const unsigned char* q) const {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, w)));
+    return std::countr_zero(differ | 0x4000u);
+  }
+  __m128i v;
+};
+#else
 // Number of equal leading bytes (0-7) of two 8-byte strings, given their
 // XOR; 7 also when all 8 are equal.
 inline int Equal7(std::uint64_t x) {
@@ -44,6 +61,16 @@ inline int Equal7(std::uint64_t x) {
   else
     return std::countl_zero(x | 1u) >> 3;
 }
+struct Head {
+  explicit Head(const unsigned char* p) : v0(Load64(p)), v7(Load64(p + 7)) {}
+  int Equal(const unsigned char* q) const {
+    const int l0 = Equal7(Load64(q) ^ v0);
+    const int l7 = Equal7(Load64(q + 7) ^ v7);
+    return l0 + (l7 & -static_cast<int>(l0 == 7));
+  }
+  std::uint64_t v0, v7;
+};
+#endif
 
 // Hash of the 3 bytes at p into `bits` bits (any fixed function of them will
 // do: every candidate is compared byte for byte).
@@ -208,12 +235,9 @@ long RecordEncoder::CompressAs(std::string& message, Chains<Pos>& chains) {
       int g = first[hash[h]];
       // The walk ends at h itself, which is in the chain.
       const unsigned char* dh = d + h;
-      const std::uint64_t head0 = Load64(dh), head7 = Load64(dh + 7);
+      const Head head(dh);
       for (; g < h; g = next[g]) {
-        const unsigned char* q = d + g;
-        const int l0 = Equal7(Load64(q) ^ head0);
-        const int l7 = Equal7(Load64(q + 7) ^ head7);
-        int len = std::min(l0 + (l7 & -static_cast<int>(l0 == 7)), cap);
+        int len = std::min(head.Equal(d + g), cap);
         len &= -static_cast<int>(g >= windowStart);
         const bool longer = len > bestLen;
         bestLen = longer ? len : bestLen;
