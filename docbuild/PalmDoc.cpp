@@ -276,7 +276,8 @@ long RecordEncoder::CompressAs(std::string& message, Chains<Pos>& chains) {
       space = true;
       continue;
     }
-    // Written without branches: the kind of byte follows the text.
+    // Written without branches, since the kind of byte changes with the text
+    // from one byte to the next.
     const unsigned esc = static_cast<unsigned>(c - 1u < 8u) | static_cast<unsigned>(c >= 0x80);
     const std::size_t at = static_cast<std::size_t>(o - outStart);
     const unsigned count = outStart[runAt];
