@@ -4,26 +4,83 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
 #include "platform/FileIo.h"
 
-#include "platform/FileIo.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-constexpr int kWindow = 2047;   // farthest copy distance
-constexpr int kMaxCopy = 10;    // longest copy
-constexpr int kHashBits = 13;
+constexpr int kWindow = 2047;  // farthest copy distance
+constexpr int kMaxCopy = 10;   // longest copy
+constexpr int kMaxHashBits = 13;
+constexpr int kPad = 16;       // zero bytes after a record's bytes in the work buffer
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
 
-inline unsigned Hash3(const unsigned char* p) {
-  std::uint32_t v = (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-  return (v * 2654435761u) >> (32 - kHashBits);
+inline std::uint32_t Load32(const unsigned char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline std::uint64_t Load64(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The leading bytes at a position, for counting how many of them (up to 14)
+// another position repeats.
+#if defined(__SSE2__)
+struct Head {
+  explicit Head(const unsigned char* p) : v(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) {}
+  int Equal(const unsigned char* q) const {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, w)));
+    return std::countr_zero(differ | 0x4000u);
+  }
+  __m128i v;
+};
+#else
+// Number of equal leading bytes (0-7) of two 8-byte strings, given their
+// XOR; 7 also when all 8 are equal.
+inline int Equal7(std::uint64_t x) {
+  if constexpr (std::endian::native == std::endian::little)
+    return std::countr_zero(x | (std::uint64_t(1) << 63)) >> 3;
+  else
+    return std::countl_zero(x | 1u) >> 3;
+}
+struct Head {
+  explicit Head(const unsigned char* p) : v0(Load64(p)), v7(Load64(p + 7)) {}
+  int Equal(const unsigned char* q) const {
+    const int l0 = Equal7(Load64(q) ^ v0);
+    const int l7 = Equal7(Load64(q + 7) ^ v7);
+    return l0 + (l7 & -static_cast<int>(l0 == 7));
+  }
+  std::uint64_t v0, v7;
+};
+#endif
+
+// Hash of the 3 bytes at p into `bits` bits (any fixed function of them will
+// do: every candidate is compared byte for byte).
+inline unsigned Hash3(const unsigned char* p, int bits) {
+  std::uint32_t v;
+  if constexpr (std::endian::native == std::endian::little)
+    v = Load32(p) & 0xFFFFFFu;
+  else
+    v = Load32(p) >> 8;
+  return (v * 2654435761u) >> (32 - bits);
 }
 
 // Emits one byte by the literal rule (no space folding).
@@ -32,34 +89,213 @@ inline void EmitPlain(std::string& out, unsigned char c) {
   out.push_back(static_cast<char>(c));
 }
 
-// Joins runs of one-byte escapes (0x01 b) into escapes of up to 8 bytes.
-std::string MergeEscapes(const std::string& enc) {
-  std::string out;
-  out.reserve(enc.size());
-  const std::size_t n = enc.size();
-  std::size_t i = 0;
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(enc[i]);
-    if (c >= 0x80 && c <= 0xBF && i + 1 < n) {
-      out.append(enc, i, 2);
-      i += 2;
-    } else if (c == 0x01 && i + 1 < n) {
-      std::size_t countAt = out.size();
-      out.append(enc, i, 2);
-      i += 2;
-      int count = 1;
-      while (count < 8 && i + 1 < n && static_cast<unsigned char>(enc[i]) == 0x01) {
-        out.push_back(enc[i + 1]);
-        ++out[countAt];
-        ++count;
-        i += 2;
-      }
+// The line-break byte of a record: its first line break decides (CR LF -> LF,
+// CR -> CR, LF -> LF); 0 when it has none.
+unsigned char ChooseNewline(const unsigned char* s, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (s[i] == '\r') return (i + 1 < n && s[i + 1] == '\n') ? '\n' : '\r';
+    if (s[i] == '\n') return '\n';
+  }
+  return 0;
+}
+
+// Copies the bytes that control-byte removal keeps from src to dst (which may
+// be src itself); returns how many were kept. Eight bytes without a control
+// byte among them are copied at once.
+std::size_t CopyKept(const unsigned char* src, std::size_t n, unsigned char nl, unsigned char* dst) {
+  std::size_t i = 0, j = 0;
+  auto keep = [&](unsigned char c) {
+    dst[j] = c;
+    j += (c > 0x1F) | (c == '\t') | (c == nl);
+  };
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t x = Load64(src + i);
+    if (((x - kOnes * 0x20) & ~x & (kOnes * 0x80)) == 0) {  // no byte below 0x20
+      std::memcpy(dst + j, &x, 8);
+      j += 8;
     } else {
-      out.push_back(static_cast<char>(c));
-      ++i;
+      for (std::size_t k = 0; k < 8; ++k) keep(src[i + k]);
     }
   }
-  return out;
+  for (; i < n; ++i) keep(src[i]);
+  return j;
+}
+
+// Encodes records one after another in buffers that outlive a record, so
+// that a record costs no allocation.
+class RecordEncoder {
+ public:
+  // Takes a record's bytes into the work buffer, without control bytes
+  // unless keepControlBytes (the record's newline chosen as in StripControlChars).
+  void Load(const unsigned char* src, std::size_t n, bool keepControlBytes) {
+    Reserve(n);
+    if (keepControlBytes) {
+      if (n) std::memcpy(work_.data(), src, n);
+    } else {
+      n = CopyKept(src, n, ChooseNewline(src, n), work_.data());
+    }
+    n_ = n;
+    std::memset(work_.data() + n, 0, kPad);
+  }
+
+  const unsigned char* Data() const { return work_.data(); }
+  std::size_t Size() const { return n_; }
+
+  // Compresses the loaded record into Output(); returns its length, or -1 with
+  // a message when an invariant of the encoder fails.
+  long Compress(std::string& message) {
+    // 16-bit positions keep the tables of a usual record in the nearest cache.
+    if (n_ < 0xFFFF) return CompressAs(message, short_);
+    return CompressAs(message, long_);
+  }
+  const unsigned char* Output() const { return out_.data(); }
+
+ private:
+  void Reserve(std::size_t n) {
+    if (work_.size() < n + kPad) work_.resize(n + kPad);
+    // Before merging, an encoded byte takes at most 2 bytes, plus a held space.
+    if (out_.size() < 2 * n + kPad) out_.resize(2 * n + kPad);
+    if (hash_.size() < n + 1) hash_.resize(n + 1);
+  }
+
+  // Hash chains over 3-byte prefixes, walked earliest first: the earliest
+  // position of each bucket still in the window, and each position's
+  // successor. The chains hold every position that can start a copy, so a
+  // walk ends at the position being encoded.
+  template <class Pos>
+  struct Chains {
+    std::vector<Pos> first, next;
+  };
+  template <class Pos>
+  long CompressAs(std::string& message, Chains<Pos>& chains);
+
+  std::vector<unsigned char> work_, out_;
+  std::size_t n_ = 0;
+  std::vector<std::uint16_t> hash_;  // bucket of each position
+  Chains<std::uint16_t> short_;
+  Chains<std::int32_t> long_;
+};
+
+// The greedy search lengthens the test string one byte at a time while an
+// earlier occurrence exists in the window, each new search starting at the
+// previous occurrence; so its choice at each position is the earliest
+// occurrence of the longest match, capped at 10 bytes and at one byte before
+// the record's end. Candidates come from hash chains over 3-byte prefixes,
+// walked earliest-first, which gives the same choice without rescanning the
+// window. Runs of escaped bytes are joined into escapes of up to 8 bytes as
+// they are written.
+template <class Pos>
+long RecordEncoder::CompressAs(std::string& message, Chains<Pos>& chains) {
+  const int n = static_cast<int>(n_);
+  const unsigned char* d = work_.data();
+  unsigned char* const outStart = out_.data();
+  unsigned char* o = outStart;
+  // The count byte of the last escape run: the run is still open while
+  // nothing was written after it, and takes bytes while its count is below 8.
+  // It starts at a spare last byte of 0xFF, which no run can reach.
+  std::size_t runAt = out_.size() - 1;
+  outStart[runAt] = 0xFF;
+  bool space = false;
+
+  // Chain every position that can start a copy (at most n - 4, the last one
+  // with 3 bytes to copy and one after them), the latest first, so that each
+  // bucket's head ends at its earliest position. The table is sized to the
+  // record; an empty bucket holds the largest position value.
+  int bits = 8;
+  while (bits < kMaxHashBits && (1 << bits) < 2 * n) ++bits;
+  if (chains.first.empty()) chains.first.resize(std::size_t(1) << kMaxHashBits);
+  if (chains.next.size() < n_ + 1) chains.next.resize(n_ + 1);
+  Pos* const first = chains.first.data();
+  Pos* const next = chains.next.data();
+  std::uint16_t* const hash = hash_.data();
+  if (n >= 4) std::fill(first, first + (std::size_t(1) << bits), std::numeric_limits<Pos>::max());
+  for (int p = n - 4; p >= 0; --p) {
+    const unsigned b = Hash3(d + p, bits);
+    hash[p] = static_cast<std::uint16_t>(b);
+    next[p] = first[b];
+    first[b] = static_cast<Pos>(p);
+  }
+
+  // Positions below `evicted` have left their buckets. They leave in blocks,
+  // each position as the head of its bucket, once the window has passed the
+  // whole block; candidates still before the window count for nothing.
+  constexpr int kEvictBlock = 32;
+  int evicted = 0;
+
+  int h = 0;
+  while (h < n) {
+    const int cap = std::min(kMaxCopy, n - 1 - h);
+    int bestLen = 2, bestPos = 0;
+    if (cap >= 3) {
+      const int windowStart = h - kWindow;
+      if (windowStart >= evicted + kEvictBlock) {
+        for (const int end = evicted + kEvictBlock; evicted < end; ++evicted)
+          first[hash[evicted]] = next[evicted];
+      }
+      int g = first[hash[h]];
+      // The walk ends at h itself, which is in the chain.
+      const unsigned char* dh = d + h;
+      const Head head(dh);
+      for (; g < h; g = next[g]) {
+        int len = std::min(head.Equal(d + g), cap);
+        len &= -static_cast<int>(g >= windowStart);
+        const bool longer = len > bestLen;
+        bestLen = longer ? len : bestLen;
+        bestPos = longer ? g : bestPos;
+        if (bestLen == cap) break;
+      }
+    }
+    if (bestLen >= 3) {
+      if (space) {
+        *o++ = 0x20;
+        space = false;
+      }
+      const int dist = h - bestPos;
+      if (dist < 1 || dist > kWindow || bestLen > kMaxCopy) {
+        message = "\n!! error dist overflow";
+        return -1;
+      }
+      const unsigned value = static_cast<unsigned>(dist) * 8 + static_cast<unsigned>(bestLen - 3);
+      *o++ = static_cast<unsigned char>(0x80 + (value >> 8));
+      *o++ = static_cast<unsigned char>(value & 0xFF);
+      h += bestLen;
+      continue;
+    }
+    // One literal byte: a held space folds into a following 0x40-0x7F byte,
+    // 0x01-0x08 and 0x80-0xFF are escaped, joining the open escape run while
+    // it holds fewer than 8 bytes.
+    const unsigned char c = d[h++];
+    if (space) {
+      space = false;
+      if (c >= 0x40 && c <= 0x7F) {
+        *o++ = static_cast<unsigned char>(c ^ 0x80);
+        continue;
+      }
+      *o++ = 0x20;
+    } else if (c == 0x20) {
+      space = true;
+      continue;
+    }
+    // Written without branches, since the kind of byte changes with the text
+    // from one byte to the next.
+    const unsigned esc = static_cast<unsigned>(c - 1u < 8u) | static_cast<unsigned>(c >= 0x80);
+    const std::size_t at = static_cast<std::size_t>(o - outStart);
+    const unsigned count = outStart[runAt];
+    const unsigned join = esc & static_cast<unsigned>(runAt + 1 + count == at) & static_cast<unsigned>(count < 8);
+    const unsigned start = esc & (join ^ 1u);
+    outStart[runAt] = static_cast<unsigned char>(count + join);
+    o[0] = static_cast<unsigned char>(c ^ ((c ^ 0x01u) & (0u - start)));
+    o[1] = c;
+    runAt ^= (runAt ^ at) & (std::size_t(0) - start);
+    o += 1 + start;
+  }
+  if (space) *o++ = 0x20;
+  return o - outStart;
+}
+
+RecordEncoder& Encoder() {
+  thread_local RecordEncoder encoder;
+  return encoder;
 }
 
 std::string Format(const char* fmt, long long a, long long b = 0) {
@@ -67,7 +303,6 @@ std::string Format(const char* fmt, long long a, long long b = 0) {
   std::snprintf(buf, sizeof buf, fmt, a, b);
   return buf;
 }
-
 
 }  // namespace
 
@@ -103,100 +338,17 @@ void EmitDocByte(std::string& out, unsigned char c, bool& spaceHeld) {
 
 void StripControlChars(tBuf& buf) {
   std::string& d = buf.data;
-  if (buf.newline == 0) {
-    for (std::size_t i = 0; i < d.size(); ++i) {
-      if (d[i] == '\r') {
-        buf.newline = (i + 1 < d.size() && d[i + 1] == '\n') ? '\n' : '\r';
-        break;
-      }
-      if (d[i] == '\n') {
-        buf.newline = '\n';
-        break;
-      }
-    }
-  }
-  const unsigned char nl = buf.newline;
-  std::size_t j = 0;
-  for (std::size_t i = 0; i < d.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(d[i]);
-    if (c > 0x1F || c == '\t' || c == nl) d[j++] = static_cast<char>(c);
-  }
-  d.resize(j);
+  unsigned char* p = reinterpret_cast<unsigned char*>(d.data());
+  if (buf.newline == 0) buf.newline = ChooseNewline(p, d.size());
+  d.resize(CopyKept(p, d.size(), buf.newline, p));
 }
 
-// The greedy search lengthens the test string one byte at a time while an
-// earlier occurrence exists in the window, each new search starting at the
-// previous occurrence; so its choice at each position is the earliest
-// occurrence of the longest match, capped at 10 bytes and at one byte before
-// the record's end. Candidates come from hash chains over 3-byte prefixes,
-// walked earliest-first, which gives the same choice without rescanning the
-// window.
 bool CompressDocRecord(tBuf& buf, std::string& message) {
-  const std::string& src = buf.data;
-  const int n = static_cast<int>(src.size());
-  const unsigned char* d = reinterpret_cast<const unsigned char*>(src.data());
-  std::string enc;
-  enc.reserve(static_cast<std::size_t>(n) * 2 + 2);
-
-  std::vector<int> first(std::size_t(1) << kHashBits, -1), last(std::size_t(1) << kHashBits, -1);
-  std::vector<int> next(static_cast<std::size_t>(n > 0 ? n : 1), -1);
-  int inserted = 0;  // positions below this are in the chains
-  bool space = false;
-
-  int h = 0;
-  while (h < n) {
-    const int cap = std::min(kMaxCopy, n - 1 - h);
-    int bestLen = 0, bestPos = -1;
-    if (cap >= 3) {
-      for (; inserted < h; ++inserted) {
-        if (inserted + 2 >= n) break;
-        unsigned b = Hash3(d + inserted);
-        next[inserted] = -1;
-        if (first[b] < 0) {
-          first[b] = inserted;
-        } else {
-          next[last[b]] = inserted;
-        }
-        last[b] = inserted;
-      }
-      const int windowStart = h > kWindow ? h - kWindow : 0;
-      unsigned b = Hash3(d + h);
-      int p = first[b];
-      while (p >= 0 && p < windowStart) p = next[p];
-      first[b] = p;
-      if (p < 0) last[b] = -1;
-      for (; p >= 0 && p < h; p = next[p]) {
-        if (d[p] != d[h] || d[p + 1] != d[h + 1] || d[p + 2] != d[h + 2]) continue;
-        int len = 3;
-        while (len < cap && d[p + len] == d[h + len]) ++len;
-        if (len > bestLen) {
-          bestLen = len;
-          bestPos = p;
-          if (len == cap) break;
-        }
-      }
-    }
-    if (bestLen >= 3) {
-      if (space) {
-        enc.push_back(0x20);
-        space = false;
-      }
-      const int dist = h - bestPos;
-      if (dist < 1 || dist > kWindow || bestLen > kMaxCopy) {
-        message = "\n!! error dist overflow";
-        return false;
-      }
-      const unsigned value = static_cast<unsigned>(dist) * 8 + static_cast<unsigned>(bestLen - 3);
-      enc.push_back(static_cast<char>(0x80 + (value >> 8)));
-      enc.push_back(static_cast<char>(value & 0xFF));
-      h += bestLen;
-    } else {
-      EmitDocByte(enc, d[h], space);
-      ++h;
-    }
-  }
-  if (space) enc.push_back(0x20);
-  buf.data = MergeEscapes(enc);
+  RecordEncoder& enc = Encoder();
+  enc.Load(reinterpret_cast<const unsigned char*>(buf.data.data()), buf.data.size(), true);
+  const long len = enc.Compress(message);
+  if (len < 0) return false;
+  buf.data.assign(reinterpret_cast<const char*>(enc.Output()), static_cast<std::size_t>(len));
   return true;
 }
 
@@ -248,14 +400,21 @@ std::string BuildPalmDocImage(std::string_view text, std::string_view name, bool
   WriteU16BE(out, static_cast<std::uint16_t>(kPalmDocRecordSize));
   WriteU32BE(out, 0);
 
+  RecordEncoder& enc = Encoder();
   std::string ignored;
   for (std::size_t k = 1; k <= n; ++k) {
     setOffset(k, out.size());
-    tBuf buf;
-    buf.data.assign(text.substr((k - 1) * kPalmDocRecordSize, kPalmDocRecordSize));
-    if (!keepControlBytes) StripControlChars(buf);
-    if (!uncompressed) CompressDocRecord(buf, ignored);
-    out.append(buf.data);
+    const std::string_view block = text.substr((k - 1) * kPalmDocRecordSize, kPalmDocRecordSize);
+    enc.Load(reinterpret_cast<const unsigned char*>(block.data()), block.size(), keepControlBytes);
+    if (uncompressed) {
+      out.append(reinterpret_cast<const char*>(enc.Data()), enc.Size());
+    } else {
+      const long len = enc.Compress(ignored);
+      if (len >= 0)
+        out.append(reinterpret_cast<const char*>(enc.Output()), static_cast<std::size_t>(len));
+      else
+        out.append(reinterpret_cast<const char*>(enc.Data()), enc.Size());
+    }
     if (progress) progress(Format("converting record %lld of %lld", static_cast<long long>(k),
                                   static_cast<long long>(n)));
   }

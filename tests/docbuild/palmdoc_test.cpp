@@ -237,6 +237,132 @@ TEST(PalmDocCompress, SameBytesAsTheReferenceOnAMegabyteOfMixedText) {
   }
 }
 
+namespace {
+
+// Tokens of a compressed record with the offset in the decoded text where each
+// begins (copies with their distance and length).
+struct Token {
+  std::size_t at;
+  bool copy;
+  std::size_t dist, len;
+};
+std::vector<Token> Tokens(const std::string& rec) {
+  std::vector<Token> tokens;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < rec.size();) {
+    const unsigned c = std::uint8_t(rec[i]);
+    if (c >= 0x80 && c <= 0xBF) {
+      const unsigned v = ((c << 8) | std::uint8_t(rec.at(i + 1))) & 0x3FFF;
+      tokens.push_back({at, true, v >> 3, (v & 7) + 3});
+      at += (v & 7) + 3;
+      i += 2;
+    } else if (c >= 0x01 && c <= 0x08) {
+      tokens.push_back({at, false, 0, c});
+      at += c;
+      i += 1 + c;
+    } else {
+      tokens.push_back({at, false, 0, c >= 0xC0 ? 2u : 1u});
+      at += c >= 0xC0 ? 2 : 1;
+      ++i;
+    }
+  }
+  return tokens;
+}
+
+}  // namespace
+
+// Records of every size, one after another and again in the opposite order,
+// so that nothing of one record (its chains, an open escape run) reaches into
+// the next.
+TEST(PalmDocCompress, TrickyRecordsGiveTheReferenceBytes) {
+  std::mt19937 rng(5);
+  auto noise = [&](std::size_t n) {
+    std::string s;
+    while (s.size() < n) s.push_back(char('a' + rng() % 16));
+    return s;
+  };
+  auto highRun = [](std::size_t n, unsigned first) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s.push_back(char(first + i));
+    return s;
+  };
+  // The string at 4000 occurs whole 2070 and 2050 bytes back (beyond the
+  // window), and 7 bytes of it 2040 and 30 bytes back: the copy takes 7 bytes
+  // from 2040 bytes back.
+  std::string edge = noise(4096);
+  auto plant = [&](std::size_t at, const std::string& s) { edge.replace(at, s.size(), s); };
+  plant(4000 - 2070, "QRSTUVWXYZ");
+  plant(4000 - 2050, "QRSTUVWXYZ");
+  plant(4000 - 2040, "QRSTUVWa");
+  plant(4000 - 30, "QRSTUVWb");
+  plant(4000 - 1, "%QRSTUVWXYZ!");
+  const std::string sjis = platform::Utf8ToSjis("日本語の文書を表示する");
+  std::string allBytes;
+  for (int i = 0; i < 4096; ++i) allBytes.push_back(char((i * 7) % 256));
+
+  struct Case {
+    const char* name;
+    std::string rec;
+  } cases[] = {
+      {"empty", ""},
+      {"one byte", "a"},
+      {"two bytes", "aa"},
+      {"three equal bytes", "aaa"},
+      {"four equal bytes", "aaaa"},
+      {"five equal bytes", "aaaaa"},
+      {"two high bytes", "\x81\x82"},
+      {"window edge", edge},
+      {"run of one byte", std::string(4096, 'a')},
+      {"runs of one byte among others", "abc" + std::string(700, 'z') + "abcz" + std::string(11, 'z') + "q"},
+      {"escape runs of 7, 8, 9, 16 and 17 bytes",
+       highRun(7, 0x80) + "." + highRun(8, 0x90) + "." + highRun(9, 0xA0) + "." + highRun(16, 0xB0) + "." +
+           highRun(17, 0xD0)},
+      {"escaped low bytes", highRun(8, 0x01) + "x" + highRun(8, 0x01) + "\x05\x06"},
+      {"spaces before high bytes and letters", " \x90 A  B \x01  \x81\x82 z \x99"},
+      {"escape run broken by a copy", sjis + "abcd" + sjis + sjis.substr(0, 5) + "\xFE\xFD"},
+      {"all byte values", allBytes},
+      {"Japanese text", MixedText(4096, 21)},
+      {"record beyond 16-bit positions", MixedText(70000, 8)},
+  };
+  std::vector<const Case*> order;
+  for (const Case& c : cases) order.push_back(&c);
+  for (auto it = std::rbegin(cases); it != std::rend(cases); ++it) order.push_back(&*it);
+  for (const Case* c : order) {
+    const std::string enc = Compressed(c->rec);
+    ASSERT_EQ(enc, RefCompress(c->rec)) << c->name;
+    ASSERT_EQ(DecodeRecord(enc), c->rec) << c->name;
+  }
+  bool found = false;
+  for (const Token& t : Tokens(Compressed(edge)))
+    if (t.at == 4000) {
+      found = true;
+      EXPECT_TRUE(t.copy);
+      EXPECT_EQ(t.dist, 2040u);
+      EXPECT_EQ(t.len, 7u);
+    }
+  EXPECT_TRUE(found);
+}
+
+// Every record of the file is the reference encoding of its block, with each
+// combination of options.
+TEST(PalmDocFile, RecordsAreTheReferenceEncodingOfTheirBlocks) {
+  std::string text = MixedText(4096 * 3 + 1000, 17);
+  text.replace(4096 + 10, 5, "a\rb\rc");  // the second record keeps CR
+  const std::vector<std::vector<std::string>> optionSets = {{}, {"-b"}, {"-n"}, {"-b", "-n"}};
+  for (const auto& options : optionSets) {
+    const bool keep = std::find(options.begin(), options.end(), "-b") != options.end();
+    const bool plain = std::find(options.begin(), options.end(), "-n") != options.end();
+    Pdb p = ConvertText(text, options);
+    ASSERT_EQ(p.records.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::string expected = text.substr(k * 4096, 4096);
+      if (!keep) expected = RefStrip(expected);
+      if (!plain) expected = RefCompress(expected);
+      EXPECT_EQ(p.records[k], expected) << "record " << k + 1 << " options " << options.size();
+    }
+  }
+}
+
 TEST(PalmDocFile, LargeJapaneseTextRoundTrips) {
   const std::string text = MixedText(300 * 1024, 9);
   Pdb p = ConvertText(text, {"-b"});
