@@ -22,8 +22,12 @@ namespace {
 // Text the converter gives back as it is: 7-bit bytes without the shift and
 // escape codes of JIS, and no "=?" that could open an encoded word.
 bool PassesConverterUnchanged(std::string_view text) {
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
+  // Printable ASCII runs are stepped over whole; only the other bytes are
+  // looked at one by one.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    i = platform::PrintableAsciiRunEnd(text, i);
+    if (i == text.size()) break;
+    const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80 || c == 0x0E || c == 0x0F || c == 0x1B) return false;
   }
   return text.find("=?") == std::string_view::npos;

@@ -181,16 +181,30 @@ std::string GetHtmlTitle(std::string_view html) {
   return std::string(html.substr(from, (e == npos ? html.size() : e) - from));
 }
 
+namespace {
+
+// Whether either spelling (both begin with '<') stands somewhere in s: one
+// walk over the '<' bytes instead of a search per spelling.
+bool HoldsEither(std::string_view s, std::string_view a, std::string_view b) {
+  for (std::size_t i = FindByte(s, 0, '<'); i != npos; i = FindByte(s, i + 1, '<')) {
+    const std::string_view at = s.substr(i);
+    if (at.starts_with(a) || at.starts_with(b)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string GetHtmlCharset(std::string_view html) {
   html = UpToNul(html);
   std::string_view part;
-  if (html.find("<html") != npos || html.find("<HTML") != npos) {
+  if (HoldsEither(html, "<html", "<HTML")) {
     std::size_t h = FindForm(html, 0, "<HEAD");
     if (h != npos) {
       std::size_t e = FindForm(html, h, "</HEAD");
       part = e == npos ? html.substr(h) : html.substr(h, e + 6 - h);
     }
-  } else if (html.find("<?xml") != npos || html.find("<?XML") != npos) {
+  } else if (HoldsEither(html, "<?xml", "<?XML")) {
     std::size_t x = FindForm(html, 0, "<?XML");
     std::size_t e = html.find("?>", x);
     part = e == npos ? html.substr(x) : html.substr(x, e + 2 - x);
