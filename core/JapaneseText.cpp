@@ -1,10 +1,12 @@
 // Charset names, conversion to Shift_JIS, and half-/full-width kana.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "core/Helpers.h"
 #include "platform/Kana.h"
 #include "platform/Nkf.h"
+#include "platform/SjisBlocks.h"
 
 std::string DetectCharsetName(std::string_view text) {
   const std::string lower = platform::SjisToLowerAscii(text);
@@ -101,10 +103,25 @@ std::string PlainTextToShiftJis(std::string_view bytes) {
 namespace {
 
 // Byte position of the first half-width kana character; the size when none.
+// A kana byte (0xA1-0xDF) can also be the second byte of a pair: long texts
+// are looked at 64 bytes at a time, the pairs found with bit masks.
 std::size_t FirstHalfKana(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
+#if defined(FOLIVANT_SJIS_BLOCKS)
+  platform::SecondBytes seconds;
+  for (; i + 64 <= n; i += 64) {
+    const std::uint64_t kana = platform::BytesInRange64(p + i, 0xA1, 0xDF);
+    const std::uint64_t second = seconds.Next(platform::LeadBytes64(p + i));
+    if (const std::uint64_t hit = kana & ~second) return i + static_cast<std::size_t>(__builtin_ctzll(hit));
+  }
+  // A byte after a lead at the last block's end is a second byte, or a
+  // single byte that is no kana: either way it is passed.
+  if (seconds.Carried() && i < n) ++i;
+#endif
+  while (i < n) {
+    const auto c = p[i];
     if (c < 0x80) {  // single bytes that are neither kana nor lead bytes
       i = platform::AsciiRunEnd(text, i);
       continue;

@@ -11,6 +11,9 @@ namespace {
 
 struct StandIn {
   std::string editor;
+  // The text as it was set, not yet put in the editor's form: a text that is
+  // replaced before anyone reads it (each page of a run) is never converted.
+  bool unformed = false;
   std::uint64_t revision = 0;
   int holds = 0;
   std::string caption;
@@ -167,11 +170,21 @@ std::string EditorFormOf(std::string sjis) {
 
 const std::string& EditorText() {
   std::string edited;
-  if (Editor().takeEdit && Editor().takeEdit(edited)) Local().editor = std::move(edited);
-  return Local().editor;
+  if (Editor().takeEdit && Editor().takeEdit(edited)) {
+    Local().editor = std::move(edited);
+    Local().unformed = false;
+  }
+  return EditorBufferText();
 }
 
-const std::string& EditorBufferText() { return Local().editor; }
+const std::string& EditorBufferText() {
+  StandIn& s = Local();
+  if (s.unformed) {
+    s.editor = EditorFormOf(std::move(s.editor));
+    s.unformed = false;
+  }
+  return s.editor;
+}
 
 platform::StringList EditorHeadLines(std::size_t n) {
   // The document's line ends are all CR LF.
@@ -187,7 +200,8 @@ platform::StringList EditorHeadLines(std::size_t n) {
 }
 
 void SetEditorText(std::string sjis) {
-  Local().editor = EditorFormOf(std::move(sjis));
+  Local().editor = std::move(sjis);
+  Local().unformed = true;
   ++Local().revision;
   if (Editor().changed) Editor().changed();
 }

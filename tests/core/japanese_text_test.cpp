@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <random>
+
 #include "core/Helpers.h"
 #include "platform/Codec.h"
+#include "platform/Kana.h"
+#include "platform/Sjis.h"
 #include "platform/Nkf.h"
 
 TEST(DetectCharsetName, FirstListedNameWins) {
@@ -83,6 +87,34 @@ TEST(HankakuKanaToZenkaku, MergesMarksOnlyWithKanaThatTakeThem) {
   // A double-byte character whose trail byte lies in the kana range stays.
   EXPECT_EQ(HankakuKanaToZenkaku(J("ア")), J("ア"));
   EXPECT_EQ(HankakuKanaToZenkaku("\x81\xB6"), "\x81\xB6");
+}
+
+// Long texts are scanned by blocks of bytes: a kana byte counts only where a
+// character starts, however long the run of lead bytes before it, and across
+// block ends.
+TEST(HasHalfWidthKana, CountsAKanaByteOnlyWhereACharacterStarts) {
+  const auto walk = [](const std::string& s) {
+    for (std::size_t i = 0; i < s.size(); i += platform::SjisCharLen(s, i))
+      if (platform::IsHalfKana(static_cast<unsigned char>(s[i]))) return true;
+    return false;
+  };
+  std::mt19937 rng(7);
+  const unsigned char bytes[] = {0x41, 0x0D, 0x5C, 0x7F, 0x40, 0x80, 0xA0, 0xA1, 0xB6,
+                                 0xDF, 0x81, 0x9F, 0xE0, 0xFC, 0xFD, 0x88, 0xE5};
+  for (int t = 0; t < 20000; ++t) {
+    // Mostly lead bytes in some texts, so that runs cross the block ends.
+    std::string s(rng() % 300, 'a');
+    const unsigned leads = rng() % 100;
+    for (char& ch : s)
+      ch = static_cast<char>(rng() % 100 < leads ? (rng() % 2 ? 0x88 : 0xE5) : bytes[rng() % sizeof bytes]);
+    ASSERT_EQ(HasHalfWidthKana(s), walk(s)) << t;
+    ASSERT_FALSE(HasHalfWidthKana(HankakuKanaToZenkaku(s))) << t;
+  }
+  for (std::size_t run = 60; run < 70; ++run) {
+    const std::string leads(run, '\x88');
+    EXPECT_EQ(HasHalfWidthKana(leads + "\xB6"), run % 2 == 0) << run;
+    EXPECT_EQ(HasHalfWidthKana("a" + leads + "\xB6" + std::string(70, 'a')), run % 2 == 0) << run;
+  }
 }
 
 TEST(ToHalfWidth, LettersDigitsSymbolsAndKatakana) {

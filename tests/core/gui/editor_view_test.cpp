@@ -63,6 +63,21 @@ TEST(EditorText, ReadsBackAsTheEditorGivesItBack) {
     }
     cases.push_back(s);
   }
+  // Longer texts of mostly whole characters, read in blocks of bytes: pairs,
+  // CR LF and lone line ends across the blocks' ends, now and then a byte
+  // that changes.
+  const std::vector<std::string> pieces = {J("あ"), J("ん"), J("わ"), J("字"), J("ソ"), J("表"), "a", " ", "\r\n", J("ｶ"), "~"};
+  const std::vector<std::string> rare = {Bytes("\xED\x40"), Bytes("\x87\x90"), "\r", "\n", "\t", Bytes("\x80")};
+  for (int n = 0; n < 600; ++n) {
+    std::string s;
+    const std::size_t length = 60 + rng() % 300;
+    while (s.size() < length) {
+      const unsigned pick = rng() % 400;
+      if (pick < 2) s += rare[rng() % rare.size()];
+      else s += pieces[rng() % pieces.size()];
+    }
+    cases.push_back(s);
+  }
   for (const std::string& s : cases) {
     const std::string expected = ThroughTheEditor(s);
     EXPECT_EQ(EditorFormOf(s), expected) << platform::SjisToUtf8(s);
