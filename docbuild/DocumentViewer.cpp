@@ -8,13 +8,16 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 
 #include "core/AppState.h"
 #include "core/EditorView.h"
@@ -225,32 +228,113 @@ void TreeDocList::EndUpdate() { list_->setUpdatesEnabled(true); }
 // ---- the viewer ----
 
 // Colours the links of the shown text and sets its heading lines (the blocks
-// whose state is kHeading) in bold.
-class LinkHighlighter : public QSyntaxHighlighter {
+// whose state is kHeading) in bold. Only the lines that are named to it are
+// looked at: a long text of plain lines costs nothing beyond the scan that
+// finds its link lines. A line the user edits is decorated again.
+class LinkDecorator : public QObject {
  public:
   static constexpr int kHeading = 1;
-  explicit LinkHighlighter(QObject* parent) : QSyntaxHighlighter(parent) {}
+  explicit LinkDecorator(QObject* parent) : QObject(parent) {}
   bool links = false;
 
- protected:
-  void highlightBlock(const QString& text) override {
-    QTextCharFormat base;
-    if (currentBlockState() == kHeading) {
-      base.setFontWeight(QFont::Bold);
-      setFormat(0, static_cast<int>(text.size()), base);
-    }
-    if (!links) return;
-    for (const LinkRange& r : FindLinkRangesUtf16(reinterpret_cast<const char16_t*>(text.utf16()),
-                                                  static_cast<std::size_t>(text.size()))) {
-      QTextCharFormat f = base;
-      f.setForeground(QColor(0, 0, 255));
-      f.setFontUnderline(true);
-      setFormat(static_cast<int>(r.start), static_cast<int>(r.length), f);
-    }
+  // Follows the edits of doc from now on.
+  void Attach(QTextDocument* doc) {
+    if (doc_ == doc) return;
+    Detach();
+    doc_ = doc;
+    changed_ = connect(doc, &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+      if (decorating_ || !doc_) return;
+      QTextBlock b = doc_->findBlock(from);
+      const QTextBlock last = doc_->findBlock(from + added);
+      for (; b.isValid(); b = b.next()) {
+        Decorate(b);
+        if (b == last) break;
+      }
+    });
   }
+  // Takes off what it set and follows the document no more.
+  void Detach() {
+    if (doc_) {
+      for (QTextBlock& b : decorated_)
+        if (b.isValid() && b.document() == doc_) SetFormats(b, {});
+    }
+    decorated_.clear();
+    disconnect(changed_);
+    doc_ = nullptr;
+  }
+  QTextDocument* document() const { return doc_; }
+
+  void Decorate(const QTextBlock& b) {
+    QList<QTextLayout::FormatRange> ranges;
+    QTextCharFormat base;
+    const bool heading = b.userState() == kHeading;
+    if (heading) base.setFontWeight(QFont::Bold);
+    const QString text = b.text();
+    const auto size = static_cast<int>(text.size());
+    int at = 0;
+    const auto plainUpTo = [&](int end) {
+      if (heading && end > at) ranges.append({at, end - at, base});
+    };
+    if (links) {
+      for (const LinkRange& r :
+           FindLinkRangesUtf16(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(size))) {
+        plainUpTo(static_cast<int>(r.start));
+        QTextCharFormat f = base;
+        f.setForeground(QColor(0, 0, 255));
+        f.setFontUnderline(true);
+        ranges.append({static_cast<int>(r.start), static_cast<int>(r.length), f});
+        at = static_cast<int>(r.start + r.length);
+      }
+    }
+    plainUpTo(size);
+    if (!ranges.isEmpty()) decorated_.push_back(b);
+    SetFormats(b, ranges);
+  }
+
+ private:
+  void SetFormats(const QTextBlock& b, const QList<QTextLayout::FormatRange>& ranges) {
+    QTextLayout* layout = b.layout();
+    if (!layout || layout->formats() == ranges) return;
+    layout->setFormats(ranges);
+    decorating_ = true;
+    const_cast<QTextDocument*>(b.document())->markContentsDirty(b.position(), b.length());
+    decorating_ = false;
+  }
+
+  QPointer<QTextDocument> doc_;
+  QMetaObject::Connection changed_;
+  std::vector<QTextBlock> decorated_;
+  bool decorating_ = false;
 };
 
 namespace {
+
+// The lines (0-based) of a CP932 text with CR LF line ends that may hold a
+// link: those with "://" or with an '@' that is no second byte of a pair.
+std::vector<int> LinkLines(std::string_view text) {
+  std::vector<std::size_t> marks;
+  for (std::size_t p = text.find("://"); p != std::string_view::npos; p = text.find("://", p + 3)) marks.push_back(p);
+  for (const char* at = static_cast<const char*>(std::memchr(text.data(), '@', text.size())); at;
+       at = static_cast<const char*>(std::memchr(at + 1, '@', static_cast<std::size_t>(text.data() + text.size() - at - 1)))) {
+    // A line starts with a character: an odd run of lead bytes before the
+    // '@' within its line makes it the second byte of a pair.
+    const std::size_t p = static_cast<std::size_t>(at - text.data());
+    std::size_t q = p;
+    while (q > 0 && platform::IsSjisLead(static_cast<unsigned char>(text[q - 1]))) --q;
+    if ((p - q) % 2 == 0) marks.push_back(p);
+  }
+  std::sort(marks.begin(), marks.end());
+  std::vector<int> lines;
+  std::size_t from = 0;
+  int line = 0;
+  for (const std::size_t p : marks) {
+    line += static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                        text.begin() + static_cast<std::ptrdiff_t>(p), '\n'));
+    from = p;
+    if (lines.empty() || lines.back() != line) lines.push_back(line);
+  }
+  return lines;
+}
 
 std::function<void(const std::string&)>& UrlOpener() {
   static std::function<void(const std::string&)> opener;
@@ -314,7 +398,7 @@ DocumentViewer::DocumentViewer(const ViewerWidgets& w, QObject* parent)
       viewport_(editor_ ? editor_->viewport() : nullptr),
       tree_(w.tree),
       list_(w.list) {
-  highlighter_ = new LinkHighlighter(this);
+  decorator_ = new LinkDecorator(this);
   viewport_->installEventFilter(this);
   viewport_->setMouseTracking(true);
   tree_->installEventFilter(this);
@@ -360,7 +444,7 @@ bool DocumentViewer::IndexPanelShown() const { return w_.panel ? !w_.panel->isHi
 
 void DocumentViewer::BeforeShow() {
   // The new text comes in plain; its decorations follow once it is in.
-  if (highlighter_->document()) highlighter_->setDocument(nullptr);
+  decorator_->Detach();
   hoverLink_.clear();
 }
 
@@ -375,17 +459,35 @@ void DocumentViewer::Highlight() {
   QTextDocument* doc = editor_->document();
   for (int line : d.headingLines) {
     QTextBlock b = doc->findBlockByNumber(line - 1);
-    if (b.isValid()) b.setUserState(LinkHighlighter::kHeading);
+    if (b.isValid()) b.setUserState(LinkDecorator::kHeading);
   }
-  highlighter_->links = d.links;
+  decorator_->links = d.links;
   if (!d.links && d.headingLines.empty()) {
-    if (highlighter_->document()) highlighter_->setDocument(nullptr);
+    decorator_->Detach();
     return;
   }
-  // One pass over the text; the editor's change signals would come per line.
   const QSignalBlocker quiet(editor_.data());
-  if (highlighter_->document() != doc) highlighter_->setDocument(doc);
-  highlighter_->rehighlight();
+  decorator_->Attach(doc);
+  std::vector<int> lines(d.headingLines.size());
+  std::transform(d.headingLines.begin(), d.headingLines.end(), lines.begin(), [](int line) { return line - 1; });
+  if (d.links) {
+    // The editor shows the document's text line for line (taking in an edit
+    // first); should it ever not, every line is looked at.
+    const std::string& text = EditorText();
+    if (static_cast<std::size_t>(doc->blockCount()) == static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1) {
+      const std::vector<int> found = LinkLines(text);
+      lines.insert(lines.end(), found.begin(), found.end());
+    } else {
+      lines.resize(static_cast<std::size_t>(doc->blockCount()));
+      std::iota(lines.begin(), lines.end(), 0);
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  for (int line : lines) {
+    const QTextBlock b = doc->findBlockByNumber(line);
+    if (b.isValid()) decorator_->Decorate(b);
+  }
 }
 
 void DocumentViewer::ScrollTo(int line) {

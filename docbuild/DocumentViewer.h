@@ -22,7 +22,7 @@
 #include "platform/StringList.h"
 
 class EditorView;
-class LinkHighlighter;
+class LinkDecorator;
 class QAction;
 class QPlainTextEdit;
 class QPoint;
@@ -163,7 +163,7 @@ class DocumentViewer : public QObject {
   QPointer<QPlainTextEdit> editor_;
   QPointer<QWidget> viewport_;
   QPointer<QTreeWidget> tree_, list_;
-  LinkHighlighter* highlighter_ = nullptr;
+  LinkDecorator* decorator_ = nullptr;
   Decorations decor_;
   int shownRow_ = -1;
   QString hoverLink_;

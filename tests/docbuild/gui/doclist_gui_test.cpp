@@ -245,6 +245,50 @@ TEST_F(DocListGuiTest, QuarnIndexDocumentShowsItsTreeAndJumps) {
   EXPECT_FALSE(last->isEnabled());
 }
 
+// A long document: only its link lines are coloured, found past double-byte
+// characters whose second byte is '@'; a line the user edits is coloured
+// anew, and a link edited away loses its colour.
+TEST_F(DocListGuiTest, LinksOfALongDocumentAndOfAnEditAreColoured) {
+  CopyFolderMode();
+  std::string text;
+  for (int line = 1; line <= 6000; ++line) {
+    if (line == 3000) text += "see http://example.jp/a for more\r\n";
+    else if (line == 5999) text += J("表ソ") + "ab@x.jp\r\n";
+    else if (line == 4000) text += J("ァ") + "no address " + J("ァ") + "x.jp\r\n";  // 0x83 0x40: no '@'
+    else text += "plain line " + std::to_string(line) + "\r\n";
+  }
+  WriteFile(Path("USER/long.txt"), text);
+  WriteFile(Path("pdb/long.pdb"), "x");
+  Hooks().RebuildDocList();
+  ASSERT_EQ(List()->topLevelItemCount(), 1);
+  TreeDocList(List()).SelectRow(0);
+  for (int i = 0; i < 100000 && !form_->RichEdit1View()->ShowsDocument(); ++i) QApplication::processEvents();
+  ASSERT_TRUE(form_->RichEdit1View()->ShowsDocument());
+  QTextDocument* doc = Editor()->document();
+  ASSERT_EQ(doc->blockCount(), 6001);
+  auto underlined = [&](int line, int column) {
+    for (const QTextLayout::FormatRange& r : doc->findBlockByNumber(line - 1).layout()->formats())
+      if (column >= r.start && column < r.start + r.length) return r.format.fontUnderline();
+    return false;
+  };
+  EXPECT_TRUE(underlined(3000, 6));
+  EXPECT_FALSE(underlined(3000, 2));
+  EXPECT_TRUE(underlined(5999, 3));
+  EXPECT_FALSE(underlined(4000, 5));
+  EXPECT_FALSE(underlined(2, 0));
+
+  // The user types an address into a plain line, and edits the link away.
+  QTextCursor c(doc->findBlockByNumber(9));
+  c.movePosition(QTextCursor::EndOfBlock);
+  c.insertText(" https://typed.jp");
+  EXPECT_TRUE(underlined(10, static_cast<int>(QString("plain line 10 h").size())));
+  QTextCursor link(doc->findBlockByNumber(2999));
+  link.setPosition(link.position() + 4);
+  link.setPosition(link.position() + 4, QTextCursor::KeepAnchor);
+  link.insertText("web");
+  EXPECT_FALSE(underlined(3000, 6));
+}
+
 TEST_F(DocListGuiTest, SaveAllFromTheMenu) {
   CopyFolderMode();
   QuickInstallThree();
