@@ -8,6 +8,7 @@
 #include "html/HtmlToText.h"
 #include "platform/FileIo.h"
 #include "platform/Sjis.h"
+#include "platform/SjisBlocks.h"
 
 using namespace html_scan;
 
@@ -183,14 +184,27 @@ std::string GetHtmlTitle(std::string_view html) {
 
 namespace {
 
-// Whether either spelling (both begin with '<') stands somewhere in s: one
-// walk over the '<' bytes instead of a search per spelling.
-bool HoldsEither(std::string_view s, std::string_view a, std::string_view b) {
-  for (std::size_t i = FindByte(s, 0, '<'); i != npos; i = FindByte(s, i + 1, '<')) {
-    const std::string_view at = s.substr(i);
-    if (at.starts_with(a) || at.starts_with(b)) return true;
-  }
-  return false;
+// Which opening the text holds anywhere: 1 for "<html" or "<HTML", else 2
+// for "<?xml" or "<?XML", else 0. Pages are full of '<': the text is looked
+// at 64 bytes at a time for them.
+int HtmlOrXmlOpening(std::string_view s) {
+  int found = 0;
+  const auto at = [&](std::size_t i) {
+    const std::string_view t = s.substr(i);
+    if (t.starts_with("<html") || t.starts_with("<HTML")) return 1;
+    if (t.starts_with("<?xml") || t.starts_with("<?XML")) found = 2;
+    return 0;
+  };
+  std::size_t i = 0;
+#if defined(FOLIVANT_SJIS_BLOCKS)
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  for (; i + 64 <= s.size(); i += 64)
+    for (std::uint64_t m = platform::BytesEqual64(p + i, '<'); m; m &= m - 1)
+      if (at(i + static_cast<std::size_t>(__builtin_ctzll(m)))) return 1;
+#endif
+  for (; i < s.size(); ++i)
+    if (s[i] == '<' && at(i)) return 1;
+  return found;
 }
 
 }  // namespace
@@ -198,13 +212,14 @@ bool HoldsEither(std::string_view s, std::string_view a, std::string_view b) {
 std::string GetHtmlCharset(std::string_view html) {
   html = UpToNul(html);
   std::string_view part;
-  if (HoldsEither(html, "<html", "<HTML")) {
+  const int opening = HtmlOrXmlOpening(html);
+  if (opening == 1) {
     std::size_t h = FindForm(html, 0, "<HEAD");
     if (h != npos) {
       std::size_t e = FindForm(html, h, "</HEAD");
       part = e == npos ? html.substr(h) : html.substr(h, e + 6 - h);
     }
-  } else if (HoldsEither(html, "<?xml", "<?XML")) {
+  } else if (opening == 2) {
     std::size_t x = FindForm(html, 0, "<?XML");
     std::size_t e = html.find("?>", x);
     part = e == npos ? html.substr(x) : html.substr(x, e + 2 - x);

@@ -29,6 +29,17 @@ inline std::uint64_t BytesInRange64(const unsigned char* p, unsigned char lo, un
   return bits;
 }
 
+// Bit k set: byte k of the 64 at p is c.
+inline std::uint64_t BytesEqual64(const unsigned char* p, unsigned char c) {
+  const __m128i v = _mm_set1_epi8(static_cast<char>(c));
+  std::uint64_t bits = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i eq = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)), v);
+    bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(eq))) << (16 * k);
+  }
+  return bits;
+}
+
 // Bit k set: byte k of the 64 at p is one of the bytes that can lead a pair.
 inline std::uint64_t LeadBytes64(const unsigned char* p) {
   return BytesInRange64(p, 0x81, 0x9F) | BytesInRange64(p, 0xE0, 0xFC);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/FileIo.h"
+#include "platform/SjisBlocks.h"
 
 namespace platform {
 
@@ -141,21 +142,26 @@ void StringList::SetText(std::string_view text) {
 }
 
 bool StringList::IsCrLfText(std::string_view text) {
-  // So it is when every LF follows a CR and there are as many CRs as LFs.
+  // So it is when every LF follows a CR and every CR comes before an LF.
   if (!text.empty() && text.back() != '\n') return false;
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  std::size_t lfs = 0, crs = 0;
-  for (const char* p = begin; p != end; ++p, ++lfs) {
-    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (!p) break;
-    if (p == begin || p[-1] != '\r') return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+#if defined(FOLIVANT_SJIS_BLOCKS)
+  // Lines are short: 64 bytes at a time, the CRs and LFs as bit masks.
+  std::uint64_t crBefore = 0;  // the byte before the block is a CR
+  for (; i + 64 <= n; i += 64) {
+    const std::uint64_t cr = BytesEqual64(p + i, '\r'), lf = BytesEqual64(p + i, '\n');
+    const std::uint64_t lfAfter = lf >> 1 | static_cast<std::uint64_t>(i + 64 < n && p[i + 64] == '\n') << 63;
+    if ((lf & ~(cr << 1 | crBefore)) || (cr & ~lfAfter)) return false;
+    crBefore = cr >> 63;
   }
-  for (const char* p = begin; p != end; ++p, ++crs) {
-    p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-    if (!p) break;
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == '\n' && (i == 0 || p[i - 1] != '\r')) return false;
+    if (p[i] == '\r' && (i + 1 == n || p[i + 1] != '\n')) return false;
   }
-  return lfs == crs;
+  return true;
 }
 
 std::string StringList::WithCrLfLines(std::string text) {

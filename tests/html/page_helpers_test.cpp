@@ -81,6 +81,20 @@ TEST(GetHtmlCharset, Cases) {
             "");
   EXPECT_EQ(GetHtmlCharset("<?XML charset=\"x-sjis\"?><rss/>"), "x-sjis");
   EXPECT_EQ(GetHtmlCharset(""), "");
+  // Long pages: the opening anywhere, the HTML one before the XML one
+  // wherever each stands, and a page of other tags only.
+  const std::string tags = [] {
+    std::string t;
+    while (t.size() < 200) t += "<p><b>x</b></p>";
+    return t;
+  }();
+  for (std::size_t pad = 0; pad < 70; pad += 3) {
+    const std::string lead = tags + std::string(pad, ' ');
+    EXPECT_EQ(GetHtmlCharset(lead + "<?xml charset=\"utf-8\"?>" + tags + "<HTML><HEAD><meta charset=EUC-JP></HEAD>"),
+              "euc-jp") << pad;
+    EXPECT_EQ(GetHtmlCharset(lead + "<?XML charset=\"x-sjis\"?>" + tags), "x-sjis") << pad;
+    EXPECT_EQ(GetHtmlCharset(lead + "<HEAD><meta charset=EUC-JP></HEAD>"), "") << pad;
+  }
 }
 
 TEST(AddTableRules, FlagsChooseTheEnds) {

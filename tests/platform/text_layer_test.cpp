@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
 #include "platform/FileIo.h"
@@ -88,6 +90,33 @@ TEST(StringList, SetAgainGivesWhatAFreshListGives) {
     fresh.SetText(text);
     EXPECT_EQ(reused, fresh) << text;
   }
+}
+
+// Whether a text has only CR LF line ends and ends with one, as a walk over
+// its bytes says, for texts that are long enough to be looked at in blocks.
+TEST(StringList, KnowsATextOfCrLfLinesOnly) {
+  const auto walk = [](const std::string& t) {
+    if (!t.empty() && t.back() != '\n') return false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '\n' && (i == 0 || t[i - 1] != '\r')) return false;
+      if (t[i] == '\r' && (i + 1 == t.size() || t[i + 1] != '\n')) return false;
+    }
+    return true;
+  };
+  std::mt19937 rng(3);
+  int crlf = 0;
+  for (int k = 0; k < 20000; ++k) {
+    std::string t;
+    const std::size_t length = rng() % 300;
+    while (t.size() < length) {
+      const unsigned pick = rng() % 200;
+      t += pick == 0 ? "\r" : pick == 1 ? "\n" : pick < 30 ? "\r\n" : "x";
+    }
+    if (rng() % 2) t += "\r\n";
+    crlf += walk(t);
+    ASSERT_EQ(StringList::IsCrLfText(t), walk(t)) << k;
+  }
+  EXPECT_GT(crlf, 1000);  // both answers are asked for
 }
 
 // A list read from a file or built from whole lists answers every call as a
