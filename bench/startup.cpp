@@ -2,7 +2,9 @@
 // offscreen platform in a fresh data folder each time and ending as soon as
 // its window is shown (FOLIVANT_QUIT_WHEN_SHOWN), beside a bare Qt window
 // started the same way. Prints the median of both and their ratio (goal: at
-// most 1.5 times the bare window).
+// most 1.5 times the bare window). A third peer, the main window's form alone
+// with the editor's font, shows how much of that is the window itself and how
+// much the program's own start-up.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -91,17 +93,19 @@ int main() {
     fs::create_directories(folder);
     return folder;
   };
-  std::vector<double> program, bare;
+  std::vector<double> program, bare, form;
   bool failed = false;
-  // One start of each first, so both find their libraries in the page cache;
-  // then the two alternate, so both see the same load.
+  // One start of each first, so all find their libraries in the page cache;
+  // then they alternate, so all see the same load.
   for (int i = -1; i < kRuns && !failed; ++i) {
     const double p = RunOnce(FOLIVANT_PROGRAM, freshFolder(), env);
     const double b = RunOnce(FOLIVANT_BARE_WINDOW, freshFolder(), env);
-    if (p < 0 || b < 0) failed = true;
+    const double f = RunOnce(FOLIVANT_FORM_WINDOW, freshFolder(), env);
+    if (p < 0 || b < 0 || f < 0) failed = true;
     if (i >= 0) {
       program.push_back(p);
       bare.push_back(b);
+      form.push_back(f);
     }
   }
   fs::remove_all(root);
@@ -109,10 +113,11 @@ int main() {
     std::fprintf(stderr, "a start did not end with code 0\n");
     return 1;
   }
-  const double mp = Median(program), mb = Median(bare);
+  const double mp = Median(program), mb = Median(bare), mf = Median(form);
   std::printf("start-up to the main window, median of %d starts (offscreen)\n", kRuns);
   std::printf("  folivant     %8.1f ms\n", mp);
   std::printf("  bare window  %8.1f ms\n", mb);
   std::printf("  ratio        %8.2f (goal: at most 1.50)\n", mp / mb);
+  std::printf("  form alone   %8.1f ms (the main window's form only; folivant %.2f of it)\n", mf, mp / mf);
   return 0;
 }

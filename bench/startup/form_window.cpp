@@ -1,0 +1,27 @@
+// The start-up benchmark's second peer: the program's main window form alone
+// (resources/MainForm.ui with the editor's default font), built and shown
+// without any of the program's own start-up, ending as soon as it is shown.
+// What the program pays beyond it is its own start-up.
+#include <QApplication>
+#include <QFont>
+#include <QMainWindow>
+#include <QTimer>
+
+#include "ui_MainForm.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  // The editor's default font as the program maps it (core/MainForm.cpp).
+  QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+  QMainWindow window;
+  Ui::TMainForm ui;
+  ui.setupUi(&window);
+  ui.Memo1->hide();
+  window.show();
+  QFont font(QStringLiteral("ＭＳ ゴシック"));
+  font.setPointSize(10);
+  ui.RichEdit1->setFont(font);
+  ui.TreeView1->setFont(font);
+  QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+  return app.exec();
+}
