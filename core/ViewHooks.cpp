@@ -120,13 +120,14 @@ std::string ViewTextToEditor(const QString& text) {
   return platform::QToSjis(t);
 }
 
-std::string EditorFormOf(std::string sjis) {
-  // An empty text (the start-up empties the editor) needs no table.
-  if (sjis.empty()) return sjis;
-  const KeptCharacters& kept = Kept();
-  bool lineEnds = false;  // a lone CR or LF
+namespace {
+
+// Where the first character of sjis from `from` (a character's start) stands
+// that the editor does not read back as it is; sjis.size() when none does.
+// lineEnds is set when a lone CR or LF is passed.
+std::size_t FirstChanged(std::string_view sjis, std::size_t from, const KeptCharacters& kept, bool& lineEnds) {
   const std::size_t n = sjis.size();
-  for (std::size_t i = 0; i < n;) {
+  for (std::size_t i = from; i < n;) {
     const auto c = static_cast<unsigned char>(sjis[i]);
     if (c == '\r') {
       if (i + 1 < n && sjis[i + 1] == '\n') {
@@ -139,29 +140,76 @@ std::string EditorFormOf(std::string sjis) {
       lineEnds = true;
       ++i;
     } else if (platform::IsSjisLead(c)) {
-      if (i + 1 >= n || !kept.pair[c << 8 | static_cast<unsigned char>(sjis[i + 1])]) return ThroughEditor(sjis);
+      if (i + 1 >= n || !kept.pair[c << 8 | static_cast<unsigned char>(sjis[i + 1])]) return i;
       i += 2;
     } else if (kept.printableAscii && c >= 0x20 && c < 0x7F) {
       i = platform::PrintableAsciiRunEnd(sjis, i);
     } else {
-      if (!kept.single[c]) return ThroughEditor(sjis);
+      if (!kept.single[c]) return i;
       ++i;
     }
   }
-  if (!lineEnds) return sjis;
+  return n;
+}
+
+// Appends text whose characters the editor keeps, each of its line ends (CR
+// LF, lone CR, lone LF) made CR LF.
+void AppendKeptText(std::string_view text, std::string& out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    const char* q = p;
+    while (q != end && (static_cast<unsigned char>(*q) > '\r' || (*q != '\r' && *q != '\n'))) ++q;
+    out.append(p, static_cast<std::size_t>(q - p));
+    if (q == end) break;
+    out += "\r\n";
+    p = *q == '\r' && q + 1 != end && q[1] == '\n' ? q + 2 : q + 1;
+  }
+}
+
+// Changed characters whose lines lie closer than this take one round trip together.
+constexpr std::size_t kJoinedRoundTripGap = 4096;
+
+}  // namespace
+
+std::string EditorFormOf(std::string sjis) {
+  // An empty text (the start-up empties the editor) needs no table.
+  if (sjis.empty()) return sjis;
+  const KeptCharacters& kept = Kept();
+  bool lineEnds = false;  // a lone CR or LF
+  const std::size_t n = sjis.size();
+  std::size_t changed = FirstChanged(sjis, 0, kept, lineEnds);
+  if (changed == n) {
+    if (!lineEnds) return sjis;
+    std::string out;
+    out.reserve(n + n / 16 + 2);
+    AppendKeptText(sjis, out);
+    return out;
+  }
+  // The round trip reads each line on its own: past a LF no character takes
+  // a byte before it. So only the lines that hold a changed character go
+  // through it; the others just have their line ends made CR LF.
+  const std::string_view text(sjis);
   std::string out;
   out.reserve(n + n / 16 + 2);
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = sjis[i];
-    if (c == '\r') {
-      out += "\r\n";
-      if (i + 1 < n && sjis[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      out += "\r\n";
-    } else {
-      out += c;
+  std::size_t done = 0;
+  while (changed < n) {
+    const std::size_t lf = text.rfind('\n', changed);
+    const std::size_t start = lf == std::string_view::npos || lf < done ? done : lf + 1;
+    std::size_t end = n;
+    for (;;) {
+      const std::size_t next = text.find('\n', changed);
+      end = next == std::string_view::npos ? n : next + 1;
+      changed = FirstChanged(text, end, kept, lineEnds);
+      if (changed == n) break;
+      const std::size_t lineStart = text.rfind('\n', changed) + 1;  // end - 1 holds a LF
+      if (lineStart - end >= kJoinedRoundTripGap) break;
     }
+    AppendKeptText(text.substr(done, start - done), out);
+    out += ThroughEditor(text.substr(start, end - start));
+    done = end;
   }
+  AppendKeptText(text.substr(done), out);
   return out;
 }
 
