@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "platform/Codec.h"
 #include "platform/Sjis.h"
@@ -170,6 +171,124 @@ void AppendKeptText(std::string_view text, std::string& out) {
 // Changed characters whose lines lie closer than this take one round trip together.
 constexpr std::size_t kJoinedRoundTripGap = 4096;
 
+// What the round trip gives back for each character it changes, read off
+// one round trip of them all: up to three bytes, packed with their count
+// above a flag bit; 0 where it could not be told (the line then takes the
+// round trip itself).
+struct ChangedForms {
+  std::array<std::uint32_t, 256> single{};
+  std::vector<std::uint32_t> pair = std::vector<std::uint32_t>(65536, 0);
+};
+
+constexpr std::uint32_t kFormKnown = 1u << 31;
+
+const ChangedForms& Changed() {
+  static const ChangedForms forms = [] {
+    ChangedForms f;
+    const KeptCharacters& kept = Kept();
+    std::string batch;
+    std::vector<std::uint32_t*> places;
+    for (int b = 0; b < 256; ++b) {
+      const auto c = static_cast<unsigned char>(b);
+      if (c == '\r' || c == '\n' || platform::IsSjisLead(c) || kept.single[c]) continue;
+      batch += static_cast<char>(c);
+      batch += '\n';
+      places.push_back(&f.single[c]);
+    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead)
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        const auto l = static_cast<unsigned char>(lead), t = static_cast<unsigned char>(trail);
+        if (!platform::IsSjisPair(l, t) || kept.pair[l << 8 | t]) continue;
+        batch += static_cast<char>(l);
+        batch += static_cast<char>(t);
+        batch += '\n';
+        places.push_back(&f.pair[l << 8 | t]);
+      }
+    // Each character comes back followed by the CR LF of its own LF; a
+    // character that came back with a line end of its own leaves them all untold.
+    const std::string back = ThroughEditor(batch);
+    std::vector<std::string_view> pieces;
+    for (std::size_t from = 0, at; (at = back.find("\r\n", from)) != std::string::npos; from = at + 2)
+      pieces.push_back(std::string_view(back).substr(from, at - from));
+    if (pieces.size() != places.size()) return f;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const std::string_view piece = pieces[i];
+      if (piece.size() > 3 || piece.find_first_of("\r\n") != std::string_view::npos) continue;
+      std::uint32_t packed = kFormKnown | static_cast<std::uint32_t>(piece.size());
+      for (std::size_t k = 0; k < piece.size(); ++k)
+        packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(piece[k])) << (8 * (k + 1));
+      *places[i] = packed;
+    }
+    return f;
+  }();
+  return forms;
+}
+
+void AppendForm(std::uint32_t packed, std::string& out) {
+  const std::size_t n = packed & 0xFF;
+  for (std::size_t k = 0; k < n; ++k) out += static_cast<char>((packed >> (8 * (k + 1))) & 0xFF);
+}
+
+// Appends the editor form of one line (its line end included) by the forms
+// of its characters; false, with out as it was, when a character of it has
+// no form told.
+bool AppendLineByForms(std::string_view line, const KeptCharacters& kept, const ChangedForms& forms,
+                       std::string& out) {
+  const std::size_t mark = out.size();
+  const std::size_t n = line.size();
+  for (std::size_t i = 0; i < n;) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c == '\r' || c == '\n') {
+      out += "\r\n";
+      i += c == '\r' && i + 1 < n && line[i + 1] == '\n' ? 2 : 1;
+    } else if (platform::IsSjisLead(c)) {
+      const auto t = i + 1 < n ? static_cast<unsigned char>(line[i + 1]) : 0;
+      if (i + 1 < n && kept.pair[c << 8 | t]) {
+        out.append(line.data() + i, 2);
+      } else if (i + 1 < n && platform::IsSjisPair(c, t) && forms.pair[c << 8 | t]) {
+        AppendForm(forms.pair[c << 8 | t], out);
+      } else {
+        out.resize(mark);
+        return false;
+      }
+      i += 2;
+    } else if (kept.single[c]) {
+      out += static_cast<char>(c);
+      ++i;
+    } else if (forms.single[c]) {
+      AppendForm(forms.single[c], out);
+      ++i;
+    } else {
+      out.resize(mark);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Appends the editor form of whole lines: by the forms of their characters,
+// and through the round trip for runs of lines that have a character without one.
+void AppendChangedLines(std::string_view text, const KeptCharacters& kept, std::string& out) {
+  const ChangedForms& forms = Changed();
+  std::size_t pending = 0, at = 0;  // lines [pending, at) wait for the round trip
+  while (at < text.size()) {
+    const std::size_t lf = text.find('\n', at);
+    const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+    const std::size_t mark = out.size();
+    if (AppendLineByForms(text.substr(at, end - at), kept, forms, out)) {
+      if (pending < at) {  // the waiting lines come before this one
+        const std::string line = out.substr(mark);
+        out.resize(mark);
+        out += ThroughEditor(text.substr(pending, at - pending));
+        out += line;
+      }
+      pending = end;
+    }
+    at = end;
+  }
+  if (pending < at) out += ThroughEditor(text.substr(pending, at - pending));
+}
+
 }  // namespace
 
 std::string EditorFormOf(std::string sjis) {
@@ -186,9 +305,10 @@ std::string EditorFormOf(std::string sjis) {
     AppendKeptText(sjis, out);
     return out;
   }
-  // The round trip reads each line on its own: past a LF no character takes
-  // a byte before it. So only the lines that hold a changed character go
-  // through it; the others just have their line ends made CR LF.
+  // The round trip reads each character on its own, and past a LF no
+  // character takes a byte before it. So only the lines that hold a changed
+  // character need more than their line ends made CR LF: what the round trip
+  // gives for each character, or where one has no form told, the round trip itself.
   const std::string_view text(sjis);
   std::string out;
   out.reserve(n + n / 16 + 2);
@@ -206,7 +326,7 @@ std::string EditorFormOf(std::string sjis) {
       if (lineStart - end >= kJoinedRoundTripGap) break;
     }
     AppendKeptText(text.substr(done, start - done), out);
-    out += ThroughEditor(text.substr(start, end - start));
+    AppendChangedLines(text.substr(start, end - start), kept, out);
     done = end;
   }
   AppendKeptText(text.substr(done), out);
