@@ -24,7 +24,7 @@ namespace {
 constexpr int kMaxPartDepth = 5;
 
 bool StartsWith(std::string_view line, std::string_view key) {
-  return !key.empty() && line.size() >= key.size() && line.compare(0, key.size(), key) == 0;
+  return !key.empty() && line.size() >= key.size() && line[0] == key[0] && line.compare(0, key.size(), key) == 0;
 }
 
 std::optional<int> Number(std::string_view s) {
@@ -300,9 +300,26 @@ std::string DecodeBase64(std::string_view text) {
   std::size_t n = 0;
   unsigned bits = 0;
   int count = 0;
-  for (unsigned char c : text) {
-    if (c == '=') break;
-    const int v = kTable[c];
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size;) {
+    // Four digits at once where a group starts with them; '=' and the bytes
+    // skipped (line ends) are no digits.
+    if (count == 0 && i + 4 <= size) {
+      const signed char a = kTable[static_cast<unsigned char>(text[i])], b = kTable[static_cast<unsigned char>(text[i + 1])],
+                        c = kTable[static_cast<unsigned char>(text[i + 2])], d = kTable[static_cast<unsigned char>(text[i + 3])];
+      if ((a | b | c | d) >= 0) {
+        const unsigned v = static_cast<unsigned>(a) << 18 | static_cast<unsigned>(b) << 12 |
+                           static_cast<unsigned>(c) << 6 | static_cast<unsigned>(d);
+        out[n++] = static_cast<char>(v >> 16);
+        out[n++] = static_cast<char>(v >> 8);
+        out[n++] = static_cast<char>(v);
+        i += 4;
+        continue;
+      }
+    }
+    const auto ch = static_cast<unsigned char>(text[i++]);
+    if (ch == '=') break;
+    const int v = kTable[ch];
     if (v < 0) continue;
     bits = (bits << 6) | static_cast<unsigned>(v);
     if (++count == 4) {
@@ -325,27 +342,31 @@ std::string DecodeBase64(std::string_view text) {
 std::string DecodeQuotedPrintable(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '=') {
-      out.push_back(c);
-      continue;
+  for (std::size_t i = 0; i < text.size();) {
+    // The bytes up to the next '=' stand as they are.
+    const std::size_t eq = text.find('=', i);
+    if (eq == std::string_view::npos) {
+      out.append(text.substr(i));
+      break;
     }
+    out.append(text.substr(i, eq - i));
+    i = eq;
     // A soft line break: "=" at the end of a line (blanks may stand before the break).
     std::size_t j = i + 1;
     while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
     if (j == text.size() || text[j] == '\r' || text[j] == '\n') {
       if (j < text.size() && text[j] == '\r') ++j;
       if (j < text.size() && text[j] == '\n') ++j;
-      i = j - 1;
+      i = j;
       continue;
     }
     if (i + 2 < text.size() && platform::HexDigitValue(text[i + 1]) >= 0 && platform::HexDigitValue(text[i + 2]) >= 0) {
       out.push_back(static_cast<char>(platform::HexDigitValue(text[i + 1]) * 16 + platform::HexDigitValue(text[i + 2])));
-      i += 2;
+      i += 3;
       continue;
     }
-    out.push_back(c);
+    out.push_back('=');
+    ++i;
   }
   return out;
 }

@@ -83,24 +83,7 @@ int Install(int mode) {
 }
 
 // The text with every line ended by CR LF (lone CR and lone LF included).
-std::string CrLfLines(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 32 + 2);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '\r' && c != '\n') continue;
-    out.append(text.substr(start, i - start));
-    out += "\r\n";
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) {
-    out.append(text.substr(start));
-    out += "\r\n";
-  }
-  return out;
-}
+std::string CrLfLines(std::string text) { return platform::StringList::WithCrLfLines(std::move(text)); }
 
 bool HasHtmlTag(std::string_view text) {
   // The first 20 lines of the text.
@@ -209,7 +192,9 @@ MailParserCalls& MailParserHooks() {
 }
 
 bool LineStartsWith(std::string_view line, std::string_view text) {
-  return !text.empty() && line.size() >= text.size() && line.compare(0, text.size(), text) == 0;
+  // Most lines differ at their first byte.
+  return !text.empty() && line.size() >= text.size() && line[0] == text[0] &&
+         line.compare(0, text.size(), text) == 0;
 }
 
 bool IsMailEndLine(std::string_view line, std::string_view marker) {
