@@ -127,11 +127,20 @@ namespace {
 // that the editor does not read back as it is; sjis.size() when none does.
 // lineEnds is set when a lone CR or LF is passed.
 std::size_t FirstChanged(std::string_view sjis, std::size_t from, const KeptCharacters& kept, bool& lineEnds) {
+  const auto* s = reinterpret_cast<const unsigned char*>(sjis.data());
   const std::size_t n = sjis.size();
   for (std::size_t i = from; i < n;) {
-    const auto c = static_cast<unsigned char>(sjis[i]);
-    if (c == '\r') {
-      if (i + 1 < n && sjis[i + 1] == '\n') {
+    const unsigned c = s[i];
+    if (platform::IsSjisLead(static_cast<unsigned char>(c))) {
+      // Japanese text is mostly double-byte characters one after another.
+      for (unsigned lead = c;;) {
+        if (i + 1 >= n || !kept.pair[lead << 8 | s[i + 1]]) return i;
+        i += 2;
+        if (i >= n || !platform::IsSjisLead(s[i])) break;
+        lead = s[i];
+      }
+    } else if (c == '\r') {
+      if (i + 1 < n && s[i + 1] == '\n') {
         i += 2;
         continue;
       }
@@ -140,9 +149,6 @@ std::size_t FirstChanged(std::string_view sjis, std::size_t from, const KeptChar
     } else if (c == '\n') {
       lineEnds = true;
       ++i;
-    } else if (platform::IsSjisLead(c)) {
-      if (i + 1 >= n || !kept.pair[c << 8 | static_cast<unsigned char>(sjis[i + 1])]) return i;
-      i += 2;
     } else if (kept.printableAscii && c >= 0x20 && c < 0x7F) {
       i = platform::PrintableAsciiRunEnd(sjis, i);
     } else {

@@ -340,34 +340,43 @@ std::string DecodeBase64(std::string_view text) {
 }
 
 std::string DecodeQuotedPrintable(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    // The bytes up to the next '=' stand as they are.
-    const std::size_t eq = text.find('=', i);
-    if (eq == std::string_view::npos) {
-      out.append(text.substr(i));
-      break;
+  static const auto kHex = [] {
+    std::array<signed char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<signed char>(platform::HexDigitValue(static_cast<char>(c)));
+    return t;
+  }();
+  // Each byte gives at most one: the text is written in place of a copy as long.
+  std::string out(text.size(), '\0');
+  char* w = out.data();
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    if (*p != '=') {
+      *w++ = *p++;
+      continue;
     }
-    out.append(text.substr(i, eq - i));
-    i = eq;
+    // "=" and two hex digits: the byte they spell.
+    if (end - p > 2) {
+      const int high = kHex[static_cast<unsigned char>(p[1])], low = kHex[static_cast<unsigned char>(p[2])];
+      if (high >= 0 && low >= 0) {
+        *w++ = static_cast<char>(high * 16 + low);
+        p += 3;
+        continue;
+      }
+    }
     // A soft line break: "=" at the end of a line (blanks may stand before the break).
-    std::size_t j = i + 1;
-    while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
-    if (j == text.size() || text[j] == '\r' || text[j] == '\n') {
-      if (j < text.size() && text[j] == '\r') ++j;
-      if (j < text.size() && text[j] == '\n') ++j;
-      i = j;
+    const char* j = p + 1;
+    while (j != end && (*j == ' ' || *j == '\t')) ++j;
+    if (j == end || *j == '\r' || *j == '\n') {
+      if (j != end && *j == '\r') ++j;
+      if (j != end && *j == '\n') ++j;
+      p = j;
       continue;
     }
-    if (i + 2 < text.size() && platform::HexDigitValue(text[i + 1]) >= 0 && platform::HexDigitValue(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(platform::HexDigitValue(text[i + 1]) * 16 + platform::HexDigitValue(text[i + 2])));
-      i += 3;
-      continue;
-    }
-    out.push_back('=');
-    ++i;
+    *w++ = '=';
+    ++p;
   }
+  out.resize(static_cast<std::size_t>(w - out.data()));
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/StringList.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/FileIo.h"
@@ -141,21 +142,29 @@ void StringList::SetText(std::string_view text) {
 }
 
 bool StringList::IsCrLfText(std::string_view text) {
-  // So it is when every LF follows a CR and there are as many CRs as LFs.
-  if (!text.empty() && text.back() != '\n') return false;
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  std::size_t lfs = 0, crs = 0;
-  for (const char* p = begin; p != end; ++p, ++lfs) {
-    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (!p) break;
-    if (p == begin || p[-1] != '\r') return false;
+  // So it is when it ends in a LF, every LF follows a CR and every CR is
+  // followed by a LF.
+  if (text.empty()) return true;
+  if (text.back() != '\n') return false;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  bool afterCr = false;
+  for (std::size_t i = 0; i < n;) {
+    // Eight bytes at a time while none of them is a CR or a LF.
+    if (!afterCr) {
+      for (std::uint64_t w; i + 8 <= n; i += 8) {
+        std::memcpy(&w, p + i, 8);
+        const std::uint64_t cr = w ^ ('\r' * kOnes), lf = w ^ ('\n' * kOnes);
+        if (((cr - kOnes) & ~cr & kHighs) || ((lf - kOnes) & ~lf & kHighs)) break;
+      }
+      if (i == n) break;
+    }
+    if ((p[i] == '\n') != afterCr) return false;
+    afterCr = p[i] == '\r';
+    ++i;
   }
-  for (const char* p = begin; p != end; ++p, ++crs) {
-    p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-    if (!p) break;
-  }
-  return lfs == crs;
+  return !afterCr;
 }
 
 std::string StringList::WithCrLfLines(std::string text) {

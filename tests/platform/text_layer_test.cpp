@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
 #include "platform/FileIo.h"
@@ -73,6 +75,36 @@ TEST(StringList, LoadsAnyLineEndAndSavesCrLf) {
     lines.SetText(text);
     EXPECT_EQ(StringList::WithCrLfLines(text), lines.Text()) << text;
   }
+}
+
+// A text counts as CR LF text by its line ends alone, wherever they stand
+// among eight-byte blocks: every LF after a CR, every CR before a LF, a LF last.
+TEST(StringList, CrLfTextIsToldAsByCountingItsLineEnds) {
+  const auto counted = [](std::string_view t) {
+    if (!t.empty() && t.back() != '\n') return false;
+    std::size_t crs = 0, lfs = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '\r') ++crs;
+      if (t[i] != '\n') continue;
+      ++lfs;
+      if (i == 0 || t[i - 1] != '\r') return false;
+    }
+    return crs == lfs;
+  };
+  std::mt19937 rng(3);
+  const std::string pool = "\r\n\r\nab\x95\x0D\x8A";
+  int crLf = 0;
+  for (int n = 0; n < 4000; ++n) {
+    std::string s;
+    const int lines = static_cast<int>(rng() % 6);
+    for (int i = 0; i < lines; ++i) {
+      s += std::string(rng() % 20, 'x');
+      s += rng() % 12 ? "\r\n" : std::string(1, pool[rng() % pool.size()]);
+    }
+    EXPECT_EQ(StringList::IsCrLfText(s), counted(s)) << n;
+    crLf += counted(s);
+  }
+  EXPECT_GT(crLf, 400);  // both answers came up often
 }
 
 TEST(StringList, SetAgainGivesWhatAFreshListGives) {
