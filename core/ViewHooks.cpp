@@ -230,9 +230,10 @@ const ChangedForms& Changed() {
   return forms;
 }
 
-void AppendForm(std::uint32_t packed, std::string& out) {
+char* PutForm(std::uint32_t packed, char* w) {
   const std::size_t n = packed & 0xFF;
-  for (std::size_t k = 0; k < n; ++k) out += static_cast<char>((packed >> (8 * (k + 1))) & 0xFF);
+  for (std::size_t k = 0; k < n; ++k) *w++ = static_cast<char>((packed >> (8 * (k + 1))) & 0xFF);
+  return w;
 }
 
 // Appends the editor form of one line (its line end included) by the forms
@@ -242,33 +243,41 @@ bool AppendLineByForms(std::string_view line, const KeptCharacters& kept, const 
                        std::string& out) {
   const std::size_t mark = out.size();
   const std::size_t n = line.size();
+  // No character gives more than three bytes for its one or two.
+  out.resize(mark + 3 * n);
+  char* w = out.data() + mark;
+  const auto* s = reinterpret_cast<const unsigned char*>(line.data());
   for (std::size_t i = 0; i < n;) {
-    const auto c = static_cast<unsigned char>(line[i]);
+    const unsigned c = s[i];
     if (c == '\r' || c == '\n') {
-      out += "\r\n";
-      i += c == '\r' && i + 1 < n && line[i + 1] == '\n' ? 2 : 1;
-    } else if (platform::IsSjisLead(c)) {
-      const auto t = i + 1 < n ? static_cast<unsigned char>(line[i + 1]) : 0;
+      *w++ = '\r';
+      *w++ = '\n';
+      i += c == '\r' && i + 1 < n && s[i + 1] == '\n' ? 2 : 1;
+    } else if (platform::IsSjisLead(static_cast<unsigned char>(c))) {
+      const unsigned t = i + 1 < n ? s[i + 1] : 0;
       if (i + 1 < n && kept.pair[c << 8 | t]) {
-        out.append(line.data() + i, 2);
-      } else if (i + 1 < n && platform::IsSjisPair(c, t) && forms.pair[c << 8 | t]) {
-        AppendForm(forms.pair[c << 8 | t], out);
+        *w++ = static_cast<char>(c);
+        *w++ = static_cast<char>(t);
+      } else if (i + 1 < n && platform::IsSjisPair(static_cast<unsigned char>(c), static_cast<unsigned char>(t)) &&
+                 forms.pair[c << 8 | t]) {
+        w = PutForm(forms.pair[c << 8 | t], w);
       } else {
         out.resize(mark);
         return false;
       }
       i += 2;
     } else if (kept.single[c]) {
-      out += static_cast<char>(c);
+      *w++ = static_cast<char>(c);
       ++i;
     } else if (forms.single[c]) {
-      AppendForm(forms.single[c], out);
+      w = PutForm(forms.single[c], w);
       ++i;
     } else {
       out.resize(mark);
       return false;
     }
   }
+  out.resize(static_cast<std::size_t>(w - out.data()));
   return true;
 }
 

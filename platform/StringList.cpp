@@ -1,7 +1,6 @@
 #include "platform/StringList.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 #include "platform/FileIo.h"
@@ -142,29 +141,21 @@ void StringList::SetText(std::string_view text) {
 }
 
 bool StringList::IsCrLfText(std::string_view text) {
-  // So it is when it ends in a LF, every LF follows a CR and every CR is
-  // followed by a LF.
+  // So it is when it ends in a LF, every CR is followed by a LF and no other
+  // LF stands between them.
   if (text.empty()) return true;
   if (text.back() != '\n') return false;
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  bool afterCr = false;
-  for (std::size_t i = 0; i < n;) {
-    // Eight bytes at a time while none of them is a CR or a LF.
-    if (!afterCr) {
-      for (std::uint64_t w; i + 8 <= n; i += 8) {
-        std::memcpy(&w, p + i, 8);
-        const std::uint64_t cr = w ^ ('\r' * kOnes), lf = w ^ ('\n' * kOnes);
-        if (((cr - kOnes) & ~cr & kHighs) || ((lf - kOnes) & ~lf & kHighs)) break;
-      }
-      if (i == n) break;
-    }
-    if ((p[i] == '\n') != afterCr) return false;
-    afterCr = p[i] == '\r';
-    ++i;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+    const char* const stop = cr ? cr : end;
+    if (std::memchr(p, '\n', static_cast<std::size_t>(stop - p))) return false;
+    if (!cr) break;
+    if (cr + 1 == end || cr[1] != '\n') return false;
+    p = cr + 2;
   }
-  return !afterCr;
+  return true;
 }
 
 std::string StringList::WithCrLfLines(std::string text) {

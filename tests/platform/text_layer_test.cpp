@@ -77,8 +77,8 @@ TEST(StringList, LoadsAnyLineEndAndSavesCrLf) {
   }
 }
 
-// A text counts as CR LF text by its line ends alone, wherever they stand
-// among eight-byte blocks: every LF after a CR, every CR before a LF, a LF last.
+// A text counts as CR LF text by its line ends alone: every LF after a CR,
+// every CR before a LF, a LF last.
 TEST(StringList, CrLfTextIsToldAsByCountingItsLineEnds) {
   const auto counted = [](std::string_view t) {
     if (!t.empty() && t.back() != '\n') return false;
