@@ -174,7 +174,8 @@ void AppendKeptText(std::string_view text, std::string& out) {
   }
 }
 
-// Changed characters whose lines lie closer than this take one round trip together.
+// Lines with changed characters that lie closer than this are walked as one
+// stretch (the kept lines between them as well).
 constexpr std::size_t kJoinedRoundTripGap = 4096;
 
 // What the round trip gives back for each character it changes, read off
