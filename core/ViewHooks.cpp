@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "platform/Codec.h"
 #include "platform/Sjis.h"
@@ -123,16 +124,26 @@ std::string ViewTextToEditor(const QString& text) {
   return platform::QToSjis(t);
 }
 
-std::string EditorFormOf(std::string sjis) {
-  // An empty text (the start-up empties the editor) needs no table.
-  if (sjis.empty()) return sjis;
-  const KeptCharacters& kept = Kept();
-  bool lineEnds = false;  // a lone CR or LF
+namespace {
+
+// Where the first character of sjis from `from` (a character's start) stands
+// that the editor does not read back as it is; sjis.size() when none does.
+// lineEnds is set when a lone CR or LF is passed.
+std::size_t FirstChanged(std::string_view sjis, std::size_t from, const KeptCharacters& kept, bool& lineEnds) {
+  const auto* s = reinterpret_cast<const unsigned char*>(sjis.data());
   const std::size_t n = sjis.size();
-  for (std::size_t i = 0; i < n;) {
-    const auto c = static_cast<unsigned char>(sjis[i]);
-    if (c == '\r') {
-      if (i + 1 < n && sjis[i + 1] == '\n') {
+  for (std::size_t i = from; i < n;) {
+    const unsigned c = s[i];
+    if (platform::IsSjisLead(static_cast<unsigned char>(c))) {
+      // Japanese text is mostly double-byte characters one after another.
+      for (unsigned lead = c;;) {
+        if (i + 1 >= n || !kept.pair[lead << 8 | s[i + 1]]) return i;
+        i += 2;
+        if (i >= n || !platform::IsSjisLead(s[i])) break;
+        lead = s[i];
+      }
+    } else if (c == '\r') {
+      if (i + 1 < n && s[i + 1] == '\n') {
         i += 2;
         continue;
       }
@@ -141,30 +152,203 @@ std::string EditorFormOf(std::string sjis) {
     } else if (c == '\n') {
       lineEnds = true;
       ++i;
-    } else if (platform::IsSjisLead(c)) {
-      if (i + 1 >= n || !kept.pair[c << 8 | static_cast<unsigned char>(sjis[i + 1])]) return ThroughEditor(sjis);
-      i += 2;
     } else if (kept.printableAscii && c >= 0x20 && c < 0x7F) {
       i = platform::PrintableAsciiRunEnd(sjis, i);
     } else {
-      if (!kept.single[c]) return ThroughEditor(sjis);
+      if (!kept.single[c]) return i;
       ++i;
     }
   }
-  if (!lineEnds) return sjis;
-  std::string out;
-  out.reserve(n + n / 16 + 2);
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = sjis[i];
-    if (c == '\r') {
-      out += "\r\n";
-      if (i + 1 < n && sjis[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      out += "\r\n";
+  return n;
+}
+
+// Appends text whose characters the editor keeps, each of its line ends (CR
+// LF, lone CR, lone LF) made CR LF.
+void AppendKeptText(std::string_view text, std::string& out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    const char* q = p;
+    while (q != end && (static_cast<unsigned char>(*q) > '\r' || (*q != '\r' && *q != '\n'))) ++q;
+    out.append(p, static_cast<std::size_t>(q - p));
+    if (q == end) break;
+    out += "\r\n";
+    p = *q == '\r' && q + 1 != end && q[1] == '\n' ? q + 2 : q + 1;
+  }
+}
+
+// Lines with changed characters that lie closer than this are walked as one
+// stretch (the kept lines between them as well).
+constexpr std::size_t kJoinedRoundTripGap = 4096;
+
+// What the round trip gives back for each character it changes, read off
+// one round trip of them all: up to three bytes, packed with their count
+// above a flag bit; 0 where it could not be told (the line then takes the
+// round trip itself).
+struct ChangedForms {
+  std::array<std::uint32_t, 256> single{};
+  std::vector<std::uint32_t> pair = std::vector<std::uint32_t>(65536, 0);
+};
+
+constexpr std::uint32_t kFormKnown = 1u << 31;
+
+const ChangedForms& Changed() {
+  static const ChangedForms forms = [] {
+    ChangedForms f;
+    const KeptCharacters& kept = Kept();
+    std::string batch;
+    std::vector<std::uint32_t*> places;
+    for (int b = 0; b < 256; ++b) {
+      const auto c = static_cast<unsigned char>(b);
+      if (c == '\r' || c == '\n' || platform::IsSjisLead(c) || kept.single[c]) continue;
+      batch += static_cast<char>(c);
+      batch += '\n';
+      places.push_back(&f.single[c]);
+    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead)
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        const auto l = static_cast<unsigned char>(lead), t = static_cast<unsigned char>(trail);
+        if (!platform::IsSjisPair(l, t) || kept.pair[l << 8 | t]) continue;
+        batch += static_cast<char>(l);
+        batch += static_cast<char>(t);
+        batch += '\n';
+        places.push_back(&f.pair[l << 8 | t]);
+      }
+    // Each character comes back followed by the CR LF of its own LF; a
+    // character that came back with a line end of its own leaves them all untold.
+    const std::string back = ThroughEditor(batch);
+    std::vector<std::string_view> pieces;
+    for (std::size_t from = 0, at; (at = back.find("\r\n", from)) != std::string::npos; from = at + 2)
+      pieces.push_back(std::string_view(back).substr(from, at - from));
+    if (pieces.size() != places.size()) return f;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const std::string_view piece = pieces[i];
+      if (piece.size() > 3 || piece.find_first_of("\r\n") != std::string_view::npos) continue;
+      std::uint32_t packed = kFormKnown | static_cast<std::uint32_t>(piece.size());
+      for (std::size_t k = 0; k < piece.size(); ++k)
+        packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(piece[k])) << (8 * (k + 1));
+      *places[i] = packed;
+    }
+    return f;
+  }();
+  return forms;
+}
+
+char* PutForm(std::uint32_t packed, char* w) {
+  const std::size_t n = packed & 0xFF;
+  for (std::size_t k = 0; k < n; ++k) *w++ = static_cast<char>((packed >> (8 * (k + 1))) & 0xFF);
+  return w;
+}
+
+// Appends the editor form of one line (its line end included) by the forms
+// of its characters; false, with out as it was, when a character of it has
+// no form told.
+bool AppendLineByForms(std::string_view line, const KeptCharacters& kept, const ChangedForms& forms,
+                       std::string& out) {
+  const std::size_t mark = out.size();
+  const std::size_t n = line.size();
+  // No character gives more than three bytes for its one or two.
+  out.resize(mark + 3 * n);
+  char* w = out.data() + mark;
+  const auto* s = reinterpret_cast<const unsigned char*>(line.data());
+  for (std::size_t i = 0; i < n;) {
+    const unsigned c = s[i];
+    if (c == '\r' || c == '\n') {
+      *w++ = '\r';
+      *w++ = '\n';
+      i += c == '\r' && i + 1 < n && s[i + 1] == '\n' ? 2 : 1;
+    } else if (platform::IsSjisLead(static_cast<unsigned char>(c))) {
+      const unsigned t = i + 1 < n ? s[i + 1] : 0;
+      if (i + 1 < n && kept.pair[c << 8 | t]) {
+        *w++ = static_cast<char>(c);
+        *w++ = static_cast<char>(t);
+      } else if (i + 1 < n && platform::IsSjisPair(static_cast<unsigned char>(c), static_cast<unsigned char>(t)) &&
+                 forms.pair[c << 8 | t]) {
+        w = PutForm(forms.pair[c << 8 | t], w);
+      } else {
+        out.resize(mark);
+        return false;
+      }
+      i += 2;
+    } else if (kept.single[c]) {
+      *w++ = static_cast<char>(c);
+      ++i;
+    } else if (forms.single[c]) {
+      w = PutForm(forms.single[c], w);
+      ++i;
     } else {
-      out += c;
+      out.resize(mark);
+      return false;
     }
   }
+  out.resize(static_cast<std::size_t>(w - out.data()));
+  return true;
+}
+
+// Appends the editor form of whole lines: by the forms of their characters,
+// and through the round trip for runs of lines that have a character without one.
+void AppendChangedLines(std::string_view text, const KeptCharacters& kept, std::string& out) {
+  const ChangedForms& forms = Changed();
+  std::size_t pending = 0, at = 0;  // lines [pending, at) wait for the round trip
+  while (at < text.size()) {
+    const std::size_t lf = text.find('\n', at);
+    const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+    const std::size_t mark = out.size();
+    if (AppendLineByForms(text.substr(at, end - at), kept, forms, out)) {
+      if (pending < at) {  // the waiting lines come before this one
+        const std::string line = out.substr(mark);
+        out.resize(mark);
+        out += ThroughEditor(text.substr(pending, at - pending));
+        out += line;
+      }
+      pending = end;
+    }
+    at = end;
+  }
+  if (pending < at) out += ThroughEditor(text.substr(pending, at - pending));
+}
+
+}  // namespace
+
+std::string EditorFormOf(std::string sjis) {
+  // An empty text (the start-up empties the editor) needs no table.
+  if (sjis.empty()) return sjis;
+  const KeptCharacters& kept = Kept();
+  bool lineEnds = false;  // a lone CR or LF
+  const std::size_t n = sjis.size();
+  std::size_t changed = FirstChanged(sjis, 0, kept, lineEnds);
+  if (changed == n) {
+    if (!lineEnds) return sjis;
+    std::string out;
+    out.reserve(n + n / 16 + 2);
+    AppendKeptText(sjis, out);
+    return out;
+  }
+  // The round trip reads each character on its own, and past a LF no
+  // character takes a byte before it. So only the lines that hold a changed
+  // character need more than their line ends made CR LF: what the round trip
+  // gives for each character, or where one has no form told, the round trip itself.
+  const std::string_view text(sjis);
+  std::string out;
+  out.reserve(n + n / 16 + 2);
+  std::size_t done = 0;
+  while (changed < n) {
+    const std::size_t lf = text.rfind('\n', changed);
+    const std::size_t start = lf == std::string_view::npos || lf < done ? done : lf + 1;
+    std::size_t end = n;
+    for (;;) {
+      const std::size_t next = text.find('\n', changed);
+      end = next == std::string_view::npos ? n : next + 1;
+      changed = FirstChanged(text, end, kept, lineEnds);
+      if (changed == n) break;
+      const std::size_t lineStart = text.rfind('\n', changed) + 1;  // end - 1 holds a LF
+      if (lineStart - end >= kJoinedRoundTripGap) break;
+    }
+    AppendKeptText(text.substr(done, start - done), out);
+    AppendChangedLines(text.substr(start, end - start), kept, out);
+    done = end;
+  }
+  AppendKeptText(text.substr(done), out);
   return out;
 }
 

@@ -6,7 +6,9 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/AppState.h"
@@ -22,7 +24,7 @@ namespace {
 constexpr int kMaxPartDepth = 5;
 
 bool StartsWith(std::string_view line, std::string_view key) {
-  return !key.empty() && line.size() >= key.size() && line.compare(0, key.size(), key) == 0;
+  return !key.empty() && line.size() >= key.size() && line[0] == key[0] && line.compare(0, key.size(), key) == 0;
 }
 
 std::optional<int> Number(std::string_view s) {
@@ -49,22 +51,22 @@ TDateTime Combine(int year, int month, int day, int hour, int minute, int second
 
 TDateTime DefaultDate() { return platform::EncodeDate(1900, 1, 1); }
 
-std::size_t HeaderEnd(const std::vector<std::string>& lines, std::size_t begin, std::size_t end) {
+template <class Lines>
+std::size_t HeaderEnd(const Lines& lines, std::size_t begin, std::size_t end) {
   for (std::size_t i = begin; i < end; ++i)
     if (lines[i].empty()) return i;
   return end;
 }
 
-}  // namespace
-
-std::string MultipartBoundary(const std::vector<std::string>& header) {
-  for (const std::string& line : header) {
+template <class Lines>
+std::string BoundaryOf(const Lines& header) {
+  for (std::string_view line : header) {
     if (line.empty()) break;
     if (!HeaderStartsWith(line, "Content-Type:")) continue;
     const std::string lower = platform::SjisToLowerAscii(line);
     const std::size_t at = lower.find("boundary=");
     if (at == std::string::npos) continue;
-    std::string_view value = std::string_view(line).substr(at + 9);
+    std::string_view value = line.substr(at + 9);
     if (!value.empty() && value[0] == '"') {
       const std::size_t close = value.find('"', 1);
       return close == std::string_view::npos ? std::string() : std::string(value.substr(1, close - 1));
@@ -74,31 +76,60 @@ std::string MultipartBoundary(const std::vector<std::string>& header) {
   return {};
 }
 
+}  // namespace
+
+std::string MultipartBoundary(const std::vector<std::string>& header) { return BoundaryOf(header); }
+
+std::string_view MailLineViews::Joined(std::size_t begin, std::size_t end, std::string& buffer) const {
+  if (begin >= end) return {};
+  // Where each line is followed by CR LF in text and the next line starts
+  // right after it, the run is one piece of text.
+  const auto inText = [this](const char* p) {
+    return std::less_equal<const char*>()(text.data(), p) && std::less_equal<const char*>()(p, text.data() + text.size());
+  };
+  bool standing = !text.empty() && inText(lines[begin].data());
+  for (std::size_t i = begin; standing && i < end; ++i) {
+    const char* after = lines[i].data() + lines[i].size();
+    standing = inText(after) && text.data() + text.size() - after >= 2 && after[0] == '\r' && after[1] == '\n' &&
+               (i + 1 == end || lines[i + 1].data() == after + 2);
+  }
+  if (standing) {
+    const char* first = lines[begin].data();
+    return std::string_view(first, static_cast<std::size_t>(lines[end - 1].data() + lines[end - 1].size() + 2 - first));
+  }
+  std::size_t n = 0;
+  for (std::size_t i = begin; i < end; ++i) n += lines[i].size() + 2;
+  buffer.clear();
+  buffer.reserve(n);
+  for (std::size_t i = begin; i < end; ++i) buffer.append(lines[i]).append("\r\n");
+  return buffer;
+}
+
 namespace {
 
-std::vector<std::string> UnfoldedCopy(const std::vector<std::string>& lines, std::size_t begin, std::size_t end) {
+std::vector<std::string> UnfoldedCopy(const std::vector<std::string_view>& lines, std::size_t begin, std::size_t end) {
   std::vector<std::string> out;
   for (std::size_t i = begin; i < end; ++i) {
-    const std::string& line = lines[i];
+    const std::string_view line = lines[i];
     if (!out.empty() && !line.empty() && (line[0] == ' ' || line[0] == '\t')) out.back() += line;
-    else out.push_back(line);
+    else out.emplace_back(line);
   }
   return out;
 }
 
-void AddLines(std::string_view text, std::vector<std::string>& out) {
-  platform::StringList list;
-  list.SetText(text);
-  for (std::string& line : list) out.push_back(std::move(line));
+// Appends the lines of text as a list would hold them, each followed by CR LF.
+void AddLines(std::string_view text, std::string& out) {
+  if (platform::StringList::IsCrLfText(text)) out.append(text);
+  else out += platform::StringList::WithCrLfLines(std::string(text));
 }
 
-std::size_t ReduceParts(const std::vector<std::string>& lines, std::size_t begin, std::size_t end,
-                        const std::string& boundary, int depth, std::vector<std::string>& out);
+std::size_t ReduceParts(const MailLineViews& mail, std::size_t begin, std::size_t end, const std::string& boundary,
+                        int depth, std::string& out);
 
 // One part: its header (unfolded) names type, transfer encoding and charset;
 // its body becomes text lines in out.
-void ReducePart(const std::vector<std::string>& lines, std::size_t begin, std::size_t end, int depth,
-                std::vector<std::string>& out) {
+void ReducePart(const MailLineViews& mail, std::size_t begin, std::size_t end, int depth, std::string& out) {
+  const std::vector<std::string_view>& lines = mail.lines;
   const std::size_t h = HeaderEnd(lines, begin, end);
   const std::vector<std::string> header = UnfoldedCopy(lines, begin, h);
   enum class Type { None, Plain, Html, Multi } type = Type::None;
@@ -117,36 +148,32 @@ void ReducePart(const std::vector<std::string>& lines, std::size_t begin, std::s
   const std::size_t bodyBegin = h < end ? h + 1 : end;
   if (type == Type::Multi) {
     const std::string inner = MultipartBoundary(header);
-    if (depth < kMaxPartDepth && !inner.empty()) ReduceParts(lines, bodyBegin, end, inner, depth + 1, out);
+    if (depth < kMaxPartDepth && !inner.empty()) ReduceParts(mail, bodyBegin, end, inner, depth + 1, out);
     return;
   }
   if (type == Type::None) return;
-  std::string body;
-  for (std::size_t i = bodyBegin; i < end; ++i) {
-    body += lines[i];
-    body += "\r\n";
-  }
+  std::string buffer;
+  const std::string_view body = mail.Joined(bodyBegin, end, buffer);
   const MailCharset charset = ReadMailCharset(joined);
-  body = charset.Convert(DecodeTransferEncoding(body, encoding));
-  if (type == Type::Plain) AddLines(body, out);
-  else AddLines(HtmlToPlainText(body, 0, 76, charset.name), out);
+  const std::string text = charset.Convert(DecodeTransferEncoding(body, encoding));
+  if (type == Type::Plain) AddLines(text, out);
+  else AddLines(HtmlToPlainText(text, 0, 76, charset.name), out);
 }
 
 // The parts between the lines that open the boundary; returns how many such
 // lines there were.
-std::size_t ReduceParts(const std::vector<std::string>& lines, std::size_t begin, std::size_t end,
-                        const std::string& boundary, int depth, std::vector<std::string>& out) {
+std::size_t ReduceParts(const MailLineViews& mail, std::size_t begin, std::size_t end, const std::string& boundary,
+                        int depth, std::string& out) {
   const std::string open = "--" + boundary;
   std::size_t count = 0, last = 0;
   for (std::size_t i = begin; i < end; ++i) {
-    if (!StartsWith(lines[i], open)) continue;
-    if (count > 0) ReducePart(lines, last + 1, i, depth, out);
+    if (!StartsWith(mail.lines[i], open)) continue;
+    if (count > 0) ReducePart(mail, last + 1, i, depth, out);
     last = i;
     ++count;
   }
   return count;
 }
-
 
 }  // namespace
 
@@ -184,14 +211,22 @@ void UnfoldHeaderLines(platform::StringList& list) {
   lines.resize(w);
 }
 
+std::optional<std::string> MultipartText(const MailLineViews& mail) {
+  const std::size_t h = HeaderEnd(mail.lines, 0, mail.lines.size());
+  const std::string boundary = BoundaryOf(std::span(mail.lines.data(), h));
+  if (boundary.empty()) return std::nullopt;
+  std::string out;
+  if (ReduceParts(mail, h, mail.lines.size(), boundary, 0, out) == 0) return std::nullopt;
+  return out;
+}
+
 bool ExtractMultipartText() {
-  std::vector<std::string>& lines = App().editStrList.Lines();
-  const std::size_t h = HeaderEnd(lines, 0, lines.size());
-  const std::string boundary = MultipartBoundary(std::vector<std::string>(lines.begin(), lines.begin() + h));
-  if (boundary.empty()) return false;
-  std::vector<std::string> out;
-  if (ReduceParts(lines, h, lines.size(), boundary, 0, out) == 0) return false;
-  lines = std::move(out);
+  platform::StringList& list = App().editStrList;
+  MailLineViews mail;
+  mail.lines.assign(list.Lines().begin(), list.Lines().end());
+  std::optional<std::string> text = MultipartText(mail);
+  if (!text) return false;
+  list.SetText(*text);
   return true;
 }
 
@@ -265,9 +300,26 @@ std::string DecodeBase64(std::string_view text) {
   std::size_t n = 0;
   unsigned bits = 0;
   int count = 0;
-  for (unsigned char c : text) {
-    if (c == '=') break;
-    const int v = kTable[c];
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size;) {
+    // Four digits at once where a group starts with them; '=' and the bytes
+    // skipped (line ends) are no digits.
+    if (count == 0 && i + 4 <= size) {
+      const signed char a = kTable[static_cast<unsigned char>(text[i])], b = kTable[static_cast<unsigned char>(text[i + 1])],
+                        c = kTable[static_cast<unsigned char>(text[i + 2])], d = kTable[static_cast<unsigned char>(text[i + 3])];
+      if ((a | b | c | d) >= 0) {
+        const unsigned v = static_cast<unsigned>(a) << 18 | static_cast<unsigned>(b) << 12 |
+                           static_cast<unsigned>(c) << 6 | static_cast<unsigned>(d);
+        out[n++] = static_cast<char>(v >> 16);
+        out[n++] = static_cast<char>(v >> 8);
+        out[n++] = static_cast<char>(v);
+        i += 4;
+        continue;
+      }
+    }
+    const auto ch = static_cast<unsigned char>(text[i++]);
+    if (ch == '=') break;
+    const int v = kTable[ch];
     if (v < 0) continue;
     bits = (bits << 6) | static_cast<unsigned>(v);
     if (++count == 4) {
@@ -288,30 +340,43 @@ std::string DecodeBase64(std::string_view text) {
 }
 
 std::string DecodeQuotedPrintable(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '=') {
-      out.push_back(c);
+  static const auto kHex = [] {
+    std::array<signed char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<signed char>(platform::HexDigitValue(static_cast<char>(c)));
+    return t;
+  }();
+  // Each byte gives at most one: the text is written in place of a copy as long.
+  std::string out(text.size(), '\0');
+  char* w = out.data();
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    if (*p != '=') {
+      *w++ = *p++;
       continue;
+    }
+    // "=" and two hex digits: the byte they spell.
+    if (end - p > 2) {
+      const int high = kHex[static_cast<unsigned char>(p[1])], low = kHex[static_cast<unsigned char>(p[2])];
+      if (high >= 0 && low >= 0) {
+        *w++ = static_cast<char>(high * 16 + low);
+        p += 3;
+        continue;
+      }
     }
     // A soft line break: "=" at the end of a line (blanks may stand before the break).
-    std::size_t j = i + 1;
-    while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
-    if (j == text.size() || text[j] == '\r' || text[j] == '\n') {
-      if (j < text.size() && text[j] == '\r') ++j;
-      if (j < text.size() && text[j] == '\n') ++j;
-      i = j - 1;
+    const char* j = p + 1;
+    while (j != end && (*j == ' ' || *j == '\t')) ++j;
+    if (j == end || *j == '\r' || *j == '\n') {
+      if (j != end && *j == '\r') ++j;
+      if (j != end && *j == '\n') ++j;
+      p = j;
       continue;
     }
-    if (i + 2 < text.size() && platform::HexDigitValue(text[i + 1]) >= 0 && platform::HexDigitValue(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(platform::HexDigitValue(text[i + 1]) * 16 + platform::HexDigitValue(text[i + 2])));
-      i += 2;
-      continue;
-    }
-    out.push_back(c);
+    *w++ = '=';
+    ++p;
   }
+  out.resize(static_cast<std::size_t>(w - out.data()));
   return out;
 }
 

@@ -3,6 +3,7 @@
 // headers and Notes exports, and the one-mail summary of the mail log.
 // Text is CP932 (or the mail's own charset before conversion) in byte strings.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,22 @@
 // opens one, is left as it is and false is returned; otherwise the list holds
 // only the parts' text (empty when none of them was text) and true is returned.
 bool ExtractMultipartText();
+
+// The lines of a mail or mailbox as views. When text is not empty the lines
+// stand in it, each followed by CR LF, so that a run of them is read from it
+// without a copy; a view that stands elsewhere (or is cut short) is joined.
+struct MailLineViews {
+  std::vector<std::string_view> lines;
+  std::string_view text;
+  // Lines [begin, end), each followed by CR LF: a view into text where they
+  // stand so there one after another, else their copy made in buffer.
+  std::string_view Joined(std::size_t begin, std::size_t end, std::string& buffer) const;
+};
+
+// ExtractMultipartText on a mail's lines (its header unfolded): the text the
+// list would hold afterwards (every line followed by CR LF), or nothing when
+// the mail would be left as it is.
+std::optional<std::string> MultipartText(const MailLineViews& mail);
 
 // The boundary named by the first Content-Type line with "boundary=" among the
 // header lines (up to an empty one); empty when there is none.

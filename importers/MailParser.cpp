@@ -1,6 +1,7 @@
 #include "importers/MailParser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct MailRange {
   std::size_t begin, end;  // [begin, end) in the input lines
 };
 
-std::vector<MailRange> SplitBySeparator(const std::vector<std::string>& lines) {
+std::vector<MailRange> SplitBySeparator(const std::vector<std::string_view>& lines) {
   std::vector<MailRange> mails;
   const std::string& sep = DbxMessageSeparator();
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -42,10 +43,10 @@ std::vector<MailRange> SplitBySeparator(const std::vector<std::string>& lines) {
   return mails;
 }
 
-std::vector<MailRange> Split(int kind, const std::vector<std::string>& lines) {
+std::vector<MailRange> Split(int kind, const std::vector<std::string_view>& lines) {
   std::vector<MailRange> mails;
   const bool dbx = kind == kMailOutlookDbx || kind == kMailSearchDbx;
-  if (dbx && std::find(lines.begin(), lines.end(), DbxMessageSeparator()) != lines.end()) {
+  if (dbx && std::find(lines.begin(), lines.end(), std::string_view(DbxMessageSeparator())) != lines.end()) {
     mails = SplitBySeparator(lines);
   } else if (!mailStartMarker.empty()) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -82,24 +83,7 @@ int Install(int mode) {
 }
 
 // The text with every line ended by CR LF (lone CR and lone LF included).
-std::string CrLfLines(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 32 + 2);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c != '\r' && c != '\n') continue;
-    out.append(text.substr(start, i - start));
-    out += "\r\n";
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) {
-    out.append(text.substr(start));
-    out += "\r\n";
-  }
-  return out;
-}
+std::string CrLfLines(std::string text) { return platform::StringList::WithCrLfLines(std::move(text)); }
 
 bool HasHtmlTag(std::string_view text) {
   // The first 20 lines of the text.
@@ -122,13 +106,9 @@ struct MailText {
 // Turns lines [begin, end) of a mailbox into a document text: header values,
 // text parts or the body converted to Shift_JIS, HTML turned into text, and
 // the chosen header lines on top.
-MailText MakeMailText(const std::vector<std::string>& src, std::size_t begin, std::size_t end, bool unstuff,
-                      const std::string& mailOption, int lineStrLength) {
-  auto line = [&](std::size_t i) -> std::string_view {
-    std::string_view l = src[i];
-    if (unstuff && !l.empty() && l[0] == '.') l.remove_prefix(1);
-    return l;
-  };
+MailText MakeMailText(const MailLineViews& src, std::size_t begin, std::size_t end, const std::string& mailOption,
+                      int lineStrLength) {
+  auto line = [&](std::size_t i) { return src.lines[i]; };
   std::size_t h = begin;
   while (h < end && !line(h).empty()) ++h;
   // The header, continuation lines joined onto the line before them.
@@ -152,20 +132,29 @@ MailText MakeMailText(const std::vector<std::string>& src, std::size_t begin, st
   bool rebuilt = false;
   std::string text;
   if (!MultipartBoundary(header).empty()) {
+    // The mail as the edit list holds it while its parts are read, and after.
+    MailLineViews mail;
+    mail.text = src.text;
+    mail.lines.reserve(header.size() + (end - h));
+    mail.lines.insert(mail.lines.end(), header.begin(), header.end());
+    mail.lines.insert(mail.lines.end(), src.lines.begin() + static_cast<std::ptrdiff_t>(h),
+                      src.lines.begin() + static_cast<std::ptrdiff_t>(end));
+    std::optional<std::string> parts = MultipartText(mail);
     platform::StringList& edit = App().editStrList;
-    edit.Lines() = header;
-    for (std::size_t i = h; i < end; ++i) edit.Add(std::string(line(i)));
-    rebuilt = ExtractMultipartText();
+    rebuilt = parts.has_value();
     if (rebuilt) {
-      text = edit.Text();
+      edit.SetText(*parts);
+      text = std::move(*parts);
       charset.clear();
+    } else {
+      edit = platform::StringList(std::vector<std::string>(mail.lines.begin(), mail.lines.end()));
     }
   }
   if (!rebuilt) {
-    std::string head, body;
+    std::string head, buffer;
     for (const std::string& l : header) head.append(l).append("\r\n");
     if (h < end) head += "\r\n";
-    for (std::size_t i = h + 1; i < end; ++i) body.append(line(i)).append("\r\n");
+    const std::string_view body = src.Joined(h + 1, end, buffer);
     // A single-part body is decoded from its transfer encoding before it is
     // converted; a charset that iconv reads is applied to the body alone.
     const std::string decoded = DecodeTransferEncoding(body, encoding);
@@ -173,14 +162,20 @@ MailText MakeMailText(const std::vector<std::string>& src, std::size_t begin, st
                                                    : head + bodyCharset.Convert(decoded));
     // The header block goes; the empty line that ended it stays first.
     const std::size_t cut = text.compare(0, 2, "\r\n") == 0 ? 0 : text.find("\r\n\r\n");
-    text = cut == std::string::npos ? std::string() : text.substr(cut == 0 ? 0 : cut + 2);
+    if (cut == std::string::npos) text.clear();
+    else if (cut > 0) text.erase(0, cut + 2);
   }
   if (HasHtmlTag(text)) text = CrLfLines(HtmlToPlainText(text, 2, lineStrLength, charset));
   std::string top;
   if (Item(mailOption, 1) == "1") top.append(m.date).append("\r\n");
   if (Item(mailOption, 2) == "1") top.append(m.from).append("\r\n");
   if (Item(mailOption, 3) == "1") top.append(m.subject).append("\r\n");
-  m.text = top + text;
+  if (top.empty()) {
+    m.text = std::move(text);
+  } else {
+    top.reserve(top.size() + text.size());
+    m.text = std::move(top.append(text));
+  }
   return m;
 }
 
@@ -197,7 +192,9 @@ MailParserCalls& MailParserHooks() {
 }
 
 bool LineStartsWith(std::string_view line, std::string_view text) {
-  return !text.empty() && line.size() >= text.size() && line.compare(0, text.size(), text) == 0;
+  // Most lines differ at their first byte.
+  return !text.empty() && line.size() >= text.size() && line[0] == text[0] &&
+         line.compare(0, text.size(), text) == 0;
 }
 
 bool IsMailEndLine(std::string_view line, std::string_view marker) {
@@ -232,7 +229,31 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
   int count = 0, handedOver = 0;
   std::string collected;
 
-  std::vector<std::string>& lines = input.Lines();
+  // The lines are read in place: in the list's text while it is held so, else in its lines.
+  MailLineViews views;
+  if (const std::string* held = input.HeldText()) {
+    views.text = *held;
+    // Every line of a held text ends in CR LF, and no other CR stands in it.
+    const char* p = held->data();
+    const char* const stop = p + held->size();
+    while (p != stop) {
+      const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
+      views.lines.emplace_back(p, static_cast<std::size_t>(cr - p));
+      p = cr + 2;
+    }
+  } else {
+    const std::vector<std::string>& list = input.Lines();
+    views.lines.assign(list.begin(), list.end());
+  }
+  const std::vector<std::string_view>& lines = views.lines;
+  // Received mail has its dot-stuffed lines read without the extra dot.
+  MailLineViews unstuffed;
+  if (mailerKind == kMailReceived) {
+    unstuffed = views;
+    for (std::string_view& l : unstuffed.lines)
+      if (!l.empty() && l[0] == '.') l.remove_prefix(1);
+  }
+  const MailLineViews& mailLines = mailerKind == kMailReceived ? unstuffed : views;
   const std::vector<MailRange> mails = Split(mailerKind, lines);
   // The documents of the mails reach the disk together, once they are all made.
   platform::FlushBatch flushTogether;
@@ -248,7 +269,7 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     since = std::max(since, mailDate);
     a.MailInstallDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", since);
 
-    MailText h = MakeMailText(lines, m.begin, m.end, mailerKind == kMailReceived, option, lineStrLength);
+    MailText h = MakeMailText(mailLines, m.begin, m.end, option, lineStrLength);
     RunSettings& run = Run();
     run.nextDocTitle.clear();
     if (Item(option, 8) == "1") {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "core/LogDates.h"
@@ -82,6 +84,68 @@ TEST(TransferEncoding, DecodesBase64AndQuotedPrintable) {
   EXPECT_EQ(DecodeQuotedPrintable("a=3Db=\r\nc=E3=81=82 =ZZ="), "a=bc\xE3\x81\x82 =ZZ");
   EXPECT_EQ(DecodeTransferEncoding("x=41", " Quoted-Printable"), "xA");
   EXPECT_EQ(DecodeTransferEncoding("x=41", "7bit"), "x=41");
+}
+
+// The decoders read a byte at a time, as below, whatever runs they take at once.
+std::string Base64ByteByByte(std::string_view text) {
+  static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  unsigned bits = 0;
+  int count = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    const std::size_t v = digits.find(c);
+    if (v == std::string::npos) continue;
+    bits = bits << 6 | static_cast<unsigned>(v);
+    if (++count == 4) {
+      out += {static_cast<char>(bits >> 16), static_cast<char>(bits >> 8), static_cast<char>(bits)};
+      bits = 0;
+      count = 0;
+    }
+  }
+  if (count == 2) out += static_cast<char>(bits >> 4);
+  if (count == 3) out += {static_cast<char>(bits >> 10), static_cast<char>(bits >> 2)};
+  return out;
+}
+
+std::string QuotedPrintableByteByByte(std::string_view text) {
+  const auto hex = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '=') {
+      out += text[i];
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
+    if (j == text.size() || text[j] == '\r' || text[j] == '\n') {
+      if (j < text.size() && text[j] == '\r') ++j;
+      if (j < text.size() && text[j] == '\n') ++j;
+      i = j - 1;
+    } else if (i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else {
+      out += '=';
+    }
+  }
+  return out;
+}
+
+TEST(TransferEncoding, DecodersMatchAByteByByteReadingOnBrokenInput) {
+  std::mt19937 rng(5);
+  // Digits, '=', line ends, blanks, hex digits and Shift_JIS bytes whose second byte is ASCII.
+  const std::string pool = Base64("\x95\x5C\x83\x5C\x81\x62 =\r\n\t") + "=\r\n\t =aF09Zz+/\x95\x5C\x81\x7C$";
+  for (int n = 0; n < 3000; ++n) {
+    std::string s;
+    const int length = static_cast<int>(rng() % 120);
+    for (int i = 0; i < length; ++i) s += rng() % 3 ? pool[rng() % pool.size()] : static_cast<char>(rng() % 256);
+    if (n % 4 == 0) s = Base64(s) + (n % 8 ? "\r\n" : "") + s;  // long digit runs, then anything
+    EXPECT_EQ(DecodeBase64(s), Base64ByteByByte(s)) << n;
+    EXPECT_EQ(DecodeQuotedPrintable(s), QuotedPrintableByteByByte(s)) << n;
+  }
 }
 
 // ---- multipart ----

@@ -77,6 +77,37 @@ TEST(StringList, LoadsAnyLineEndAndSavesCrLf) {
   }
 }
 
+// A text counts as CR LF text by its line ends alone: every LF after a CR,
+// every CR before a LF, a LF last; also in texts long enough to be looked at
+// in blocks of bytes.
+TEST(StringList, CrLfTextIsToldAsByCountingItsLineEnds) {
+  const auto counted = [](std::string_view t) {
+    if (!t.empty() && t.back() != '\n') return false;
+    std::size_t crs = 0, lfs = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '\r') ++crs;
+      if (t[i] != '\n') continue;
+      ++lfs;
+      if (i == 0 || t[i - 1] != '\r') return false;
+    }
+    return crs == lfs;
+  };
+  std::mt19937 rng(3);
+  const std::string pool = "\r\n\r\nab\x95\x0D\x8A";
+  int crLf = 0;
+  for (int n = 0; n < 4000; ++n) {
+    std::string s;
+    const int lines = static_cast<int>(rng() % 20);
+    for (int i = 0; i < lines; ++i) {
+      s += std::string(rng() % 20, 'x');
+      s += rng() % 12 ? "\r\n" : std::string(1, pool[rng() % pool.size()]);
+    }
+    EXPECT_EQ(StringList::IsCrLfText(s), counted(s)) << n;
+    crLf += counted(s);
+  }
+  EXPECT_GT(crLf, 400);  // both answers came up often
+}
+
 TEST(StringList, SetAgainGivesWhatAFreshListGives) {
   // One list set with each text in turn (longer, shorter, empty, mixed line
   // ends, a line at the very end) against a new list per text.
@@ -90,33 +121,6 @@ TEST(StringList, SetAgainGivesWhatAFreshListGives) {
     fresh.SetText(text);
     EXPECT_EQ(reused, fresh) << text;
   }
-}
-
-// Whether a text has only CR LF line ends and ends with one, as a walk over
-// its bytes says, for texts that are long enough to be looked at in blocks.
-TEST(StringList, KnowsATextOfCrLfLinesOnly) {
-  const auto walk = [](const std::string& t) {
-    if (!t.empty() && t.back() != '\n') return false;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      if (t[i] == '\n' && (i == 0 || t[i - 1] != '\r')) return false;
-      if (t[i] == '\r' && (i + 1 == t.size() || t[i + 1] != '\n')) return false;
-    }
-    return true;
-  };
-  std::mt19937 rng(3);
-  int crlf = 0;
-  for (int k = 0; k < 20000; ++k) {
-    std::string t;
-    const std::size_t length = rng() % 300;
-    while (t.size() < length) {
-      const unsigned pick = rng() % 200;
-      t += pick == 0 ? "\r" : pick == 1 ? "\n" : pick < 30 ? "\r\n" : "x";
-    }
-    if (rng() % 2) t += "\r\n";
-    crlf += walk(t);
-    ASSERT_EQ(StringList::IsCrLfText(t), walk(t)) << k;
-  }
-  EXPECT_GT(crlf, 1000);  // both answers are asked for
 }
 
 // A list read from a file or built from whole lists answers every call as a

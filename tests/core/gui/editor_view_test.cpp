@@ -86,6 +86,40 @@ TEST(EditorText, ReadsBackAsTheEditorGivesItBack) {
   }
 }
 
+// Long texts of many lines where a few characters change in the editor, near
+// each other or far apart, or where whole lines are double-byte characters of
+// any code (unassigned ones, duplicates, broken pairs), next to every kind of
+// line end and to double-byte characters whose second byte is '\\', '|' or '['.
+TEST(EditorText, LongTextsWithChangedCharactersReadBackAsTheEditorGivesThemBack) {
+  GuiApp();
+  ResetViewHooks();
+  const std::vector<std::string> kept = {J("本日の会議の議事録をお送りします。"), J("表\\ソ|能予｜ー＼"),
+                                         "plain ascii line", "", J("ｱｲｳｴｵ半角"), Bytes("tab\tand \x1B esc")};
+  const std::vector<std::string> changed = {Bytes("\xEA\xAB"), Bytes("\x80"), Bytes("\xA0"), Bytes("\xFD\xFF"),
+                                            Bytes("\x82\x0A"), Bytes("\x82\x0D"), Bytes("\x82")};
+  const std::vector<std::string> ends = {"\r\n", "\r", "\n", "\n\r"};
+  std::mt19937 rng(11);
+  for (int n = 0; n < 60; ++n) {
+    std::string s;
+    const int lines = 1 + static_cast<int>(rng() % 400);
+    const unsigned rate = 1 + rng() % 200;  // one line in `rate` holds a changed character
+    const bool garbled = n % 3 == 0;
+    for (int i = 0; i < lines; ++i) {
+      if (garbled && rng() % 4 != 0) {
+        for (int k = static_cast<int>(rng() % 30); k > 0; --k) {
+          s += static_cast<char>(0x81 + rng() % 0x7C);
+          s += static_cast<char>(rng() % 8 == 0 ? rng() % 256 : 0x40 + rng() % 0xBD);
+        }
+      }
+      s += kept[rng() % kept.size()];
+      if (rng() % rate == 0) s += changed[rng() % changed.size()] + kept[rng() % kept.size()];
+      if (i + 1 < lines || rng() % 2) s += ends[rng() % ends.size()];
+    }
+    if (n % 7 == 0) s += changed[rng() % changed.size()];  // one at the very end
+    EXPECT_EQ(EditorFormOf(s), ThroughTheEditor(s)) << n;
+  }
+}
+
 class EditorViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
