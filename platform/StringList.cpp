@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/FileIo.h"
 
 namespace platform {
@@ -140,34 +144,128 @@ void StringList::SetText(std::string_view text) {
   asText_ = true;
 }
 
-bool StringList::IsCrLfText(std::string_view text) {
-  // So it is when every LF follows a CR and there are as many CRs as LFs.
-  if (!text.empty() && text.back() != '\n') return false;
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  std::size_t lfs = 0, crs = 0;
-  for (const char* p = begin; p != end; ++p, ++lfs) {
-    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (!p) break;
-    if (p == begin || p[-1] != '\r') return false;
-  }
-  for (const char* p = begin; p != end; ++p, ++crs) {
-    p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-    if (!p) break;
-  }
-  return lfs == crs;
+namespace {
+
+// The CR and LF bytes of the sixteen bytes at p, one bit each.
+#if defined(__SSE2__)
+inline unsigned LineEndBits(const char* p) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')))));
+}
+#endif
+
+// The first CR or LF of the n bytes at p; null when there is none.
+const char* FindLineEnd(const char* p, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16)
+    if (const unsigned bits = LineEndBits(p + i)) return p + i + __builtin_ctz(bits);
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\r' || p[i] == '\n') return p + i;
+  return nullptr;
 }
 
+// The number of CR and LF bytes of the n bytes at p.
+std::size_t CountLineEnds(const char* p, std::size_t n) {
+  std::size_t i = 0, count = 0;
+#if defined(__SSE2__)
+  // Each byte of a counter takes the matches of its lane (a match compares
+  // as -1), for at most 255 blocks before the lanes are added up.
+  const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    __m128i lanes = zero;
+    for (int blocks = 0; blocks < 255 && i + 16 <= n; ++blocks, i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      lanes = _mm_sub_epi8(lanes, _mm_or_si128(_mm_cmpeq_epi8(x, crs), _mm_cmpeq_epi8(x, lfs)));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#endif
+  for (; i < n; ++i) count += p[i] == '\r' || p[i] == '\n';
+  return count;
+}
+
+// Just past the last LF of the first `at` bytes of p; 0 when they hold none.
+std::size_t LinesEndBefore(const char* p, std::size_t at) {
+  const void* lf = memrchr(p, '\n', at);
+  return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) + 1 : 0;
+}
+
+// How far text is already in CR LF form: the end of its last line (just past
+// its LF) before the first line end that is not a CR LF (a lone CR or a lone
+// LF), or of its last line when it has no such line end.
+std::size_t CrLfLinesEnd(std::string_view text) {
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  bool afterCr = false;  // whether the byte before p[i] is a CR
+#if defined(__SSE2__)
+  // An LF stands exactly where the byte before is a CR, sixteen at a time.
+  const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, crs)));
+    const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lfs)));
+    const unsigned wrong = (((cr << 1) | (afterCr ? 1u : 0u)) & 0xFFFFu) ^ lf;
+    if (wrong != 0) return LinesEndBefore(p, i + static_cast<std::size_t>(__builtin_ctz(wrong)));
+    afterCr = (cr >> 15) != 0;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (afterCr != (p[i] == '\n')) return LinesEndBefore(p, i);
+    afterCr = p[i] == '\r';
+  }
+  // A CR at the very end has no LF after it either.
+  return LinesEndBefore(p, n);
+}
+
+}  // namespace
+
+bool StringList::IsCrLfText(std::string_view text) { return CrLfLinesEnd(text) == text.size(); }
+
 std::string StringList::WithCrLfLines(std::string text) {
+  const std::size_t n = text.size();
+  const std::size_t plain = CrLfLinesEnd(text);
   // Already every line end a CR LF and the last line ended: nothing to copy.
-  const bool plain = IsCrLfText(text);
-  if (plain) return text;
-  std::string out;
-  out.reserve(text.size() + text.size() / 16 + 2);
-  ForEachLine(text, [&out](std::string_view line) {
-    out.append(line);
-    out.append("\r\n");
-  });
+  if (plain == n) return text;
+  const char* const p = text.data();
+  // From the first line that is not so on, each line end (CR LF, a lone CR
+  // or a lone LF) becomes a CR LF and a last line without one gets one. A
+  // line end grows by a byte at most: the result is written into room for
+  // that, the runs between line ends copied whole.
+  const std::size_t ends = CountLineEnds(p + plain, n - plain);
+  if (ends == 0) {
+    // Only the last line lacks its line end.
+    text.append("\r\n");
+    return text;
+  }
+  std::string out(n + ends + 2, '\0');
+  char* o = out.data();
+  std::memcpy(o, p, plain);
+  o += plain;
+  std::size_t run = plain;  // start of the bytes not yet copied
+  for (std::size_t k = plain; k < n; ++k) {
+    const void* end = FindLineEnd(p + k, n - k);
+    if (!end) break;
+    k = static_cast<std::size_t>(static_cast<const char*>(end) - p);
+    std::memcpy(o, p + run, k - run);
+    o += k - run;
+    *o++ = '\r';
+    *o++ = '\n';
+    if (p[k] == '\r' && k + 1 < n && p[k + 1] == '\n') ++k;
+    run = k + 1;
+  }
+  if (run < n) {
+    std::memcpy(o, p + run, n - run);
+    o += n - run;
+    *o++ = '\r';
+    *o++ = '\n';
+  }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
