@@ -146,26 +146,13 @@ void StringList::SetText(std::string_view text) {
 
 namespace {
 
-// The CR and LF bytes of the sixteen bytes at p, one bit each.
+// The CR and LF bytes of sixteen bytes, one bit each.
 #if defined(__SSE2__)
-inline unsigned LineEndBits(const char* p) {
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+inline unsigned LineEndBits(__m128i x) {
   return static_cast<unsigned>(_mm_movemask_epi8(
       _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')))));
 }
 #endif
-
-// The first CR or LF of the n bytes at p; null when there is none.
-const char* FindLineEnd(const char* p, std::size_t n) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 16 <= n; i += 16)
-    if (const unsigned bits = LineEndBits(p + i)) return p + i + __builtin_ctz(bits);
-#endif
-  for (; i < n; ++i)
-    if (p[i] == '\r' || p[i] == '\n') return p + i;
-  return nullptr;
-}
 
 // The number of CR and LF bytes of the n bytes at p.
 std::size_t CountLineEnds(const char* p, std::size_t n) {
@@ -236,32 +223,50 @@ std::string StringList::WithCrLfLines(std::string text) {
   // From the first line that is not so on, each line end (CR LF, a lone CR
   // or a lone LF) becomes a CR LF and a last line without one gets one. A
   // line end grows by a byte at most: the result is written into room for
-  // that, the runs between line ends copied whole.
+  // that, the bytes between line ends copied sixteen at a time.
   const std::size_t ends = CountLineEnds(p + plain, n - plain);
   if (ends == 0) {
     // Only the last line lacks its line end.
     text.append("\r\n");
     return text;
   }
-  std::string out(n + ends + 2, '\0');
+  // Sixteen bytes more: a block is stored whole, the bytes after its first
+  // line end written over after.
+  std::string out(n + ends + 2 + 16, '\0');
   char* o = out.data();
   std::memcpy(o, p, plain);
   o += plain;
-  std::size_t run = plain;  // start of the bytes not yet copied
-  for (std::size_t k = plain; k < n; ++k) {
-    const void* end = FindLineEnd(p + k, n - k);
-    if (!end) break;
-    k = static_cast<std::size_t>(static_cast<const char*>(end) - p);
-    std::memcpy(o, p + run, k - run);
-    o += k - run;
+  std::size_t k = plain;
+  const auto lineEndAt = [&] {
     *o++ = '\r';
     *o++ = '\n';
-    if (p[k] == '\r' && k + 1 < n && p[k + 1] == '\n') ++k;
-    run = k + 1;
+    k += p[k] == '\r' && k + 1 < n && p[k + 1] == '\n' ? 2 : 1;
+  };
+#if defined(__SSE2__)
+  while (k + 16 <= n) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
+    const unsigned bits = LineEndBits(x);
+    if (bits == 0) {
+      o += 16;
+      k += 16;
+      continue;
+    }
+    const std::size_t before = static_cast<std::size_t>(__builtin_ctz(bits));
+    o += before;
+    k += before;
+    lineEndAt();
   }
-  if (run < n) {
-    std::memcpy(o, p + run, n - run);
-    o += n - run;
+#endif
+  for (; k < n;) {
+    if (p[k] == '\r' || p[k] == '\n') {
+      lineEndAt();
+    } else {
+      *o++ = p[k++];
+    }
+  }
+  // A last line without a line end gets one.
+  if (n > 0 && p[n - 1] != '\r' && p[n - 1] != '\n') {
     *o++ = '\r';
     *o++ = '\n';
   }
