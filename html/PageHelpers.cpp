@@ -26,19 +26,16 @@ std::size_t FindDroppedControl(std::string_view s, std::size_t from) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
   std::size_t i = from;
 #if defined(__SSE2__)
-  // Sixteen at once: a byte up to 0x1F is its own maximum with 0x1F, and
-  // the kept ones are taken out of those.
+  // Sixteen at once: a byte up to 0x1F is its own maximum with 0x1F; only
+  // the blocks with such a byte (most often a kept line end) are looked into.
   const __m128i top = _mm_set1_epi8(0x1F);
-  const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'), vt = _mm_set1_epi8(0x0B);
-  const __m128i cr = _mm_set1_epi8('\r'), esc = _mm_set1_epi8(0x1B);
   for (; i + 16 <= s.size(); i += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    const __m128i controls = _mm_cmpeq_epi8(_mm_max_epu8(x, top), top);
-    const __m128i kept = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, lf)), _mm_cmpeq_epi8(x, vt)),
-        _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, esc)));
-    const unsigned dropped = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(kept, controls)));
-    if (dropped != 0) return i + static_cast<std::size_t>(__builtin_ctz(dropped));
+    for (unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, top), top)));
+         controls != 0; controls &= controls - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(controls));
+      if (DroppedControl(static_cast<unsigned char>(s[at]))) return at;
+    }
   }
 #endif
   for (; i + 8 <= s.size(); i += 8) {
@@ -167,20 +164,23 @@ std::string JoinTagLines(std::string_view s) {
     inTag = false;
   };
 #if defined(__SSE2__)
+  // The candidates: bytes up to CR (TAB, LF and CR among them) and blanks
+  // followed by a blank, checked with BreaksTag before they count.
   const __m128i lts = _mm_set1_epi8('<'), gts = _mm_set1_epi8('>'), blanks = _mm_set1_epi8(' ');
-  const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n'), tabs = _mm_set1_epi8('\t');
+  const __m128i lows = _mm_set1_epi8('\r');
   while (i + 17 <= n) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 1));
     const unsigned lt = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lts)));
     const unsigned angles = lt | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, gts)));
-    const __m128i controls =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, crs), _mm_cmpeq_epi8(x, lfs)), _mm_cmpeq_epi8(x, tabs));
-    const __m128i doubleBlanks = _mm_and_si128(_mm_cmpeq_epi8(x, blanks), _mm_cmpeq_epi8(y, blanks));
-    unsigned breaks = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(controls, doubleBlanks)));
+    const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blanks)));
+    const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, lows), lows)));
+    // A blank whose next byte (in this block or the first of the next) is one.
+    const unsigned nextBlank = (blank >> 1) | (s[i + 16] == ' ' ? 0x8000u : 0u);
+    unsigned breaks = low | (blank & nextBlank);
     bool rewritten = false;
     for (; breaks != 0; breaks &= breaks - 1) {
       const unsigned at = static_cast<unsigned>(__builtin_ctz(breaks));
+      if (!BreaksTag(s, i + at)) continue;
       const unsigned before = angles & ((1u << at) - 1);
       const bool inside = before != 0 ? (lt >> (31 - __builtin_clz(before)) & 1) != 0 : inTag;
       if (inside) {
