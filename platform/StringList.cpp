@@ -154,28 +154,6 @@ inline unsigned LineEndBits(__m128i x) {
 }
 #endif
 
-// The number of CR and LF bytes of the n bytes at p.
-std::size_t CountLineEnds(const char* p, std::size_t n) {
-  std::size_t i = 0, count = 0;
-#if defined(__SSE2__)
-  // Each byte of a counter takes the matches of its lane (a match compares
-  // as -1), for at most 255 blocks before the lanes are added up.
-  const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
-  while (i + 16 <= n) {
-    __m128i lanes = zero;
-    for (int blocks = 0; blocks < 255 && i + 16 <= n; ++blocks, i += 16) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      lanes = _mm_sub_epi8(lanes, _mm_or_si128(_mm_cmpeq_epi8(x, crs), _mm_cmpeq_epi8(x, lfs)));
-    }
-    const __m128i sums = _mm_sad_epu8(lanes, zero);
-    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-  }
-#endif
-  for (; i < n; ++i) count += p[i] == '\r' || p[i] == '\n';
-  return count;
-}
-
 // Just past the last LF of the first `at` bytes of p; 0 when they hold none.
 std::size_t LinesEndBefore(const char* p, std::size_t at) {
   const void* lf = memrchr(p, '\n', at);
@@ -224,16 +202,22 @@ std::string StringList::WithCrLfLines(std::string text) {
   // or a lone LF) becomes a CR LF and a last line without one gets one. A
   // line end grows by a byte at most: the result is written into room for
   // that, the bytes between line ends copied sixteen at a time.
-  const std::size_t ends = CountLineEnds(p + plain, n - plain);
-  if (ends == 0) {
+  if (!std::memchr(p + plain, '\r', n - plain) && !std::memchr(p + plain, '\n', n - plain)) {
     // Only the last line lacks its line end.
     text.append("\r\n");
     return text;
   }
-  // Sixteen bytes more: a block is stored whole, the bytes after its first
-  // line end written over after.
-  std::string out(n + ends + 2 + 16, '\0');
+  // Room for a line end in sixteen bytes, made larger when the line ends are
+  // closer; a block is stored whole, the bytes after its first line end
+  // written over after.
+  std::string out(n + n / 16 + 64, '\0');
   char* o = out.data();
+  const auto room = [&](std::size_t bytes) {
+    if (static_cast<std::size_t>(out.data() + out.size() - o) >= bytes) return;
+    const std::size_t used = static_cast<std::size_t>(o - out.data());
+    out.resize(2 * out.size() + bytes);
+    o = out.data() + used;
+  };
   std::memcpy(o, p, plain);
   o += plain;
   std::size_t k = plain;
@@ -244,6 +228,7 @@ std::string StringList::WithCrLfLines(std::string text) {
   };
 #if defined(__SSE2__)
   while (k + 16 <= n) {
+    room(16 + 2);
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
     const unsigned bits = LineEndBits(x);
@@ -258,6 +243,8 @@ std::string StringList::WithCrLfLines(std::string text) {
     lineEndAt();
   }
 #endif
+  // The rest: each byte a line end of two bytes at most, and the last one.
+  room(2 * (n - k) + 2);
   for (; k < n;) {
     if (p[k] == '\r' || p[k] == '\n') {
       lineEndAt();

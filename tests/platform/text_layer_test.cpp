@@ -90,6 +90,12 @@ TEST(StringList, LineEndsAtEveryOffsetBecomeCrLf) {
       }
     }
   }
+  // Lines far shorter than a block: the text nearly doubles.
+  for (const std::string end : {"\n", "\r", "x\n"}) {
+    std::string text, expected;
+    for (int i = 0; i < 300; ++i) text += end, expected += end.substr(0, end.size() - 1) + "\r\n";
+    EXPECT_EQ(StringList::WithCrLfLines("a\r\n" + text), "a\r\n" + expected);
+  }
 }
 
 TEST(StringList, SetAgainGivesWhatAFreshListGives) {
