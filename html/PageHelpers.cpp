@@ -153,7 +153,8 @@ std::size_t RewriteTagRest(std::string_view s, std::size_t k, std::string& out) 
 // time, and only those inside a tag stop the walk.
 std::string JoinTagLines(std::string_view s) {
   std::string out;
-  out.reserve(s.size());
+  // Two bytes more: a CR LF put after the last line stays in this buffer.
+  out.reserve(s.size() + 2);
   const std::size_t n = s.size();
   std::size_t copied = 0;  // s[copied, i) goes out as it stands
   std::size_t i = 0;
