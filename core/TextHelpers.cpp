@@ -1,7 +1,9 @@
 // File names from titles, Shift_JIS cuts, trimming, file size and copy, and
 // the password scrambler.
+#include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <iterator>
 
 #include "core/Helpers.h"
 #include "platform/Codec.h"
@@ -11,9 +13,18 @@ std::string deleteFileNameString(std::string_view title) {
   static const char* const kDeleted[] = {"\x07", "\x08", "\x0C", "\x0A", "\x0D", "\x09",
                                          "\x0B", "\\",   "/",    ":",    "*",    "?",
                                          "~",    "\"",   "<",    ">",    "|",    " "};
-  std::string s(title);
-  for (const char* d : kDeleted) s = DeleteAllOf(s, d);
-  s = DeleteAllOf(s, J("　"));
+  std::string s;
+  if (platform::AsciiRunEnd(title, 0) == title.size()) {
+    // Without double-byte characters every byte is a character of its own:
+    // one pass takes out what the passes below take out one by one.
+    s.reserve(title.size());
+    for (const char c : title)
+      if (std::none_of(std::begin(kDeleted), std::end(kDeleted), [c](const char* d) { return *d == c; })) s += c;
+  } else {
+    s = title;
+    for (const char* d : kDeleted) s = DeleteAllOf(s, d);
+    s = DeleteAllOf(s, J("　"));
+  }
   // Cut to 255 bytes, never inside a double-byte character.
   constexpr std::size_t kMax = 255;
   if (s.size() > kMax) {

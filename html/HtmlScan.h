@@ -8,6 +8,11 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace html_scan {
 
@@ -43,10 +48,46 @@ inline std::size_t FindByte(std::string_view s, std::size_t from, char c) {
   return p ? static_cast<std::size_t>(static_cast<const char*>(p) - s.data()) : npos;
 }
 
+// Next position at or after `from` where the first bytes of form stand (two,
+// or three when it has them), a letter of the form in either case; npos when
+// absent. Pages hold a '<' every few bytes: sixteen positions are tested at
+// once instead of stopping at each '<'.
+inline std::size_t FindFormStart(std::string_view s, std::size_t from, std::string_view form) {
+  const std::size_t n = s.size();
+  const std::size_t width = form.size() >= 3 ? 3 : 2;
+  if (from >= n || n - from < width) return npos;
+  const auto masked = [&](std::size_t k) {
+    const char f = form[k];
+    return std::pair<char, unsigned char>(f, f >= 'A' && f <= 'Z' ? 0xDF : 0xFF);
+  };
+  const auto [a, maskA] = masked(0);
+  const auto [b, maskB] = masked(1);
+  const auto [c, maskC] = width == 3 ? masked(2) : std::pair<char, unsigned char>(0, 0);
+  const char* const p = s.data();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const auto same = [](const char* at, char f, unsigned char mask) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_cmpeq_epi8(_mm_and_si128(x, _mm_set1_epi8(static_cast<char>(mask))), _mm_set1_epi8(f));
+  };
+  for (; i + 18 <= n; i += 16) {
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_and_si128(same(p + i, a, maskA), same(p + i + 1, b, maskB)), same(p + i + 2, c, maskC))));
+    if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(hits));
+  }
+#endif
+  for (; i + width <= n; ++i)
+    if (static_cast<char>(p[i] & maskA) == a && static_cast<char>(p[i + 1] & maskB) == b &&
+        static_cast<char>(p[i + 2 < n ? i + 2 : i] & maskC) == c)
+      return i;
+  return npos;
+}
+
 // Next position at or after `from` where `form` stands (see FormAt). The
 // form's first byte must not be a letter.
 inline std::size_t FindForm(std::string_view s, std::size_t from, std::string_view form) {
-  for (std::size_t i = FindByte(s, from, form[0]); i != npos; i = FindByte(s, i + 1, form[0]))
+  if (form.size() < 2) return FindByte(s, from, form[0]);
+  for (std::size_t i = FindFormStart(s, from, form); i != npos; i = FindFormStart(s, i + 1, form))
     if (FormAt(s, i, form)) return i;
   return npos;
 }

@@ -21,11 +21,24 @@ inline bool KeptControl(unsigned char c) {
 inline bool DroppedControl(unsigned char c) { return c < 0x20 && !KeptControl(c); }
 
 // Position of the first control byte at or after from that the cleaning
-// drops, or npos. Eight bytes are tested at once: a word in which no byte is
+// drops, or npos. Several bytes are tested at once: a word in which no byte is
 // below 0x20 holds none, and pages hold such bytes only in their line ends.
 std::size_t FindDroppedControl(std::string_view s, std::size_t from) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
   std::size_t i = from;
+#if defined(__SSE2__)
+  // Sixteen at once: a byte up to 0x1F is its own maximum with 0x1F; only
+  // the blocks with such a byte (most often a kept line end) are looked into.
+  const __m128i top = _mm_set1_epi8(0x1F);
+  for (; i + 16 <= s.size(); i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    for (unsigned controls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, top), top)));
+         controls != 0; controls &= controls - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(controls));
+      if (DroppedControl(static_cast<unsigned char>(s[at]))) return at;
+    }
+  }
+#endif
   for (; i + 8 <= s.size(); i += 8) {
     std::uint64_t w;
     std::memcpy(&w, s.data() + i, 8);
@@ -105,41 +118,101 @@ std::string_view KeepHtmlElements(std::string_view s, std::string& out) {
   return parts > 1 ? std::string_view(out) : first;
 }
 
+// The bytes inside a tag that start a rewrite of the rest of it: CR, LF, TAB
+// and a blank followed by a blank.
+inline bool BreaksTag(std::string_view s, std::size_t k) {
+  const char c = s[k];
+  return c == '\r' || c == '\n' || c == '\t' || (c == ' ' && k + 1 < s.size() && s[k + 1] == ' ');
+}
+
+// Writes the tag from k (a byte that BreaksTag, inside the tag) on to its '>'
+// without CR, LF and TAB and with runs of blanks made single; returns the
+// position past it.
+std::size_t RewriteTagRest(std::string_view s, std::size_t k, std::string& out) {
+  const std::size_t n = s.size();
+  bool lastBlank = s[k - 1] == ' ';
+  for (; k < n && s[k] != '>'; ++k) {
+    const char c = s[k];
+    if (c == '\r' || c == '\n' || c == '\t') continue;
+    if (c == ' ' && lastBlank) continue;
+    lastBlank = c == ' ';
+    out += c;
+  }
+  if (k < n) {
+    out += '>';
+    ++k;
+  }
+  return k;
+}
+
 // Inside every tag CR, LF and TAB go and runs of blanks become one blank.
 // Text and tags with nothing to take out are copied in runs.
+//
+// A tag runs from a '<' outside a tag to the next '>'. A byte lies inside a
+// tag when the last '<' or '>' before it is a '<' (the tag's own or one
+// inside it): so the bytes that may start a rewrite are found sixteen at a
+// time, and only those inside a tag stop the walk.
 std::string JoinTagLines(std::string_view s) {
   std::string out;
-  out.reserve(s.size());
+  // Two bytes more: a CR LF put after the last line stays in this buffer.
+  out.reserve(s.size() + 2);
   const std::size_t n = s.size();
   std::size_t copied = 0;  // s[copied, i) goes out as it stands
   std::size_t i = 0;
-  while (i < n) {
-    const std::size_t lt = FindByte(s, i, '<');
-    if (lt == npos) break;
-    std::size_t k = lt + 1;
-    while (k < n && s[k] != '>') {
-      const char c = s[k];
-      if (c == '\r' || c == '\n' || c == '\t' || (c == ' ' && k + 1 < n && s[k + 1] == ' ')) break;
-      ++k;
+  bool inTag = false;  // whether s[i] lies inside a tag
+  const auto rewriteFrom = [&](std::size_t k) {
+    out.append(s.data() + copied, k - copied);
+    copied = i = RewriteTagRest(s, k, out);
+    inTag = false;
+  };
+#if defined(__SSE2__)
+  // The candidates: bytes up to CR (TAB, LF and CR among them) and blanks
+  // followed by a blank, checked with BreaksTag before they count.
+  const __m128i lts = _mm_set1_epi8('<'), gts = _mm_set1_epi8('>'), blanks = _mm_set1_epi8(' ');
+  const __m128i lows = _mm_set1_epi8('\r');
+  while (i + 17 <= n) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const unsigned lt = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lts)));
+    const unsigned angles = lt | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, gts)));
+    const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blanks)));
+    const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, lows), lows)));
+    // A blank whose next byte (in this block or the first of the next) is one.
+    const unsigned nextBlank = (blank >> 1) | (s[i + 16] == ' ' ? 0x8000u : 0u);
+    unsigned breaks = low | (blank & nextBlank);
+    bool rewritten = false;
+    for (; breaks != 0; breaks &= breaks - 1) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(breaks));
+      if (!BreaksTag(s, i + at)) continue;
+      const unsigned before = angles & ((1u << at) - 1);
+      const bool inside = before != 0 ? (lt >> (31 - __builtin_clz(before)) & 1) != 0 : inTag;
+      if (inside) {
+        rewriteFrom(i + at);
+        rewritten = true;
+        break;
+      }
     }
-    if (k >= n || s[k] == '>') {
+    if (rewritten) continue;
+    if (angles != 0) inTag = (lt >> (31 - __builtin_clz(angles)) & 1) != 0;
+    i += 16;
+  }
+#endif
+  // The rest byte by byte, from the same state.
+  while (i < n) {
+    if (!inTag) {
+      const std::size_t lt = FindByte(s, i, '<');
+      if (lt == npos) break;
+      i = lt + 1;
+      inTag = true;
+    }
+    std::size_t k = i;
+    while (k < n && s[k] != '>' && !BreaksTag(s, k)) ++k;
+    if (k >= n) break;
+    if (s[k] == '>') {
       i = k + 1;
+      inTag = false;
       continue;
     }
-    out.append(s.data() + copied, k - copied);
-    bool lastBlank = s[k - 1] == ' ';
-    for (; k < n && s[k] != '>'; ++k) {
-      const char c = s[k];
-      if (c == '\r' || c == '\n' || c == '\t') continue;
-      if (c == ' ' && lastBlank) continue;
-      lastBlank = c == ' ';
-      out += c;
-    }
-    if (k < n) {
-      out += '>';
-      ++k;
-    }
-    copied = i = k;
+    rewriteFrom(k);
   }
   out.append(s.data() + copied, n - copied);
   return out;

@@ -1,6 +1,5 @@
 #include "patrol/WebPatrol.h"
 
-#include <string.h>
 #include <sys/stat.h>
 
 #include <unordered_set>
@@ -12,6 +11,7 @@
 #include "core/Status.h"
 #include "docbuild/FileCommands.h"
 #include "docbuild/TextFormatter.h"
+#include "html/HtmlScan.h"
 #include "html/HtmlToText.h"
 #include "patrol/DateMacros.h"
 #include "patrol/LinkExtraction.h"
@@ -38,9 +38,15 @@ std::size_t FindSrcAttribute(std::string_view s, std::size_t from) {
   return npos;
 }
 
-// True when text holds part (a byte search, quick on pages full of tags).
-bool Contains(std::string_view text, std::string_view part) {
-  return memmem(text.data(), text.size(), part.data(), part.size()) != nullptr;
+// True when text holds "<FRAME " or "<frame " (either spelling exactly):
+// one walk over the places where "<FR" stands in either case.
+bool HoldsFrameTag(std::string_view text) {
+  for (std::size_t i = html_scan::FindFormStart(text, 0, "<FR"); i != npos;
+       i = html_scan::FindFormStart(text, i + 1, "<FR")) {
+    const std::string_view at = text.substr(i);
+    if (at.starts_with("<FRAME ") || at.starts_with("<frame ")) return true;
+  }
+  return false;
 }
 
 // "<" + FRAME in either case + a blank at i.
@@ -58,7 +64,7 @@ const std::string& RowItem(const platform::StringList& list, std::size_t row) {
 void getFrameSrc(PatrolState& dialog, const std::string& urlSite) {
   TestLogStr("getFrameSrc(AnsiString urlSite)", "start");
   const std::string_view text = dialog.framePageText;
-  if (!Contains(text, "<FRAME ") && !Contains(text, "<frame ")) return;
+  if (!HoldsFrameTag(text)) return;
   const std::string dir = GetUrlDirectory(urlSite);
   const std::string root = GetUrlRoot(urlSite);
   const bool fileSite = BeginsNoCase(urlSite, "file");

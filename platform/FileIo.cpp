@@ -145,9 +145,13 @@ bool WriteFileReplacing(const std::string& path, std::string_view data) {
     if (S_ISREG(st.st_mode) && st.st_nlink == 1) fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) ::unlink(path.c_str());
   }
+  const bool writtenOver = fd >= 0;
   if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, data) && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0;
+  // A file written over that was no longer than the data is as long as the
+  // data after the write (its length is taken from the file opened).
+  const bool cut = writtenOver && (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) > data.size());
+  bool ok = WriteAll(fd, data) && (!cut || ::ftruncate(fd, static_cast<off_t>(data.size())) == 0);
   const int saved = errno;
   if (::close(fd) != 0) ok = false;
   if (!ok) {

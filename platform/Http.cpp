@@ -226,7 +226,8 @@ void HttpClient::SetCredentials(const std::string& user, const std::string& pass
                                 const std::string& originUrl) {
   user_ = user;
   password_ = password;
-  credentialOrigin_ = UrlOrigin(originUrl);
+  // Without a user nothing is sent, so the origin is not worked out.
+  credentialOrigin_ = user.empty() ? std::string() : UrlOrigin(originUrl);
 }
 
 void HttpClient::ClearCredentials() {

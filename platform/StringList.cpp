@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/FileIo.h"
-#include "platform/SjisBlocks.h"
 
 namespace platform {
 
@@ -141,39 +144,120 @@ void StringList::SetText(std::string_view text) {
   asText_ = true;
 }
 
-bool StringList::IsCrLfText(std::string_view text) {
-  // So it is when every LF follows a CR and every CR comes before an LF.
-  if (!text.empty() && text.back() != '\n') return false;
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+namespace {
+
+// The CR and LF bytes of sixteen bytes, one bit each.
+#if defined(__SSE2__)
+inline unsigned LineEndBits(__m128i x) {
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')))));
+}
+#endif
+
+// Just past the last LF of the first `at` bytes of p; 0 when they hold none.
+std::size_t LinesEndBefore(const char* p, std::size_t at) {
+  const void* lf = memrchr(p, '\n', at);
+  return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) + 1 : 0;
+}
+
+// How far text is already in CR LF form: the end of its last line (just past
+// its LF) before the first line end that is not a CR LF (a lone CR or a lone
+// LF), or of its last line when it has no such line end.
+std::size_t CrLfLinesEnd(std::string_view text) {
+  const char* const p = text.data();
   const std::size_t n = text.size();
   std::size_t i = 0;
-#if defined(FOLIVANT_SJIS_BLOCKS)
-  // Lines are short: 64 bytes at a time, the CRs and LFs as bit masks.
-  std::uint64_t crBefore = 0;  // the byte before the block is a CR
-  for (; i + 64 <= n; i += 64) {
-    const std::uint64_t cr = BytesEqual64(p + i, '\r'), lf = BytesEqual64(p + i, '\n');
-    const std::uint64_t lfAfter = lf >> 1 | static_cast<std::uint64_t>(i + 64 < n && p[i + 64] == '\n') << 63;
-    if ((lf & ~(cr << 1 | crBefore)) || (cr & ~lfAfter)) return false;
-    crBefore = cr >> 63;
+  bool afterCr = false;  // whether the byte before p[i] is a CR
+#if defined(__SSE2__)
+  // An LF stands exactly where the byte before is a CR, sixteen at a time.
+  const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, crs)));
+    const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lfs)));
+    const unsigned wrong = (((cr << 1) | (afterCr ? 1u : 0u)) & 0xFFFFu) ^ lf;
+    if (wrong != 0) return LinesEndBefore(p, i + static_cast<std::size_t>(__builtin_ctz(wrong)));
+    afterCr = (cr >> 15) != 0;
   }
 #endif
   for (; i < n; ++i) {
-    if (p[i] == '\n' && (i == 0 || p[i - 1] != '\r')) return false;
-    if (p[i] == '\r' && (i + 1 == n || p[i + 1] != '\n')) return false;
+    if (afterCr != (p[i] == '\n')) return LinesEndBefore(p, i);
+    afterCr = p[i] == '\r';
   }
-  return true;
+  // A CR at the very end has no LF after it either.
+  return LinesEndBefore(p, n);
 }
 
+}  // namespace
+
+bool StringList::IsCrLfText(std::string_view text) { return CrLfLinesEnd(text) == text.size(); }
+
 std::string StringList::WithCrLfLines(std::string text) {
+  const std::size_t n = text.size();
+  const std::size_t plain = CrLfLinesEnd(text);
   // Already every line end a CR LF and the last line ended: nothing to copy.
-  const bool plain = IsCrLfText(text);
-  if (plain) return text;
-  std::string out;
-  out.reserve(text.size() + text.size() / 16 + 2);
-  ForEachLine(text, [&out](std::string_view line) {
-    out.append(line);
-    out.append("\r\n");
-  });
+  if (plain == n) return text;
+  const char* const p = text.data();
+  // From the first line that is not so on, each line end (CR LF, a lone CR
+  // or a lone LF) becomes a CR LF and a last line without one gets one. A
+  // line end grows by a byte at most: the result is written into room for
+  // that, the bytes between line ends copied sixteen at a time.
+  if (!std::memchr(p + plain, '\r', n - plain) && !std::memchr(p + plain, '\n', n - plain)) {
+    // Only the last line lacks its line end.
+    text.append("\r\n");
+    return text;
+  }
+  // Room for a line end in sixteen bytes, made larger when the line ends are
+  // closer; a block is stored whole, the bytes after its first line end
+  // written over after.
+  std::string out(n + n / 16 + 64, '\0');
+  char* o = out.data();
+  const auto room = [&](std::size_t bytes) {
+    if (static_cast<std::size_t>(out.data() + out.size() - o) >= bytes) return;
+    const std::size_t used = static_cast<std::size_t>(o - out.data());
+    out.resize(2 * out.size() + bytes);
+    o = out.data() + used;
+  };
+  std::memcpy(o, p, plain);
+  o += plain;
+  std::size_t k = plain;
+  const auto lineEndAt = [&] {
+    *o++ = '\r';
+    *o++ = '\n';
+    k += p[k] == '\r' && k + 1 < n && p[k + 1] == '\n' ? 2 : 1;
+  };
+#if defined(__SSE2__)
+  while (k + 16 <= n) {
+    room(16 + 2);
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
+    const unsigned bits = LineEndBits(x);
+    if (bits == 0) {
+      o += 16;
+      k += 16;
+      continue;
+    }
+    const std::size_t before = static_cast<std::size_t>(__builtin_ctz(bits));
+    o += before;
+    k += before;
+    lineEndAt();
+  }
+#endif
+  // The rest: each byte a line end of two bytes at most, and the last one.
+  room(2 * (n - k) + 2);
+  for (; k < n;) {
+    if (p[k] == '\r' || p[k] == '\n') {
+      lineEndAt();
+    } else {
+      *o++ = p[k++];
+    }
+  }
+  // A last line without a line end gets one.
+  if (n > 0 && p[n - 1] != '\r' && p[n - 1] != '\n') {
+    *o++ = '\r';
+    *o++ = '\n';
+  }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 

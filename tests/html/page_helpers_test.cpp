@@ -38,11 +38,11 @@ TEST(ReadHtmlFileClean, CleansBytesScriptsAndTags) {
   EXPECT_EQ(ReadHtmlFileClean(dir.file("open.html"), 1), "<pclass=x>open");
 }
 
-// Control bytes are looked for eight bytes at a time: each one dropped at
-// every offset of a word and of the tail, beside kept ones and bytes of 0x80
+// Control bytes are looked for several bytes at a time: each one dropped at
+// every offset of a block and of the tail, beside kept ones and bytes of 0x80
 // and above (Shift_JIS, whose top bit must not hide or fake one).
 TEST(CleanHtmlBytes, DropsControlBytesAtEveryOffset) {
-  const std::string base = "ab\x81\x9F\xE0@\xFF\x80 cd\xA0\x7F\r\nef\tgh";
+  const std::string base = "ab\x81\x9F\xE0@\xFF\x80 cd\xA0\x7F\r\nef\tgh\x1B\x0B" + std::string(20, 'z') + "\x9F\x20";
   for (const char control : {'\x01', '\x1F', '\x0C', '\x1A'}) {
     for (std::size_t at = 0; at <= base.size(); ++at) {
       std::string page = base;
@@ -53,6 +53,24 @@ TEST(CleanHtmlBytes, DropsControlBytesAtEveryOffset) {
   }
   // The kept ones alone: the text comes back as it was.
   EXPECT_EQ(CleanHtmlBytes("x\ty\x0Bz\x1B$B\r\n12345678", 2), "x\ty\x0Bz\x1B$B\r\n12345678");
+}
+
+// Tags, scripts and the HTML element are found many bytes at a time: each
+// case at every offset, so that its bytes fall on every place of a block and
+// across the border of two, and a tag that spans blocks.
+TEST(CleanHtmlBytes, TagsAtEveryOffset) {
+  const std::string tags = "<a\r\n  href=x\tb>text  more\r\n<b  c><i>\x81<" + std::string(20, 'y') + "\n>";
+  const std::string joined = "<a href=xb>text  more\r\n<b c><i>\x81<" + std::string(20, 'y') + ">";
+  for (std::size_t at = 0; at <= 40; ++at) {
+    std::string pad;
+    while (pad.size() < at) pad += "ab>c\x82\x60 ";  // no tag begins in it
+    pad.resize(at);
+    const std::string page = "<HtMl>" + pad + tags + "<ScRiPt\n>x<b\r\n></SCRIPT\t>" + pad + "</html>after";
+    EXPECT_EQ(CleanHtmlBytes(page, 0), pad + joined + pad) << at;
+    EXPECT_EQ(CleanHtmlBytes(page, 2), "<HtMl>" + pad + joined + pad + "</html>after") << at;
+    // A tag still open at the end keeps what it has, without a '>'.
+    EXPECT_EQ(CleanHtmlBytes(pad + "<p\r\nq  r", 2), pad + "<pq r") << at;
+  }
 }
 
 TEST(GetHtmlTitle, Cases) {

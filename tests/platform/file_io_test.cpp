@@ -34,6 +34,11 @@ TEST(FileIo, StraightWriteReplacesWithoutWritingThrough) {
   ASSERT_TRUE(platform::WriteFileReplacing(plain, "a longer first text"));
   ASSERT_TRUE(platform::WriteFileReplacing(plain, "short"));
   EXPECT_EQ(testing_support::ReadFile(plain), "short");
+  // Longer, as long, and empty: the file holds the last text only.
+  for (const std::string text : {"a text longer than both", "the same length, bytes!", ""}) {
+    ASSERT_TRUE(platform::WriteFileReplacing(plain, text));
+    EXPECT_EQ(testing_support::ReadFile(plain), text);
+  }
 
   const std::string other = dir.file("other.htm"), hard = dir.file("hard.htm"), soft = dir.file("soft.htm");
   ASSERT_TRUE(platform::WriteFileReplacing(other, "kept"));

@@ -108,6 +108,29 @@ TEST(StringList, CrLfTextIsToldAsByCountingItsLineEnds) {
   EXPECT_GT(crLf, 400);  // both answers came up often
 }
 
+// Line ends are found many bytes at a time: each kind of line end at every
+// offset of a block and across the border of two, against the lines that
+// ForEachLine gives.
+TEST(StringList, LineEndsAtEveryOffsetBecomeCrLf) {
+  for (const std::string end : {"\r\n", "\n", "\r", "\r\r\n", "\n\r", "\n\n"}) {
+    for (std::size_t at = 0; at <= 40; ++at) {
+      for (const std::string& tail : std::vector<std::string>{"", "x", "\r\n", "\r", std::string(20, 'y') + "\r\n"}) {
+        const std::string text = std::string(at, 'a') + end + "b\x81\r\n" + std::string(at % 7, 'c') + tail;
+        std::string expected;
+        ForEachLine(text, [&](std::string_view line) { expected.append(line).append("\r\n"); });
+        EXPECT_EQ(StringList::WithCrLfLines(text), expected) << at;
+        EXPECT_EQ(StringList::IsCrLfText(text), expected == text) << at;
+      }
+    }
+  }
+  // Lines far shorter than a block: the text nearly doubles.
+  for (const std::string end : {"\n", "\r", "x\n"}) {
+    std::string text, expected;
+    for (int i = 0; i < 300; ++i) text += end, expected += end.substr(0, end.size() - 1) + "\r\n";
+    EXPECT_EQ(StringList::WithCrLfLines("a\r\n" + text), "a\r\n" + expected);
+  }
+}
+
 TEST(StringList, SetAgainGivesWhatAFreshListGives) {
   // One list set with each text in turn (longer, shorter, empty, mixed line
   // ends, a line at the very end) against a new list per text.
