@@ -344,9 +344,7 @@ int InstallDocument(int installMode) {
   }
   Format(treeDate);
   if (!run.swNoHeader) {
-    a.editStrList.Insert(0, a.ruleLineText);
-    a.editStrList.Insert(0, headerTime + "by Folivant");
-    a.editStrList.Insert(0, installFileName1);
+    a.editStrList.Insert(0, std::vector<std::string>{installFileName1, headerTime + "by Folivant", a.ruleLineText});
   }
   if (!run.installOnly) {
     ShowStatus(J("カナ変換中・・・・"));

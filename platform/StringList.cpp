@@ -96,6 +96,20 @@ void StringList::Insert(std::size_t index, std::string line) {
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
 }
 
+void StringList::Insert(std::size_t index, std::vector<std::string> lines) {
+  // Put in one move, however long the list after them is.
+  if (asText_ && index == 0 && std::none_of(lines.begin(), lines.end(), HasLineEnd)) {
+    std::string head;
+    for (const std::string& line : lines) head.append(line).append("\r\n");
+    text_.insert(0, head);
+    return;
+  }
+  std::vector<std::string>& lines_ = Lines();
+  if (index > lines_.size()) index = lines_.size();
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), std::make_move_iterator(lines.begin()),
+                std::make_move_iterator(lines.end()));
+}
+
 void StringList::Delete(std::size_t index) {
   std::vector<std::string>& lines_ = Lines();
   if (index < lines_.size()) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));

@@ -49,6 +49,8 @@ class StringList {
   // Adds the lines of other after the last line.
   void AddLinesOf(const StringList& other);
   void Insert(std::size_t index, std::string line);
+  // The lines, in their order, before line index.
+  void Insert(std::size_t index, std::vector<std::string> lines);
   void Delete(std::size_t index);
   // -1 when absent; exact comparison.
   int IndexOf(std::string_view line) const;

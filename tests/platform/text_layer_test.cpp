@@ -131,6 +131,23 @@ TEST(StringList, LineEndsAtEveryOffsetBecomeCrLf) {
   }
 }
 
+// Lines put in together stand in their order, before the line asked for,
+// whether the list is held as its text or as lines.
+TEST(StringList, SeveralLinesInsertedAtOnceKeepTheirOrder) {
+  StringList held;
+  held.SetText("c\r\nd\r\n");
+  held.Insert(0, std::vector<std::string>{"a", "b"});
+  EXPECT_EQ(held.Lines(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  StringList lines(std::vector<std::string>{"a", "d"});
+  lines.Insert(1, std::vector<std::string>{"b", "c"});
+  lines.Insert(9, std::vector<std::string>{"e"});
+  EXPECT_EQ(lines.Lines(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+  StringList withEnd;
+  withEnd.SetText("z\r\n");
+  withEnd.Insert(0, std::vector<std::string>{"x\r\ny"});
+  EXPECT_EQ(withEnd.Lines(), (std::vector<std::string>{"x\r\ny", "z"}));
+}
+
 TEST(StringList, SetAgainGivesWhatAFreshListGives) {
   // One list set with each text in turn (longer, shorter, empty, mixed line
   // ends, a line at the very end) against a new list per text.
