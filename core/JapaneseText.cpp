@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "core/Helpers.h"
 #include "platform/Kana.h"
@@ -116,10 +117,17 @@ std::size_t FirstHalfKana(std::string_view text) {
     const std::uint64_t second = seconds.Next(platform::LeadBytes64(p + i));
     if (const std::uint64_t hit = kana & ~second) return i + static_cast<std::size_t>(__builtin_ctzll(hit));
   }
-  // A byte after a lead at the last block's end is a second byte, or a
-  // single byte that is no kana: either way it is passed.
-  if (seconds.Carried() && i < n) ++i;
-#endif
+  // The rest (a short line is all rest) as one more block, filled up with
+  // NUL bytes, which are neither kana nor lead bytes.
+  if (i < n) {
+    unsigned char rest[64] = {};
+    std::memcpy(rest, p + i, n - i);
+    const std::uint64_t kana = platform::BytesInRange64(rest, 0xA1, 0xDF);
+    const std::uint64_t second = seconds.Next(platform::LeadBytes64(rest));
+    if (const std::uint64_t hit = kana & ~second) return i + static_cast<std::size_t>(__builtin_ctzll(hit));
+  }
+  return n;
+#else
   while (i < n) {
     const auto c = p[i];
     if (c < 0x80) {  // single bytes that are neither kana nor lead bytes
@@ -130,6 +138,7 @@ std::size_t FirstHalfKana(std::string_view text) {
     i += platform::SjisCharLen(text, i);
   }
   return i;
+#endif
 }
 
 }  // namespace
