@@ -61,36 +61,44 @@ class LastPositions {
   std::size_t mask_ = 0;
 };
 
-// The position each record answers (the last position of its parent's
-// number, when that stands after it), or kNone. Numbers that lie close
+// Calls answers(m, k) for every position m upward, k being the position the
+// record answers: the last position of its parent's number, when that stands
+// above it, or else n, a root above every thread. Numbers that lie close
 // together, as a board's do, are looked up in a table indexed by the number
 // itself: a tenth of the hash table's size, and in the numbers' own order.
-std::vector<std::uint32_t> ParentPositions(const std::vector<std::int64_t>& numbers,
-                                           const std::vector<std::optional<std::int64_t>>& parents) {
+// That loop takes no branch on the parents: replies answer records here and
+// there, and a mispredicted branch would hold back the table reads of the
+// next records while this one's is still on its way.
+template <class Answers>
+void ForEachParent(const std::vector<std::int64_t>& numbers, const std::vector<std::optional<std::int64_t>>& parents,
+                   Answers&& answers) {
   constexpr std::uint32_t kNone = LastPositions::kNone;
   const std::size_t n = numbers.size();
-  std::vector<std::uint32_t> parentOf(n, kNone);
-  if (n == 0) return parentOf;
+  const auto root = static_cast<std::uint32_t>(n);
+  if (n == 0) return;
   const auto [lo, hi] = std::minmax_element(numbers.begin(), numbers.end());
   const std::int64_t low = *lo, high = *hi;
   const auto offset = [low](std::int64_t v) { return static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(low); };
-  if (offset(high) < 4 * static_cast<std::uint64_t>(n)) {
-    std::vector<std::uint32_t> table(static_cast<std::size_t>(offset(high)) + 1, kNone);
+  const std::uint64_t top = offset(high);
+  if (top < 4 * static_cast<std::uint64_t>(n)) {
+    std::vector<std::uint32_t> table(static_cast<std::size_t>(top) + 1, kNone);
     for (std::size_t i = 0; i < n; ++i) table[offset(numbers[i])] = static_cast<std::uint32_t>(i);
     for (std::size_t m = 0; m < n; ++m) {
-      if (!parents[m] || *parents[m] < low || *parents[m] > high) continue;
-      const std::uint32_t k = table[offset(*parents[m])];
-      if (k != kNone && k > m) parentOf[m] = k;
+      // A number out of the table's range, or none, reads place 0 and is
+      // then dropped; the choices are masks, which the compiler keeps.
+      const std::uint64_t at = offset(parents[m].value_or(low));
+      const std::uint64_t known = static_cast<std::uint64_t>(parents[m].has_value() & (at <= top));
+      const std::uint32_t k = table[at & (0 - known)];
+      const std::uint32_t take = static_cast<std::uint32_t>(known & (k > m) & (k != kNone));
+      answers(m, root ^ ((k ^ root) & (0 - take)));
     }
   } else {
     const LastPositions lastOf(numbers);
     for (std::size_t m = 0; m < n; ++m) {
-      if (!parents[m]) continue;
-      const std::uint32_t k = lastOf.Of(*parents[m]);
-      if (k != kNone && k > m) parentOf[m] = k;
+      const std::uint32_t k = parents[m] ? lastOf.Of(*parents[m]) : kNone;
+      answers(m, k != kNone && k > m ? k : root);
     }
   }
-  return parentOf;
 }
 
 }  // namespace
@@ -98,38 +106,31 @@ std::vector<std::uint32_t> ParentPositions(const std::vector<std::int64_t>& numb
 std::vector<std::size_t> ThreadOrder(const std::vector<std::int64_t>& numbers,
                                      const std::vector<std::optional<std::int64_t>>& parents) {
   const std::size_t n = numbers.size();
-  constexpr std::uint32_t kNone = LastPositions::kNone;
-  // The last position of each number: records of one number stand together,
-  // and the last of them is the first that the walk from the oldest meets.
-  const std::vector<std::uint32_t> parentOf = ParentPositions(numbers, parents);
-  // children[k]: the replies to position k, oldest (highest position) first.
-  std::vector<std::uint32_t> firstChild(n, kNone), nextSibling(n, kNone), lastChild(n, kNone);
-  std::vector<bool> isReply(n, false);
+  // Each record's place follows from the sizes of the threads under the
+  // records: a reply stands right after the record it answers and the whole
+  // threads of its older replies, and a thread starts where the one before
+  // it ends (the threads are the replies of the root at n). No lists of
+  // replies are walked, no branch depends on the records, and every pass
+  // reads the positions in turn.
+  //
+  // A reply stands below the record it answers, so one pass upward has added
+  // every thread's size into its parent's before the parent passes its own on.
+  std::vector<std::uint32_t> parentOf(n), slot(n + 1, 1);
+  ForEachParent(numbers, parents, [&](std::size_t m, std::uint32_t k) {
+    parentOf[m] = k;
+    slot[k] += slot[m];
+  });
+  // Downward, oldest first: a record meets its parent's slot after the parent
+  // has taken its place, and from then on holds the place for its own next
+  // reply; older replies come first, as they stand higher.
+  slot[n] = 0;
+  std::vector<std::size_t> order(n);
   for (std::size_t m = n; m-- > 0;) {
     const std::uint32_t k = parentOf[m];
-    if (k == kNone) continue;
-    isReply[m] = true;
-    if (firstChild[k] == kNone)
-      firstChild[k] = static_cast<std::uint32_t>(m);
-    else
-      nextSibling[lastChild[k]] = static_cast<std::uint32_t>(m);
-    lastChild[k] = static_cast<std::uint32_t>(m);
-  }
-  std::vector<std::size_t> order;
-  order.reserve(n);
-  std::vector<std::uint32_t> stack;
-  for (std::size_t k = n; k-- > 0;) {
-    if (isReply[k]) continue;
-    stack.push_back(static_cast<std::uint32_t>(k));
-    while (!stack.empty()) {
-      const std::uint32_t p = stack.back();
-      stack.pop_back();
-      order.push_back(p);
-      // Push the replies last-first so that the oldest comes out first.
-      const std::size_t mark = stack.size();
-      for (std::uint32_t c = firstChild[p]; c != kNone; c = nextSibling[c]) stack.push_back(c);
-      std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
-    }
+    const std::uint32_t place = slot[k];
+    slot[k] = place + slot[m];
+    slot[m] = place + 1;
+    order[place] = m;
   }
   return order;
 }
