@@ -1,6 +1,7 @@
 #include "boards/MessageLog.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "core/AppState.h"
@@ -165,7 +166,44 @@ struct Entry {
   const BbsRecord* record;
   std::int64_t number;
   Keys keys;
+  std::size_t textBegin, textEnd;  // its text block in the blocks
 };
+
+// The lines of a record's text block, each given to line in three pieces.
+template <class Line>
+void BlockLines(const platform::StringList& list, const Entry& e, Line&& line) {
+  static constexpr std::string_view kRule = "============================================";  // 44
+  const auto& [no, pno, title, writer, date, url] = e.keys;
+  line(kRule, {}, {});
+  const bool nameAsTitle = title.empty() && !writer.empty();
+  line(no, ". ", nameAsTitle ? writer : title);
+  if (!date.empty()) line(" ", date, {});
+  if (!writer.empty() && !nameAsTitle) line(" ", writer, {});
+  if (!url.empty()) line(url, {}, {});
+  line({}, {}, {});
+  for (std::size_t i = e.record->bodyBegin; i < e.record->end; ++i) line(BbsBodyText(list[i]), {}, {});
+  line({}, {}, {});
+}
+
+// How many bytes of text are CR or LF: sixteen bytes at a time, each lane
+// counting its hits (a compare gives -1 where it holds) until it might
+// overflow.
+std::size_t CountLineEnds(std::string_view text) {
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  const char* p = text.data();
+  std::size_t left = text.size(), n = 0;
+  while (left >= 16) {
+    Bytes lanes = {};
+    for (std::size_t round = 0; round < 255 && left >= 16; ++round, p += 16, left -= 16) {
+      Bytes v;
+      std::memcpy(&v, p, 16);
+      lanes -= reinterpret_cast<Bytes>((v == '\r') | (v == '\n'));
+    }
+    for (int i = 0; i < 16; ++i) n += lanes[i];
+  }
+  for (; left > 0; ++p, --left) n += (*p == '\r') + (*p == '\n');
+  return n;
+}
 
 std::string PadNumber(std::string_view text) {
   return text.size() >= 5 ? std::string(text) : std::string(5 - text.size(), '0') + std::string(text);
@@ -225,12 +263,28 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   const platform::StringList& list = a.BBSLogList;
   const BbsLog log = ReadBbsLog(list);
 
+  // Each record's text block is written while its lines are at hand, in the
+  // list's order, as text with CR LF after each line; the document's text is
+  // then the blocks put together in the order asked for. The thread order
+  // scatters the records over the list: the blocks are read in place of the
+  // list's lines, the keys and the records behind them.
   std::vector<Entry> entries;
   entries.reserve(log.records.size());
+  std::string blocks;
+  bool crLfText = true;  // no line of the blocks holds a CR or LF of its own
+  std::size_t orderedLines = log.headerEnd;
   for (const BbsRecord& r : log.records)
     if (r.keyBegin < r.end) {
       const Keys k = ReadKeys(list, r);
-      entries.push_back({&r, BbsNumberValue(k.no), k});
+      Entry& e = entries.emplace_back(Entry{&r, BbsNumberValue(k.no), k, blocks.size(), 0});
+      std::size_t lines = 0;
+      BlockLines(list, e, [&blocks, &lines](std::string_view x, std::string_view y, std::string_view z) {
+        blocks.append(x).append(y).append(z).append("\r\n");
+        ++lines;
+      });
+      e.textEnd = blocks.size();
+      crLfText = crLfText && CountLineEnds(std::string_view(blocks).substr(e.textBegin)) == 2 * lines;
+      orderedLines += r.end - r.begin + 1;
     }
   TestLogInt("logInCount", static_cast<std::int32_t>(std::min<std::size_t>(entries.size(), INT32_MAX)));
   if (entries.empty()) {
@@ -289,56 +343,32 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
     order = std::move(sorted);
   }
 
-  // The text blocks.
-  std::size_t orderedLines = log.headerEnd;
-  // Written over the lines the list holds from the last build, so that their
-  // storage serves again.
-  std::vector<std::string>& text = a.bbsLogTextList.Lines();
-  text.reserve(list.Count() + 4 * order.size() + 1);
-  std::size_t used = 0;
-  const auto put = [&text, &used](std::string_view line) -> std::string& {
-    if (used < text.size())
-      text[used].assign(line);
-    else
-      text.emplace_back(line);
-    return text[used++];
-  };
-  // The records come in thread order, scattered over the list: the ones a few
-  // steps ahead are asked for early, so that their reads overlap.
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k + 2 * kAhead < order.size()) __builtin_prefetch(order[k + 2 * kAhead]);
-    if (k + kAhead < order.size()) {
-      const Entry& next = *order[k + kAhead];
-      __builtin_prefetch(next.record);
-      __builtin_prefetch(next.keys.no.data());
-      __builtin_prefetch(next.keys.date.data());
+  if (debugMode)
+    for (const Ref e : order) TestLogStr("BBSNo", std::string(e->keys.no));
+  // The text blocks, then an empty line.
+  if (crLfText) {
+    std::string text;
+    text.reserve(blocks.size() + 2);
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      if (k + 2 * kAhead < order.size()) __builtin_prefetch(order[k + 2 * kAhead]);
+      if (k + kAhead < order.size()) __builtin_prefetch(blocks.data() + order[k + kAhead]->textBegin);
+      text.append(blocks, order[k]->textBegin, order[k]->textEnd - order[k]->textBegin);
     }
-    if (k + kAhead / 2 < order.size()) {
-      const BbsRecord& next = *order[k + kAhead / 2]->record;
-      for (std::size_t i = next.bodyBegin; i < next.end && i < next.bodyBegin + 4; ++i) __builtin_prefetch(&list[i]);
-    }
-    const Ref e = order[k];
-    const BbsRecord& r = *e->record;
-    orderedLines += r.end - r.begin + 1;
-    const auto& [no, pno, title, writer, date, url] = e->keys;
-    TestLogStr("BBSNo", std::string(no));
-    static constexpr std::string_view kRule = "============================================";  // 44
-    put(kRule);
-    const bool nameAsTitle = title.empty() && !writer.empty();
-    put(no).append(". ").append(nameAsTitle ? writer : title);
-    if (!date.empty()) put(" ").append(date);
-    if (!writer.empty() && !nameAsTitle) put(" ").append(writer);
-    if (!url.empty()) put(url);
-    put("");
-    for (std::size_t i = r.bodyBegin; i < r.end; ++i) put(BbsBodyText(list[i]));
-    put("");
+    text += "\r\n";
+    a.bbsLogTextList.AdoptCrLfText(std::move(text));
+  } else {
+    std::vector<std::string> text;
+    text.reserve(4 * order.size() + list.Count() + 1);
+    for (const Ref e : order)
+      BlockLines(list, *e, [&text](std::string_view x, std::string_view y, std::string_view z) {
+        text.emplace_back(x).append(y).append(z);
+      });
+    text.emplace_back();
+    a.bbsLogTextList = platform::StringList(std::move(text));
   }
-  put("");
-  text.resize(used);
   TestLogInt("BufList->Count", static_cast<std::int32_t>(std::min<std::size_t>(orderedLines, INT32_MAX)));
-  std::vector<std::string>& edit = a.editStrList.Lines();
-  edit.insert(edit.end(), text.begin(), text.end());
+  a.editStrList.AddLinesOf(a.bbsLogTextList);
   ++counter;
 
   if (FindAnsiStrItem(a.NifWebOption, '\t', 5) == "1" && !FindAnsiStrItem(a.NifWebOption, '\t', 6).empty())

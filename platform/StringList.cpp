@@ -1,6 +1,7 @@
 #include "platform/StringList.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "platform/FileIo.h"
@@ -137,6 +138,12 @@ void StringList::SetText(std::string_view text) {
     std::string normal = WithCrLfLines(std::string(text));
     text_.swap(normal);
   }
+  asText_ = true;
+}
+
+void StringList::AdoptCrLfText(std::string&& text) {
+  assert(IsCrLfText(text));
+  text_ = std::move(text);
   asText_ = true;
 }
 

@@ -235,6 +235,33 @@ TEST(MakeBbsLog, Blocks) {
   EXPECT_EQ(App().editStrList.Count(), edit.size());
 }
 
+TEST(MakeBbsLog, LinesHoldingLineBreaksStayWhole) {
+  // A list of lines may hold lines with a CR or LF of their own: each comes
+  // out as the one line it is, wherever in its block the break falls.
+  ClockScope clock(At(2024, 3, 12));
+  const std::string d = "2024/03/11 00:00:00";
+  for (const std::string brk : {"\r", "\n", "\r\n"}) {
+    for (std::size_t len = 0; len < 18; ++len) {
+      const std::string odd = std::string(len, 'b') + brk + (len % 2 ? "c" : "");
+      const bool inTitle = len % 3 == 0;
+      FillList({{"2", d, "1", "T2", "", {"x"}}, {"1", d, "", "T", "", {"y", "MARK"}}});
+      for (std::string& line : App().BBSLogList.Lines()) {
+        if (line == "MARK" && !inTitle) line = odd;
+        if (line == "Title=T" && inTitle) line += odd;
+      }
+      App().editStrList.Clear();
+      int counter = 0;
+      ASSERT_TRUE(MakeBbsLog(LogOption("0\t0\t0\t1\t"), counter, "n"));
+      const std::vector<std::string> want = {
+          kRule, inTitle ? "1. T" + odd : "1. T", " " + d, "", "y", inTitle ? "MARK" : odd, "",
+          kRule, "2. T2", " " + d, "", "x", "",
+          ""};
+      EXPECT_EQ(App().bbsLogTextList.Lines(), want) << len << " " << brk.size();
+      EXPECT_EQ(App().editStrList.Lines(), want) << len << " " << brk.size();
+    }
+  }
+}
+
 TEST(MakeBbsLog, MessageLogFile) {
   ClockScope clock(At(2024, 3, 12));
   testing_support::TempDir dir;
