@@ -162,18 +162,11 @@ Keys ReadKeys(const platform::StringList& list, const BbsRecord& r) {
   return k;
 }
 
-struct Entry {
-  const BbsRecord* record;
-  std::int64_t number;
-  Keys keys;
-  std::size_t textBegin, textEnd;  // its text block in the blocks
-};
-
 // The lines of a record's text block, each given to line in three pieces.
 template <class Line>
-void BlockLines(const platform::StringList& list, const Entry& e, Line&& line) {
+void BlockLines(const platform::StringList& list, const BbsRecord& r, const Keys& keys, Line&& line) {
   static constexpr std::string_view kRule = "============================================";  // 44
-  const auto& [no, pno, title, writer, date, url] = e.keys;
+  const auto& [no, pno, title, writer, date, url] = keys;
   line(kRule, {}, {});
   const bool nameAsTitle = title.empty() && !writer.empty();
   line(no, ". ", nameAsTitle ? writer : title);
@@ -181,7 +174,7 @@ void BlockLines(const platform::StringList& list, const Entry& e, Line&& line) {
   if (!writer.empty() && !nameAsTitle) line(" ", writer, {});
   if (!url.empty()) line(url, {}, {});
   line({}, {}, {});
-  for (std::size_t i = e.record->bodyBegin; i < e.record->end; ++i) line(BbsBodyText(list[i]), {}, {});
+  for (std::size_t i = r.bodyBegin; i < r.end; ++i) line(BbsBodyText(list[i]), {}, {});
   line({}, {}, {});
 }
 
@@ -229,17 +222,18 @@ std::string NameField(std::string_view name) {
   return out;
 }
 
-void WriteMessageLog(const platform::StringList& list, const std::vector<const Entry*>& order,
+void WriteMessageLog(const platform::StringList& list, const std::vector<const BbsRecord*>& order,
                      const std::string& name) {
   const AppState& a = App();
   const std::string folder = FindAnsiStrItem(a.NifWebOption, '\t', 6);
   platform::StringList out;
-  for (const Entry* e : order) {
-    const BbsRecord& r = *e->record;
-    const std::string_view date = e->keys.date;
-    const std::string_view pno = e->keys.pno;
-    out.Add(PadNumber(e->keys.no) + "/99999" + std::string(11, ' ') + NameField(e->keys.name) +
-            std::string(e->keys.title));
+  for (const BbsRecord* record : order) {
+    const BbsRecord& r = *record;
+    const Keys keys = ReadKeys(list, r);
+    const std::string_view date = keys.date;
+    const std::string_view pno = keys.pno;
+    out.Add(PadNumber(keys.no) + "/99999" + std::string(11, ' ') + NameField(keys.name) +
+            std::string(keys.title));
     std::string line2 = "(99)   " + CharsInRange(date, 3, 2) + "/" + CharsInRange(date, 7, 2) + "/" +
                         CharsInRange(date, 11, 2) + " " + CharsInRange(date, 23, 2) + ":" +
                         CharsInRange(date, 27, 2);
@@ -267,101 +261,113 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   // list's order, as text with CR LF after each line; the document's text is
   // then the blocks put together in the order asked for. The thread order
   // scatters the records over the list: the blocks are read in place of the
-  // list's lines, the keys and the records behind them.
-  std::vector<Entry> entries;
-  entries.reserve(log.records.size());
+  // list's lines and the records, and the records are sorted and threaded by
+  // index in arrays of their own. The keys are read again where the rare
+  // cases need them.
+  const std::string mode = FindAnsiStrItem(option.text, '\t', 4);
+  struct Ranked {
+    std::int64_t number;
+    std::uint32_t index;
+  };
+  std::vector<Ranked> sorted;
+  std::vector<const BbsRecord*> records;
+  sorted.reserve(log.records.size());
+  records.reserve(log.records.size());
   std::string blocks;
+  std::vector<std::size_t> blockStart;  // record i's block: [blockStart[i], blockStart[i + 1])
+  blockStart.reserve(log.records.size() + 1);
+  std::vector<std::optional<std::int64_t>> parentOf;  // by thread: each record's parent number
   bool crLfText = true;  // no line of the blocks holds a CR or LF of its own
   std::size_t orderedLines = log.headerEnd;
   for (const BbsRecord& r : log.records)
     if (r.keyBegin < r.end) {
       const Keys k = ReadKeys(list, r);
-      Entry& e = entries.emplace_back(Entry{&r, BbsNumberValue(k.no), k, blocks.size(), 0});
+      sorted.push_back({BbsNumberValue(k.no), static_cast<std::uint32_t>(records.size())});
+      records.push_back(&r);
+      blockStart.push_back(blocks.size());
       std::size_t lines = 0;
-      BlockLines(list, e, [&blocks, &lines](std::string_view x, std::string_view y, std::string_view z) {
+      BlockLines(list, r, k, [&blocks, &lines](std::string_view x, std::string_view y, std::string_view z) {
         blocks.append(x).append(y).append(z).append("\r\n");
         ++lines;
       });
-      e.textEnd = blocks.size();
-      crLfText = crLfText && CountLineEnds(std::string_view(blocks).substr(e.textBegin)) == 2 * lines;
+      crLfText = crLfText && CountLineEnds(std::string_view(blocks).substr(blockStart.back())) == 2 * lines;
       orderedLines += r.end - r.begin + 1;
+      if (mode == "1") {
+        const std::string_view pno = platform::SjisHead(k.pno, 500);
+        parentOf.push_back(IsNumberString(pno) ? std::optional(BbsNumberValue(pno)) : std::nullopt);
+      }
     }
-  TestLogInt("logInCount", static_cast<std::int32_t>(std::min<std::size_t>(entries.size(), INT32_MAX)));
-  if (entries.empty()) {
+  blockStart.push_back(blocks.size());
+  TestLogInt("logInCount", static_cast<std::int32_t>(std::min<std::size_t>(records.size(), INT32_MAX)));
+  if (records.empty()) {
     a.bbsLogTextList.Clear();
     return false;
   }
 
   // BufList: the records sorted by their numbers as item 4 asks.
-  const std::string mode = FindAnsiStrItem(option.text, '\t', 4);
-  using Ref = const Entry*;
-  std::vector<Ref> sorted;
-  sorted.reserve(entries.size());
-  for (const Entry& e : entries) sorted.push_back(&e);
   if (mode == "2") {
-    std::stable_sort(sorted.begin(), sorted.end(), [](Ref x, Ref y) {
-      if ((x->number == 0) != (y->number == 0)) return x->number == 0;
-      return x->number < y->number;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Ranked& x, const Ranked& y) {
+      if ((x.number == 0) != (y.number == 0)) return x.number == 0;
+      return x.number < y.number;
     });
   } else if (mode == "1") {
-    std::stable_sort(sorted.begin(), sorted.end(), [](Ref x, Ref y) {
-      if ((x->number == 0) != (y->number == 0)) return y->number == 0;
-      return x->number > y->number;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Ranked& x, const Ranked& y) {
+      if ((x.number == 0) != (y.number == 0)) return y.number == 0;
+      return x.number > y.number;
     });
   } else {
     // Newest first; records numbered 0 keep their places.
-    std::vector<Ref> others;
-    for (Ref e : sorted)
-      if (e->number != 0) others.push_back(e);
-    std::stable_sort(others.begin(), others.end(), [](Ref x, Ref y) { return x->number > y->number; });
+    std::vector<Ranked> others;
+    for (const Ranked& e : sorted)
+      if (e.number != 0) others.push_back(e);
+    std::stable_sort(others.begin(), others.end(),
+                     [](const Ranked& x, const Ranked& y) { return x.number > y.number; });
     std::size_t next = 0;
-    for (Ref& e : sorted)
-      if (e->number != 0) e = others[next++];
+    for (Ranked& e : sorted)
+      if (e.number != 0) e = others[next++];
   }
   if (debugMode) {
     platform::StringList buf;
     for (std::size_t i = 0; i < log.headerEnd; ++i) buf.Add(list[i]);
-    for (Ref e : sorted)
-      for (std::size_t i = e->record->begin; i <= e->record->end; ++i) buf.Add(list[i]);
+    for (const Ranked& e : sorted)
+      for (std::size_t i = records[e.index]->begin; i <= records[e.index]->end; ++i) buf.Add(list[i]);
     buf.SaveToFile(platform::JoinPath(workDir, "BufList1.txt"));
   }
 
-  std::vector<Ref> order;
+  // The records' indexes in the order of the text.
+  std::vector<std::uint32_t> order(sorted.size());
   if (mode == "1") {
-    std::vector<std::int64_t> numbers;
-    std::vector<std::optional<std::int64_t>> parents;
-    numbers.reserve(sorted.size());
-    parents.reserve(sorted.size());
-    for (Ref e : sorted) {
-      numbers.push_back(e->number);
-      const std::string_view pno = platform::SjisHead(e->keys.pno, 500);
-      parents.push_back(IsNumberString(pno) ? std::optional(BbsNumberValue(pno)) : std::nullopt);
+    std::vector<std::int64_t> numbers(sorted.size());
+    std::vector<std::optional<std::int64_t>> parents(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      numbers[i] = sorted[i].number;
+      parents[i] = parentOf[sorted[i].index];
     }
-    order.reserve(sorted.size());
-    for (std::size_t p : ThreadOrder(numbers, parents)) order.push_back(sorted[p]);
+    const std::vector<std::size_t> places = ThreadOrder(numbers, parents);
+    for (std::size_t k = 0; k < places.size(); ++k) order[k] = sorted[places[k]].index;
   } else {
-    order = std::move(sorted);
+    for (std::size_t k = 0; k < sorted.size(); ++k) order[k] = sorted[k].index;
   }
 
   if (debugMode)
-    for (const Ref e : order) TestLogStr("BBSNo", std::string(e->keys.no));
+    for (const std::uint32_t i : order) TestLogStr("BBSNo", std::string(ReadKeys(list, *records[i]).no));
   // The text blocks, then an empty line.
   if (crLfText) {
     std::string text;
     text.reserve(blocks.size() + 2);
     constexpr std::size_t kAhead = 8;
     for (std::size_t k = 0; k < order.size(); ++k) {
-      if (k + 2 * kAhead < order.size()) __builtin_prefetch(order[k + 2 * kAhead]);
-      if (k + kAhead < order.size()) __builtin_prefetch(blocks.data() + order[k + kAhead]->textBegin);
-      text.append(blocks, order[k]->textBegin, order[k]->textEnd - order[k]->textBegin);
+      if (k + kAhead < order.size()) __builtin_prefetch(blocks.data() + blockStart[order[k + kAhead]]);
+      const std::size_t i = order[k];
+      text.append(blocks, blockStart[i], blockStart[i + 1] - blockStart[i]);
     }
     text += "\r\n";
     a.bbsLogTextList.AdoptCrLfText(std::move(text));
   } else {
     std::vector<std::string> text;
     text.reserve(4 * order.size() + list.Count() + 1);
-    for (const Ref e : order)
-      BlockLines(list, *e, [&text](std::string_view x, std::string_view y, std::string_view z) {
+    for (const std::uint32_t i : order)
+      BlockLines(list, *records[i], ReadKeys(list, *records[i]), [&text](std::string_view x, std::string_view y, std::string_view z) {
         text.emplace_back(x).append(y).append(z);
       });
     text.emplace_back();
@@ -371,7 +377,11 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   a.editStrList.AddLinesOf(a.bbsLogTextList);
   ++counter;
 
-  if (FindAnsiStrItem(a.NifWebOption, '\t', 5) == "1" && !FindAnsiStrItem(a.NifWebOption, '\t', 6).empty())
-    WriteMessageLog(list, order, name);
+  if (FindAnsiStrItem(a.NifWebOption, '\t', 5) == "1" && !FindAnsiStrItem(a.NifWebOption, '\t', 6).empty()) {
+    std::vector<const BbsRecord*> ordered;
+    ordered.reserve(order.size());
+    for (const std::uint32_t i : order) ordered.push_back(records[i]);
+    WriteMessageLog(list, ordered, name);
+  }
   return true;
 }
