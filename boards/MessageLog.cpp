@@ -355,9 +355,15 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   if (crLfText) {
     std::string text;
     text.reserve(blocks.size() + 2);
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kAhead = 16;
     for (std::size_t k = 0; k < order.size(); ++k) {
-      if (k + kAhead < order.size()) __builtin_prefetch(blocks.data() + blockStart[order[k + kAhead]]);
+      if (k + kAhead < order.size()) {
+        // A block spans two or three cache lines.
+        const char* ahead = blocks.data() + blockStart[order[k + kAhead]];
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+        __builtin_prefetch(ahead + 128);
+      }
       const std::size_t i = order[k];
       text.append(blocks, blockStart[i], blockStart[i + 1] - blockStart[i]);
     }
