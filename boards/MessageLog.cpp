@@ -255,7 +255,6 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   AppState& a = App();
   a.importTitle = GetBbsTitle();
   const platform::StringList& list = a.BBSLogList;
-  const BbsLog log = ReadBbsLog(list);
 
   // Each record's text block is written while its lines are at hand, in the
   // list's order, as text with CR LF after each line; the document's text is
@@ -270,20 +269,17 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
     std::uint32_t index;
   };
   std::vector<Ranked> sorted;
-  std::vector<const BbsRecord*> records;
-  sorted.reserve(log.records.size());
-  records.reserve(log.records.size());
+  std::vector<BbsRecord> records;
   std::string blocks;
   std::vector<std::size_t> blockStart;  // record i's block: [blockStart[i], blockStart[i + 1])
-  blockStart.reserve(log.records.size() + 1);
   std::vector<std::optional<std::int64_t>> parentOf;  // by thread: each record's parent number
   bool crLfText = true;  // no line of the blocks holds a CR or LF of its own
-  std::size_t orderedLines = log.headerEnd;
-  for (const BbsRecord& r : log.records)
+  std::size_t orderedLines = 0;
+  const std::size_t headerEnd = ForEachBbsRecord(list, [&](const BbsRecord& r) {
     if (r.keyBegin < r.end) {
       const Keys k = ReadKeys(list, r);
       sorted.push_back({BbsNumberValue(k.no), static_cast<std::uint32_t>(records.size())});
-      records.push_back(&r);
+      records.push_back(r);
       blockStart.push_back(blocks.size());
       std::size_t lines = 0;
       BlockLines(list, r, k, [&blocks, &lines](std::string_view x, std::string_view y, std::string_view z) {
@@ -297,6 +293,8 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
         parentOf.push_back(IsNumberString(pno) ? std::optional(BbsNumberValue(pno)) : std::nullopt);
       }
     }
+  });
+  orderedLines += headerEnd;
   blockStart.push_back(blocks.size());
   TestLogInt("logInCount", static_cast<std::int32_t>(std::min<std::size_t>(records.size(), INT32_MAX)));
   if (records.empty()) {
@@ -328,9 +326,9 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   }
   if (debugMode) {
     platform::StringList buf;
-    for (std::size_t i = 0; i < log.headerEnd; ++i) buf.Add(list[i]);
+    for (std::size_t i = 0; i < headerEnd; ++i) buf.Add(list[i]);
     for (const Ranked& e : sorted)
-      for (std::size_t i = records[e.index]->begin; i <= records[e.index]->end; ++i) buf.Add(list[i]);
+      for (std::size_t i = records[e.index].begin; i <= records[e.index].end; ++i) buf.Add(list[i]);
     buf.SaveToFile(platform::JoinPath(workDir, "BufList1.txt"));
   }
 
@@ -350,7 +348,7 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   }
 
   if (debugMode)
-    for (const std::uint32_t i : order) TestLogStr("BBSNo", std::string(ReadKeys(list, *records[i]).no));
+    for (const std::uint32_t i : order) TestLogStr("BBSNo", std::string(ReadKeys(list, records[i]).no));
   // The text blocks, then an empty line.
   if (crLfText) {
     std::string text;
@@ -373,7 +371,7 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
     std::vector<std::string> text;
     text.reserve(4 * order.size() + list.Count() + 1);
     for (const std::uint32_t i : order)
-      BlockLines(list, *records[i], ReadKeys(list, *records[i]), [&text](std::string_view x, std::string_view y, std::string_view z) {
+      BlockLines(list, records[i], ReadKeys(list, records[i]), [&text](std::string_view x, std::string_view y, std::string_view z) {
         text.emplace_back(x).append(y).append(z);
       });
     text.emplace_back();
@@ -386,7 +384,7 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   if (FindAnsiStrItem(a.NifWebOption, '\t', 5) == "1" && !FindAnsiStrItem(a.NifWebOption, '\t', 6).empty()) {
     std::vector<const BbsRecord*> ordered;
     ordered.reserve(order.size());
-    for (const std::uint32_t i : order) ordered.push_back(records[i]);
+    for (const std::uint32_t i : order) ordered.push_back(&records[i]);
     WriteMessageLog(list, ordered, name);
   }
   return true;
