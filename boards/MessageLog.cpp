@@ -264,6 +264,7 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   // index in arrays of their own. The keys are read again where the rare
   // cases need them.
   const std::string mode = FindAnsiStrItem(option.text, '\t', 4);
+  const bool byThread = mode == "1";
   struct Ranked {
     std::int64_t number;
     std::uint32_t index;
@@ -288,7 +289,7 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
       });
       crLfText = crLfText && CountLineEnds(std::string_view(blocks).substr(blockStart.back())) == 2 * lines;
       orderedLines += r.end - r.begin + 1;
-      if (mode == "1") {
+      if (byThread) {
         const std::string_view pno = platform::SjisHead(k.pno, 500);
         parentOf.push_back(IsNumberString(pno) ? std::optional(BbsNumberValue(pno)) : std::nullopt);
       }
@@ -334,7 +335,7 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
 
   // The records' indexes in the order of the text.
   std::vector<std::uint32_t> order(sorted.size());
-  if (mode == "1") {
+  if (byThread) {
     std::vector<std::int64_t> numbers(sorted.size());
     std::vector<std::optional<std::int64_t>> parents(sorted.size());
     for (std::size_t i = 0; i < sorted.size(); ++i) {
@@ -357,10 +358,10 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
     for (std::size_t k = 0; k < order.size(); ++k) {
       if (k + kAhead < order.size()) {
         // A block spans two or three cache lines.
-        const char* ahead = blocks.data() + blockStart[order[k + kAhead]];
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + 64);
-        __builtin_prefetch(ahead + 128);
+        const std::size_t ahead = blockStart[order[k + kAhead]], last = blocks.size() - 1;
+        __builtin_prefetch(blocks.data() + ahead);
+        __builtin_prefetch(blocks.data() + std::min(ahead + 64, last));
+        __builtin_prefetch(blocks.data() + std::min(ahead + 128, last));
       }
       const std::size_t i = order[k];
       text.append(blocks, blockStart[i], blockStart[i + 1] - blockStart[i]);
@@ -370,10 +371,10 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   } else {
     std::vector<std::string> text;
     text.reserve(4 * order.size() + list.Count() + 1);
-    for (const std::uint32_t i : order)
-      BlockLines(list, records[i], ReadKeys(list, records[i]), [&text](std::string_view x, std::string_view y, std::string_view z) {
-        text.emplace_back(x).append(y).append(z);
-      });
+    const auto line = [&text](std::string_view x, std::string_view y, std::string_view z) {
+      text.emplace_back(x).append(y).append(z);
+    };
+    for (const std::uint32_t i : order) BlockLines(list, records[i], ReadKeys(list, records[i]), line);
     text.emplace_back();
     a.bbsLogTextList = platform::StringList(std::move(text));
   }
