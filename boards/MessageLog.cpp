@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "core/AppState.h"
 #include "core/Globals.h"
@@ -116,7 +117,8 @@ std::vector<std::size_t> ThreadOrder(const std::vector<std::int64_t>& numbers,
   //
   // A reply stands below the record it answers, so one pass upward has added
   // every thread's size into its parent's before the parent passes its own on.
-  std::vector<std::uint32_t> parentOf(n), slot(n + 1, 1);
+  const auto parentOf = std::make_unique_for_overwrite<std::uint32_t[]>(n);  // each is written below
+  std::vector<std::uint32_t> slot(n + 1, 1);
   ForEachParent(numbers, parents, [&](std::size_t m, std::uint32_t k) {
     parentOf[m] = k;
     slot[k] += slot[m];
