@@ -1,7 +1,9 @@
 #include "boards/MessageLog.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 #include "core/AppState.h"
 #include "core/Globals.h"
@@ -61,36 +63,44 @@ class LastPositions {
   std::size_t mask_ = 0;
 };
 
-// The position each record answers (the last position of its parent's
-// number, when that stands after it), or kNone. Numbers that lie close
+// Calls answers(m, k) for every position m upward, k being the position the
+// record answers: the last position of its parent's number, when that stands
+// above it, or else n, a root above every thread. Numbers that lie close
 // together, as a board's do, are looked up in a table indexed by the number
 // itself: a tenth of the hash table's size, and in the numbers' own order.
-std::vector<std::uint32_t> ParentPositions(const std::vector<std::int64_t>& numbers,
-                                           const std::vector<std::optional<std::int64_t>>& parents) {
+// That loop takes no branch on the parents: replies answer records here and
+// there, and a mispredicted branch would hold back the table reads of the
+// next records while this one's is still on its way.
+template <class Answers>
+void ForEachParent(const std::vector<std::int64_t>& numbers, const std::vector<std::optional<std::int64_t>>& parents,
+                   Answers&& answers) {
   constexpr std::uint32_t kNone = LastPositions::kNone;
   const std::size_t n = numbers.size();
-  std::vector<std::uint32_t> parentOf(n, kNone);
-  if (n == 0) return parentOf;
+  const auto root = static_cast<std::uint32_t>(n);
+  if (n == 0) return;
   const auto [lo, hi] = std::minmax_element(numbers.begin(), numbers.end());
   const std::int64_t low = *lo, high = *hi;
   const auto offset = [low](std::int64_t v) { return static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(low); };
-  if (offset(high) < 4 * static_cast<std::uint64_t>(n)) {
-    std::vector<std::uint32_t> table(static_cast<std::size_t>(offset(high)) + 1, kNone);
+  const std::uint64_t top = offset(high);
+  if (top < 4 * static_cast<std::uint64_t>(n)) {
+    std::vector<std::uint32_t> table(static_cast<std::size_t>(top) + 1, kNone);
     for (std::size_t i = 0; i < n; ++i) table[offset(numbers[i])] = static_cast<std::uint32_t>(i);
     for (std::size_t m = 0; m < n; ++m) {
-      if (!parents[m] || *parents[m] < low || *parents[m] > high) continue;
-      const std::uint32_t k = table[offset(*parents[m])];
-      if (k != kNone && k > m) parentOf[m] = k;
+      // A number out of the table's range, or none, reads place 0 and is
+      // then dropped; the choices are masks, which the compiler keeps.
+      const std::uint64_t at = offset(parents[m].value_or(low));
+      const std::uint64_t known = static_cast<std::uint64_t>(parents[m].has_value() & (at <= top));
+      const std::uint32_t k = table[at & (0 - known)];
+      const std::uint32_t take = static_cast<std::uint32_t>(known & (k > m) & (k != kNone));
+      answers(m, root ^ ((k ^ root) & (0 - take)));
     }
   } else {
     const LastPositions lastOf(numbers);
     for (std::size_t m = 0; m < n; ++m) {
-      if (!parents[m]) continue;
-      const std::uint32_t k = lastOf.Of(*parents[m]);
-      if (k != kNone && k > m) parentOf[m] = k;
+      const std::uint32_t k = parents[m] ? lastOf.Of(*parents[m]) : kNone;
+      answers(m, k != kNone && k > m ? k : root);
     }
   }
-  return parentOf;
 }
 
 }  // namespace
@@ -98,38 +108,32 @@ std::vector<std::uint32_t> ParentPositions(const std::vector<std::int64_t>& numb
 std::vector<std::size_t> ThreadOrder(const std::vector<std::int64_t>& numbers,
                                      const std::vector<std::optional<std::int64_t>>& parents) {
   const std::size_t n = numbers.size();
-  constexpr std::uint32_t kNone = LastPositions::kNone;
-  // The last position of each number: records of one number stand together,
-  // and the last of them is the first that the walk from the oldest meets.
-  const std::vector<std::uint32_t> parentOf = ParentPositions(numbers, parents);
-  // children[k]: the replies to position k, oldest (highest position) first.
-  std::vector<std::uint32_t> firstChild(n, kNone), nextSibling(n, kNone), lastChild(n, kNone);
-  std::vector<bool> isReply(n, false);
+  // Each record's place follows from the sizes of the threads under the
+  // records: a reply stands right after the record it answers and the whole
+  // threads of its older replies, and a thread starts where the one before
+  // it ends (the threads are the replies of the root at n). No lists of
+  // replies are walked, no branch depends on the records, and every pass
+  // reads the positions in turn.
+  //
+  // A reply stands below the record it answers, so one pass upward has added
+  // every thread's size into its parent's before the parent passes its own on.
+  const auto parentOf = std::make_unique_for_overwrite<std::uint32_t[]>(n);  // each is written below
+  std::vector<std::uint32_t> slot(n + 1, 1);
+  ForEachParent(numbers, parents, [&](std::size_t m, std::uint32_t k) {
+    parentOf[m] = k;
+    slot[k] += slot[m];
+  });
+  // Downward, oldest first: a record meets its parent's slot after the parent
+  // has taken its place, and from then on holds the place for its own next
+  // reply; older replies come first, as they stand higher.
+  slot[n] = 0;
+  std::vector<std::size_t> order(n);
   for (std::size_t m = n; m-- > 0;) {
     const std::uint32_t k = parentOf[m];
-    if (k == kNone) continue;
-    isReply[m] = true;
-    if (firstChild[k] == kNone)
-      firstChild[k] = static_cast<std::uint32_t>(m);
-    else
-      nextSibling[lastChild[k]] = static_cast<std::uint32_t>(m);
-    lastChild[k] = static_cast<std::uint32_t>(m);
-  }
-  std::vector<std::size_t> order;
-  order.reserve(n);
-  std::vector<std::uint32_t> stack;
-  for (std::size_t k = n; k-- > 0;) {
-    if (isReply[k]) continue;
-    stack.push_back(static_cast<std::uint32_t>(k));
-    while (!stack.empty()) {
-      const std::uint32_t p = stack.back();
-      stack.pop_back();
-      order.push_back(p);
-      // Push the replies last-first so that the oldest comes out first.
-      const std::size_t mark = stack.size();
-      for (std::uint32_t c = firstChild[p]; c != kNone; c = nextSibling[c]) stack.push_back(c);
-      std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
-    }
+    const std::uint32_t place = slot[k];
+    slot[k] = place + slot[m];
+    slot[m] = place + 1;
+    order[place] = m;
   }
   return order;
 }
@@ -160,11 +164,41 @@ Keys ReadKeys(const platform::StringList& list, const BbsRecord& r) {
   return k;
 }
 
-struct Entry {
-  const BbsRecord* record;
-  std::int64_t number;
-  Keys keys;
-};
+// The lines of a record's text block, each given to line in three pieces.
+template <class Line>
+void BlockLines(const platform::StringList& list, const BbsRecord& r, const Keys& keys, Line&& line) {
+  static constexpr std::string_view kRule = "============================================";  // 44
+  const auto& [no, pno, title, writer, date, url] = keys;
+  line(kRule, {}, {});
+  const bool nameAsTitle = title.empty() && !writer.empty();
+  line(no, ". ", nameAsTitle ? writer : title);
+  if (!date.empty()) line(" ", date, {});
+  if (!writer.empty() && !nameAsTitle) line(" ", writer, {});
+  if (!url.empty()) line(url, {}, {});
+  line({}, {}, {});
+  for (std::size_t i = r.bodyBegin; i < r.end; ++i) line(BbsBodyText(list[i]), {}, {});
+  line({}, {}, {});
+}
+
+// How many bytes of text are CR or LF: sixteen bytes at a time, each lane
+// counting its hits (a compare gives -1 where it holds) until it might
+// overflow.
+std::size_t CountLineEnds(std::string_view text) {
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  const char* p = text.data();
+  std::size_t left = text.size(), n = 0;
+  while (left >= 16) {
+    Bytes lanes = {};
+    for (std::size_t round = 0; round < 255 && left >= 16; ++round, p += 16, left -= 16) {
+      Bytes v;
+      std::memcpy(&v, p, 16);
+      lanes -= reinterpret_cast<Bytes>((v == '\r') | (v == '\n'));
+    }
+    for (int i = 0; i < 16; ++i) n += lanes[i];
+  }
+  for (; left > 0; ++p, --left) n += (*p == '\r') + (*p == '\n');
+  return n;
+}
 
 std::string PadNumber(std::string_view text) {
   return text.size() >= 5 ? std::string(text) : std::string(5 - text.size(), '0') + std::string(text);
@@ -190,17 +224,18 @@ std::string NameField(std::string_view name) {
   return out;
 }
 
-void WriteMessageLog(const platform::StringList& list, const std::vector<const Entry*>& order,
+void WriteMessageLog(const platform::StringList& list, const std::vector<const BbsRecord*>& order,
                      const std::string& name) {
   const AppState& a = App();
   const std::string folder = FindAnsiStrItem(a.NifWebOption, '\t', 6);
   platform::StringList out;
-  for (const Entry* e : order) {
-    const BbsRecord& r = *e->record;
-    const std::string_view date = e->keys.date;
-    const std::string_view pno = e->keys.pno;
-    out.Add(PadNumber(e->keys.no) + "/99999" + std::string(11, ' ') + NameField(e->keys.name) +
-            std::string(e->keys.title));
+  for (const BbsRecord* record : order) {
+    const BbsRecord& r = *record;
+    const Keys keys = ReadKeys(list, r);
+    const std::string_view date = keys.date;
+    const std::string_view pno = keys.pno;
+    out.Add(PadNumber(keys.no) + "/99999" + std::string(11, ' ') + NameField(keys.name) +
+            std::string(keys.title));
     std::string line2 = "(99)   " + CharsInRange(date, 3, 2) + "/" + CharsInRange(date, 7, 2) + "/" +
                         CharsInRange(date, 11, 2) + " " + CharsInRange(date, 23, 2) + ":" +
                         CharsInRange(date, 27, 2);
@@ -222,125 +257,138 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   AppState& a = App();
   a.importTitle = GetBbsTitle();
   const platform::StringList& list = a.BBSLogList;
-  const BbsLog log = ReadBbsLog(list);
 
-  std::vector<Entry> entries;
-  entries.reserve(log.records.size());
-  for (const BbsRecord& r : log.records)
+  // Each record's text block is written while its lines are at hand, in the
+  // list's order, as text with CR LF after each line; the document's text is
+  // then the blocks put together in the order asked for. The thread order
+  // scatters the records over the list: the blocks are read in place of the
+  // list's lines and the records, and the records are sorted and threaded by
+  // index in arrays of their own. The keys are read again where the rare
+  // cases need them.
+  const std::string mode = FindAnsiStrItem(option.text, '\t', 4);
+  const bool byThread = mode == "1";
+  struct Ranked {
+    std::int64_t number;
+    std::uint32_t index;
+  };
+  std::vector<Ranked> sorted;
+  std::vector<BbsRecord> records;
+  std::string blocks;
+  std::vector<std::size_t> blockStart;  // record i's block: [blockStart[i], blockStart[i + 1])
+  std::vector<std::optional<std::int64_t>> parentOf;  // by thread: each record's parent number
+  bool crLfText = true;  // no line of the blocks holds a CR or LF of its own
+  std::size_t orderedLines = 0;
+  const std::size_t headerEnd = ForEachBbsRecord(list, [&](const BbsRecord& r) {
     if (r.keyBegin < r.end) {
       const Keys k = ReadKeys(list, r);
-      entries.push_back({&r, BbsNumberValue(k.no), k});
+      sorted.push_back({BbsNumberValue(k.no), static_cast<std::uint32_t>(records.size())});
+      records.push_back(r);
+      blockStart.push_back(blocks.size());
+      std::size_t lines = 0;
+      BlockLines(list, r, k, [&blocks, &lines](std::string_view x, std::string_view y, std::string_view z) {
+        blocks.append(x).append(y).append(z).append("\r\n");
+        ++lines;
+      });
+      crLfText = crLfText && CountLineEnds(std::string_view(blocks).substr(blockStart.back())) == 2 * lines;
+      orderedLines += r.end - r.begin + 1;
+      if (byThread) {
+        const std::string_view pno = platform::SjisHead(k.pno, 500);
+        parentOf.push_back(IsNumberString(pno) ? std::optional(BbsNumberValue(pno)) : std::nullopt);
+      }
     }
-  TestLogInt("logInCount", static_cast<std::int32_t>(std::min<std::size_t>(entries.size(), INT32_MAX)));
-  if (entries.empty()) {
+  });
+  orderedLines += headerEnd;
+  blockStart.push_back(blocks.size());
+  TestLogInt("logInCount", static_cast<std::int32_t>(std::min<std::size_t>(records.size(), INT32_MAX)));
+  if (records.empty()) {
     a.bbsLogTextList.Clear();
     return false;
   }
 
   // BufList: the records sorted by their numbers as item 4 asks.
-  const std::string mode = FindAnsiStrItem(option.text, '\t', 4);
-  using Ref = const Entry*;
-  std::vector<Ref> sorted;
-  sorted.reserve(entries.size());
-  for (const Entry& e : entries) sorted.push_back(&e);
   if (mode == "2") {
-    std::stable_sort(sorted.begin(), sorted.end(), [](Ref x, Ref y) {
-      if ((x->number == 0) != (y->number == 0)) return x->number == 0;
-      return x->number < y->number;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Ranked& x, const Ranked& y) {
+      if ((x.number == 0) != (y.number == 0)) return x.number == 0;
+      return x.number < y.number;
     });
   } else if (mode == "1") {
-    std::stable_sort(sorted.begin(), sorted.end(), [](Ref x, Ref y) {
-      if ((x->number == 0) != (y->number == 0)) return y->number == 0;
-      return x->number > y->number;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Ranked& x, const Ranked& y) {
+      if ((x.number == 0) != (y.number == 0)) return y.number == 0;
+      return x.number > y.number;
     });
   } else {
     // Newest first; records numbered 0 keep their places.
-    std::vector<Ref> others;
-    for (Ref e : sorted)
-      if (e->number != 0) others.push_back(e);
-    std::stable_sort(others.begin(), others.end(), [](Ref x, Ref y) { return x->number > y->number; });
+    std::vector<Ranked> others;
+    for (const Ranked& e : sorted)
+      if (e.number != 0) others.push_back(e);
+    std::stable_sort(others.begin(), others.end(),
+                     [](const Ranked& x, const Ranked& y) { return x.number > y.number; });
     std::size_t next = 0;
-    for (Ref& e : sorted)
-      if (e->number != 0) e = others[next++];
+    for (Ranked& e : sorted)
+      if (e.number != 0) e = others[next++];
   }
   if (debugMode) {
     platform::StringList buf;
-    for (std::size_t i = 0; i < log.headerEnd; ++i) buf.Add(list[i]);
-    for (Ref e : sorted)
-      for (std::size_t i = e->record->begin; i <= e->record->end; ++i) buf.Add(list[i]);
+    for (std::size_t i = 0; i < headerEnd; ++i) buf.Add(list[i]);
+    for (const Ranked& e : sorted)
+      for (std::size_t i = records[e.index].begin; i <= records[e.index].end; ++i) buf.Add(list[i]);
     buf.SaveToFile(platform::JoinPath(workDir, "BufList1.txt"));
   }
 
-  std::vector<Ref> order;
-  if (mode == "1") {
-    std::vector<std::int64_t> numbers;
-    std::vector<std::optional<std::int64_t>> parents;
-    numbers.reserve(sorted.size());
-    parents.reserve(sorted.size());
-    for (Ref e : sorted) {
-      numbers.push_back(e->number);
-      const std::string_view pno = platform::SjisHead(e->keys.pno, 500);
-      parents.push_back(IsNumberString(pno) ? std::optional(BbsNumberValue(pno)) : std::nullopt);
+  // The records' indexes in the order of the text.
+  std::vector<std::uint32_t> order(sorted.size());
+  if (byThread) {
+    std::vector<std::int64_t> numbers(sorted.size());
+    std::vector<std::optional<std::int64_t>> parents(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      numbers[i] = sorted[i].number;
+      parents[i] = parentOf[sorted[i].index];
     }
-    order.reserve(sorted.size());
-    for (std::size_t p : ThreadOrder(numbers, parents)) order.push_back(sorted[p]);
+    const std::vector<std::size_t> places = ThreadOrder(numbers, parents);
+    for (std::size_t k = 0; k < places.size(); ++k) order[k] = sorted[places[k]].index;
   } else {
-    order = std::move(sorted);
+    for (std::size_t k = 0; k < sorted.size(); ++k) order[k] = sorted[k].index;
   }
 
-  // The text blocks.
-  std::size_t orderedLines = log.headerEnd;
-  // Written over the lines the list holds from the last build, so that their
-  // storage serves again.
-  std::vector<std::string>& text = a.bbsLogTextList.Lines();
-  text.reserve(list.Count() + 4 * order.size() + 1);
-  std::size_t used = 0;
-  const auto put = [&text, &used](std::string_view line) -> std::string& {
-    if (used < text.size())
-      text[used].assign(line);
-    else
-      text.emplace_back(line);
-    return text[used++];
-  };
-  // The records come in thread order, scattered over the list: the ones a few
-  // steps ahead are asked for early, so that their reads overlap.
-  constexpr std::size_t kAhead = 8;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k + 2 * kAhead < order.size()) __builtin_prefetch(order[k + 2 * kAhead]);
-    if (k + kAhead < order.size()) {
-      const Entry& next = *order[k + kAhead];
-      __builtin_prefetch(next.record);
-      __builtin_prefetch(next.keys.no.data());
-      __builtin_prefetch(next.keys.date.data());
+  if (debugMode)
+    for (const std::uint32_t i : order) TestLogStr("BBSNo", std::string(ReadKeys(list, records[i]).no));
+  // The text blocks, then an empty line.
+  if (crLfText) {
+    std::string text;
+    text.reserve(blocks.size() + 2);
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      if (k + kAhead < order.size()) {
+        // A block spans two or three cache lines.
+        const std::size_t ahead = blockStart[order[k + kAhead]], last = blocks.size() - 1;
+        __builtin_prefetch(blocks.data() + ahead);
+        __builtin_prefetch(blocks.data() + std::min(ahead + 64, last));
+        __builtin_prefetch(blocks.data() + std::min(ahead + 128, last));
+      }
+      const std::size_t i = order[k];
+      text.append(blocks, blockStart[i], blockStart[i + 1] - blockStart[i]);
     }
-    if (k + kAhead / 2 < order.size()) {
-      const BbsRecord& next = *order[k + kAhead / 2]->record;
-      for (std::size_t i = next.bodyBegin; i < next.end && i < next.bodyBegin + 4; ++i) __builtin_prefetch(&list[i]);
-    }
-    const Ref e = order[k];
-    const BbsRecord& r = *e->record;
-    orderedLines += r.end - r.begin + 1;
-    const auto& [no, pno, title, writer, date, url] = e->keys;
-    TestLogStr("BBSNo", std::string(no));
-    static constexpr std::string_view kRule = "============================================";  // 44
-    put(kRule);
-    const bool nameAsTitle = title.empty() && !writer.empty();
-    put(no).append(". ").append(nameAsTitle ? writer : title);
-    if (!date.empty()) put(" ").append(date);
-    if (!writer.empty() && !nameAsTitle) put(" ").append(writer);
-    if (!url.empty()) put(url);
-    put("");
-    for (std::size_t i = r.bodyBegin; i < r.end; ++i) put(BbsBodyText(list[i]));
-    put("");
+    text += "\r\n";
+    a.bbsLogTextList.AdoptCrLfText(std::move(text));
+  } else {
+    std::vector<std::string> text;
+    text.reserve(4 * order.size() + list.Count() + 1);
+    const auto line = [&text](std::string_view x, std::string_view y, std::string_view z) {
+      text.emplace_back(x).append(y).append(z);
+    };
+    for (const std::uint32_t i : order) BlockLines(list, records[i], ReadKeys(list, records[i]), line);
+    text.emplace_back();
+    a.bbsLogTextList = platform::StringList(std::move(text));
   }
-  put("");
-  text.resize(used);
   TestLogInt("BufList->Count", static_cast<std::int32_t>(std::min<std::size_t>(orderedLines, INT32_MAX)));
-  std::vector<std::string>& edit = a.editStrList.Lines();
-  edit.insert(edit.end(), text.begin(), text.end());
+  a.editStrList.AddLinesOf(a.bbsLogTextList);
   ++counter;
 
-  if (FindAnsiStrItem(a.NifWebOption, '\t', 5) == "1" && !FindAnsiStrItem(a.NifWebOption, '\t', 6).empty())
-    WriteMessageLog(list, order, name);
+  if (FindAnsiStrItem(a.NifWebOption, '\t', 5) == "1" && !FindAnsiStrItem(a.NifWebOption, '\t', 6).empty()) {
+    std::vector<const BbsRecord*> ordered;
+    ordered.reserve(order.size());
+    for (const std::uint32_t i : order) ordered.push_back(&records[i]);
+    WriteMessageLog(list, ordered, name);
+  }
   return true;
 }

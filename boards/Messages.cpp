@@ -107,28 +107,7 @@ void AppendBbsRecord(platform::StringList& list, const std::vector<BbsKey>& keys
 
 BbsLog ReadBbsLog(const platform::StringList& list) {
   BbsLog log;
-  const std::size_t n = list.Count();
-  if (n > 0 && StartsWith(list[0], kTitlePrefix)) log.headerEnd = 1;
-  std::size_t begin = log.headerEnd;
-  std::size_t keyBegin = SIZE_MAX, keyEnd = SIZE_MAX;
-  for (std::size_t i = begin; i < n; ++i) {
-    const std::string& line = list[i];
-    if (line == ".") {
-      BbsRecord r;
-      r.begin = begin;
-      r.end = i;
-      r.keyBegin = keyBegin == SIZE_MAX ? i : keyBegin;
-      r.keyEnd = keyEnd == SIZE_MAX ? i : keyEnd;
-      r.bodyBegin = keyEnd == SIZE_MAX ? i : keyEnd + 1;
-      log.records.push_back(r);
-      begin = i + 1;
-      keyBegin = keyEnd = SIZE_MAX;
-    } else if (keyBegin == SIZE_MAX) {
-      if (StartsWith(line, "No=")) keyBegin = i;
-    } else if (keyEnd == SIZE_MAX && line.empty()) {
-      keyEnd = i;
-    }
-  }
+  log.headerEnd = ForEachBbsRecord(list, [&log](const BbsRecord& r) { log.records.push_back(r); });
   return log;
 }
 

@@ -79,6 +79,35 @@ struct BbsLog {
 // "No=" line to the empty line after it, so a body line "No=5" starts no
 // record and replaces no value.
 BbsLog ReadBbsLog(const platform::StringList& list);
+// ReadBbsLog one record at a time: calls f with each record as its "." line
+// is reached, while its lines are fresh in the cache. Returns headerEnd.
+template <class F>
+std::size_t ForEachBbsRecord(const platform::StringList& list, F&& f) {
+  const std::vector<std::string>& lines = list.Lines();
+  const std::size_t n = lines.size();
+  const std::size_t headerEnd = n > 0 && std::string_view(lines[0]).starts_with("#Title=") ? 1 : 0;
+  std::size_t begin = headerEnd;
+  std::size_t keyBegin = SIZE_MAX, keyEnd = SIZE_MAX;
+  for (std::size_t i = begin; i < n; ++i) {
+    const std::string& line = lines[i];
+    if (line == ".") {
+      BbsRecord r;
+      r.begin = begin;
+      r.end = i;
+      r.keyBegin = keyBegin == SIZE_MAX ? i : keyBegin;
+      r.keyEnd = keyEnd == SIZE_MAX ? i : keyEnd;
+      r.bodyBegin = keyEnd == SIZE_MAX ? i : keyEnd + 1;
+      f(static_cast<const BbsRecord&>(r));
+      begin = i + 1;
+      keyBegin = keyEnd = SIZE_MAX;
+    } else if (keyBegin == SIZE_MAX) {
+      if (std::string_view(line).starts_with("No=")) keyBegin = i;
+    } else if (keyEnd == SIZE_MAX && line.empty()) {
+      keyEnd = i;
+    }
+  }
+  return headerEnd;
+}
 // The value of the record's first key line with the prefix; empty when none.
 std::string_view BbsKeyValue(const platform::StringList& list, const BbsRecord& record, std::string_view prefix);
 // A body line as it was before the escape.

@@ -1,6 +1,7 @@
 #include "platform/StringList.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -205,6 +206,12 @@ std::size_t CrLfLinesEnd(std::string_view text) {
 }  // namespace
 
 bool StringList::IsCrLfText(std::string_view text) { return CrLfLinesEnd(text) == text.size(); }
+
+void StringList::AdoptCrLfText(std::string&& text) {
+  assert(IsCrLfText(text));
+  text_ = std::move(text);
+  asText_ = true;
+}
 
 std::string StringList::WithCrLfLines(std::string text) {
   const std::size_t n = text.size();

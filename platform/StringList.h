@@ -80,6 +80,10 @@ class StringList {
   const std::string* HeldText() const { return asText_ ? &text_ : nullptr; }
   // Splits at CR LF, lone CR and lone LF. A final line end adds no empty line.
   void SetText(std::string_view text);
+  // SetText for a text known to be as Text() gives it: every line ended by
+  // CR LF and holding no other CR or LF. Takes the text's storage and looks
+  // at none of it.
+  void AdoptCrLfText(std::string&& text);
   // The text as SetText and Text would give it back: every line end CR LF,
   // the last line ended. Returns the text itself when it is so already.
   static std::string WithCrLfLines(std::string text);

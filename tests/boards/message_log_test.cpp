@@ -60,6 +60,33 @@ std::vector<std::size_t> PlainThreadOrder(const std::vector<std::int64_t>& nums,
   }
   return out;
 }
+
+// The thread order as its definition reads, recursively: a record answers
+// the highest position holding its parent's number when that stands above
+// it; the records answering no one start threads, highest first, each
+// followed by its replies' threads, highest first. Any table of numbers will
+// do, sorted or not.
+void PutThread(std::size_t k, const std::vector<std::size_t>& answers, std::vector<std::size_t>& out) {
+  out.push_back(k);
+  for (std::size_t m = k; m-- > 0;)
+    if (answers[m] == k) PutThread(m, answers, out);
+}
+
+std::vector<std::size_t> RecursiveThreadOrder(const std::vector<std::int64_t>& nums,
+                                              const std::vector<std::optional<std::int64_t>>& parents) {
+  const std::size_t n = nums.size();
+  std::vector<std::size_t> answers(n, SIZE_MAX);
+  for (std::size_t m = 0; m < n; ++m)
+    for (std::size_t k = n; parents[m] && k-- > m + 1;)
+      if (nums[k] == *parents[m]) {
+        answers[m] = k;
+        break;
+      }
+  std::vector<std::size_t> out;
+  for (std::size_t k = n; k-- > 0;)
+    if (answers[k] == SIZE_MAX) PutThread(k, answers, out);
+  return out;
+}
 }  // namespace
 
 TEST(MakeBbsLog, Orders) {
@@ -105,6 +132,58 @@ TEST(MakeBbsLog, FastThreadOrderEqualsThePlainLoop) {
       }
     }
     ASSERT_EQ(ThreadOrder(nums, parents), PlainThreadOrder(nums, parents)) << "round " << round;
+  }
+}
+
+TEST(MakeBbsLog, ThreadOrderEqualsTheRecursiveDefinition) {
+  // Tables the builder never makes as well as those it does: numbers
+  // repeated, unsorted, at the ends of the range, spread too far for the
+  // table by value; parents naming no record, the record itself, a record
+  // below, or each other in a ring.
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  std::mt19937 rng(17);
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t n = rng() % 60;
+    const std::int64_t span = 1 + static_cast<std::int64_t>(rng() % (round % 3 == 0 ? 4 : 2 * n + 2));
+    const bool far = round % 5 == 0;
+    std::vector<std::int64_t> nums(n);
+    for (std::int64_t& v : nums) {
+      v = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(span)) - 1;
+      if (far && rng() % 4 == 0) v = rng() % 2 ? kMax - v : -kMax + v;
+    }
+    if (round % 2) std::sort(nums.begin(), nums.end(), std::greater<>());
+    std::vector<std::optional<std::int64_t>> parents(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      switch (rng() % 6) {
+        case 0: break;
+        case 1: parents[i] = nums[i]; break;
+        case 2: parents[i] = i > 0 ? nums[rng() % i] : kMax; break;  // a record below
+        case 3: parents[i] = rng() % 2 ? kMax : -kMax; break;
+        case 4: parents[i] = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(span + 2)) - 2; break;
+        default: parents[i] = nums[rng() % n]; break;
+      }
+    }
+    // A ring: each of a few records answers the next, the last the first.
+    if (n >= 3 && round % 4 == 1) {
+      const std::size_t a = rng() % n, b = rng() % n, c = rng() % n;
+      parents[a] = nums[b];
+      parents[b] = nums[c];
+      parents[c] = nums[a];
+    }
+    const std::vector<std::size_t> got = ThreadOrder(nums, parents);
+    ASSERT_EQ(got, RecursiveThreadOrder(nums, parents)) << "round " << round;
+  }
+  // Long chains and wide fans, deeper than a call stack of the recursion
+  // would like, against the plain loop.
+  for (const bool chain : {true, false}) {
+    const std::size_t n = 3000;
+    std::vector<std::int64_t> nums(n);
+    std::vector<std::optional<std::int64_t>> parents(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      nums[i] = static_cast<std::int64_t>(n - i);
+      if (i + 1 < n) parents[i] = chain ? nums[i + 1] : nums[n - 1];
+    }
+    EXPECT_EQ(ThreadOrder(nums, parents), PlainThreadOrder(nums, parents)) << chain;
   }
 }
 
@@ -154,6 +233,33 @@ TEST(MakeBbsLog, Blocks) {
   EXPECT_TRUE(App().bbsLogTextList.Empty());
   EXPECT_EQ(App().importTitle, "Empty");
   EXPECT_EQ(App().editStrList.Count(), edit.size());
+}
+
+TEST(MakeBbsLog, LinesHoldingLineBreaksStayWhole) {
+  // A list of lines may hold lines with a CR or LF of their own: each comes
+  // out as the one line it is, wherever in its block the break falls.
+  ClockScope clock(At(2024, 3, 12));
+  const std::string d = "2024/03/11 00:00:00";
+  for (const std::string brk : {"\r", "\n", "\r\n"}) {
+    for (std::size_t len = 0; len < 18; ++len) {
+      const std::string odd = std::string(len, 'b') + brk + (len % 2 ? "c" : "");
+      const bool inTitle = len % 3 == 0;
+      FillList({{"2", d, "1", "T2", "", {"x"}}, {"1", d, "", "T", "", {"y", "MARK"}}});
+      for (std::string& line : App().BBSLogList.Lines()) {
+        if (line == "MARK" && !inTitle) line = odd;
+        if (line == "Title=T" && inTitle) line += odd;
+      }
+      App().editStrList.Clear();
+      int counter = 0;
+      ASSERT_TRUE(MakeBbsLog(LogOption("0\t0\t0\t1\t"), counter, "n"));
+      const std::vector<std::string> want = {
+          kRule, inTitle ? "1. T" + odd : "1. T", " " + d, "", "y", inTitle ? "MARK" : odd, "",
+          kRule, "2. T2", " " + d, "", "x", "",
+          ""};
+      EXPECT_EQ(App().bbsLogTextList.Lines(), want) << len << " " << brk.size();
+      EXPECT_EQ(App().editStrList.Lines(), want) << len << " " << brk.size();
+    }
+  }
 }
 
 TEST(MakeBbsLog, MessageLogFile) {
