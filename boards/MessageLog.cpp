@@ -278,6 +278,15 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   std::vector<std::optional<std::int64_t>> parentOf;  // by thread: each record's parent number
   bool crLfText = true;  // no line of the blocks holds a CR or LF of its own
   std::size_t orderedLines = 0;
+  {
+    // The blocks take about what the list holds: room made once, not by
+    // doubling a long text again and again.
+    std::size_t bytes = 0;
+    if (const std::string* held = list.HeldText()) bytes = held->size();
+    else
+      for (const std::string& line : list) bytes += line.size() + 2;
+    blocks.reserve(bytes + bytes / 4);
+  }
   const std::size_t headerEnd = ForEachBbsRecord(list, [&](const BbsRecord& r) {
     if (r.keyBegin < r.end) {
       const Keys k = ReadKeys(list, r);
