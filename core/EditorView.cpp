@@ -8,7 +8,6 @@
 
 #include "core/ViewHooks.h"
 #include "platform/Dialogs.h"
-#include "platform/Sjis.h"
 
 namespace {
 EditorView*& Current() {
@@ -27,8 +26,9 @@ constexpr std::size_t kNextPart = 512 * 1024;
 // next part starts with its CR LF), or the text's end.
 std::size_t PartEnd(std::string_view text, std::size_t from, std::size_t size) {
   if (text.size() - from <= size) return text.size();
-  const std::size_t eol = platform::SjisFind(text.substr(from), "\r\n", size);
-  return eol == std::string_view::npos ? text.size() : from + eol;
+  // A CR is never the second byte of a pair: the bytes are searched.
+  const std::size_t eol = text.find("\r\n", from + size);
+  return eol == std::string_view::npos ? text.size() : eol;
 }
 }  // namespace
 

@@ -112,19 +112,18 @@ std::size_t FirstHalfKana(std::string_view text) {
   std::size_t i = 0;
 #if defined(FOLIVANT_SJIS_BLOCKS)
   platform::SecondBytes seconds;
-  for (; i + 64 <= n; i += 64) {
-    const std::uint64_t kana = platform::BytesInRange64(p + i, 0xA1, 0xDF);
-    const std::uint64_t second = seconds.Next(platform::LeadBytes64(p + i));
-    if (const std::uint64_t hit = kana & ~second) return i + static_cast<std::size_t>(__builtin_ctzll(hit));
-  }
+  // The first kana byte of a block that is no second byte, as a bit.
+  const auto kanaIn = [&seconds](const unsigned char* block) {
+    return platform::BytesInRange64(block, 0xA1, 0xDF) & ~seconds.Next(platform::LeadBytes64(block));
+  };
+  for (; i + 64 <= n; i += 64)
+    if (const std::uint64_t hit = kanaIn(p + i)) return i + static_cast<std::size_t>(__builtin_ctzll(hit));
   // The rest (a short line is all rest) as one more block, filled up with
   // NUL bytes, which are neither kana nor lead bytes.
   if (i < n) {
     unsigned char rest[64] = {};
     std::memcpy(rest, p + i, n - i);
-    const std::uint64_t kana = platform::BytesInRange64(rest, 0xA1, 0xDF);
-    const std::uint64_t second = seconds.Next(platform::LeadBytes64(rest));
-    if (const std::uint64_t hit = kana & ~second) return i + static_cast<std::size_t>(__builtin_ctzll(hit));
+    if (const std::uint64_t hit = kanaIn(rest)) return i + static_cast<std::size_t>(__builtin_ctzll(hit));
   }
   return n;
 #else

@@ -252,13 +252,9 @@ class LinkDecorator : public QObject {
       }
     });
   }
-  // Takes off what it set and follows the document no more.
+  // Follows the document no more. What it set goes with the text: a new
+  // text comes into an emptied editor.
   void Detach() {
-    if (doc_) {
-      for (QTextBlock& b : decorated_)
-        if (b.isValid() && b.document() == doc_) SetFormats(b, {});
-    }
-    decorated_.clear();
     disconnect(changed_);
     doc_ = nullptr;
   }
@@ -287,7 +283,6 @@ class LinkDecorator : public QObject {
       }
     }
     plainUpTo(size);
-    if (!ranges.isEmpty()) decorated_.push_back(b);
     SetFormats(b, ranges);
   }
 
@@ -303,7 +298,6 @@ class LinkDecorator : public QObject {
 
   QPointer<QTextDocument> doc_;
   QMetaObject::Connection changed_;
-  std::vector<QTextBlock> decorated_;
   bool decorating_ = false;
 };
 

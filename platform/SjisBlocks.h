@@ -63,9 +63,6 @@ class SecondBytes {
     carried_ = __builtin_add_overflow(oddStarts, leads, &evenStarts) ? 1 : 0;
     return (kEven ^ (evenStarts << 1)) & follows;
   }
-  // Whether the byte after the last block is a second byte.
-  bool Carried() const { return carried_ != 0; }
-
  private:
   std::uint64_t carried_ = 0;
 };
