@@ -8,6 +8,7 @@
 
 #include "core/ViewHooks.h"
 #include "platform/Dialogs.h"
+#include "platform/Heap.h"
 
 namespace {
 EditorView*& Current() {
@@ -120,6 +121,8 @@ void EditorView::Refresh() {
   // The start at once; the rest part by part, with the event loop turning
   // between the parts. No edit meanwhile: the text is not whole yet.
   editor_->document()->setModified(false);
+  // The editor's document takes about ten times the text's bytes.
+  platform::PrepareHeap(10 * (text.size() - cut));
   filling_ = true;
   fillAt_ = cut;
   wasReadOnly_ = editor_->isReadOnly();

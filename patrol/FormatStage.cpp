@@ -1,5 +1,7 @@
 #include "patrol/FormatStage.h"
 
+#include <filesystem>
+
 #include "boards/BoardKinds.h"
 #include "boards/InstallDateRun.h"
 #include "boards/RssFeed.h"
@@ -20,6 +22,7 @@
 #include "patrol/WorkFiles.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
+#include "platform/Heap.h"
 
 namespace {
 
@@ -131,6 +134,17 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
   }
 }
 
+// The bytes of the pages the run fetched.
+std::size_t FetchedBytes(const PatrolState& state) {
+  std::size_t bytes = 0;
+  for (const std::string& path : state.fetchedPageFiles) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error) bytes += static_cast<std::size_t>(size);
+  }
+  return bytes;
+}
+
 // One checked row; a title with nothing to format makes no document.
 void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
   AppState& a = App();
@@ -223,6 +237,8 @@ void FormatWebPages(PatrolState& state) {
   // Every board page and feed of the run is filtered against the install
   // date its source had when the run began.
   InstallDateRun dates;
+  // At its height the stage holds about five times the pages' bytes.
+  platform::PrepareHeap(5 * FetchedBytes(state));
   state.linkPageTextList.Clear();
   if (FileHooks().ClearIndexTree) FileHooks().ClearIndexTree();
   int n = 0;

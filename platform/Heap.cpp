@@ -1,12 +1,44 @@
 #include "platform/Heap.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace platform {
+
+namespace {
+bool keepsFreedMemory = false;
+}  // namespace
 
 void KeepFreedMemory() {
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  keepsFreedMemory = true;
+}
+
+void PrepareHeap(std::size_t bytes) {
+  // Otherwise a large block would be given back to the system when freed.
+  if (!keepsFreedMemory) return;
+  constexpr std::size_t kMost = std::size_t{256} << 20;
+  bytes = std::min(bytes, kMost);
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  if (bytes < 16 * page) return;
+  void* block = std::malloc(bytes);
+  if (!block) return;
+  const auto from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+  // Pages in place already are passed over; a kernel without the advice
+  // leaves all of them to be faulted in one by one, as before.
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  std::free(block);
 }
 
 }  // namespace platform

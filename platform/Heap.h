@@ -1,6 +1,8 @@
 // How the process keeps the memory it frees.
 #pragma once
 
+#include <cstddef>
+
 namespace platform {
 
 // Freed memory stays in the process's heap for the next large text instead
@@ -10,5 +12,13 @@ namespace platform {
 // and a text of over 32 MB would otherwise come as fresh pages every time.
 // Called once at start-up, before the first large allocation.
 void KeepFreedMemory();
+
+// Makes room for about `bytes` of a large job's work in the heap before it
+// starts (at most 256 MB): the pages are put in place in one call, some ten
+// times cheaper there than faulting them in one by one as the job first
+// touches them, and stay in the heap for its allocations. Only once the heap
+// keeps freed memory (KeepFreedMemory); from the main thread, whose heap the
+// job's allocations come from.
+void PrepareHeap(std::size_t bytes);
 
 }  // namespace platform

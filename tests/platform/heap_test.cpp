@@ -1,0 +1,44 @@
+// The heap made ready for a large job before it starts.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Heap.h"
+
+namespace {
+
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Whether the kernel can put a range's pages in place in one call.
+bool KernelPopulates() {
+  void* probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  const bool populates = probe != MAP_FAILED && madvise(probe, 4096, 23 /* MADV_POPULATE_WRITE */) == 0;
+  if (probe != MAP_FAILED) munmap(probe, 4096);
+  return populates;
+}
+
+TEST(HeapTest, AJobOnAPreparedHeapFindsItsPagesInPlace) {
+  if (!KernelPopulates()) GTEST_SKIP() << "the kernel cannot put pages in place ahead of use";
+  platform::KeepFreedMemory();
+  constexpr std::size_t kJob = std::size_t{32} << 20;
+  const std::size_t pages = kJob / 4096;
+  platform::PrepareHeap(2 * kJob);
+  const long before = MinorFaults();
+  auto* work = static_cast<char*>(std::malloc(kJob));
+  ASSERT_NE(work, nullptr);
+  std::memset(work, 1, kJob);
+  asm volatile("" : : "r"(work) : "memory");
+  const long faults = MinorFaults() - before;
+  std::free(work);
+  // Without the preparing, every page of the job is a fault of its own.
+  EXPECT_LT(faults, static_cast<long>(pages / 16));
+}
+
+}  // namespace
