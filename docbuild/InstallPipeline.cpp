@@ -24,6 +24,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DiskName.h"
 #include "platform/FileIo.h"
+#include "platform/Heap.h"
 #include "platform/PalmDesktop.h"
 #include "platform/Regex.h"
 
@@ -339,6 +340,8 @@ int InstallDocument(int installMode) {
   // one ending in a line end gains an empty last line.
   {
     const std::string& text = EditorText();
+    // The text's lines and the copies of the build come to about six times its bytes.
+    platform::PrepareHeap(6 * text.size());
     a.editStrList.SetText(text);
     if (text.empty() || text.back() == '\r' || text.back() == '\n') a.editStrList.Add("");
   }

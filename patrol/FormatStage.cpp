@@ -237,8 +237,8 @@ void FormatWebPages(PatrolState& state) {
   // Every board page and feed of the run is filtered against the install
   // date its source had when the run began.
   InstallDateRun dates;
-  // At its height the stage holds about five times the pages' bytes.
-  platform::PrepareHeap(5 * FetchedBytes(state));
+  // At its height the stage holds about eight times the pages' bytes.
+  platform::PrepareHeap(8 * FetchedBytes(state));
   state.linkPageTextList.Clear();
   if (FileHooks().ClearIndexTree) FileHooks().ClearIndexTree();
   int n = 0;

@@ -16,6 +16,9 @@ namespace platform {
 
 namespace {
 bool keepsFreedMemory = false;
+// The heap below this address has had its pages put in place; as the heap
+// never gives pages back, they are there still.
+std::uintptr_t preparedTo = 0;
 }  // namespace
 
 void KeepFreedMemory() {
@@ -33,11 +36,11 @@ void PrepareHeap(std::size_t bytes) {
   if (bytes < 16 * page) return;
   void* block = std::malloc(bytes);
   if (!block) return;
-  const auto from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+  const auto from = std::max((reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1), preparedTo);
   const auto to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
-  // Pages in place already are passed over; a kernel without the advice
-  // leaves all of them to be faulted in one by one, as before.
-  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  // A kernel without the advice leaves the pages to be faulted in one by
+  // one, as before.
+  if (to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0) preparedTo = to;
   std::free(block);
 }
 
