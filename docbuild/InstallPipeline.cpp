@@ -339,7 +339,11 @@ int InstallDocument(int installMode) {
   // one ending in a line end gains an empty last line.
   {
     const std::string& text = EditorText();
-    a.editStrList.SetText(text);
+    // Room for the empty last line from the start: no second copy to add it.
+    std::string copy;
+    copy.reserve(text.size() + 4);
+    copy = text;
+    a.editStrList.TakeText(std::move(copy));
     if (text.empty() || text.back() == '\r' || text.back() == '\n') a.editStrList.Add("");
   }
   Format(treeDate);

@@ -21,6 +21,9 @@
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 enum class Route { Nifty, Folomy, Mixi, BusinessSpace, Html, Weather, Tv, Rss, AsLoaded };
@@ -40,6 +43,14 @@ Route ChooseRoute(std::string_view kind, std::string_view title) {
   if (Begins(kind, "TV")) return Route::Tv;
   if (Begins(kind, "RSS")) return Route::Rss;
   return Route::AsLoaded;
+}
+
+// IsFetchedPage without the look at the disk.
+bool IsFetchedPageName(const PatrolState& state, const std::string& path) {
+  // The binary test looks at the page's own name, not at the work folder's.
+  const std::size_t slash = path.find_last_of('/');
+  if (IsBinaryUrl(slash == std::string::npos ? path : path.substr(slash + 1))) return false;
+  return state.fetchedPageFiles.IndexOf(path) >= 0;
 }
 
 std::string Field(const std::string& record, int n) { return FindAnsiStrItem(record, '\t', n); }
@@ -67,8 +78,15 @@ int ToInt(const std::string& text) {
 // format) for a binary address, a page of an earlier run, a missing file or
 // one without lines.
 bool LoadFetchedPage(const PatrolState& state, const std::string& path) {
-  if (!IsFetchedPage(state, path)) return false;
-  App().editStrList.LoadFromFile(path);
+  if (!IsFetchedPageName(state, path)) return false;
+  // A page that is there but cannot be read leaves an empty list; one that
+  // is not there leaves the list as it was.
+  std::optional<std::string> page = platform::ReadWholeFile(path);
+  if (!page) {
+    if (platform::FileExists(path)) App().editStrList.Clear();
+    return false;
+  }
+  App().editStrList.TakeText(std::move(*page));
   return !App().editStrList.Empty();
 }
 
@@ -122,10 +140,11 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
     CutOutWebText(2, titleIndex);
     DeleteWebRanges(2, titleIndex);
     platform::StringList& lines = a.editStrList;
-    lines.Insert(0, "");
-    lines.Insert(0, urls[k]);
-    if (marker) lines.Insert(0, J("■Qu■") + RemoveSpacesIfPadded(sectionTitle));
-    lines.Insert(0, rule);
+    std::vector<std::string> head{rule};
+    if (marker) head.push_back(J("■Qu■") + RemoveSpacesIfPadded(sectionTitle));
+    head.push_back(urls[k]);
+    head.emplace_back();
+    lines.Insert(0, std::move(head));
     Run().hasLinkPageSections = marker;
     state.linkPageTextList.AddLinesOf(lines);
   }
@@ -205,10 +224,7 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
 }  // namespace
 
 bool IsFetchedPage(const PatrolState& state, const std::string& path) {
-  // The binary test looks at the page's own name, not at the work folder's.
-  const std::size_t slash = path.find_last_of('/');
-  if (IsBinaryUrl(slash == std::string::npos ? path : path.substr(slash + 1))) return false;
-  return state.fetchedPageFiles.IndexOf(path) >= 0 && platform::FileExists(path);
+  return IsFetchedPageName(state, path) && platform::FileExists(path);
 }
 
 void InstallWebPage(std::string text, const std::string& title) {
