@@ -426,58 +426,40 @@ void JoinBrokenLines(bool breakAtBlank) {
 
 namespace {
 
-// Where the first line end of a CR LF text stands that is followed by two
-// empty lines (a CR there, two bytes on and four bytes on); text.size() when
-// none is. No line goes in CollapseEmptyLines before such a place.
-std::size_t FirstEndBeforeTwoEmptyLines(std::string_view text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+// CollapseEmptyLines on a list held as its text, in place. Before the first
+// line with text the third and later empty lines go; after it, an empty line
+// goes when the line before it is empty too: where the text holds LF CR LF
+// CR LF, the second CR LF goes. Those places are found sixteen bytes at a
+// time (a CR of the text always has its LF).
+void CollapseHeldText(std::string& text) {
+  char* const t = text.data();
   const std::size_t n = text.size();
-  std::size_t i = 0;
-#if defined(FOLIVANT_SJIS_BLOCKS)
-  for (; i + 68 <= n; i += 64)
-    if (platform::BytesEqual64(s + i, '\r') & platform::BytesEqual64(s + i + 2, '\r') &
-        platform::BytesEqual64(s + i + 4, '\r'))
-      break;
+  std::size_t empties = 0;  // the empty lines the text begins with
+  while (2 * empties < n && t[2 * empties] == '\r') ++empties;
+  std::size_t w = 2 * std::min<std::size_t>(empties, 2), r = 2 * empties;
+  const auto* s = reinterpret_cast<const unsigned char*>(t);
+  // Takes out the CR LF at `at` (>= r): the bytes before it move up.
+  const auto drop = [&](std::size_t at) {
+    if (w != r) std::memmove(t + w, t + r, at - r);
+    w += at - r;
+    r = at + 2;
+  };
+  std::size_t i = r;  // the LF of a place at i
+#if defined(__SSE2__)
+  const __m128i lfs = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r');
+  for (; i + 19 <= n; i += 16) {
+    const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)); };
+    const __m128i places = _mm_and_si128(_mm_cmpeq_epi8(load(i), lfs),
+                                         _mm_and_si128(_mm_cmpeq_epi8(load(i + 1), crs), _mm_cmpeq_epi8(load(i + 3), crs)));
+    for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(places)); bits != 0; bits &= bits - 1)
+      drop(i + static_cast<std::size_t>(__builtin_ctz(bits)) + 3);
+  }
 #endif
   for (; i + 4 < n; ++i)
-    if (s[i] == '\r' && s[i + 2] == '\r' && s[i + 4] == '\r') return i;
-  return n;
-}
-
-// CollapseEmptyLines on a list held as its text, in place from the first
-// line that can go.
-void CollapseHeldText(std::string& text) {
-  const std::size_t n = text.size();
-  const std::size_t at = FirstEndBeforeTwoEmptyLines(text);
-  if (at == n) return;
-  char* const t = text.data();
-  // The walk starts at the line that ends there, with the run of empty lines
-  // before it; a line before that run has text.
-  const void* lf = memrchr(t, '\n', at);
-  const std::size_t start = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - t) + 1 : 0;
-  std::size_t run = 0;
-  while (start >= 2 * run + 2 && t[start - 2 * run - 2] == '\r' &&
-         (start == 2 * run + 2 || t[start - 2 * run - 3] == '\n'))
-    ++run;
-  bool seenText = start > 2 * run;
-  std::size_t w = start;
-  for (std::size_t r = start; r < n;) {
-    const auto* cr = static_cast<const char*>(std::memchr(t + r, '\r', n - r));
-    const std::size_t len = static_cast<std::size_t>(cr - (t + r));
-    if (len == 0) {
-      if (++run > (seenText ? 1u : 2u)) {
-        r += 2;
-        continue;
-      }
-    } else {
-      run = 0;
-      seenText = true;
-    }
-    if (w != r) std::memmove(t + w, t + r, len + 2);
-    w += len + 2;
-    r += len + 2;
-  }
-  text.resize(w);
+    if (s[i] == '\n' && s[i + 1] == '\r' && s[i + 3] == '\r') drop(i + 3);
+  if (w == r) return;
+  std::memmove(t + w, t + r, n - r);
+  text.resize(w + n - r);
 }
 
 }  // namespace
