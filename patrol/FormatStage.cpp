@@ -126,6 +126,7 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
   const std::size_t count = urls.Count();
   const bool backwards = At(state.webLinkOrderList, row) == "1";
   const std::string rule(static_cast<std::size_t>(std::max(0, 2 * SettingsLineUnitLength("=="))), '=');
+  const WebRangeMarkers ranges = ReadWebRangeMarkers(2, titleIndex);
   for (std::size_t step = 0; step < count; ++step) {
     const std::size_t k = backwards ? count - 1 - step : step;
     if (At(state.links.subURLList1, k) != "1") continue;
@@ -137,8 +138,8 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
     else if (saveMode == "2") sectionTitle = PageTitleOf(a.editStrList.Text(), record);
     ConvertWebPageToText(state, titleIndex, title, static_cast<int>(k));
     ShowStatus(Progress(n, checked, title, "  ﾘﾝｸ先を整形中1(", k, count));
-    CutOutWebText(2, titleIndex);
-    DeleteWebRanges(2, titleIndex);
+    CutOutWebText(ranges);
+    DeleteWebRanges(ranges);
     platform::StringList& lines = a.editStrList;
     std::vector<std::string> head{rule};
     if (marker) head.push_back(J("■Qu■") + RemoveSpacesIfPadded(sectionTitle));
