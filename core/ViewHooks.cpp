@@ -135,8 +135,15 @@ std::size_t FirstChanged(std::string_view sjis, std::size_t from, const KeptChar
   for (std::size_t i = from; i < n;) {
     const unsigned c = s[i];
     if (platform::IsSjisLead(static_cast<unsigned char>(c))) {
-      // Japanese text is mostly double-byte characters one after another.
-      for (unsigned lead = c;;) {
+      // Japanese text is mostly double-byte characters one after another:
+      // four at a time while all four are kept pairs (only a pair of a lead
+      // byte and a second byte can be marked kept), then one by one.
+      for (; i + 8 <= n; i += 8) {
+        const auto pair = [&](std::size_t k) { return kept.pair[static_cast<unsigned>(s[k]) << 8 | s[k + 1]]; };
+        if (!(pair(i) & pair(i + 2) & pair(i + 4) & pair(i + 6))) break;
+      }
+      if (i >= n || !platform::IsSjisLead(s[i])) continue;
+      for (unsigned lead = s[i];;) {
         if (i + 1 >= n || !kept.pair[lead << 8 | s[i + 1]]) return i;
         i += 2;
         if (i >= n || !platform::IsSjisLead(s[i])) break;

@@ -1,5 +1,6 @@
 #include "docbuild/IndexSteps.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -14,6 +15,10 @@
 #include "platform/Codec.h"
 #include "platform/Regex.h"
 #include "platform/Sjis.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -256,15 +261,106 @@ void BuildForumLogIndex() {
   ClearIndexLists();
 }
 
+namespace {
+
+// A marker line of a document held as its text: where it stands, its line
+// number and what the line becomes.
+struct MarkerLine {
+  std::size_t from, to;  // the line's bytes, its CR LF not included
+  std::string line;
+};
+
+// Calls f(start, number) for each line of a CR LF text that begins with key
+// (two bytes or more), in order, as long as f returns true: the line
+// breaks followed by the key's first two bytes are found sixteen bytes at a
+// time, and counted on the way.
+template <class F>
+void ForEachLineStartingWith(std::string_view text, std::string_view key, F&& f) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  if (text.substr(0, key.size()) == key && !f(std::size_t{0}, std::size_t{0})) return;
+  const auto startsKey = [&](std::size_t at) { return text.compare(at, key.size(), key) == 0; };
+  std::size_t line = 0;  // the line breaks before i
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lfs = _mm_set1_epi8('\n'), k0 = _mm_set1_epi8(key[0]), k1 = _mm_set1_epi8(key[1]);
+  for (; i + 18 <= n; i += 16) {
+    const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)); };
+    const unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(i), lfs)));
+    if (lf == 0) continue;
+    unsigned hits = lf & static_cast<unsigned>(_mm_movemask_epi8(
+                             _mm_and_si128(_mm_cmpeq_epi8(load(i + 1), k0), _mm_cmpeq_epi8(load(i + 2), k1))));
+    for (; hits != 0; hits &= hits - 1) {
+      const unsigned b = static_cast<unsigned>(__builtin_ctz(hits));
+      const std::size_t at = i + b + 1;
+      if (!startsKey(at)) continue;
+      if (!f(at, line + static_cast<std::size_t>(__builtin_popcount(lf & ((2u << b) - 1))))) return;
+    }
+    line += static_cast<std::size_t>(__builtin_popcount(lf));
+  }
+#endif
+  for (; i < n; ++i) {
+    if (s[i] != '\n') continue;
+    ++line;
+    if (startsKey(i + 1) && !f(i + 1, line)) return;
+  }
+}
+
+// BuildMarkerIndex on a list held as its text, each heading from its own
+// marker line: the marker lines are found by a search for the marker, the
+// lines counted only up to them, and the text is written once, after the block.
+void BuildMarkerIndexOnText(std::string& text, const std::string& title) {
+  const RunSettings& rs = Run();
+  const std::string& marker = rs.indexKeyword;
+  std::vector<Heading> headings;
+  std::vector<MarkerLine> changed;
+  ForEachLineStartingWith(text, marker, [&](std::size_t found, std::size_t line) {
+    const std::size_t end = text.find('\r', found);
+    const std::string_view whole = std::string_view(text).substr(found, end - found);
+    std::string heading = WholeCharsFrom(whole, static_cast<long long>(rs.indexColumn) + 6, 100);
+    changed.push_back({found, end, rs.indexPrefix + WholeCharsFrom(whole, 7, 100)});
+    if (heading.empty()) heading = "NoTitle";
+    headings.push_back({line, std::move(heading)});
+    return headings.size() < kMaxIndexHeadings;
+  });
+  const Lines block = MakeIndexBlock(headings, title);
+  NoteHeadings(headings, block);
+  std::size_t size = text.size();
+  for (const std::string& l : block) size += l.size() + 2;
+  for (const MarkerLine& m : changed) size += m.line.size();
+  std::string out;
+  out.reserve(size);
+  for (const std::string& l : block) out.append(l).append("\r\n");
+  std::size_t copied = 0;
+  for (const MarkerLine& m : changed) {
+    out.append(text, copied, m.from - copied).append(m.line);
+    copied = m.to;
+  }
+  out.append(text, copied);
+  text.swap(out);
+}
+
+bool HasLineEnd(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+}  // namespace
+
 void BuildMarkerIndex(const std::string& title) {
   ClearIndexLists();
-  Lines& lines = App().editStrList.Lines();
-  if (lines.empty()) return;
+  if (App().editStrList.Empty()) return;
   ShowStatus(J("Quarn Index処理中・・・・"));
   RunSettings& rs = Run();
   rs.indexKeyword = J("■Qu■");
   rs.indexColumnBase = 1;
   rs.indexLength = 100;
+  // A text whose headings come from their own lines, and whose lines stay
+  // lines, is worked on as it is held.
+  std::string* text = App().editStrList.HeldTextToEdit();
+  if (text && rs.indexLineOffset == 0 && !HasLineEnd(rs.indexPrefix) && !HasLineEnd(title)) {
+    BuildMarkerIndexOnText(*text, title);
+    ClearIndexLists();
+    return;
+  }
+  Lines& lines = App().editStrList.Lines();
   const std::string& marker = rs.indexKeyword;
   const long long count = static_cast<long long>(lines.size());
   std::vector<Heading> headings;

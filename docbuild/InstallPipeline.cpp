@@ -342,7 +342,11 @@ int InstallDocument(int installMode) {
     const std::string& text = EditorText();
     // The text's lines and the copies of the build come to about six times its bytes.
     platform::PrepareHeap(6 * text.size());
-    a.editStrList.SetText(text);
+    // Room for the empty last line from the start: no second copy to add it.
+    std::string copy;
+    copy.reserve(text.size() + 4);
+    copy = text;
+    a.editStrList.TakeText(std::move(copy));
     if (text.empty() || text.back() == '\r' || text.back() == '\n') a.editStrList.Add("");
   }
   Format(treeDate);

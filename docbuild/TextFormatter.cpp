@@ -10,6 +10,11 @@
 #include "docbuild/RunSettings.h"
 #include "platform/Codec.h"
 #include "platform/Sjis.h"
+#include "platform/SjisBlocks.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -146,39 +151,133 @@ void DeleteRanges(std::string_view startText, std::string_view endText) {
   App().editStrList.SetText(result);
 }
 
-void TrimLineEnds(bool addBlank) {
-  const RunSettings& rs = Run();
+namespace {
+
+// The length line keeps when its trailing blanks (and, with swMarkToBlank,
+// mark characters) go, counted in whole characters from its end.
+std::size_t TrimmedLength(std::string_view line, const RunSettings& rs, const PieceSet& marks,
+                          std::vector<char>& starts) {
   const std::string& zen = ZenBlank();
-  const PieceSet marks(rs.swMarkToBlank ? rs.deletedTopString : std::string());
-  std::vector<char> starts;
-  for (std::string& line : App().editStrList) {
-    const std::size_t len = line.size();
-    // Nothing to trim: the last byte no blank or tab, the last two no
-    // full-width blank, and no mark characters to take.
-    const bool blankEnd = len >= 1 && (line.back() == ' ' || line.back() == '\t');
-    const bool zenEnd = len >= 2 && line.compare(len - 2, 2, zen) == 0;
-    if (!blankEnd && !zenEnd && !rs.swMarkToBlank) {
-      if (addBlank && len >= 2) line.push_back(' ');
-      continue;
-    }
-    CharStarts(line, starts);
-    std::size_t k = 0;
-    for (;;) {
-      const std::size_t e = len - k;  // a character boundary
-      if (e >= 2 && starts[e - 2]) {
-        std::string_view pair(line.data() + e - 2, 2);
-        if (pair == zen || (rs.swMarkToBlank && marks.Contains(pair))) {
-          k += 2;
-          continue;
-        }
-      }
-      if (e >= 1 && starts[e - 1] && (line[e - 1] == ' ' || line[e - 1] == '\t')) {
-        k += 1;
+  const std::size_t len = line.size();
+  // Nothing to trim: the last byte no blank or tab, the last two no
+  // full-width blank, and no mark characters to take.
+  const bool blankEnd = len >= 1 && (line.back() == ' ' || line.back() == '\t');
+  const bool zenEnd = len >= 2 && line.compare(len - 2, 2, zen) == 0;
+  if (!blankEnd && !zenEnd && !rs.swMarkToBlank) return len;
+  CharStarts(line, starts);
+  std::size_t k = 0;
+  for (;;) {
+    const std::size_t e = len - k;  // a character boundary
+    if (e >= 2 && starts[e - 2]) {
+      std::string_view pair(line.data() + e - 2, 2);
+      if (pair == zen || (rs.swMarkToBlank && marks.Contains(pair))) {
+        k += 2;
         continue;
       }
-      break;
     }
-    line.resize(len - k);
+    if (e >= 1 && starts[e - 1] && (line[e - 1] == ' ' || line[e - 1] == '\t')) {
+      k += 1;
+      continue;
+    }
+    break;
+  }
+  return len - k;
+}
+
+// Where the first CR at or after `from` of a CR LF text stands whose line
+// may end in a blank, a tab or a full-width blank (the byte before it a
+// blank, a tab or 0x40); text.size() when none does. Sixteen bytes at a time.
+std::size_t NextLineEndAfterBlank(std::string_view text, std::size_t from) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = from == 0 ? 1 : from;  // a CR at 0 ends an empty line
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), at = _mm_set1_epi8(0x40),
+                cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 1));
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, blank), _mm_cmpeq_epi8(before, tab)),
+                                        _mm_cmpeq_epi8(before, at));
+    const int bits = _mm_movemask_epi8(_mm_and_si128(blanks, _mm_cmpeq_epi8(here, cr)));
+    if (bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const unsigned char b = s[i - 1];
+    if (s[i] == '\r' && (b == ' ' || b == '\t' || b == 0x40)) return i;
+  }
+  return n;
+}
+
+// TrimLineEnds on a list held as its text: only lines that change are
+// touched, and the text is left alone when none does.
+void TrimHeldText(std::string& text, bool addBlank, const RunSettings& rs, const PieceSet& marks) {
+  std::vector<char> starts;
+  const std::size_t n = text.size();
+  if (!addBlank && !rs.swMarkToBlank) {
+    // Only a line whose last byte may be that of a blank can change: from
+    // one such line to the next, in place (the text only shrinks).
+    char* const t = text.data();
+    std::size_t w = 0, r = 0;  // written up to w; the bytes from r are still to come
+    for (std::size_t cr = NextLineEndAfterBlank(text, 0); cr < n; cr = NextLineEndAfterBlank(text, cr + 1)) {
+      const void* lf = memrchr(t + r, '\n', cr - r);
+      const std::size_t start = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - t) + 1 : r;
+      const std::size_t keep = TrimmedLength(std::string_view(t + start, cr - start), rs, marks, starts);
+      if (start + keep == cr) continue;
+      if (w != r) std::memmove(t + w, t + r, start + keep - r);
+      w += start + keep - r;
+      r = cr;
+    }
+    if (w == r) return;
+    std::memmove(t + w, t + r, n - r);
+    text.resize(w + n - r);
+    return;
+  }
+  if (!addBlank) {
+    char* const t = text.data();
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < n;) {
+      const auto* cr = static_cast<const char*>(std::memchr(t + r, '\r', n - r));
+      const std::size_t len = static_cast<std::size_t>(cr - (t + r));
+      const std::size_t keep = TrimmedLength(std::string_view(t + r, len), rs, marks, starts);
+      if (w != r || keep != len) {
+        std::memmove(t + w, t + r, keep);
+        t[w + keep] = '\r';
+        t[w + keep + 1] = '\n';
+      }
+      w += keep + 2;
+      r += len + 2;
+    }
+    text.resize(w);
+    return;
+  }
+  std::string out;
+  out.reserve(n + n / 16 + 16);
+  for (std::size_t r = 0; r < n;) {
+    const auto* cr = static_cast<const char*>(std::memchr(text.data() + r, '\r', n - r));
+    const std::size_t len = static_cast<std::size_t>(cr - (text.data() + r));
+    const std::size_t keep = TrimmedLength(std::string_view(text.data() + r, len), rs, marks, starts);
+    out.append(text, r, keep);
+    if (keep >= 2) out += ' ';
+    out += "\r\n";
+    r += len + 2;
+  }
+  text.swap(out);
+}
+
+}  // namespace
+
+void TrimLineEnds(bool addBlank) {
+  const RunSettings& rs = Run();
+  const PieceSet marks(rs.swMarkToBlank ? rs.deletedTopString : std::string());
+  if (std::string* text = App().editStrList.HeldTextToEdit()) {
+    TrimHeldText(*text, addBlank, rs, marks);
+    return;
+  }
+  std::vector<char> starts;
+  for (std::string& line : App().editStrList) {
+    line.resize(TrimmedLength(line, rs, marks, starts));
     if (addBlank && line.size() >= 2) line.push_back(' ');
   }
 }
@@ -325,9 +424,53 @@ void JoinBrokenLines(bool breakAtBlank) {
   App().editStrList.SetText(out);
 }
 
+namespace {
+
+// CollapseEmptyLines on a list held as its text, in place. Before the first
+// line with text the third and later empty lines go; after it, an empty line
+// goes when the line before it is empty too: where the text holds LF CR LF
+// CR LF, the second CR LF goes. Those places are found sixteen bytes at a
+// time (a CR of the text always has its LF).
+void CollapseHeldText(std::string& text) {
+  char* const t = text.data();
+  const std::size_t n = text.size();
+  std::size_t empties = 0;  // the empty lines the text begins with
+  while (2 * empties < n && t[2 * empties] == '\r') ++empties;
+  std::size_t w = 2 * std::min<std::size_t>(empties, 2), r = 2 * empties;
+  const auto* s = reinterpret_cast<const unsigned char*>(t);
+  // Takes out the CR LF at `at` (>= r): the bytes before it move up.
+  const auto drop = [&](std::size_t at) {
+    if (w != r) std::memmove(t + w, t + r, at - r);
+    w += at - r;
+    r = at + 2;
+  };
+  std::size_t i = r;  // the LF of a place at i
+#if defined(__SSE2__)
+  const __m128i lfs = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r');
+  for (; i + 19 <= n; i += 16) {
+    const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)); };
+    const __m128i places = _mm_and_si128(_mm_cmpeq_epi8(load(i), lfs),
+                                         _mm_and_si128(_mm_cmpeq_epi8(load(i + 1), crs), _mm_cmpeq_epi8(load(i + 3), crs)));
+    for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(places)); bits != 0; bits &= bits - 1)
+      drop(i + static_cast<std::size_t>(__builtin_ctz(bits)) + 3);
+  }
+#endif
+  for (; i + 4 < n; ++i)
+    if (s[i] == '\n' && s[i + 1] == '\r' && s[i + 3] == '\r') drop(i + 3);
+  if (w == r) return;
+  std::memmove(t + w, t + r, n - r);
+  text.resize(w + n - r);
+}
+
+}  // namespace
+
 void CollapseEmptyLines() {
   // Three line ends in a row lose the first: at most two empty lines before
   // the first line with text, at most one after any other line.
+  if (std::string* text = App().editStrList.HeldTextToEdit()) {
+    CollapseHeldText(*text);
+    return;
+  }
   std::vector<std::string>& lines = App().editStrList.Lines();
   const bool hasBreaks = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
     return std::memchr(line.data(), '\r', line.size()) || std::memchr(line.data(), '\n', line.size());

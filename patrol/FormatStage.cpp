@@ -1,6 +1,8 @@
 #include "patrol/FormatStage.h"
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "boards/BoardKinds.h"
 #include "boards/InstallDateRun.h"
@@ -45,6 +47,7 @@ Route ChooseRoute(std::string_view kind, std::string_view title) {
   return Route::AsLoaded;
 }
 
+
 std::string Field(const std::string& record, int n) { return FindAnsiStrItem(record, '\t', n); }
 
 std::string RecordLine(int titleIndex) {
@@ -71,7 +74,13 @@ int ToInt(const std::string& text) {
 // one without lines.
 bool LoadFetchedPage(const PatrolState& state, const std::string& path) {
   if (!IsFetchedPage(state, path)) return false;
-  App().editStrList.LoadFromFile(path);
+  // A page that cannot be read leaves an empty list.
+  std::optional<std::string> page = platform::ReadWholeFile(path);
+  if (!page) {
+    App().editStrList.Clear();
+    return false;
+  }
+  App().editStrList.TakeText(std::move(*page));
   return !App().editStrList.Empty();
 }
 
@@ -111,6 +120,7 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
   const std::size_t count = urls.Count();
   const bool backwards = At(state.webLinkOrderList, row) == "1";
   const std::string rule(static_cast<std::size_t>(std::max(0, 2 * SettingsLineUnitLength("=="))), '=');
+  const WebRangeMarkers ranges = ReadWebRangeMarkers(2, titleIndex);
   for (std::size_t step = 0; step < count; ++step) {
     const std::size_t k = backwards ? count - 1 - step : step;
     if (At(state.links.subURLList1, k) != "1") continue;
@@ -122,26 +132,30 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
     else if (saveMode == "2") sectionTitle = PageTitleOf(a.editStrList.Text(), record);
     ConvertWebPageToText(state, titleIndex, title, static_cast<int>(k));
     ShowStatus(Progress(n, checked, title, "  ﾘﾝｸ先を整形中1(", k, count));
-    CutOutWebText(2, titleIndex);
-    DeleteWebRanges(2, titleIndex);
+    CutOutWebText(ranges);
+    DeleteWebRanges(ranges);
     platform::StringList& lines = a.editStrList;
-    lines.Insert(0, "");
-    lines.Insert(0, urls[k]);
-    if (marker) lines.Insert(0, J("■Qu■") + RemoveSpacesIfPadded(sectionTitle));
-    lines.Insert(0, rule);
+    std::vector<std::string> head{rule};
+    if (marker) head.push_back(J("■Qu■") + RemoveSpacesIfPadded(sectionTitle));
+    head.push_back(urls[k]);
+    head.emplace_back();
+    lines.Insert(0, std::move(head));
     Run().hasLinkPageSections = marker;
     state.linkPageTextList.AddLinesOf(lines);
   }
 }
 
-// The bytes of the pages the run fetched.
-std::size_t FetchedBytes(const PatrolState& state) {
-  std::size_t bytes = 0;
-  for (const std::string& path : state.fetchedPageFiles) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error) bytes += static_cast<std::size_t>(size);
-  }
+// The bytes of a title's page and of its link pages on disk.
+std::size_t RowPageBytes(const PatrolState& state, const std::string& title) {
+  std::error_code error;
+  const auto size = [&](const std::string& path) -> std::size_t {
+    const auto bytes = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<std::size_t>(bytes);
+  };
+  std::size_t bytes = size(TitlePagePath(title));
+  const platform::StringList& urls = state.links.subURLList();
+  for (std::size_t k = 0; k < urls.Count(); ++k)
+    if (At(state.links.subURLList1, k) == "1") bytes += size(LinkPagePath(urls[k]));
   return bytes;
 }
 
@@ -158,6 +172,8 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
   if (!LoadFetchedPage(state, TitlePagePath(title))) return;
   ShowStatus(J("整形開始・・・・"));
   PrepareLinks(state, row);
+  // At its height a title's build holds about eight times its pages' bytes.
+  platform::PrepareHeap(8 * RowPageBytes(state, title));
   ShowStatus(J("整形開始1・・・・"));
   const std::string record = RecordLine(titleIndex);
   const std::string kind = Field(record, 30);
@@ -237,8 +253,6 @@ void FormatWebPages(PatrolState& state) {
   // Every board page and feed of the run is filtered against the install
   // date its source had when the run began.
   InstallDateRun dates;
-  // At its height the stage holds about eight times the pages' bytes.
-  platform::PrepareHeap(8 * FetchedBytes(state));
   state.linkPageTextList.Clear();
   if (FileHooks().ClearIndexTree) FileHooks().ClearIndexTree();
   int n = 0;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "core/Status.h"
@@ -28,8 +30,11 @@ void TraceLength(const char* step, std::size_t length) {
 }
 
 bool SaveWorkText(std::string_view text, const std::string& path) {
+  // The folder is made when the file could not be written for want of it.
+  if (platform::WriteFileReplacing(path, text)) return true;
+  if (errno != ENOENT) return false;
   const std::size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) ::mkdir(path.substr(0, slash).c_str(), 0755);
+  if (slash == std::string::npos || slash == 0 || ::mkdir(path.substr(0, slash).c_str(), 0755) != 0) return false;
   return platform::WriteFileReplacing(path, text);
 }
 
@@ -41,6 +46,7 @@ void ShowTextInView(std::string text) {
 }
 
 bool SaveWorkLines(const platform::StringList& lines, const std::string& path) {
+  if (const std::string* held = lines.HeldText()) return SaveWorkText(*held, path);
   return SaveWorkText(lines.Text(), path);
 }
 
@@ -83,18 +89,20 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
   ShowStatus(J("HTMLタグ削除中・・・・"));
   text = HtmlToPlainText(text, IsOn(record.showUrl) ? 1 : 0, a.lineStrLength, charset);
   TraceLength("05", text.size());
-  a.editStrList.SetText(text);
+  a.editStrList.TakeText(std::move(text));
 
   // 7. Trailing blanks.
   TrimLineEnds(false);
-  std::string result = a.editStrList.Text();
-  TraceLength("06", result.size());
+  const std::string* held = a.editStrList.HeldText();
+  const std::string result = held ? std::string() : a.editStrList.Text();
+  const std::string& converted = held ? *held : result;
+  TraceLength("06", converted.size());
 
   // 8-9. Shown, and kept as the pre-format text.
   ShowStatus(J("画面更新中・・・・"));
-  ShowTextInView(result);
+  ShowTextInView(converted);
   ShowStatus(J("ファイル保存中・・・・"));
-  SaveWorkText(result, PreFormatPath(title, linkIndex));
+  SaveWorkText(converted, PreFormatPath(title, linkIndex));
   ShowStatus(J("ファイル保存終了"));
 }
 

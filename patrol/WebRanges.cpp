@@ -84,18 +84,38 @@ std::string DeleteRanges(std::string_view text, std::string_view start, std::str
   return out;
 }
 
-void CutOutWebText(int which, int titleIndex) {
-  ShowStatus(J("WEB切り出し中・・・・"));
-  const WebRangeMarkers m = ReadWebRangeMarkers(which, titleIndex);
+namespace {
+
+void CutOutWebTextBy(const WebRangeMarkers& m) {
   if (m.cutStart.empty() && m.cutEnd.empty()) return;
   platform::StringList& list = App().editStrList;
   list.SetText(CutOutText(list.Text(), m));
 }
 
-void DeleteWebRanges(int which, int titleIndex) {
-  ShowStatus(J("WEB削除中・・・・"));
-  const WebRangeMarkers m = ReadWebRangeMarkers(which, titleIndex);
+void DeleteWebRangesBy(const WebRangeMarkers& m) {
   if (m.deleteStart.empty() || m.deleteEnd.empty()) return;
   platform::StringList& list = App().editStrList;
   list.SetText(DeleteRanges(list.Text(), m.deleteStart, m.deleteEnd));
+}
+
+}  // namespace
+
+void CutOutWebText(int which, int titleIndex) {
+  ShowStatus(J("WEB切り出し中・・・・"));
+  CutOutWebTextBy(ReadWebRangeMarkers(which, titleIndex));
+}
+
+void DeleteWebRanges(int which, int titleIndex) {
+  ShowStatus(J("WEB削除中・・・・"));
+  DeleteWebRangesBy(ReadWebRangeMarkers(which, titleIndex));
+}
+
+void CutOutWebText(const WebRangeMarkers& m) {
+  ShowStatus(J("WEB切り出し中・・・・"));
+  CutOutWebTextBy(m);
+}
+
+void DeleteWebRanges(const WebRangeMarkers& m) {
+  ShowStatus(J("WEB削除中・・・・"));
+  DeleteWebRangesBy(m);
 }

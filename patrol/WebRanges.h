@@ -27,3 +27,6 @@ std::string DeleteRanges(std::string_view text, std::string_view start, std::str
 // The two operations on the text of editStrList.
 void CutOutWebText(int which, int titleIndex);
 void DeleteWebRanges(int which, int titleIndex);
+// The same with the markers read once for many pages.
+void CutOutWebText(const WebRangeMarkers& m);
+void DeleteWebRanges(const WebRangeMarkers& m);

@@ -159,6 +159,11 @@ void StringList::SetText(std::string_view text) {
   asText_ = true;
 }
 
+void StringList::TakeText(std::string&& text) {
+  text_ = WithCrLfLines(std::move(text));
+  asText_ = true;
+}
+
 namespace {
 
 // The CR and LF bytes of sixteen bytes, one bit each.

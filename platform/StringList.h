@@ -78,8 +78,13 @@ class StringList {
   void AppendText(std::string& out) const;
   // Text() without a copy while the list is held as its text; null otherwise.
   const std::string* HeldText() const { return asText_ ? &text_ : nullptr; }
+  // The same text to be changed in place; the caller leaves it as Text()
+  // gives it (every line ended by CR LF, no other CR or LF in a line).
+  std::string* HeldTextToEdit() { return asText_ ? &text_ : nullptr; }
   // Splits at CR LF, lone CR and lone LF. A final line end adds no empty line.
   void SetText(std::string_view text);
+  // SetText taking the text's storage when it needs no change.
+  void TakeText(std::string&& text);
   // SetText for a text known to be as Text() gives it: every line ended by
   // CR LF and holding no other CR or LF. Takes the text's storage and looks
   // at none of it.

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "core/LogDates.h"
 #include "docbuild/IndexSteps.h"
 #include "docbuild/TextFormatter.h"
+#include "platform/StringList.h"
 #include "tests/docbuild/DocTestUtil.h"
 
 using namespace doctest_util;
@@ -367,4 +370,35 @@ TEST_F(IndexTest, EveryStepToleratesRandomText) {
     }
   }
   SUCCEED();
+}
+
+// The marker index of a text held whole (marker lines found sixteen bytes at
+// a time, lines counted on the way) against the line-by-line walk: markers
+// at the start, mid-line and behind a lone lead byte, lines whose ends fall
+// at every place of the blocks, a first line that is a marker line.
+TEST_F(IndexTest, MarkerIndexOnAHeldTextGivesWhatTheLinesGive) {
+  const std::vector<std::string> pieces = {S("■Qu■"), S("■Qu■"), S("■"), "Qu", "\x81", S("見出し"), "abcdefghij", " ",
+                                           S("ソ"), "x"};
+  const std::vector<std::string> prefixes = {"", S("◇"), "ab"};
+  std::mt19937 rng(1414);
+  platform::StringList& list = App().editStrList;
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int lines = static_cast<int>(rng() % 60);
+    for (int i = 0; i < lines; ++i) {
+      const int n = static_cast<int>(rng() % 8);
+      for (int k = 0; k < n; ++k) text += pieces[rng() % pieces.size()];
+      text += "\r\n";
+    }
+    ::Run().indexColumn = static_cast<int>(rng() % 12) - 2;
+    ::Run().indexPrefix = prefixes[rng() % prefixes.size()];
+    ::Run().indexLineOffset = rng() % 8 == 0 ? 1 : 0;
+    list.SetText(text);
+    BuildMarkerIndex(S("まとめ"));
+    const std::string held = list.Text();
+    list.SetText(text);
+    list.Lines();
+    BuildMarkerIndex(S("まとめ"));
+    EXPECT_EQ(held, list.Text()) << round;
+  }
 }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "docbuild/TextFormatter.h"
+#include "platform/StringList.h"
 #include "tests/docbuild/DocTestUtil.h"
 
 using namespace doctest_util;
@@ -224,4 +229,64 @@ TEST_F(SeikeiTest, EmptyLineSteps) {
     RemoveEmptyLines();
     EXPECT_EQ(Edit(), c.out);
   }
+}
+
+namespace {
+
+// A random CR LF text of the given pieces: lines of up to 24 pieces (empty
+// lines among them), long enough for line ends to fall at every place of
+// the blocks a held text is scanned in.
+std::string RandomLines(std::mt19937& rng, const std::vector<std::string>& pieces, int maxLines) {
+  std::string text;
+  const int lines = static_cast<int>(rng() % static_cast<unsigned>(maxLines));
+  for (int i = 0; i < lines; ++i) {
+    const int n = rng() % 3 == 0 ? 0 : static_cast<int>(rng() % 24);
+    for (int k = 0; k < n; ++k) text += pieces[rng() % pieces.size()];
+    text += "\r\n";
+  }
+  return text;
+}
+
+// The step on the list held as its text, and on the same list split into
+// its lines: both give the same text.
+template <class Step>
+void ExpectHeldTextAsLines(const std::string& text, Step step, int round) {
+  platform::StringList& list = App().editStrList;
+  list.SetText(text);
+  ASSERT_NE(list.HeldText(), nullptr);
+  step();
+  const std::string held = list.Text();
+  list.SetText(text);
+  list.Lines();
+  step();
+  EXPECT_EQ(held, list.Text()) << round;
+}
+
+}  // namespace
+
+// Trailing blanks and empty-line runs on a text held whole (looked at in
+// blocks, from the first line that can change) against the line-by-line
+// walk, on texts of blanks, tabs, full-width blanks, pairs whose second byte
+// is 0x40 or a blank-like byte, lone lead bytes and marks.
+TEST_F(SeikeiTest, TrimAndCollapseOnAHeldTextGiveWhatTheLinesGive) {
+  const std::vector<std::string> pieces = {
+      " ", "\t", S("　"), S("堰"), "@", "\x88\x40", "\x81", "\x81 ", S("┃"), S("│"), S("本日"), S("ｱ"),
+      "abcdefghijklmnopq", "x"};
+  std::mt19937 rng(2718);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string text = RandomLines(rng, pieces, 40);
+    ::Run().swMarkToBlank = rng() % 3 == 0;
+    const bool addBlank = rng() % 4 == 0;
+    ExpectHeldTextAsLines(text, [&] { TrimLineEnds(addBlank); }, round);
+    ExpectHeldTextAsLines(text, [] { CollapseEmptyLines(); }, round);
+  }
+  // Runs of empty lines at the start, in blocks of their own and across block ends.
+  for (std::size_t lead = 0; lead < 70; ++lead)
+    for (int empties = 1; empties <= 4; ++empties) {
+      std::string text = std::string(lead, 'a') + "\r\n";
+      for (int e = 0; e < empties; ++e) text.insert(0, "\r\n");
+      for (int e = 0; e < empties; ++e) text += "\r\n";
+      text += "b\r\n";
+      ExpectHeldTextAsLines(text, [] { CollapseEmptyLines(); }, static_cast<int>(lead));
+    }
 }

@@ -120,6 +120,25 @@ TEST(EditorText, LongTextsWithChangedCharactersReadBackAsTheEditorGivesThemBack)
   }
 }
 
+// Runs of kept pairs, looked at four pairs at a time, with one character of
+// another kind at every place of the run: a changed pair, a broken pair, a
+// pair cut by the text's end, ASCII, a lone line end, half-width kana.
+TEST(EditorText, RunsOfPairsWithAnotherCharacterAtEveryPlace) {
+  GuiApp();
+  const std::string run = J("本日の東京は晴れ、午後から会議の予定です。");
+  const std::vector<std::string> others = {Bytes("\xED\x40"), Bytes("\x87\x90"), Bytes("\x82\x0D"), Bytes("\x82"),
+                                           "a", "\r", "\n", "\r\n", J("ｶ"), Bytes("\x80"), Bytes("\x81\x7F")};
+  for (const std::string& other : others)
+    for (std::size_t at = 0; at <= run.size(); at += 2)
+      for (const std::string& tail : {std::string(), run}) {
+        const std::string s = run.substr(0, at) + other + run.substr(at) + tail;
+        EXPECT_EQ(EditorFormOf(s), ThroughTheEditor(s)) << platform::SjisToUtf8(s);
+        // and the same text cut at its last byte
+        const std::string cut = s.substr(0, s.size() - 1);
+        EXPECT_EQ(EditorFormOf(cut), ThroughTheEditor(cut)) << at;
+      }
+}
+
 class EditorViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
