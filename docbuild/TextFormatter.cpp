@@ -129,7 +129,10 @@ void CutOutRange() {
 
 void DeleteRanges(std::string_view startText, std::string_view endText) {
   if (startText.empty() || endText.empty()) return;
-  const std::string t = App().editStrList.Text();
+  // A list held as its text is read in place; the result then takes its place.
+  const std::string* held = App().editStrList.HeldText();
+  const std::string joined = held ? std::string() : App().editStrList.Text();
+  const std::string& t = held ? *held : joined;
   std::string result;
   result.reserve(t.size());
   std::string_view rest = t;
@@ -148,7 +151,7 @@ void DeleteRanges(std::string_view startText, std::string_view endText) {
     }
     rest.remove_prefix(q + endText.size());
   }
-  App().editStrList.SetText(result);
+  App().editStrList.TakeText(std::move(result));
 }
 
 namespace {
@@ -390,7 +393,10 @@ void JoinBrokenLines(bool breakAtBlank) {
   const PieceSet lineStarts(breakAtBlank ? " \t" + rs.returnString1 : rs.returnString1);
   const PieceSet breaks((breakAtBlank ? ZenBlank() + "\r\n" : std::string("\r\n")) + rs.lineString2);
   const PieceSet marks(rs.lineString2);
-  const std::string t = App().editStrList.Text();
+  // A list held as its text is read in place; the result then takes its place.
+  const std::string* held = App().editStrList.HeldText();
+  const std::string joined = held ? std::string() : App().editStrList.Text();
+  const std::string& t = held ? *held : joined;
   const std::string_view tv = t;
   const std::size_t n = t.size();
   std::string out;
@@ -421,7 +427,7 @@ void JoinBrokenLines(bool breakAtBlank) {
     out.append(t, i, next - i);
     i = next;
   }
-  App().editStrList.SetText(out);
+  App().editStrList.TakeText(std::move(out));
 }
 
 namespace {
