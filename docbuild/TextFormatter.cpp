@@ -295,6 +295,44 @@ bool HasRepeatedPair(std::string_view text) {
   return false;
 }
 
+// A step that changes lines one by one, on editStrList: edit(line, out)
+// gives true with the new line (no CR or LF in it) in out, false for a line
+// that stays. A list held as its text is not split into lines: the text is
+// written anew from its first changed line, and left as it is when no line
+// changes.
+template <class Edit>
+void EditEachLine(Edit&& edit) {
+  platform::StringList& list = App().editStrList;
+  std::string line;
+  std::string* text = list.HeldTextToEdit();
+  if (!text) {
+    for (std::string& l : list)
+      if (edit(std::string_view(l), line)) l.swap(line);
+    return;
+  }
+  const std::string& t = *text;
+  const std::size_t n = t.size();
+  std::string out;
+  bool changed = false;
+  std::size_t copied = 0;  // t before this is in out
+  for (std::size_t start = 0; start < n;) {
+    // Every line of a held text ends in CR LF.
+    const auto* cr = static_cast<const char*>(std::memchr(t.data() + start, '\r', n - start));
+    const std::size_t len = static_cast<std::size_t>(cr - (t.data() + start));
+    if (edit(std::string_view(t).substr(start, len), line)) {
+      if (!changed) out.reserve(n + n / 32 + 16);
+      changed = true;
+      out.append(t, copied, start - copied);
+      out += line;
+      copied = start + len;
+    }
+    start += len + 2;
+  }
+  if (!changed) return;
+  out.append(t, copied);
+  text->swap(out);
+}
+
 }  // namespace
 
 void ShortenLineRows() {
@@ -306,11 +344,11 @@ void ShortenLineRows() {
     std::int64_t cut = 0;
   };
   std::vector<RunInfo> runs;
-  for (std::string& line : App().editStrList) {
+  EditEachLine([&](std::string_view line, std::string& out) {
     const std::string_view tv = LeadingBlanksTrimmed(line);
     const std::int64_t L = static_cast<std::int64_t>(tv.size());
-    if (L <= 2 * static_cast<std::int64_t>(rs.lineStrLength)) continue;
-    if (!HasRepeatedPair(tv)) continue;  // no run of a pair anywhere
+    if (L <= 2 * static_cast<std::int64_t>(rs.lineStrLength)) return false;
+    if (!HasRepeatedPair(tv)) return false;  // no run of a pair anywhere
 
     runs.clear();
     std::size_t p = 0;
@@ -324,7 +362,7 @@ void ShortenLineRows() {
       }
       p += platform::SjisCharLen(tv, p);
     }
-    if (runs.empty()) continue;
+    if (runs.empty()) return false;
 
     std::int64_t total = 0;
     std::size_t longest = 0;
@@ -356,36 +394,37 @@ void ShortenLineRows() {
       r.cut = std::max<std::int64_t>(r.cut - (sum - excess), 0);
     }
 
-    std::string t(tv);
+    out.assign(tv);
     std::size_t shift = 0;
     for (const RunInfo& r : runs) {
       const std::size_t at = r.start - std::min(shift, r.start);
-      if (at < t.size()) t.erase(at, static_cast<std::size_t>(r.cut));
+      if (at < out.size()) out.erase(at, static_cast<std::size_t>(r.cut));
       shift += static_cast<std::size_t>(r.cut);
     }
-    line = std::move(t);
-  }
+    return true;
+  });
 }
 
 void ReplaceLeadingMarkChar() {
   const PieceSet marks(Run().deletedTopString);
-  for (std::string& line : App().editStrList) {
+  EditEachLine([&](std::string_view line, std::string& out) {
     const std::string_view t = LeadingBlanksTrimmed(line);
-    if (t.size() < 2) continue;
+    if (t.size() < 2) return false;
     // The first two bytes: one double-byte character or two single-byte ones.
-    if (platform::SjisCharLen(t, 0) == 1 && platform::SjisCharLen(t, 1) == 2) continue;
-    if (!marks.Contains(t.substr(0, 2))) continue;
-    line = ZenBlank() + std::string(t.substr(2));
-  }
+    if (platform::SjisCharLen(t, 0) == 1 && platform::SjisCharLen(t, 1) == 2) return false;
+    if (!marks.Contains(t.substr(0, 2))) return false;
+    out.assign(ZenBlank()).append(t.substr(2));
+    return true;
+  });
 }
 
 void RemoveLeadingBlanks(bool keepIndent) {
-  for (std::string& line : App().editStrList) {
-    const std::size_t blanks = line.size() - LeadingBlanksTrimmed(line).size();
-    if (blanks == 0) continue;
-    line.erase(0, blanks);
-    if (keepIndent) line.insert(0, "  ");
-  }
+  EditEachLine([keepIndent](std::string_view line, std::string& out) {
+    const std::string_view rest = LeadingBlanksTrimmed(line);
+    if (rest.size() == line.size()) return false;
+    out.assign(keepIndent ? "  " : "").append(rest);
+    return true;
+  });
 }
 
 void JoinBrokenLines(bool breakAtBlank) {

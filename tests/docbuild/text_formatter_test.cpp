@@ -290,3 +290,26 @@ TEST_F(SeikeiTest, TrimAndCollapseOnAHeldTextGiveWhatTheLinesGive) {
       ExpectHeldTextAsLines(text, [] { CollapseEmptyLines(); }, static_cast<int>(lead));
     }
 }
+
+// The line steps that change lines one by one (long rule runs shortened,
+// leading marks and blanks taken) on a text held whole against the same
+// steps on its lines, on texts of blanks, full-width blanks, rule pairs in
+// runs, marks and pairs whose second byte looks like a blank or a mark.
+TEST_F(SeikeiTest, LineStepsOnAHeldTextGiveWhatTheLinesGive) {
+  const std::vector<std::string> pieces = {
+      " ", "  ", "\t", S("　"), "==", "====", "--", S("━━"), S("─"), S("■"), S("□"), "\x81\x40", "\x88\x40",
+      "\x81", S("本日の天気"), "abcdefghij", "x", "@"};
+  std::mt19937 rng(1414);
+  RunSettings& run = ::Run();
+  run.lineString2 = "==--" + S("━─");
+  run.deletedTopString = S("■□");
+  for (int round = 0; round < 2000; ++round) {
+    const std::string text = RandomLines(rng, pieces, 30);
+    run.lineStrLength = static_cast<int>(2 + rng() % 12);
+    run.lineStrLengthS = static_cast<int>(rng() % 2);
+    const bool keepIndent = rng() % 2 == 0;
+    ExpectHeldTextAsLines(text, [] { ShortenLineRows(); }, round);
+    ExpectHeldTextAsLines(text, [] { ReplaceLeadingMarkChar(); }, round);
+    ExpectHeldTextAsLines(text, [&] { RemoveLeadingBlanks(keepIndent); }, round);
+  }
+}
