@@ -172,8 +172,11 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
   if (!LoadFetchedPage(state, TitlePagePath(title))) return;
   ShowStatus(J("整形開始・・・・"));
   PrepareLinks(state, row);
-  // At its height a title's build holds about eight times its pages' bytes.
-  platform::PrepareHeap(8 * RowPageBytes(state, title));
+  // At its height a title's build holds about eight times its pages' bytes;
+  // their text, a little less than their bytes, is gathered in one place.
+  const std::size_t pageBytes = RowPageBytes(state, title);
+  platform::PrepareHeap(8 * pageBytes);
+  state.linkPageTextList.ReserveText(pageBytes);
   ShowStatus(J("整形開始1・・・・"));
   const std::string record = RecordLine(titleIndex);
   const std::string kind = Field(record, 30);

@@ -47,6 +47,11 @@ void StringList::SplitText() const {
   std::string().swap(text_);
 }
 
+void StringList::ReserveText(std::size_t n) {
+  if (!asText_ && lines_.empty()) asText_ = true;
+  if (asText_) text_.reserve(n);
+}
+
 void StringList::Clear() {
   lines_.clear();
   text_.clear();

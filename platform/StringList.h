@@ -45,6 +45,8 @@ class StringList {
   std::size_t Count() const { return Lines().size(); }
   bool Empty() const { return asText_ ? text_.empty() : lines_.empty(); }
   void Clear();
+  // Room for a text of n bytes held whole, made once ahead of appends.
+  void ReserveText(std::size_t n);
   void Add(std::string line);
   // Adds the lines of other after the last line.
   void AddLinesOf(const StringList& other);
