@@ -105,8 +105,8 @@ void ForEachParent(const std::vector<std::int64_t>& numbers, const std::vector<s
 
 }  // namespace
 
-std::vector<std::size_t> ThreadOrder(const std::vector<std::int64_t>& numbers,
-                                     const std::vector<std::optional<std::int64_t>>& parents) {
+std::vector<std::uint32_t> ThreadOrder(const std::vector<std::int64_t>& numbers,
+                                       const std::vector<std::optional<std::int64_t>>& parents) {
   const std::size_t n = numbers.size();
   // Each record's place follows from the sizes of the threads under the
   // records: a reply stands right after the record it answers and the whole
@@ -127,13 +127,13 @@ std::vector<std::size_t> ThreadOrder(const std::vector<std::int64_t>& numbers,
   // has taken its place, and from then on holds the place for its own next
   // reply; older replies come first, as they stand higher.
   slot[n] = 0;
-  std::vector<std::size_t> order(n);
+  std::vector<std::uint32_t> order(n);
   for (std::size_t m = n; m-- > 0;) {
     const std::uint32_t k = parentOf[m];
     const std::uint32_t place = slot[k];
     slot[k] = place + slot[m];
     slot[m] = place + 1;
-    order[place] = m;
+    order[place] = static_cast<std::uint32_t>(m);
   }
   return order;
 }
@@ -353,7 +353,7 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
       numbers[i] = sorted[i].number;
       parents[i] = parentOf[sorted[i].index];
     }
-    const std::vector<std::size_t> places = ThreadOrder(numbers, parents);
+    const std::vector<std::uint32_t> places = ThreadOrder(numbers, parents);
     for (std::size_t k = 0; k < places.size(); ++k) order[k] = sorted[places[k]].index;
   } else {
     for (std::size_t k = 0; k < sorted.size(); ++k) order[k] = sorted[k].index;

@@ -23,9 +23,10 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name);
 // none. Threads come oldest first, each message followed by its replies and
 // theirs (depth first), replies oldest first; a reply hangs under the oldest-
 // placed record of its parent's number that stands before it. Each record
-// appears once. Returns the positions in display order.
-std::vector<std::size_t> ThreadOrder(const std::vector<std::int64_t>& numbers,
-                                     const std::vector<std::optional<std::int64_t>>& parents);
+// appears once. Returns the positions in display order (a list of records
+// holds fewer than 2^32).
+std::vector<std::uint32_t> ThreadOrder(const std::vector<std::int64_t>& numbers,
+                                       const std::vector<std::optional<std::int64_t>>& parents);
 
 // A record's number as the builder orders it: the text as a whole number, 0
 // when it is none; numbers beyond the range are held at its ends.

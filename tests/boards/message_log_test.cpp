@@ -39,6 +39,13 @@ std::vector<std::string> Build(const std::vector<Msg>& msgs, const std::string& 
   return Shown();
 }
 
+// ThreadOrder's positions, as the reference orders below give them.
+std::vector<std::size_t> ThreadOrderOf(const std::vector<std::int64_t>& nums,
+                                       const std::vector<std::optional<std::int64_t>>& parents) {
+  const std::vector<std::uint32_t> order = ThreadOrder(nums, parents);
+  return {order.begin(), order.end()};
+}
+
 // The thread order as a plain loop: from the oldest position down, each
 // position not yet placed starts a thread, and every earlier position whose
 // parent is its number is put directly after it.
@@ -131,7 +138,7 @@ TEST(MakeBbsLog, FastThreadOrderEqualsThePlainLoop) {
         default: parents.push_back(nums[rng() % n]); break;
       }
     }
-    ASSERT_EQ(ThreadOrder(nums, parents), PlainThreadOrder(nums, parents)) << "round " << round;
+    ASSERT_EQ(ThreadOrderOf(nums, parents), PlainThreadOrder(nums, parents)) << "round " << round;
   }
 }
 
@@ -170,7 +177,7 @@ TEST(MakeBbsLog, ThreadOrderEqualsTheRecursiveDefinition) {
       parents[b] = nums[c];
       parents[c] = nums[a];
     }
-    const std::vector<std::size_t> got = ThreadOrder(nums, parents);
+    const std::vector<std::size_t> got = ThreadOrderOf(nums, parents);
     ASSERT_EQ(got, RecursiveThreadOrder(nums, parents)) << "round " << round;
   }
   // Long chains and wide fans, deeper than a call stack of the recursion
@@ -183,7 +190,7 @@ TEST(MakeBbsLog, ThreadOrderEqualsTheRecursiveDefinition) {
       nums[i] = static_cast<std::int64_t>(n - i);
       if (i + 1 < n) parents[i] = chain ? nums[i + 1] : nums[n - 1];
     }
-    EXPECT_EQ(ThreadOrder(nums, parents), PlainThreadOrder(nums, parents)) << chain;
+    EXPECT_EQ(ThreadOrderOf(nums, parents), PlainThreadOrder(nums, parents)) << chain;
   }
 }
 
@@ -202,7 +209,7 @@ TEST(MakeBbsLog, ThreadOrderAtTheNumbersEnds) {
       {{0}, {0}},
   };
   for (const auto& [nums, parents] : cases)
-    EXPECT_EQ(ThreadOrder(nums, parents), PlainThreadOrder(nums, parents)) << nums.front() << " " << nums.size();
+    EXPECT_EQ(ThreadOrderOf(nums, parents), PlainThreadOrder(nums, parents)) << nums.front() << " " << nums.size();
 }
 
 TEST(MakeBbsLog, Blocks) {
