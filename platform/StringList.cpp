@@ -181,6 +181,7 @@ inline unsigned LineEndBits(__m128i x) {
 
 // Just past the last LF of the first `at` bytes of p; 0 when they hold none.
 std::size_t LinesEndBefore(const char* p, std::size_t at) {
+  if (at == 0) return 0;  // an empty text may have no storage at all
   const void* lf = memrchr(p, '\n', at);
   return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) + 1 : 0;
 }

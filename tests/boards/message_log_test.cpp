@@ -156,7 +156,7 @@ TEST(MakeBbsLog, ThreadOrderEqualsTheRecursiveDefinition) {
     std::vector<std::int64_t> nums(n);
     for (std::int64_t& v : nums) {
       v = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(span)) - 1;
-      if (far && rng() % 4 == 0) v = rng() % 2 ? kMax - v : -kMax + v;
+      if (far && rng() % 4 == 0) v = rng() % 2 ? kMax - std::max<std::int64_t>(v, 0) : -kMax + v;
     }
     if (round % 2) std::sort(nums.begin(), nums.end(), std::greater<>());
     std::vector<std::optional<std::int64_t>> parents(n);

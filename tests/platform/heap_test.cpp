@@ -25,6 +25,9 @@ bool KernelPopulates() {
 }
 
 TEST(HeapTest, AJobOnAPreparedHeapFindsItsPagesInPlace) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address checker's heap keeps freed blocks apart";
+#endif
   if (!KernelPopulates()) GTEST_SKIP() << "the kernel cannot put pages in place ahead of use";
   platform::KeepFreedMemory();
   constexpr std::size_t kJob = std::size_t{32} << 20;
