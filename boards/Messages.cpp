@@ -66,8 +66,6 @@ bool IsNewMessage(LogOption option, NewestMesDate newest, MessageDate date, Mess
 
 namespace {
 
-const std::string kTitlePrefix = "#Title=";
-
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 void AppendKeys(platform::StringList& list, const std::vector<BbsKey>& keys) {
@@ -83,7 +81,7 @@ void AppendBodyLine(platform::StringList& list, std::string_view line) {
 
 void StartBbsLog(platform::StringList& list, std::string_view title) {
   list.Clear();
-  list.Add(kTitlePrefix + boards_page::OneLine(title));
+  list.Add(std::string(kBbsTitlePrefix) + boards_page::OneLine(title));
 }
 
 void AppendBbsRecord(platform::StringList& list, const std::vector<BbsKey>& keys,
@@ -178,8 +176,8 @@ bool CollectNewMessages(LogOption option, NewestMesDate newest) {
 
 std::string GetBbsTitle() {
   const platform::StringList& list = App().BBSLogList;
-  if (list.Empty() || !StartsWith(list[0], kTitlePrefix)) return {};
-  return std::string(platform::SjisHead(std::string_view(list[0]).substr(kTitlePrefix.size()), 500));
+  if (list.Empty() || !StartsWith(list[0], kBbsTitlePrefix)) return {};
+  return std::string(platform::SjisHead(std::string_view(list[0]).substr(kBbsTitlePrefix.size()), 500));
 }
 
 const std::string& NoMessageText() { return J("メッセージはありません。"); }

@@ -79,13 +79,15 @@ struct BbsLog {
 // "No=" line to the empty line after it, so a body line "No=5" starts no
 // record and replaces no value.
 BbsLog ReadBbsLog(const platform::StringList& list);
+// The first line of a message log: this prefix and the board's title.
+inline constexpr std::string_view kBbsTitlePrefix = "#Title=";
 // ReadBbsLog one record at a time: calls f with each record as its "." line
 // is reached, while its lines are fresh in the cache. Returns headerEnd.
 template <class F>
 std::size_t ForEachBbsRecord(const platform::StringList& list, F&& f) {
   const std::vector<std::string>& lines = list.Lines();
   const std::size_t n = lines.size();
-  const std::size_t headerEnd = n > 0 && std::string_view(lines[0]).starts_with("#Title=") ? 1 : 0;
+  const std::size_t headerEnd = n > 0 && std::string_view(lines[0]).starts_with(kBbsTitlePrefix) ? 1 : 0;
   std::size_t begin = headerEnd;
   std::size_t keyBegin = SIZE_MAX, keyEnd = SIZE_MAX;
   for (std::size_t i = begin; i < n; ++i) {

@@ -340,8 +340,6 @@ void BuildMarkerIndexOnText(std::string& text, const std::string& title) {
   text.swap(out);
 }
 
-bool HasLineEnd(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
-
 }  // namespace
 
 void BuildMarkerIndex(const std::string& title) {
@@ -355,7 +353,7 @@ void BuildMarkerIndex(const std::string& title) {
   // A text whose headings come from their own lines, and whose lines stay
   // lines, is worked on as it is held.
   std::string* text = App().editStrList.HeldTextToEdit();
-  if (text && rs.indexLineOffset == 0 && !HasLineEnd(rs.indexPrefix) && !HasLineEnd(title)) {
+  if (text && rs.indexLineOffset == 0 && !platform::HasLineEnd(rs.indexPrefix) && !platform::HasLineEnd(title)) {
     BuildMarkerIndexOnText(*text, title);
     ClearIndexLists();
     return;

@@ -10,7 +10,6 @@
 #include "docbuild/RunSettings.h"
 #include "platform/Codec.h"
 #include "platform/Sjis.h"
-#include "platform/SjisBlocks.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -130,9 +129,8 @@ void CutOutRange() {
 void DeleteRanges(std::string_view startText, std::string_view endText) {
   if (startText.empty() || endText.empty()) return;
   // A list held as its text is read in place; the result then takes its place.
-  const std::string* held = App().editStrList.HeldText();
-  const std::string joined = held ? std::string() : App().editStrList.Text();
-  const std::string& t = held ? *held : joined;
+  std::string joined;
+  const std::string_view t = App().editStrList.TextIn(joined);
   std::string result;
   result.reserve(t.size());
   std::string_view rest = t;
@@ -155,6 +153,39 @@ void DeleteRanges(std::string_view startText, std::string_view endText) {
 }
 
 namespace {
+
+// A step that changes lines one by one, on editStrList: edit(line, out)
+// gives true with the new line (no CR or LF in it) in out, false for a line
+// that stays. A list held as its text is not split into lines: the text is
+// written anew from its first changed line, and left as it is when no line
+// changes.
+template <class Edit>
+void EditEachLine(Edit&& edit) {
+  platform::StringList& list = App().editStrList;
+  std::string line;
+  std::string* text = list.HeldTextToEdit();
+  if (!text) {
+    for (std::string& l : list)
+      if (edit(std::string_view(l), line)) l.swap(line);
+    return;
+  }
+  const std::string& t = *text;
+  std::string out;
+  bool changed = false;
+  std::size_t copied = 0;  // t before this is in out
+  platform::ForEachCrLfLine(t, [&](std::string_view l) {
+    if (!edit(l, line)) return;
+    const auto start = static_cast<std::size_t>(l.data() - t.data());
+    if (!changed) out.reserve(t.size() + t.size() / 32 + 16);
+    changed = true;
+    out.append(t, copied, start - copied);
+    out += line;
+    copied = start + l.size();
+  });
+  if (!changed) return;
+  out.append(t, copied);
+  text->swap(out);
+}
 
 // The length line keeps when its trailing blanks (and, with swMarkToBlank,
 // mark characters) go, counted in whole characters from its end.
@@ -213,60 +244,25 @@ std::size_t NextLineEndAfterBlank(std::string_view text, std::size_t from) {
   return n;
 }
 
-// TrimLineEnds on a list held as its text: only lines that change are
-// touched, and the text is left alone when none does.
-void TrimHeldText(std::string& text, bool addBlank, const RunSettings& rs, const PieceSet& marks) {
-  std::vector<char> starts;
+// TrimLineEnds without marks or added blanks on a list held as its text:
+// only a line whose last byte may be that of a blank can change, and the
+// text only shrinks: from one such line to the next, in place.
+void TrimBlankEnds(std::string& text, const RunSettings& rs, const PieceSet& marks, std::vector<char>& starts) {
   const std::size_t n = text.size();
-  if (!addBlank && !rs.swMarkToBlank) {
-    // Only a line whose last byte may be that of a blank can change: from
-    // one such line to the next, in place (the text only shrinks).
-    char* const t = text.data();
-    std::size_t w = 0, r = 0;  // written up to w; the bytes from r are still to come
-    for (std::size_t cr = NextLineEndAfterBlank(text, 0); cr < n; cr = NextLineEndAfterBlank(text, cr + 1)) {
-      const void* lf = memrchr(t + r, '\n', cr - r);
-      const std::size_t start = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - t) + 1 : r;
-      const std::size_t keep = TrimmedLength(std::string_view(t + start, cr - start), rs, marks, starts);
-      if (start + keep == cr) continue;
-      if (w != r) std::memmove(t + w, t + r, start + keep - r);
-      w += start + keep - r;
-      r = cr;
-    }
-    if (w == r) return;
-    std::memmove(t + w, t + r, n - r);
-    text.resize(w + n - r);
-    return;
+  char* const t = text.data();
+  std::size_t w = 0, r = 0;  // written up to w; the bytes from r are still to come
+  for (std::size_t cr = NextLineEndAfterBlank(text, 0); cr < n; cr = NextLineEndAfterBlank(text, cr + 1)) {
+    const void* lf = memrchr(t + r, '\n', cr - r);
+    const std::size_t start = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - t) + 1 : r;
+    const std::size_t keep = TrimmedLength(std::string_view(t + start, cr - start), rs, marks, starts);
+    if (start + keep == cr) continue;
+    if (w != r) std::memmove(t + w, t + r, start + keep - r);
+    w += start + keep - r;
+    r = cr;
   }
-  if (!addBlank) {
-    char* const t = text.data();
-    std::size_t w = 0;
-    for (std::size_t r = 0; r < n;) {
-      const auto* cr = static_cast<const char*>(std::memchr(t + r, '\r', n - r));
-      const std::size_t len = static_cast<std::size_t>(cr - (t + r));
-      const std::size_t keep = TrimmedLength(std::string_view(t + r, len), rs, marks, starts);
-      if (w != r || keep != len) {
-        std::memmove(t + w, t + r, keep);
-        t[w + keep] = '\r';
-        t[w + keep + 1] = '\n';
-      }
-      w += keep + 2;
-      r += len + 2;
-    }
-    text.resize(w);
-    return;
-  }
-  std::string out;
-  out.reserve(n + n / 16 + 16);
-  for (std::size_t r = 0; r < n;) {
-    const auto* cr = static_cast<const char*>(std::memchr(text.data() + r, '\r', n - r));
-    const std::size_t len = static_cast<std::size_t>(cr - (text.data() + r));
-    const std::size_t keep = TrimmedLength(std::string_view(text.data() + r, len), rs, marks, starts);
-    out.append(text, r, keep);
-    if (keep >= 2) out += ' ';
-    out += "\r\n";
-    r += len + 2;
-  }
-  text.swap(out);
+  if (w == r) return;
+  std::memmove(t + w, t + r, n - r);
+  text.resize(w + n - r);
 }
 
 }  // namespace
@@ -274,15 +270,20 @@ void TrimHeldText(std::string& text, bool addBlank, const RunSettings& rs, const
 void TrimLineEnds(bool addBlank) {
   const RunSettings& rs = Run();
   const PieceSet marks(rs.swMarkToBlank ? rs.deletedTopString : std::string());
-  if (std::string* text = App().editStrList.HeldTextToEdit()) {
-    TrimHeldText(*text, addBlank, rs, marks);
+  std::vector<char> starts;
+  std::string* text = App().editStrList.HeldTextToEdit();
+  if (text && !addBlank && !rs.swMarkToBlank) {
+    TrimBlankEnds(*text, rs, marks, starts);
     return;
   }
-  std::vector<char> starts;
-  for (std::string& line : App().editStrList) {
-    line.resize(TrimmedLength(line, rs, marks, starts));
-    if (addBlank && line.size() >= 2) line.push_back(' ');
-  }
+  EditEachLine([&](std::string_view line, std::string& out) {
+    const std::size_t keep = TrimmedLength(line, rs, marks, starts);
+    const bool blank = addBlank && keep >= 2;
+    if (keep == line.size() && !blank) return false;
+    out.assign(line.substr(0, keep));
+    if (blank) out += ' ';
+    return true;
+  });
 }
 
 namespace {
@@ -293,44 +294,6 @@ bool HasRepeatedPair(std::string_view text) {
   for (std::size_t i = 0; i + 4 <= text.size(); ++i)
     if (text[i] == text[i + 2] && text[i + 1] == text[i + 3]) return true;
   return false;
-}
-
-// A step that changes lines one by one, on editStrList: edit(line, out)
-// gives true with the new line (no CR or LF in it) in out, false for a line
-// that stays. A list held as its text is not split into lines: the text is
-// written anew from its first changed line, and left as it is when no line
-// changes.
-template <class Edit>
-void EditEachLine(Edit&& edit) {
-  platform::StringList& list = App().editStrList;
-  std::string line;
-  std::string* text = list.HeldTextToEdit();
-  if (!text) {
-    for (std::string& l : list)
-      if (edit(std::string_view(l), line)) l.swap(line);
-    return;
-  }
-  const std::string& t = *text;
-  const std::size_t n = t.size();
-  std::string out;
-  bool changed = false;
-  std::size_t copied = 0;  // t before this is in out
-  for (std::size_t start = 0; start < n;) {
-    // Every line of a held text ends in CR LF.
-    const auto* cr = static_cast<const char*>(std::memchr(t.data() + start, '\r', n - start));
-    const std::size_t len = static_cast<std::size_t>(cr - (t.data() + start));
-    if (edit(std::string_view(t).substr(start, len), line)) {
-      if (!changed) out.reserve(n + n / 32 + 16);
-      changed = true;
-      out.append(t, copied, start - copied);
-      out += line;
-      copied = start + len;
-    }
-    start += len + 2;
-  }
-  if (!changed) return;
-  out.append(t, copied);
-  text->swap(out);
 }
 
 }  // namespace
@@ -433,9 +396,8 @@ void JoinBrokenLines(bool breakAtBlank) {
   const PieceSet breaks((breakAtBlank ? ZenBlank() + "\r\n" : std::string("\r\n")) + rs.lineString2);
   const PieceSet marks(rs.lineString2);
   // A list held as its text is read in place; the result then takes its place.
-  const std::string* held = App().editStrList.HeldText();
-  const std::string joined = held ? std::string() : App().editStrList.Text();
-  const std::string& t = held ? *held : joined;
+  std::string joined;
+  const std::string_view t = App().editStrList.TextIn(joined);
   const std::string_view tv = t;
   const std::size_t n = t.size();
   std::string out;
@@ -518,7 +480,7 @@ void CollapseEmptyLines() {
   }
   std::vector<std::string>& lines = App().editStrList.Lines();
   const bool hasBreaks = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-    return std::memchr(line.data(), '\r', line.size()) || std::memchr(line.data(), '\n', line.size());
+    return platform::HasLineEnd(line);
   });
   if (!hasBreaks) {
     std::size_t kept = 0, run = 0;

@@ -1,7 +1,6 @@
 #include "importers/MailParser.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -233,14 +232,7 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
   MailLineViews views;
   if (const std::string* held = input.HeldText()) {
     views.text = *held;
-    // Every line of a held text ends in CR LF, and no other CR stands in it.
-    const char* p = held->data();
-    const char* const stop = p + held->size();
-    while (p != stop) {
-      const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
-      views.lines.emplace_back(p, static_cast<std::size_t>(cr - p));
-      p = cr + 2;
-    }
+    platform::ForEachCrLfLine(*held, [&views](std::string_view line) { views.lines.push_back(line); });
   } else {
     const std::vector<std::string>& list = input.Lines();
     views.lines.assign(list.begin(), list.end());

@@ -1,7 +1,6 @@
 #include "patrol/FormatStage.h"
 
 #include <filesystem>
-#include <optional>
 #include <vector>
 
 #include "boards/BoardKinds.h"
@@ -47,7 +46,6 @@ Route ChooseRoute(std::string_view kind, std::string_view title) {
   return Route::AsLoaded;
 }
 
-
 std::string Field(const std::string& record, int n) { return FindAnsiStrItem(record, '\t', n); }
 
 std::string RecordLine(int titleIndex) {
@@ -75,12 +73,7 @@ int ToInt(const std::string& text) {
 bool LoadFetchedPage(const PatrolState& state, const std::string& path) {
   if (!IsFetchedPage(state, path)) return false;
   // A page that cannot be read leaves an empty list.
-  std::optional<std::string> page = platform::ReadWholeFile(path);
-  if (!page) {
-    App().editStrList.Clear();
-    return false;
-  }
-  App().editStrList.TakeText(std::move(*page));
+  App().editStrList.LoadFromFile(path);
   return !App().editStrList.Empty();
 }
 

@@ -46,8 +46,8 @@ void ShowTextInView(std::string text) {
 }
 
 bool SaveWorkLines(const platform::StringList& lines, const std::string& path) {
-  if (const std::string* held = lines.HeldText()) return SaveWorkText(*held, path);
-  return SaveWorkText(lines.Text(), path);
+  std::string joined;
+  return SaveWorkText(lines.TextIn(joined), path);
 }
 
 void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex) {
@@ -93,14 +93,13 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
 
   // 7. Trailing blanks.
   TrimLineEnds(false);
-  const std::string* held = a.editStrList.HeldText();
-  const std::string result = held ? std::string() : a.editStrList.Text();
-  const std::string& converted = held ? *held : result;
+  std::string joined;
+  const std::string_view converted = a.editStrList.TextIn(joined);
   TraceLength("06", converted.size());
 
   // 8-9. Shown, and kept as the pre-format text.
   ShowStatus(J("画面更新中・・・・"));
-  ShowTextInView(converted);
+  ShowTextInView(std::string(converted));
   ShowStatus(J("ファイル保存中・・・・"));
   SaveWorkText(converted, PreFormatPath(title, linkIndex));
   ShowStatus(J("ファイル保存終了"));

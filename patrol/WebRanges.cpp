@@ -84,38 +84,22 @@ std::string DeleteRanges(std::string_view text, std::string_view start, std::str
   return out;
 }
 
-namespace {
+void CutOutWebText(int which, int titleIndex) { CutOutWebText(ReadWebRangeMarkers(which, titleIndex)); }
 
-void CutOutWebTextBy(const WebRangeMarkers& m) {
-  if (m.cutStart.empty() && m.cutEnd.empty()) return;
-  platform::StringList& list = App().editStrList;
-  list.SetText(CutOutText(list.Text(), m));
-}
-
-void DeleteWebRangesBy(const WebRangeMarkers& m) {
-  if (m.deleteStart.empty() || m.deleteEnd.empty()) return;
-  platform::StringList& list = App().editStrList;
-  list.SetText(DeleteRanges(list.Text(), m.deleteStart, m.deleteEnd));
-}
-
-}  // namespace
-
-void CutOutWebText(int which, int titleIndex) {
-  ShowStatus(J("WEB切り出し中・・・・"));
-  CutOutWebTextBy(ReadWebRangeMarkers(which, titleIndex));
-}
-
-void DeleteWebRanges(int which, int titleIndex) {
-  ShowStatus(J("WEB削除中・・・・"));
-  DeleteWebRangesBy(ReadWebRangeMarkers(which, titleIndex));
-}
+void DeleteWebRanges(int which, int titleIndex) { DeleteWebRanges(ReadWebRangeMarkers(which, titleIndex)); }
 
 void CutOutWebText(const WebRangeMarkers& m) {
   ShowStatus(J("WEB切り出し中・・・・"));
-  CutOutWebTextBy(m);
+  if (m.cutStart.empty() && m.cutEnd.empty()) return;
+  platform::StringList& list = App().editStrList;
+  std::string joined;
+  list.TakeText(CutOutText(list.TextIn(joined), m));
 }
 
 void DeleteWebRanges(const WebRangeMarkers& m) {
   ShowStatus(J("WEB削除中・・・・"));
-  DeleteWebRangesBy(m);
+  if (m.deleteStart.empty() || m.deleteEnd.empty()) return;
+  platform::StringList& list = App().editStrList;
+  std::string joined;
+  list.TakeText(DeleteRanges(list.TextIn(joined), m.deleteStart, m.deleteEnd));
 }

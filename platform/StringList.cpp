@@ -12,27 +12,6 @@
 
 namespace platform {
 
-namespace {
-
-bool HasLineEnd(std::string_view line) {
-  return std::memchr(line.data(), '\r', line.size()) || std::memchr(line.data(), '\n', line.size());
-}
-
-// Calls f with each line of a text whose every line ends in CR LF and holds
-// no other CR or LF.
-template <class F>
-void ForEachCrLfLine(std::string_view text, F&& f) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p != end) {
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-    f(std::string_view(p, static_cast<std::size_t>(cr - p)));
-    p = cr + 2;
-  }
-}
-
-}  // namespace
-
 void StringList::SplitText() const {
   std::size_t n = 0;
   ForEachCrLfLine(text_, [this, &n](std::string_view line) {
@@ -135,6 +114,12 @@ std::string StringList::Text() const {
   std::string out;
   AppendText(out);
   return out;
+}
+
+std::string_view StringList::TextIn(std::string& scratch) const {
+  if (asText_) return text_;
+  scratch = Text();
+  return scratch;
 }
 
 void StringList::AppendText(std::string& out) const {

@@ -37,6 +37,24 @@ void ForEachLine(std::string_view text, F&& f) {
   }
 }
 
+// Calls f with each line of a text whose every line ends in CR LF and holds
+// no other CR or LF (a text as StringList::Text gives it), as a view into it.
+template <class F>
+void ForEachCrLfLine(std::string_view text, F&& f) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+    f(std::string_view(p, static_cast<std::size_t>(cr - p)));
+    p = cr + 2;
+  }
+}
+
+// Whether s holds a CR or an LF.
+inline bool HasLineEnd(std::string_view s) {
+  return std::memchr(s.data(), '\r', s.size()) || std::memchr(s.data(), '\n', s.size());
+}
+
 class StringList {
  public:
   StringList() = default;
@@ -80,6 +98,8 @@ class StringList {
   void AppendText(std::string& out) const;
   // Text() without a copy while the list is held as its text; null otherwise.
   const std::string* HeldText() const { return asText_ ? &text_ : nullptr; }
+  // Text(): the held text itself, or the lines joined into scratch.
+  std::string_view TextIn(std::string& scratch) const;
   // The same text to be changed in place; the caller leaves it as Text()
   // gives it (every line ended by CR LF, no other CR or LF in a line).
   std::string* HeldTextToEdit() { return asText_ ? &text_ : nullptr; }
