@@ -80,14 +80,15 @@ TEST_F(PhonebookDialog, AFailedOrTimedOutDialSaysSoAndTheBookStaysOpen) {
     FakePpp::Pon pon;
     const char* shown;
     const char* poffLog;  // a dial still running is hung up
+    int connectMs;        // a failing pon ends the wait itself, however slowly it starts
   };
   const Case cases[] = {
-      {FakePpp::Pon::Fail, "pppd: not permitted to dial", ""},
-      {FakePpp::Pon::Nothing, "時間内に回線がつながりませんでした。", "1|isp\n"},
+      {FakePpp::Pon::Fail, "pppd: not permitted to dial", "", 600000},
+      {FakePpp::Pon::Nothing, "時間内に回線がつながりませんでした。", "1|isp\n", 300},
   };
-  platform::DialUpTimeouts().connectMs = 300;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
+    platform::DialUpTimeouts().connectMs = c.connectMs;
     ppp_.SetPon(c.pon);
     std::filesystem::remove(ppp_.Path("poff.log"));
     const int result = Connect([&](TFormPhonebook& d) {
