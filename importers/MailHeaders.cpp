@@ -134,17 +134,21 @@ void ReducePart(const MailLineViews& mail, std::size_t begin, std::size_t end, i
   const std::vector<std::string> header = UnfoldedCopy(lines, begin, h);
   enum class Type { None, Plain, Html, Multi } type = Type::None;
   std::string encoding, joined;
+  bool typed = false;
   for (const std::string& line : header) {
     joined += line;
     joined += "\r\n";
     const std::string lower = platform::SjisToLowerAscii(line);
     if (lower.find("content-type:") != std::string::npos) {
+      typed = true;
       if (lower.find("text/plain") != std::string::npos) type = Type::Plain;
       else if (lower.find("text/html") != std::string::npos) type = Type::Html;
       else if (lower.find("multipart/") != std::string::npos) type = Type::Multi;
     }
     if (HeaderStartsWith(line, "Content-Transfer-Encoding:")) encoding = lower.substr(26);
   }
+  // A part that names no type is plain text, as MIME has it.
+  if (!typed) type = Type::Plain;
   const std::size_t bodyBegin = h < end ? h + 1 : end;
   if (type == Type::Multi) {
     const std::string inner = MultipartBoundary(header);

@@ -12,7 +12,8 @@
 #include "platform/StringList.h"
 
 // Reduces the mail in App().editStrList (its header unfolded) to the text of
-// its text parts: plain parts as they stand, HTML parts turned into text, each
+// its text parts: plain parts (and parts that name no type, which MIME takes
+// for plain text) as they stand, HTML parts turned into text, each
 // decoded from base64 or quoted-printable and converted to Shift_JIS by its
 // own charset; parts that are multipart themselves are reduced the same way
 // (a few levels deep). The boundary is the quoted value of the first

@@ -172,6 +172,11 @@ MailText MakeMailText(const MailLineViews& src, std::size_t begin, std::size_t e
   if (top.empty()) {
     m.text = std::move(text);
   } else {
+    // The header lines stand apart from the text by an empty line, as in a
+    // single-part plain mail (where it stays from the header block): the
+    // parts of a multipart mail and a page turned into text begin without
+    // it, and joining broken lines would glue their first line onto the subject.
+    if (!text.empty() && text.compare(0, 2, "\r\n") != 0) top += "\r\n";
     top.reserve(top.size() + text.size());
     m.text = std::move(top.append(text));
   }

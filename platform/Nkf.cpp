@@ -571,9 +571,39 @@ bool CharsetCode(std::string_view name, Code& code, bool& jis) {
 }
 
 
+// The next "?=" and the next byte that no Q-encoded text holds, at or after
+// a position. The words are tried from left to right, so the positions asked
+// for only grow: an answer stays good until the position passes it, and a
+// text full of word openers is read once, not once per opener.
+class WordEnds {
+ public:
+  explicit WordEnds(std::string_view text) : text_(text) {}
+  std::size_t Close(std::size_t from) { return Next(from, close_, [this](std::size_t at) { return text_.find("?=", at); }); }
+  std::size_t NotQ(std::size_t from) {
+    return Next(from, notQ_, [this](std::size_t at) {
+      for (; at < text_.size(); ++at)
+        if (text_[at] <= ' ' || static_cast<unsigned char>(text_[at]) >= 0x7F) return at;
+      return std::string_view::npos;
+    });
+  }
+
+ private:
+  struct Found {
+    std::size_t from = 0, at = 0;
+    bool known = false;
+  };
+  template <class Search>
+  std::size_t Next(std::size_t from, Found& f, Search&& search) {
+    if (!f.known || from < f.from || (f.at != std::string_view::npos && from > f.at)) f = {from, search(from), true};
+    return f.at;
+  }
+  std::string_view text_;
+  Found close_, notQ_;
+};
+
 // Parses an encoded-word at text[i] ("=?" already seen there). On success
 // fills seg and returns the word's length; 0 when it is no valid word.
-std::size_t ParseWord(std::string_view text, std::size_t i, Segment& seg) {
+std::size_t ParseWord(std::string_view text, std::size_t i, Segment& seg, WordEnds& ends) {
   std::size_t p = i + 2;
   std::size_t q = text.find('?', p);
   if (q == std::string_view::npos || q == p || q - p > 40) return 0;
@@ -584,7 +614,7 @@ std::size_t ParseWord(std::string_view text, std::size_t i, Segment& seg) {
   char enc = Lower(text[q + 1]);
   if (enc != 'b' && enc != 'q') return 0;
   std::size_t start = q + 3;
-  std::size_t end = text.find("?=", start);
+  std::size_t end = ends.Close(start);
   if (end == std::string_view::npos) return 0;
   std::string_view body = text.substr(start, end - start);
   Code code;
@@ -610,9 +640,9 @@ std::size_t ParseWord(std::string_view text, std::size_t i, Segment& seg) {
       }
     }
   } else {
+    if (const std::size_t bad = ends.NotQ(start); bad != std::string_view::npos && bad < end) return 0;
     for (std::size_t k = 0; k < body.size(); ++k) {
       char c = body[k];
-      if (c <= ' ' || static_cast<unsigned char>(c) >= 0x7F) return 0;
       if (c == '_') {
         out.push_back(' ');
       } else if (c == '=' && k + 2 < body.size() && HexDigitValue(body[k + 1]) >= 0 &&
@@ -638,9 +668,10 @@ std::vector<Segment> Split(std::string_view text) {
   std::size_t from = 0;  // start of pending plain text
   std::size_t i = text.find("=?");
   bool lastWasWord = false;
+  WordEnds ends(text);
   while (i != std::string_view::npos) {
     Segment seg;
-    std::size_t len = ParseWord(text, i, seg);
+    std::size_t len = ParseWord(text, i, seg, ends);
     if (!len) {
       i = text.find("=?", i + 1);
       continue;

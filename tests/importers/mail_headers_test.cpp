@@ -216,3 +216,30 @@ TEST(Multipart, DeepNestingStopsAndNeverRecursesWithoutBound) {
 }
 
 }  // namespace
+
+namespace {
+
+// A part that declares no type is plain text, as MIME has it: its text stays,
+// decoded by its own transfer encoding; a part that declares another type
+// still adds nothing.
+TEST(Multipart, PartWithoutContentTypeIsPlainText) {
+  const struct {
+    const char* name;
+    std::string part;  // between the boundary lines
+    std::vector<std::string> want;
+  } cases[] = {
+      {"no header at all", "\r\none\r\n", {"one"}},
+      {"only a transfer encoding", "Content-Transfer-Encoding: base64\r\n\r\n" + Base64("two\r\n") + "\r\n", {"two"}},
+      {"a disposition", "Content-Disposition: inline\r\n\r\nthree\r\n", {"three"}},
+      {"another type", "Content-Type: image/png\r\n\r\nfour\r\n", {}},
+  };
+  for (const auto& c : cases) {
+    bool rebuilt = false;
+    EXPECT_EQ(Reduce("Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n" + c.part + "--b--\r\n", &rebuilt),
+              c.want)
+        << c.name;
+    EXPECT_TRUE(rebuilt) << c.name;
+  }
+}
+
+}  // namespace

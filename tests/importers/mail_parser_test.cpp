@@ -220,3 +220,37 @@ TEST(MailParser, WithoutMarkers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chosen header lines stand apart from the text by one empty line, as in
+// a single-part plain mail, whatever shape the body has: a formatter that
+// joins broken lines would otherwise glue the first text line onto the subject.
+TEST(MailParser, HeaderLinesAndTextStandApartInEveryShape) {
+  struct Case {
+    const char* name;
+    std::string headerAndBody;  // after the Subject line
+    std::string text;           // what follows "Subject: s\r\n"
+  };
+  const std::string html = "Content-Type: text/html; charset=shift_jis\r\n";
+  const Case cases[] = {
+      {"plain", "Content-Type: text/plain; charset=shift_jis\r\n\r\n" + J("本文") + "\r\n", "\r\n" + J("本文") + "\r\n"},
+      {"multipart", "Content-Type: multipart/alternative; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n" +
+                        J("本文") + "\r\n--b\r\n" + html + "\r\n<p>x</p>\r\n--b--\r\n",
+       "\r\n" + J("本文") + "\r\n\r\nx\r\n"},
+      {"multipart starting with an empty line",
+       "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n\r\nx\r\n--b--\r\n",
+       "\r\nx\r\n"},
+      {"html", html + "\r\n<html><body>" + J("本文") + "</body></html>\r\n", "\r\n" + J("本文") + "\r\n"},
+  };
+  for (const Case& k : cases) {
+    MailParserFixture fx;
+    mailEndMarker = ".";
+    EXPECT_EQ(Parse(0, "Date: Mon, 1 Dec 2026 10:00:00\r\nSubject: s\r\n" + k.headerAndBody + ".\r\n"), 1) << k.name;
+    ASSERT_EQ(fx.installs.size(), 1u) << k.name;
+    EXPECT_EQ(fx.installs[0].text, "Date: Mon, 1 Dec 2026 10:00:00\r\n\r\nSubject: s\r\n" + k.text)
+        << k.name << ": " << platform::SjisToUtf8(fx.installs[0].text);
+  }
+}
+
+}  // namespace

@@ -166,3 +166,28 @@ TEST(NkfConvert, UnicodeTableMatchesInstalledNkf) {
     b = eb + 1;
   }
 }
+
+// Word openers that lead to no word are passed over as text, whatever follows
+// them; a word after them is still read. A text full of such openers (a page
+// or mail of hostile bytes) is read in one pass: were each opener to search
+// the rest of the text again, the large cases would not end in reasonable time.
+TEST(NkfConvert, FailedWordOpenersStayTextAndCostOnePass) {
+  const std::string te = "=?UTF-8?B?44OG?=";  // テ
+  const struct {
+    std::string in, want;
+  } cases[] = {
+      {"=?utf-8?B?x" + te, "=?utf-8?B?x" + J("テ")},
+      {"=?utf-8?Q?a=?utf-8?Q?b\x80?=" + te, "=?utf-8?Q?a=?utf-8?Q?b?=" + J("テ")},
+      {"=?utf-8?Q?a =?utf-8?Q?=E3=83=86?=", "=?utf-8?Q?a " + J("テ")},
+      {"=?utf-8?Q?a=?utf-8?Q?=E3=83=86?=", "a=?utf-8?QE3=83=86?="},
+      {"=?x?B?AA=?=" + te + "?=", "=?x?B?AA=?=" + J("テ") + "?="},
+      {te + "=?utf-8?B?" + te, J("テ") + "=?utf-8?B?" + J("テ")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Convert(c.in, "-sm"), c.want) << c.in;
+
+  std::string openers, qOpeners;
+  for (int i = 0; i < 200000; ++i) openers += "=?utf-8?B?x";
+  for (int i = 0; i < 200000; ++i) qOpeners += "=?utf-8?Q?a";
+  EXPECT_EQ(Convert(openers + te, "-sm"), openers + J("テ"));
+  EXPECT_EQ(Convert(qOpeners + "\x80?=", "-sm"), qOpeners + "?=");
+}
