@@ -637,6 +637,23 @@ TitleRecord TForm2::RecordFromControls() {
   return r;
 }
 
+// A title whose name gives the file name of another title's tag rules (the
+// same name, or one that differs only in characters a file name leaves out)
+// and that brings no rows of its own leaves that title's rules as they are:
+// an empty grid would otherwise remove them.
+bool TForm2::RulesOfAnotherTitle(const std::string& name, int selected, const std::vector<TagRule>& rows) const {
+  for (const TagRule& row : rows)
+    if (!DeleteTabCrLf(row.from).empty()) return false;
+  const std::string path = TagRuleFilePath(name);
+  const bool editing = titleDialogMode == 2 && selected >= 0 && static_cast<std::size_t>(selected) < dialogTitleList.Count();
+  if (editing && TagRuleFilePath(TitleNameOf(dialogTitleList[static_cast<std::size_t>(selected)])) == path)
+    return false;  // the title's own file
+  for (std::size_t i = 0; i < dialogTitleList.Count(); ++i)
+    if ((!editing || i != static_cast<std::size_t>(selected)) && TagRuleFilePath(TitleNameOf(dialogTitleList[i])) == path)
+      return true;
+  return false;
+}
+
 void TForm2::Button1Click() {
   AppState& a = App();
   if (ui->Edit1->text().isEmpty()) return;
@@ -666,7 +683,7 @@ void TForm2::Button1Click() {
     std::vector<TagRule> rows;
     for (int row = 11; row <= 50; ++row) rows.push_back({S(Cell(grid, row, 0)), S(Cell(grid, row, 1))});
     TestLogStr("fName", TagRuleFilePath(name));
-    WriteTagRuleFile(name, rows);
+    if (!RulesOfAnotherTitle(name, selected, rows)) WriteTagRuleFile(name, rows);
   }
 
   const TDateTime now = platform::Now();
