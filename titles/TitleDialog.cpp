@@ -656,7 +656,8 @@ bool TForm2::RulesOfAnotherTitle(const std::string& name, int selected, const st
 
 void TForm2::Button1Click() {
   AppState& a = App();
-  if (ui->Edit1->text().isEmpty()) return;
+  // A name of TABs or line breaks only (pasted) is no name either.
+  if (DeleteTabCrLf(S(ui->Edit1->text())).empty()) return;
 
   const std::string code = KindCodeForRegistration(ui, unknownKindCode_);
   TestLogInt("ComboBox4->ItemIndex", ui->ComboBox4->currentIndex());

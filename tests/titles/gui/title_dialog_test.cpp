@@ -143,6 +143,9 @@ TEST_F(TitleDialogTest, DuplicateNameBecomesASecondRecordAndEmptyNameRegistersNo
   Script([](TForm2& f) {
     Btn(f, "Button1")->click();  // empty name: nothing, no message
     EXPECT_EQ(StatusText(f), "");
+    Ed(f, "Edit1")->setText("\t\r\n");  // as pasted: no name either
+    Btn(f, "Button1")->click();
+    EXPECT_EQ(StatusText(f), "");
     Ed(f, "Edit1")->setText("News");
     Btn(f, "Button4")->click();  // closing registers the shown title
   });
