@@ -478,7 +478,9 @@ bool SaveSettings() {
   if (GeometrySource()) GeometrySource()();
   std::string text = ComposeSettingsText();
   a.settingsLineList.SetText(text);
-  bool ok = (!a.settingsFileDamaged || KeepDamagedSettingsFile(path)) && platform::WriteFileAtomic(path, text, 0600);
+  // A damaged file is not written over before its copy is kept.
+  bool ok = !a.settingsFileDamaged || KeepDamagedSettingsFile(path);
+  ok = ok && platform::WriteFileAtomic(path, text, 0600);
   // The file holds account passwords: only its owner may read it, also when
   // an older copy was readable by others.
   if (ok) ::chmod(path.c_str(), 0600);

@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <cstdint>
 #include <filesystem>
 
 #include "core/AppState.h"
@@ -645,12 +646,11 @@ bool TForm2::RulesOfAnotherTitle(const std::string& name, int selected, const st
   for (const TagRule& row : rows)
     if (!DeleteTabCrLf(row.from).empty()) return false;
   const std::string path = TagRuleFilePath(name);
-  const bool editing = titleDialogMode == 2 && selected >= 0 && static_cast<std::size_t>(selected) < dialogTitleList.Count();
-  if (editing && TagRuleFilePath(TitleNameOf(dialogTitleList[static_cast<std::size_t>(selected)])) == path)
-    return false;  // the title's own file
+  auto pathOf = [this](std::size_t i) { return TagRuleFilePath(TitleNameOf(dialogTitleList[i])); };
+  const std::size_t own = titleDialogMode == 2 && selected >= 0 ? static_cast<std::size_t>(selected) : SIZE_MAX;
+  if (own < dialogTitleList.Count() && pathOf(own) == path) return false;  // the title's own file
   for (std::size_t i = 0; i < dialogTitleList.Count(); ++i)
-    if ((!editing || i != static_cast<std::size_t>(selected)) && TagRuleFilePath(TitleNameOf(dialogTitleList[i])) == path)
-      return true;
+    if (i != own && pathOf(i) == path) return true;
   return false;
 }
 
