@@ -445,21 +445,27 @@ std::string ComposeSettingsText() {
 }
 
 // The first write over a settings file that did not load cleanly keeps the
-// file as it was, once, as "<name>.broken" beside it, and says so.
-static void KeepDamagedSettingsFile(const std::string& path) {
+// file as it was, once, as "<name>.broken" beside it, and says so. False when
+// the copy cannot be made (a full disk): the file must then not be written
+// over, and a later write tries again.
+static bool KeepDamagedSettingsFile(const std::string& path) {
   AppState& a = App();
-  a.settingsFileDamaged = false;
   const auto old = platform::ReadWholeFile(path);
-  if (!old) return;
+  if (!old) {
+    a.settingsFileDamaged = false;  // gone meanwhile: nothing to keep
+    return true;
+  }
   const std::string broken = path + ".broken";
   const std::string name = platform::Utf8ToSjis(BaseName(path));
   if (platform::WriteFileAtomic(broken, *old, 0600)) {
     ::chmod(broken.c_str(), 0600);
+    a.settingsFileDamaged = false;
     ShowStatus(J("設定ファイル ") + name + J(" は正しく読み込めなかったため、元の内容を ") + name +
                J(".broken に残しました。"));
-  } else {
-    ShowStatus(J("設定ファイル ") + name + J(" の元の内容を ") + name + J(".broken に残せませんでした。"));
+    return true;
   }
+  ShowStatus(J("設定ファイル ") + name + J(" の元の内容を ") + name + J(".broken に残せませんでした。"));
+  return false;
 }
 
 bool SaveSettings() {
@@ -471,9 +477,10 @@ bool SaveSettings() {
   // settings file is read.
   if (GeometrySource()) GeometrySource()();
   std::string text = ComposeSettingsText();
-  if (a.settingsFileDamaged) KeepDamagedSettingsFile(path);
   a.settingsLineList.SetText(text);
-  bool ok = platform::WriteFileAtomic(path, text, 0600);
+  // A damaged file is not written over before its copy is kept.
+  bool ok = !a.settingsFileDamaged || KeepDamagedSettingsFile(path);
+  ok = ok && platform::WriteFileAtomic(path, text, 0600);
   // The file holds account passwords: only its owner may read it, also when
   // an older copy was readable by others.
   if (ok) ::chmod(path.c_str(), 0600);

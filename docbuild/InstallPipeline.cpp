@@ -401,9 +401,19 @@ int InstallDocument(int installMode) {
   TestLogStr("copyTxtPath", platform::Utf8ToSjis(p.copyTxtPath));
   paths = p;
 
-  // 17. Store the formatted text.
+  // 17. Store the formatted text. A text that cannot be stored (a full or
+  // read-only disk) makes no document: the editor gets back what it held and
+  // no row is listed, as for a .pdb that cannot be made.
   if (!p.copyTxtPath.empty()) SaveEditorText(p.copyTxtPath);
-  if (!p.txtPath.empty()) SaveEditorText(p.txtPath);
+  if (!p.txtPath.empty() && !SaveEditorText(p.txtPath)) {
+    const std::string failed = installFileName1 + J(".txtを保存できませんでした。");
+    ShowStatus(failed);
+    ReportFailure(failed, platform::Utf8ToSjis(p.txtPath) + J("に書き込めません。"),
+                  platform::Utf8ToSjis(p.txtPath), J("エラー"));
+    SetEditorText(std::move(textBefore));
+    paths = StorePaths{};
+    return finish();
+  }
   if (mode == 3 && Item(a.MailOption, 12) == "1") a.mailLogList.Add(EditorText());
 
   // 18. Format only.

@@ -7,6 +7,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/UiConventions.h"
+#include "titles/TitleRecord.h"
 #include "ui_AccountsDialog.h"
 
 TForm5* Form5 = nullptr;
@@ -124,6 +125,12 @@ void TForm5::Button1Click() {
     f.user = S(ui_->Edit24->text());
     f.password = S(ui_->Edit25->text());
     f.alwaysUse = ui_->CheckBox27->isChecked();
+    // An account without a name is not kept when the dialog closes: it is
+    // not registered, rather than reported as registered and lost.
+    if (DeleteTabCrLf(f.name).empty()) {
+      platform::MsgBox(J("ｱｶｳﾝﾄ名がありません。"), J("確認"), platform::MB_OK);
+      return;
+    }
     if (accounts_.Register(f) == AccountEditor::RegisterResult::Duplicate) {
       platform::MsgBox(J("ｱｶｳﾝﾄが重複しています。"), J("重複確認"), platform::MB_OK);
       return;

@@ -25,9 +25,12 @@ struct Items {
 class Composer {
  public:
   explicit Composer(bool finalTab) : finalTab_(finalTab) {}
+  // A TAB or line break typed or pasted into a box would split the item and
+  // shift every item after it: it is left out.
   Composer& Text(const std::string& item) {
     if (!finalTab_ && !first_) out_ += '\t';
-    out_ += item;
+    for (char ch : item)
+      if (ch != '\t' && ch != '\r' && ch != '\n') out_ += ch;
     if (finalTab_) out_ += '\t';
     first_ = false;
     return *this;

@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <cstdint>
 #include <filesystem>
 
 #include "core/AppState.h"
@@ -637,9 +638,26 @@ TitleRecord TForm2::RecordFromControls() {
   return r;
 }
 
+// A title whose name gives the file name of another title's tag rules (the
+// same name, or one that differs only in characters a file name leaves out)
+// and that brings no rows of its own leaves that title's rules as they are:
+// an empty grid would otherwise remove them.
+bool TForm2::RulesOfAnotherTitle(const std::string& name, int selected, const std::vector<TagRule>& rows) const {
+  for (const TagRule& row : rows)
+    if (!DeleteTabCrLf(row.from).empty()) return false;
+  const std::string path = TagRuleFilePath(name);
+  auto pathOf = [this](std::size_t i) { return TagRuleFilePath(TitleNameOf(dialogTitleList[i])); };
+  const std::size_t own = titleDialogMode == 2 && selected >= 0 ? static_cast<std::size_t>(selected) : SIZE_MAX;
+  if (own < dialogTitleList.Count() && pathOf(own) == path) return false;  // the title's own file
+  for (std::size_t i = 0; i < dialogTitleList.Count(); ++i)
+    if (i != own && pathOf(i) == path) return true;
+  return false;
+}
+
 void TForm2::Button1Click() {
   AppState& a = App();
-  if (ui->Edit1->text().isEmpty()) return;
+  // A name of TABs or line breaks only (pasted) is no name either.
+  if (DeleteTabCrLf(S(ui->Edit1->text())).empty()) return;
 
   const std::string code = KindCodeForRegistration(ui, unknownKindCode_);
   TestLogInt("ComboBox4->ItemIndex", ui->ComboBox4->currentIndex());
@@ -666,7 +684,7 @@ void TForm2::Button1Click() {
     std::vector<TagRule> rows;
     for (int row = 11; row <= 50; ++row) rows.push_back({S(Cell(grid, row, 0)), S(Cell(grid, row, 1))});
     TestLogStr("fName", TagRuleFilePath(name));
-    WriteTagRuleFile(name, rows);
+    if (!RulesOfAnotherTitle(name, selected, rows)) WriteTagRuleFile(name, rows);
   }
 
   const TDateTime now = platform::Now();

@@ -60,6 +60,9 @@ class TForm2 : public QDialog {
   static std::string DeleteTabCrLf(const std::string& text);
   // The record the registration would store now (field 57 left empty).
   TitleRecord RecordFromControls();
+  // True when the tag-rule file of name belongs to another title of the list
+  // and rows holds no rule: the registration then leaves the file alone.
+  bool RulesOfAnotherTitle(const std::string& name, int selected, const std::vector<TagRule>& rows) const;
 
   // ---- title choice ----
   void ComboBox2Change();

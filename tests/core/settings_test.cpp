@@ -317,6 +317,36 @@ TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(e.path().filename(), "Folivant.ini");  // no temporary file left
 }
 
+// A damaged file whose copy cannot be kept (a nearly full disk: the copy is
+// larger than the new settings) is not written over; the next write, with
+// room again, keeps the copy and then writes.
+TEST_F(SettingsTest, ADamagedFileThatCannotBeKeptIsNotWrittenOver) {
+  std::string damaged = "Mailer=kept\r\n";
+  for (int i = 0; i < 16384; ++i) damaged += static_cast<char>((i * 7919) & 0xFF);
+  LoadText(damaged);
+  App().Mailer = "changed";
+
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 8192;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  dialogs.ExpectMessage("を保存できません");
+  const bool ok = SaveSettings();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(ReadFile(ini()), damaged);
+  EXPECT_FALSE(std::filesystem::exists(ini() + ".broken"));
+  EXPECT_NE(StatusText().find(J(".broken に残せませんでした")), std::string::npos) << StatusText();
+
+  ASSERT_TRUE(SaveSettings());
+  EXPECT_EQ(ReadFile(ini() + ".broken"), damaged);
+  EXPECT_NE(ReadFile(ini()).find("Mailer=changed\r\n"), std::string::npos);
+}
+
 TEST_F(SettingsTest, TitleKindsAndBuiltInTitles) {
   const auto& kinds = App().titleKindList;
   ASSERT_EQ(kinds.Count(), 23u);

@@ -149,6 +149,9 @@ TEST(InstallDocument, InAnAutomaticRunFailuresAreLoggedWithoutAMessage) {
        "Memo.pdbを作成できませんでした。"},
       {"a bad number in the title", [](InstallFixture&) { App().SeikeiList[0] = MakeTitle("Memo", {{22, "abc"}}); },
        "'abc' is not a valid integer value"},
+      {"the text cannot be stored",
+       [](InstallFixture& fx) { fs::create_directories(fx.Path("TaroU/Memo.txt")); },
+       "Memo.txtを保存できませんでした。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -339,6 +342,27 @@ TEST(InstallDocument, ANameBeginningWithADotGivesVisibleFiles) {
   ASSERT_EQ(App().docNameList.Count(), 1u);
   ScanPdbOutputs();
   EXPECT_TRUE(ListHasDocFile(App().pdbFileList.Lines(), App().docNameList[0], ".pdb"));
+}
+
+// A formatted text that cannot be stored (a full or read-only disk) makes no
+// document in any mode: it is said, the editor keeps what it held and no row
+// is listed for a file that is not there.
+TEST(InstallDocument, ATextThatCannotBeStoredIsReportedAndListsNothing) {
+  for (const char* mode : {"0", "1", "2"}) {
+    SCOPED_TRACE(mode);
+    InstallFixture fx(mode);
+    const std::string txt = fx.Path(App().currentUserDir + "/Memo.txt");
+    fs::create_directories(txt);  // a folder takes the text's place
+    SetEditorText("Body\r\n");
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Memo.txtを保存できませんでした。");
+    EXPECT_EQ(InstallDocument(0), 0);
+    EXPECT_EQ(StatusText(), J("Memo.txtを保存できませんでした。"));
+    EXPECT_EQ(EditorText(), "Body\r\n");
+    EXPECT_TRUE(StandInDocListRows().empty());
+    EXPECT_TRUE(App().docNameList.Empty());
+    EXPECT_FALSE(fs::exists(fx.PdbPath("Memo")));
+  }
 }
 
 // A build whose .pdb cannot be written keeps what the editor held and lists nothing.

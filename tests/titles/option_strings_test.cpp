@@ -113,6 +113,20 @@ TEST(OptionStrings, DialogRules) {
   EXPECT_TRUE(back.ipodTransfer);
   EXPECT_FALSE(back.pdfTransfer);
 
+  // A TAB or line break pasted into a folder or name box is left out: the
+  // items after it stay where they are.
+  fc = FileCopyOptions::Read(s);
+  fc.pocketPcDir = "X\tY\r\nZ";
+  fc.pocketPcJpgDir = "\\Pics";
+  back = FileCopyOptions::Read(fc.Compose());
+  EXPECT_EQ(back.pocketPcDir, "XYZ");
+  EXPECT_EQ(back.pocketPcJpgDir, "\\Pics");
+  EXPECT_TRUE(back.ipodTransfer);
+  EXPECT_EQ(back.ipodDir, "/ipod");
+  MyMailerOptions named = MyMailerOptions::Read("");
+  named.name = "My\tMailer";
+  EXPECT_EQ(MyMailerOptions::Read(named.Compose()).extension, "mbx");
+
   // Date filters: the second radio button wins when both items are "1".
   EXPECT_EQ(LogOptions::Read(LogSource::Forum, "1\t1\t240\t0\t0\t").Compose(), "0\t1\t240\t0\t0\t");
   EXPECT_EQ(MailOptions::Read("0\t0\t0\t1\t1\t").filter, DateFilter::LastHours);

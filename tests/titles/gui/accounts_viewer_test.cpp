@@ -224,6 +224,30 @@ TEST_F(AccountsDialog, WithNoAccountTheFieldsAreEmptyAndRegisteringAppends) {
   EXPECT_EQ(Item(App().mailAccountList[0], 1), "Z");
 }
 
+// An account whose name box is empty (a new one, or one whose name was
+// cleared) is refused with a message: it would be dropped at close after
+// being reported as registered.
+TEST_F(AccountsDialog, AnEmptyNameIsRefusedAndNothingIsLost) {
+  TForm5 f;
+  f.ShowOnlyTab(true);
+  f.show();
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("ｱｶｳﾝﾄ名がありません。");
+    W<QComboBox>(f, "ComboBox1")->setEditText("\t");  // a TAB, as pasted
+    Click(f, "Button1");
+    Click(f, "Button6");
+    Ed(f, "Edit22")->setText("pop.c");
+    d.ExpectMessage("ｱｶｳﾝﾄ名がありません。");
+    Click(f, "Button1");
+  }
+  EXPECT_EQ(W<QStatusBar>(f, "StatusBar1")->currentMessage(), "");
+  f.close();
+  ASSERT_EQ(App().mailAccountList.Count(), 2u);
+  EXPECT_EQ(Item(App().mailAccountList[0], 1), "A");
+  EXPECT_EQ(Item(App().mailAccountList[0], 2), "pop.a");
+}
+
 // ---- TForm8 over the title dialog ----
 
 class PreFormatViewer : public GuiTest {

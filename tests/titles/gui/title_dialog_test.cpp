@@ -143,6 +143,9 @@ TEST_F(TitleDialogTest, DuplicateNameBecomesASecondRecordAndEmptyNameRegistersNo
   Script([](TForm2& f) {
     Btn(f, "Button1")->click();  // empty name: nothing, no message
     EXPECT_EQ(StatusText(f), "");
+    Ed(f, "Edit1")->setText("\t\r\n");  // as pasted: no name either
+    Btn(f, "Button1")->click();
+    EXPECT_EQ(StatusText(f), "");
     Ed(f, "Edit1")->setText("News");
     Btn(f, "Button4")->click();  // closing registers the shown title
   });
@@ -150,6 +153,47 @@ TEST_F(TitleDialogTest, DuplicateNameBecomesASecondRecordAndEmptyNameRegistersNo
   ASSERT_EQ(App().SeikeiList.Count(), 2u);
   EXPECT_EQ(TitleNameOf(App().SeikeiList[0]), "News");
   EXPECT_EQ(TitleNameOf(App().SeikeiList[1]), "News");
+}
+
+// A title registered under the name of another one (or a name that gives the
+// same file name) with no rules of its own leaves the other title's
+// tag-rule file as it is; the title's own rules still go to its file.
+TEST_F(TitleDialogTest, ANameOfAnotherTitleLeavesThatTitlesRuleFile) {
+  const std::string rules = "<t11>\tx11\r\n";
+  for (const char* name : {"News", "Ne/ws"}) {
+    SCOPED_TRACE(name);
+    App().SeikeiList.Clear();
+    App().SeikeiList.Add(Record("News", "1"));
+    App().SeikeiList.Add(Record("Other", "1"));
+    testing_support::WriteFile(TagRuleFilePath("News"), rules);
+    Script([name](TForm2& f) {
+      Ed(f, "Edit1")->setText(name);
+      Btn(f, "Button1")->click();
+      Btn(f, "Button4")->click();
+    });
+    OpenNewTitleDialog();
+    ASSERT_EQ(App().SeikeiList.Count(), 3u);
+    EXPECT_EQ(testing_support::ReadFile(TagRuleFilePath("News")), rules);
+    // Renaming another title to it keeps the file too.
+    Script([name](TForm2& f) {
+      Pick(f, "ComboBox2", 1);
+      Ed(f, "Edit1")->setText(name);
+      Btn(f, "Button4")->click();
+    });
+    OpenEditTitleDialog();
+    EXPECT_EQ(TitleNameOf(App().SeikeiList[1]), name);
+    EXPECT_EQ(testing_support::ReadFile(TagRuleFilePath("News")), rules);
+  }
+  // The title's own file follows its grid: emptied rows remove it.
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    EXPECT_EQ(TForm2::Cell(W<QTableWidget>(f, "StringGrid1"), 11, 0), "<t11>");
+    TForm2::SetCell(W<QTableWidget>(f, "StringGrid1"), 11, 0, "");
+    Btn(f, "Button1")->click();
+    Btn(f, "Button2")->click();
+  });
+  OpenEditTitleDialog();
+  EXPECT_FALSE(platform::FileExists(TagRuleFilePath("News")));
 }
 
 TEST_F(TitleDialogTest, UnchangedTitleKeepsItsDateAndAChangeStoresANewOne) {
