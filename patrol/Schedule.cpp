@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <exception>
+#include <string_view>
 
 #include "core/AppState.h"
 #include "core/EventWait.h"
@@ -49,6 +50,31 @@ std::string TitleTime(const TitleRecord& r) {
   return r.patrolHour + ":" + r.patrolMinute;
 }
 
+// A time of day as minutes after midnight, its hour and minute read as
+// numbers of one or two digits, as typed into the time boxes ("7" is "07");
+// -1 for anything else.
+int MinuteOfDay(std::string_view hour, std::string_view minute) {
+  const auto number = [](std::string_view text, int limit) {
+    if (text.empty() || text.size() > 2) return -1;
+    int n = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9') return -1;
+      n = n * 10 + (c - '0');
+    }
+    return n < limit ? n : -1;
+  };
+  const int h = number(hour, 24), m = number(minute, 60);
+  return h < 0 || m < 0 ? -1 : h * 60 + m;
+}
+
+// True when the time "h:m" names the same minute of the day as "hh:nn".
+bool SameTime(std::string_view time, std::string_view clock) {
+  const std::size_t colon = time.find(':'), clockColon = clock.find(':');
+  if (colon == std::string_view::npos || clockColon == std::string_view::npos) return false;
+  const int minute = MinuteOfDay(time.substr(0, colon), time.substr(colon + 1));
+  return minute >= 0 && minute == MinuteOfDay(clock.substr(0, clockColon), clock.substr(clockColon + 1));
+}
+
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -84,7 +110,7 @@ void SelectTitlesForTime(const std::string& time) {
   std::string names;
   for (std::size_t i = 0; i < a.SeikeiList.Count(); ++i) {
     const TitleRecord r = TitleRecord::Parse(a.SeikeiList[i]);
-    if (TitleTime(r).empty() || TitleTime(r) != time) continue;
+    if (!SameTime(TitleTime(r), time)) continue;
     for (const auto* list : {&web, &file})
       for (const std::string& name : *list)
         if (name == r.titleName) {
@@ -172,8 +198,7 @@ void CheckDailyPatrol(TDateTime now) {
   if (nowMinute == a.LastJunkaiDate) return;
   const std::string hour = FindAnsiStrItem(a.KidouOption, '\t', 3);
   const std::string minute = FindAnsiStrItem(a.KidouOption, '\t', 4);
-  if (hour.empty() || minute.empty()) return;
-  if (platform::FormatDateTime("hh:nn", now) != hour + ":" + minute) return;
+  if (!SameTime(hour + ":" + minute, platform::FormatDateTime("hh:nn", now))) return;
   a.patrolRunMode = 1;
   const bool quit = RunAutomaticOnce();
   a.LastJunkaiDate = nowMinute;
@@ -190,7 +215,7 @@ void CheckScheduledPatrol(TDateTime now) {
   } timerBackOn;
   SetTimer3(false);
   for (std::size_t i = 0; i < a.scheduleList.Count(); ++i) {
-    if (a.scheduleList[i] != time) continue;
+    if (!SameTime(a.scheduleList[i], time)) continue;
     SelectTitlesForTime(time);
     a.patrolRunMode = 2;
     const bool quit = RunAutomaticOnce();

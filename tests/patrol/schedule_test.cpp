@@ -132,6 +132,34 @@ TEST_F(ScheduleTest, TitleTimeRunsOverItsTitles) {
   EXPECT_EQ(timerLog, "--++");  // the check and the run each switch it off and back on
 }
 
+// The time boxes take typed text: "9" and "5" are the time 09:05, shown as
+// typed; what is no time of day never runs.
+TEST_F(ScheduleTest, TimesTypedWithOneDigitRunAtTheirMinute) {
+  AppState& a = App();
+  a.SeikeiList.Add(Title("A", "9", "5"));
+  a.SeikeiList.Add(Title("B", "09", "05"));
+  a.SeikeiList.Add(Title("C", "24", "05"));
+  a.SeikeiList.Add(Title("D", "x9", "05"));
+  a.CheckedWeb = "4\tA\tB\tC\tD\t";
+  a.KidouOption = "0\t2\t\t\t";
+  BuildScheduleList();
+  EXPECT_EQ(a.scheduleStatusText, J("巡回指定時刻=") + "09:05 24:05 9:5 x9:05 ");
+  SetNow(2008, 3, 1, 9, 5, 0);
+  Timer3Timer();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0], "2:2\tA\tB\t");
+
+  a.KidouOption = "0\t1\t7\t0\t";
+  SetNow(2008, 3, 1, 7, 0, 0);
+  Timer3Timer();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].substr(0, 2), "1:");
+  a.KidouOption = "0\t1\t7\t60\t";
+  SetNow(2008, 3, 1, 8, 0, 0);
+  Timer3Timer();
+  EXPECT_EQ(runs.size(), 2u);
+}
+
 TEST_F(ScheduleTest, NoRunForEmptyItemsEmptyListsBusyOrModal) {
   AppState& a = App();
   const char* options[] = {"0\t1\t\t00\t", "0\t1\t12\t\t", "0\t3\t12\t00\t", "0\t0\t12\t00\t", "", "0\t2\t12\t00\t"};
