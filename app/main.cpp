@@ -6,8 +6,10 @@
 
 #include "app/Wiring.h"
 #include "core/MainForm.h"
+#include "core/MainHooks.h"
 #include "core/SingleInstance.h"
 #include "platform/BrowserStartup.h"
+#include "platform/EndSignals.h"
 #include "platform/Heap.h"
 #include "platform/UiConventions.h"
 
@@ -30,6 +32,9 @@ int WinMain(int argc, char* argv[]) {
   {
     TMainForm form(args);
     ConnectMainWindow(form);
+    // The session ending or a kill closes the window as its close box does,
+    // so the settings of this run are stored.
+    platform::CallOnEndSignals([] { RequestMainClose(); });
     form.show();  // runs the whole start-up
     // For the start-up benchmark: end as soon as the window is up, without
     // the shut-down of a closing window.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the program under a virtual X display in a fresh data folder, takes a
-# screenshot, closes the window through the window manager and checks that
-# the settings file was written. Needs: xvfb x11-apps imagemagick wmctrl openbox.
+# screenshot, closes the window through the window manager (and once with
+# SIGTERM) and checks that the settings file was written. Needs: xvfb x11-apps imagemagick wmctrl openbox.
 # Usage: scripts/screenshot_check.sh [binary] [screenshot.png]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -49,7 +49,9 @@ run_once() {
   # window was ready for it.
   for i in $(seq 3000); do
     kill -0 "$app" 2>/dev/null || break
-    [ $((i % 50)) -eq 1 ] && wmctrl -c Folivant
+    if [ $((i % 50)) -eq 1 ]; then
+      if [ "${1:-}" = term ]; then kill -TERM "$app"; else wmctrl -c Folivant; fi
+    fi
     sleep 0.1
   done
   if kill -0 "$app" 2>/dev/null; then echo "the window did not close" >&2; exit 1; fi
@@ -67,3 +69,8 @@ run_once
 second="$(bounds)"
 [ "$first" = "$second" ] || { echo "the window moved between two starts: $first -> $second" >&2; exit 1; }
 echo "reopened at the same place: $second"
+# Ended from outside (the session ending, a kill): it closes as through its
+# close box and stores its settings.
+rm -f "$data/Folivant.ini"
+run_once term
+echo "ended by SIGTERM; Folivant.ini written"
