@@ -476,6 +476,11 @@ void ParseNiftyMailHeader(int number, std::string_view dateLine, std::string_vie
   platform::StringList& log = App().mailLogList;
   log.Add("");
   log.Add(num + "    INET GATE        " + sender + platform::FormatDateTime("yyyy/mm/dd hh:nn", date));
-  log.Add(J("      題名：") + SubStr(subjectLine, 10, static_cast<int>(subjectLine.size())));
+  // The subject after "Subject: "; written without the blank, its first
+  // character is kept whole rather than cut in half.
+  std::size_t from = 0;
+  while (from < subjectLine.size() && from + platform::SjisCharLen(subjectLine, from) <= 9)
+    from += platform::SjisCharLen(subjectLine, from);
+  log.Add(J("      題名：") + std::string(subjectLine.substr(from)));
   log.Add("");
 }

@@ -73,6 +73,9 @@ TEST(MailDates, NiftySummaryLines) {
   EXPECT_EQ(log[6], J("      題名：") + J("件名"));
   EXPECT_EQ(log[4], "");
   EXPECT_EQ(log[7], "");
+  // Without the blank after "Subject:" the first character stays whole.
+  ParseNiftyMailHeader(1, "Date: Mon, 14 Dec 2026 08:10:21 +0900", "From: a", "Subject:" + J("日本"));
+  EXPECT_EQ(log[10], J("      題名：") + J("日本"));
   // A cut that would split a double-byte character stops before it.
   EXPECT_EQ(CutOnCharBoundary(" " + J("山田"), 4), " " + J("山"));
 }
