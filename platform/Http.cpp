@@ -165,6 +165,7 @@ const std::string& HttpFailureReason(HttpFailure failure) {
     case HttpFailure::TooLarge: return J("ページが大きすぎます");
     case HttpFailure::BadReply: return J("サーバーの応答が正しくありません");
     case HttpFailure::BadAddress: return J("http/httpsのアドレスではありません");
+    case HttpFailure::MalformedAddress: return J("アドレスの形式が正しくありません");
     case HttpFailure::BadProxyPort: return J("Proxy設定のポート番号が正しくありません");
     case HttpFailure::Busy: return J("前の通信が終わっていません");
     case HttpFailure::Cancelled: return J("キャンセルされました");
@@ -211,7 +212,7 @@ HttpFailure HttpFailureOfCurlCode(int curlCode, long osErrno, long verifyResult)
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_UNSUPPORTED_PROTOCOL:  // an HTTP/0.9 answer; the scheme was checked before
     case CURLE_BAD_CONTENT_ENCODING: return HttpFailure::BadReply;
-    case CURLE_URL_MALFORMAT: return HttpFailure::BadAddress;
+    case CURLE_URL_MALFORMAT: return HttpFailure::MalformedAddress;
     default: return HttpFailure::Other;
   }
 }

@@ -30,6 +30,7 @@ enum class HttpFailure {
   TooLarge,          // the body is larger than the limit
   BadReply,          // the answer is no HTTP response
   BadAddress,        // not an http or https address
+  MalformedAddress,  // an http or https address that cannot be read (no host, a bad port)
   BadProxyPort,      // the proxy port is outside 1..65535
   Busy,              // another request is still waiting
   Cancelled,         // the client's cancel flag was set while the request waited

@@ -147,6 +147,10 @@ TEST(HttpClient, EveryTransportFailureStartsWithItsJapaneseReason) {
       {"nothing received", nothing.Url(), HttpFailure::CutOff, true},
       {"stalled", stall.Url(), HttpFailure::TimedOut, false},
       {"no HTTP reply", garbage.Url(), HttpFailure::BadReply, true},
+      {"no host", "http://", HttpFailure::MalformedAddress, true},
+      {"port out of range", "http://127.0.0.1:99999/", HttpFailure::MalformedAddress, true},
+      {"unclosed bracket", "http://[zz/", HttpFailure::MalformedAddress, true},
+      {"no http address", "ftp://127.0.0.1/", HttpFailure::BadAddress, false},
   };
   HttpClient c;
   Quick(c).SetCaFile(TestCertificates::Get().CaFile());
