@@ -130,11 +130,11 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
     d.frameSrcList.Clear();
     getFrameSrc(d, url);
     if (d.frameSrcList.Empty()) {
-      SavePageFile(d, pagePath, d.framePageText);
+      SavePageFile(d, pagePath, url, d.framePageText);
       continue;
     }
     a.editStrList.SetText(d.framePageText);
     AppendFramePages(d, title, 0, false);
-    SavePageFile(d, pagePath);
+    SavePageFile(d, pagePath, url);
   }
 }

@@ -157,6 +157,12 @@ void WebFetcher::LogFailure(const std::string& url, const platform::HttpResult& 
   TestLogStr(shown, response.Describe());
 }
 
+void WebFetcher::LogWriteFailure(const std::string& path, const std::string& url) {
+  const std::string text = platform::Utf8ToSjis(path) + J("に書き込めません。");
+  SetStatusBar2(text);
+  WriteErrLog(statusBar1_, text, platform::MaskUrlUserInfo(url));
+}
+
 int WebFetcher::FetchByBrowser(const std::string& url, const std::string& returnUrl,
                                const std::string& outFileName, const std::string& loginId,
                                const std::string& loginPassword) {
@@ -249,14 +255,17 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
       } else {
         std::string text = PageText(std::move(response.body));
         if (!text.empty()) {
+          if (!platform::WriteFileReplacing(outFileName, text)) {
+            // A good page that cannot be stored: the file of an earlier fetch
+            // must not stand in for it, and fetching again stores no more.
+            RemoveFile(outFileName);
+            LogWriteFailure(outFileName, url);
+            return kFetchFailed;
+          }
           fetchErrorCode = 0;
           result = kFetchDone;
-          if (platform::WriteFileReplacing(outFileName, text)) {
-            ConfirmUpdated(judgement);
-            if (page) *page = std::move(text);
-          } else {
-            TestLogStr("outFileName", "not written: " + outFileName);  // a good page, nothing stored
-          }
+          ConfirmUpdated(judgement);
+          if (page) *page = std::move(text);
         } else {
           RemoveFile(outFileName);
           fetchErrorCode = kFetchFailed;
@@ -266,6 +275,8 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
     }
     if (failed) {
       RemoveFile(outFileName);
+      // Cancel pressed during the request: no error of the server, no retry.
+      if (failure.failure == platform::HttpFailure::Cancelled) return kFetchFailed;
       if (failure.code == 500) {
         fetchErrorCode = 0;
         result = kFetchDone;

@@ -96,9 +96,10 @@ class WebFetcher {
   // Fetches url (date macros already expanded) into outFileName (an on-disk
   // path) by the title's kind code, login (the password in its stored form)
   // and web option. 0 fetched (or handed to the browser), 10 not updated,
-  // 9999 failed or cancelled (no file then). When page is given, it gets the
-  // text written to outFileName on the plain route, so that the caller need
-  // not read the file back; it is emptied on every other way out.
+  // 9999 failed, cancelled or not writable (no file then). When page is
+  // given, it gets the text written to outFileName on the plain route, so
+  // that the caller need not read the file back; it is emptied on every
+  // other way out.
   int FetchHttpUrl(const std::string& WebKubun, const std::string& url,
                    const std::string& loginPassword, const std::string& loginId,
                    const std::string& outFileName, const std::string& webOption,
@@ -123,6 +124,9 @@ class WebFetcher {
   void ShowRetry(int attempts);
   // The two error-log records of a failed request.
   void LogFailure(const std::string& url, const platform::HttpResult& response);
+  // A page of url that could not be written to path (on-disk): the lower
+  // status line says so, and the error log records it.
+  void LogWriteFailure(const std::string& path, const std::string& url);
 
  private:
   void ShowFetchStatus();

@@ -147,13 +147,13 @@ void RecordPageFile(PatrolState& dialog, const std::string& path) {
   if (dialog.fetchedPageFiles.IndexOf(path) < 0) dialog.fetchedPageFiles.Add(path);
 }
 
-bool SavePageFile(PatrolState& dialog, const std::string& path) {
-  return SavePageFile(dialog, path, App().editStrList.Text());
+bool SavePageFile(PatrolState& dialog, const std::string& path, const std::string& address) {
+  return SavePageFile(dialog, path, address, App().editStrList.Text());
 }
 
-bool SavePageFile(PatrolState& dialog, const std::string& path, std::string_view text) {
+bool SavePageFile(PatrolState& dialog, const std::string& path, const std::string& address, std::string_view text) {
   if (!platform::WriteFileReplacing(path, text)) {
-    TestLogStr("not written", path);
+    dialog.fetcher.LogWriteFailure(path, address);
     return false;
   }
   RecordPageFile(dialog, path);
@@ -234,7 +234,7 @@ bool FetchTitlePage(PatrolState& dialog, const TitleFetch& title, const std::str
   dialog.frameSrcList.Clear();
   getFrameSrc(dialog, address);
   AppendFramePages(dialog, title, 2, true);
-  return SavePageFile(dialog, pagePath);
+  return SavePageFile(dialog, pagePath, address);
 }
 
 // The request for the first-level link collector of row i.
@@ -328,6 +328,8 @@ bool PatrolWeb(PatrolState& dialog, bool offline) {
     return result;
   };
   dialog.linkPageTextList.Clear();
+  // Cancel ends a request that is waiting, not only the loops between requests.
+  f.HTTP2.SetCancelFlag(&patrolCancelled);
   if (!ApplyProxySet(f.HTTP2, App().ProxySet)) {
     const std::string& message = J("Proxy設定のポート番号が正しくありません。");
     f.SetStatusBar1(J("接続終了"));

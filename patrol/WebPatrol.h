@@ -55,12 +55,13 @@ void ShowFetchFailure(PatrolState& dialog, const std::string& address);
 // kMaxFramesPerPage) and appends each to App().editStrList; withRule adds
 // the dotted line and "<P><P>" after each. htmlMode is HtmlToText's mode.
 void AppendFramePages(PatrolState& dialog, const TitleFetch& title, int htmlMode, bool withRule);
-// Writes App().editStrList as the page file path and records it among the
-// run's fetched pages; false (nothing recorded) when it cannot be written.
-bool SavePageFile(PatrolState& dialog, const std::string& path);
+// Writes App().editStrList as the page file path of the page at address and
+// records it among the run's fetched pages; false (nothing recorded, the
+// failure shown and logged) when it cannot be written.
+bool SavePageFile(PatrolState& dialog, const std::string& path, const std::string& address);
 // The same with the text of App().editStrList already at hand (its lines,
 // each ended by CR LF).
-bool SavePageFile(PatrolState& dialog, const std::string& path, std::string_view text);
+bool SavePageFile(PatrolState& dialog, const std::string& path, const std::string& address, std::string_view text);
 // Records a page file found offline.
 void RecordPageFile(PatrolState& dialog, const std::string& path);
 

@@ -1,6 +1,7 @@
 #include "platform/Http.h"
 
 #include <curl/curl.h>
+#include <zlib.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -44,7 +45,53 @@ struct Exchange : CurlBody {
   int code = 0;
   bool hasLastModified = false;
   std::int64_t lastModified = 0;
+  std::string contentEncoding;  // the Content-Encoding value, trimmed, in lower case
 };
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The body of a response sent gzip- or deflate-encoded, though none was asked
+// for, inflated in place up to cap bytes. False when it is no whole stream of
+// that kind; tooLarge when the page would pass cap.
+bool InflateBody(std::string& body, bool gzip, std::size_t cap, bool& tooLarge) {
+  const auto* in = reinterpret_cast<const unsigned char*>(body.data());
+  // "deflate" is meant as a zlib stream; some servers send the bare deflate data.
+  const bool zlibHeader = body.size() >= 2 && (in[0] & 0x0F) == 8 && ((in[0] << 8) | in[1]) % 31 == 0;
+  z_stream z{};
+  if (inflateInit2(&z, gzip ? 15 + 16 : zlibHeader ? 15 : -15) != Z_OK) return false;
+  std::string out;
+  char buffer[64 * 1024];
+  z.next_in = const_cast<Bytef*>(in);
+  z.avail_in = static_cast<uInt>(body.size());
+  bool whole = false;
+  for (;;) {
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    const std::size_t got = sizeof buffer - z.avail_out;
+    if (out.size() + got > cap) {
+      tooLarge = true;
+      break;
+    }
+    out.append(buffer, got);
+    if (rc == Z_STREAM_END) {
+      // A gzip body may hold further members, one after another.
+      if (gzip && z.avail_in >= 2 && z.next_in[0] == 0x1F && z.next_in[1] == 0x8B && inflateReset(&z) == Z_OK)
+        continue;
+      whole = true;
+      break;
+    }
+    if (rc != Z_OK) break;  // broken data, or input that ends before the stream does
+  }
+  inflateEnd(&z);
+  if (!whole) return false;
+  body = std::move(out);
+  return true;
+}
 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
@@ -58,6 +105,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     ex->statusText.clear();
     ex->code = 0;
     ex->hasLastModified = false;
+    ex->contentEncoding.clear();
     const std::size_t sp = line.find(' ');
     if (sp != std::string_view::npos) {
       std::string_view rest = line.substr(sp + 1);
@@ -69,6 +117,8 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
         code = code * 10 + (rest[i] - '0');
       if (i == 3) ex->code = code;
     }
+  } else if (StartsWithNoCase(line, "content-encoding:")) {
+    ex->contentEncoding = platform::SjisToLowerAscii(Trimmed(line.substr(17)));
   } else if (StartsWithNoCase(line, "last-modified:")) {
     std::string value(line.substr(14));
     const time_t t = curl_getdate(value.c_str(), nullptr);
@@ -115,8 +165,10 @@ const std::string& HttpFailureReason(HttpFailure failure) {
     case HttpFailure::TooLarge: return J("ページが大きすぎます");
     case HttpFailure::BadReply: return J("サーバーの応答が正しくありません");
     case HttpFailure::BadAddress: return J("http/httpsのアドレスではありません");
+    case HttpFailure::MalformedAddress: return J("アドレスの形式が正しくありません");
     case HttpFailure::BadProxyPort: return J("Proxy設定のポート番号が正しくありません");
     case HttpFailure::Busy: return J("前の通信が終わっていません");
+    case HttpFailure::Cancelled: return J("キャンセルされました");
     case HttpFailure::Other: return J("通信に失敗しました");
   }
   static const std::string none;
@@ -160,7 +212,7 @@ HttpFailure HttpFailureOfCurlCode(int curlCode, long osErrno, long verifyResult)
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_UNSUPPORTED_PROTOCOL:  // an HTTP/0.9 answer; the scheme was checked before
     case CURLE_BAD_CONTENT_ENCODING: return HttpFailure::BadReply;
-    case CURLE_URL_MALFORMAT: return HttpFailure::BadAddress;
+    case CURLE_URL_MALFORMAT: return HttpFailure::MalformedAddress;
     default: return HttpFailure::Other;
   }
 }
@@ -278,6 +330,10 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
                                                std::chrono::steady_clock::now() - start)
                                                .count());
     const long remaining = limits_.totalTimeoutMs - elapsed;
+    if (cancel_ && *cancel_) {
+      result.Fail(HttpFailure::Cancelled);
+      return result;
+    }
     if (remaining <= 0) {
       result.Fail(HttpFailure::TimedOut, J("全体で") + std::to_string(limits_.totalTimeoutMs) + J("ミリ秒"));
       return result;
@@ -318,7 +374,7 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     bool stalled = false;
     ex.lastData = std::chrono::steady_clock::now();
     const CURLcode rc =
-        static_cast<CURLcode>(RunCurlTransfer(h_->multi, e, ex.lastData, limits_.stallMs, stalled));
+        static_cast<CURLcode>(RunCurlTransfer(h_->multi, e, ex.lastData, limits_.stallMs, stalled, cancel_));
 
     result.code = ex.code;
     result.statusText = ex.statusText;
@@ -326,7 +382,9 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     result.lastModified = ex.lastModified;
     result.body = std::move(ex.data);
     if (rc != CURLE_OK) {
-      if (stalled) {
+      if (rc == CURLE_ABORTED_BY_CALLBACK && cancel_ && *cancel_) {
+        result.Fail(HttpFailure::Cancelled);
+      } else if (stalled) {
         result.Fail(HttpFailure::TimedOut, std::to_string(limits_.stallMs) + J("ミリ秒間受信なし"));
       } else if (ex.tooLarge) {
         result.Fail(HttpFailure::TooLarge, J("上限") + std::to_string(limits_.maxBodyBytes) + J("バイト"));
@@ -358,6 +416,19 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
       continue;
     }
     result.ok = ex.code > 0 && ex.code < 400;
+    // A page the server compressed unasked is read as the page it holds.
+    const std::string& coding = ex.contentEncoding;
+    if (result.ok && !result.body.empty() && (coding == "gzip" || coding == "x-gzip" || coding == "deflate")) {
+      bool tooLarge = false;
+      if (!InflateBody(result.body, coding != "deflate", limits_.maxBodyBytes, tooLarge)) {
+        result.body.clear();
+        if (tooLarge)
+          result.Fail(HttpFailure::TooLarge, J("上限") + std::to_string(limits_.maxBodyBytes) + J("バイト"));
+        else
+          result.Fail(HttpFailure::BadReply, "Content-Encoding: " + coding);
+        return result;
+      }
+    }
     if (ex.code == 0)
       result.Fail(HttpFailure::BadReply);
     else if (!result.ok)
@@ -381,7 +452,8 @@ std::size_t AppendCurlBody(char* data, std::size_t size, std::size_t count, void
 }
 
 int RunCurlTransfer(void* multiHandle, void* easyHandle,
-                    const std::chrono::steady_clock::time_point& lastData, long stallMs, bool& stalled) {
+                    const std::chrono::steady_clock::time_point& lastData, long stallMs, bool& stalled,
+                    const bool* cancel) {
   CURLM* multi = static_cast<CURLM*>(multiHandle);
   CURL* e = static_cast<CURL*>(easyHandle);
   CURLcode rc = CURLE_OK;
@@ -401,6 +473,10 @@ int RunCurlTransfer(void* multiHandle, void* easyHandle,
     }
     curl_multi_poll(multi, nullptr, 0, 10, nullptr);
     PumpEventsNowAndThen();
+    if (cancel && *cancel) {
+      rc = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
     // Nothing at all for the stall time ends the transfer at once; curl's own
     // speed check covers a trickle under 1 byte/s.
     if (std::chrono::steady_clock::now() - lastData > std::chrono::milliseconds(stallMs)) {

@@ -30,8 +30,10 @@ enum class HttpFailure {
   TooLarge,          // the body is larger than the limit
   BadReply,          // the answer is no HTTP response
   BadAddress,        // not an http or https address
+  MalformedAddress,  // an http or https address that cannot be read (no host, a bad port)
   BadProxyPort,      // the proxy port is outside 1..65535
   Busy,              // another request is still waiting
+  Cancelled,         // the client's cancel flag was set while the request waited
   Other,
 };
 
@@ -106,6 +108,9 @@ class HttpClient {
   // A further file of trusted certificates beside the system's roots ("" none).
   void SetCaFile(const std::string& path) { caFile_ = path; }
   void SetLimits(const HttpLimits& limits) { limits_ = limits; }
+  // A flag (such as a Cancel button's) that ends a request as soon as it is
+  // set, checked before each exchange and while it waits; null: none.
+  void SetCancelFlag(const bool* flag) { cancel_ = flag; }
   const HttpLimits& limits() const { return limits_; }
 
   HttpResult Get(const std::string& url);
@@ -122,6 +127,7 @@ class HttpClient {
   std::string user_, password_, credentialOrigin_;
   std::string caFile_;
   HttpLimits limits_;
+  const bool* cancel_ = nullptr;
 };
 
 // True while a request of any client is waiting.
@@ -142,9 +148,10 @@ std::size_t AppendCurlBody(char* data, std::size_t size, std::size_t count, void
 // Runs one transfer of a libcurl easy handle on a multi handle to its end
 // while the Qt events of the process keep running; returns its CURLcode.
 // Nothing received for stallMs (the caller's callbacks move lastData) ends it
-// as timed out and sets stalled.
+// as timed out and sets stalled. A cancel flag (when given) that is set
+// during the wait ends it at once as aborted.
 int RunCurlTransfer(void* multi, void* easy, const std::chrono::steady_clock::time_point& lastData,
-                    long stallMs, bool& stalled);
+                    long stallMs, bool& stalled, const bool* cancel = nullptr);
 
 // A network wait of another libcurl client (POP3): while one lives,
 // HttpRequestRunning is true, so no second request starts inside its wait.

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config ca-certificates
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   qt6-webengine-dev
-  libcurl4-openssl-dev libonig-dev libjpeg-dev libqpdf-dev libarchive-dev libssl-dev
+  libcurl4-openssl-dev zlib1g-dev libonig-dev libjpeg-dev libqpdf-dev libarchive-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   nkf fonts-ipafont-gothic xvfb xauth
   x11-apps x11-utils imagemagick wmctrl openbox

@@ -3,12 +3,16 @@
 // pages.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "core/AppState.h"
+#include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/SiteHosts.h"
 #include "docbuild/RunSettings.h"
@@ -18,6 +22,7 @@
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
+#include "tests/support/GuiApp.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/net/TestServers.h"
 
@@ -434,8 +439,8 @@ TEST(WebPatrol, LinkOrderAndCancel) {
     EXPECT_EQ(p.state.fetcher.StatusBar2(), "");
   }
   {
-    // Cancel pressed while the first link page is fetched: the title's page
-    // and that link stay this run's; nothing after them is asked for.
+    // Cancel pressed as the first link page's fetch begins: the title's page
+    // stays this run's; neither that link nor anything after it is asked for.
     Patrol p(pages);
     p.Add(Title{.follow = "1"});
     p.Add(Title{.name = "second", .url = "/next"});
@@ -443,11 +448,64 @@ TEST(WebPatrol, LinkOrderAndCancel) {
       if (p.state.fetcher.StatusBar2() == "(1/3)L1") patrolCancelled = true;
     };
     EXPECT_TRUE(p.Run());
-    EXPECT_EQ(p.Order(), (std::vector<std::string>{"/", "/l1"}));
+    EXPECT_EQ(p.Order(), (std::vector<std::string>{"/"}));
     EXPECT_TRUE(p.Recorded(TitlePagePath("t")));
     EXPECT_FALSE(p.LinkRecorded("/l2"));
     EXPECT_EQ(p.state.fetcher.StatusBar1(), J("接続終了"));
   }
+}
+
+TEST(WebPatrol, CancelEndsAStalledRequestAtOnceWithoutAnErrorRecord) {
+  GuiApp();  // the request's wait runs the events, where Cancel is pressed
+  Patrol p({{"/", Html(A("l1", "L1") + A("l2", "L2"))}, {"/l1", Html("1")}, {"/l2", Html("2")}, {"/next", Html("N")}});
+  // The first link page's server says nothing until the test ends.
+  std::atomic<bool> asked{false}, release{false};
+  p.OnRequest("/l1", [&] {
+    asked = true;
+    for (int i = 0; i < 60000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  p.Add(Title{.follow = "1"});
+  p.Add(Title{.name = "second", .url = "/next"});
+  QTimer press;
+  press.setInterval(10);
+  QObject::connect(&press, &QTimer::timeout, [&] { patrolCancelled = patrolCancelled || asked; });
+  press.start();
+  EXPECT_TRUE(p.Run());
+  press.stop();
+  release = true;
+  // The stalled page was asked for once, with no retry; the stall limit
+  // (30 s) never ended it, or its time-out would be in the error log.
+  EXPECT_EQ(p.Order(), (std::vector<std::string>{"/", "/l1"}));
+  EXPECT_TRUE(p.Recorded(TitlePagePath("t")));
+  EXPECT_FALSE(p.LinkRecorded("/l1"));
+  EXPECT_FALSE(fs::exists(platform::JoinPath(workDir, "ErrLog.txt")));
+  EXPECT_EQ(p.state.fetcher.StatusBar1(), J("接続終了"));
+}
+
+TEST(WebPatrol, PagesThatCannotBeWrittenAreLoggedAndNotRecorded) {
+  Patrol p({{"/a", Html("A")}, {"/b", Html("B")}, {"/c", Html("C")}});
+  p.Add(Title{.name = "a", .url = "/a"});
+  p.Add(Title{.name = "b", .url = "/b"});
+  p.Add(Title{.name = "c", .url = "/c"});
+  // a: a folder stands at its page file's name. b: its fetch finds a file
+  // in place of the work folder "01", so not even temp.htm can be written.
+  fs::create_directories(TitlePagePath("a"));
+  p.OnRequest("/b", [] {
+    fs::remove_all(FetchedPageFolder());
+    WriteFile(FetchedPageFolder(), "not a folder");
+  });
+  // c: the folder is back by the time its page comes, which is stored as usual.
+  p.OnRequest("/c", [] {
+    fs::remove(FetchedPageFolder());
+    fs::create_directories(FetchedPageFolder());
+  });
+  EXPECT_TRUE(p.Run());
+  EXPECT_EQ(p.state.fetchedPageFiles.Lines(), std::vector<std::string>{TitlePagePath("c")});
+  EXPECT_EQ(p.Count("/b"), 1);  // fetching again stores no more
+  const std::string log = ReadFile(platform::JoinPath(workDir, "ErrLog.txt"));
+  for (const auto& [path, url] : {std::pair{TitlePagePath("a"), p.Url("/a")}, std::pair{TempPagePath(), p.Url("/b")}})
+    EXPECT_NE(log.find(platform::Utf8ToSjis(path) + J("に書き込めません。") + "\r\n" + url), std::string::npos) << log;
+  EXPECT_EQ(log.find(p.Url("/c")), std::string::npos);
 }
 
 TEST(WebPatrol, BadPagesSkipOnlyTheirTitleOrLink) {

@@ -2,6 +2,8 @@
 // TLS, limits, bad replies and the event pump.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <atomic>
@@ -25,6 +27,21 @@ namespace {
 HttpClient& Quick(HttpClient& c) {
   c.SetLimits(testing_support::LoopbackLimits(120000));
   return c;
+}
+
+// text compressed by zlib: windowBits 15 a zlib stream, 31 gzip, -15 bare deflate.
+std::string Compressed(const std::string& text, int windowBits) {
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, text.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
 }
 
 }  // namespace
@@ -130,6 +147,10 @@ TEST(HttpClient, EveryTransportFailureStartsWithItsJapaneseReason) {
       {"nothing received", nothing.Url(), HttpFailure::CutOff, true},
       {"stalled", stall.Url(), HttpFailure::TimedOut, false},
       {"no HTTP reply", garbage.Url(), HttpFailure::BadReply, true},
+      {"no host", "http://", HttpFailure::MalformedAddress, true},
+      {"port out of range", "http://127.0.0.1:99999/", HttpFailure::MalformedAddress, true},
+      {"unclosed bracket", "http://[zz/", HttpFailure::MalformedAddress, true},
+      {"no http address", "ftp://127.0.0.1/", HttpFailure::BadAddress, false},
   };
   HttpClient c;
   Quick(c).SetCaFile(TestCertificates::Get().CaFile());
@@ -417,4 +438,100 @@ TEST(HttpClient, UnsafeAddressBytesArePercentEncoded) {
   HttpClient c;
   EXPECT_TRUE(Quick(c).Get(raw.Url("/a b\x82\xa0\t.htm?q=1&r=%41")).ok);
   EXPECT_EQ(line, "GET /a%20b%82%A0%09.htm?q=1&r=%41 HTTP/1.1");
+}
+
+TEST(HttpClient, BodiesSentCompressedUnaskedAreInflatedAndBrokenOnesFail) {
+  using platform::HttpFailure;
+  const std::string page = "<html><body>" + std::string(3000, 'p') + "</body></html>";
+  const std::string gzip = Compressed(page, 31);
+  std::string broken = gzip;
+  broken[broken.size() / 2] ^= 0x5A;
+  struct Case {
+    const char* name;
+    std::string status, encoding, body;
+    HttpFailure failure;  // None: ok with the page as its body
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"gzip", "200 OK", "gzip", gzip, HttpFailure::None, page},
+      {"x-gzip in capitals", "200 OK", " X-GZIP ", gzip, HttpFailure::None, page},
+      {"two gzip members", "200 OK", "gzip", Compressed("ab", 31) + Compressed("cd", 31), HttpFailure::None, "abcd"},
+      {"deflate as a zlib stream", "200 OK", "deflate", Compressed(page, 15), HttpFailure::None, page},
+      {"deflate bare", "200 OK", "deflate", Compressed(page, -15), HttpFailure::None, page},
+      {"broken gzip", "200 OK", "gzip", broken, HttpFailure::BadReply, ""},
+      {"gzip cut short", "200 OK", "gzip", gzip.substr(0, gzip.size() - 8), HttpFailure::BadReply, ""},
+      {"gzip that is no gzip", "200 OK", "gzip", page, HttpFailure::BadReply, ""},
+      // Codings it does not read pass as they came, as before.
+      {"identity", "200 OK", "identity", page, HttpFailure::None, page},
+      {"a coding that is none", "200 OK", "utf-8", page, HttpFailure::None, page},
+      {"an error status keeps its own failure", "404 Not Found", "gzip", broken, HttpFailure::Status, ""},
+  };
+  std::string accepted = "-";
+  for (const Case& k : cases) {
+    RawTcpServer raw([&](RawTcpServer& s, int fd, const std::string& request) {
+      const std::size_t at = request.find("\r\nAccept-Encoding:");
+      accepted = at == std::string::npos ? "" : request.substr(at);
+      s.Send(fd, "HTTP/1.1 " + k.status + "\r\nContent-Encoding:" + k.encoding +
+                     "\r\nContent-Length: " + std::to_string(k.body.size()) + "\r\n\r\n" + k.body);
+    });
+    HttpClient c;
+    const HttpResult r = Quick(c).Get(raw.Url());
+    EXPECT_EQ(r.failure, k.failure) << k.name << ": " << r.error;
+    EXPECT_EQ(r.ok, k.failure == HttpFailure::None) << k.name;
+    if (k.failure != HttpFailure::Status) {
+      EXPECT_EQ(r.body, k.expected) << k.name;
+    }
+    if (k.failure == HttpFailure::BadReply) {
+      EXPECT_NE(r.error.find("Content-Encoding"), std::string::npos) << k.name;
+    }
+    EXPECT_EQ(accepted, "") << k.name;  // the request asks for no coding
+  }
+  // The inflated page counts against the body limit.
+  RawTcpServer bomb([&](RawTcpServer& s, int fd, const std::string&) {
+    const std::string body = Compressed(std::string(4 << 20, 'z'), 31);
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(body.size()) +
+                   "\r\n\r\n" + body);
+  });
+  HttpClient c;
+  platform::HttpLimits l = testing_support::LoopbackLimits(120000);
+  l.maxBodyBytes = 1 << 20;
+  c.SetLimits(l);
+  const HttpResult r = c.Get(bomb.Url());
+  EXPECT_EQ(r.failure, HttpFailure::TooLarge) << r.error;
+  EXPECT_TRUE(r.body.empty());
+}
+
+TEST(HttpClient, TheCancelFlagEndsAWaitingRequestAndKeepsTheNextFromGoingOut) {
+  GuiApp();  // the wait runs the process's events, where Cancel is pressed
+  std::atomic<bool> asked{false};
+  RawTcpServer stall([&](RawTcpServer& s, int fd, const std::string&) {
+    asked = true;
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
+    s.Pause(600s);
+  });
+  bool cancel = false;
+  HttpClient c;
+  Quick(c).SetCancelFlag(&cancel);
+  QTimer press;
+  press.setInterval(10);
+  QObject::connect(&press, &QTimer::timeout, [&] { cancel = cancel || asked; });
+  press.start();
+  // Only the cancel can end this wait before the 30 s stall limit, which would fail it as timed out.
+  HttpResult r = c.Get(stall.Url());
+  press.stop();
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.failure, platform::HttpFailure::Cancelled) << r.error;
+  EXPECT_EQ(r.error, platform::HttpFailureReason(platform::HttpFailure::Cancelled));
+  EXPECT_FALSE(platform::HttpRequestRunning());
+  // While the flag stays set nothing goes out; cleared, the client works again.
+  r = c.Get(stall.Url());
+  EXPECT_EQ(r.failure, platform::HttpFailure::Cancelled);
+  EXPECT_EQ(stall.connections(), 1);
+  RawTcpServer quick([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  });
+  cancel = false;
+  r = c.Get(quick.Url());
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.body, "ok");
 }
