@@ -381,7 +381,8 @@ std::size_t AppendCurlBody(char* data, std::size_t size, std::size_t count, void
 }
 
 int RunCurlTransfer(void* multiHandle, void* easyHandle,
-                    const std::chrono::steady_clock::time_point& lastData, long stallMs, bool& stalled) {
+                    const std::chrono::steady_clock::time_point& lastData, long stallMs, bool& stalled,
+                    const bool* cancel) {
   CURLM* multi = static_cast<CURLM*>(multiHandle);
   CURL* e = static_cast<CURL*>(easyHandle);
   CURLcode rc = CURLE_OK;
@@ -401,6 +402,10 @@ int RunCurlTransfer(void* multiHandle, void* easyHandle,
     }
     curl_multi_poll(multi, nullptr, 0, 10, nullptr);
     PumpEventsNowAndThen();
+    if (cancel && *cancel) {
+      rc = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
     // Nothing at all for the stall time ends the transfer at once; curl's own
     // speed check covers a trickle under 1 byte/s.
     if (std::chrono::steady_clock::now() - lastData > std::chrono::milliseconds(stallMs)) {
