@@ -165,10 +165,12 @@ void ReducePart(const MailLineViews& mail, std::size_t begin, std::size_t end, i
 }
 
 // The parts between the lines that open the boundary; returns how many such
-// lines there were.
+// lines there were. A last part that no closing line ("--boundary--") ends,
+// as in a mail cut short, runs to the end.
 std::size_t ReduceParts(const MailLineViews& mail, std::size_t begin, std::size_t end, const std::string& boundary,
                         int depth, std::string& out) {
   const std::string open = "--" + boundary;
+  const std::string close = open + "--";
   std::size_t count = 0, last = 0;
   for (std::size_t i = begin; i < end; ++i) {
     if (!StartsWith(mail.lines[i], open)) continue;
@@ -176,6 +178,7 @@ std::size_t ReduceParts(const MailLineViews& mail, std::size_t begin, std::size_
     last = i;
     ++count;
   }
+  if (count > 0 && !StartsWith(mail.lines[last], close)) ReducePart(mail, last + 1, end, depth, out);
   return count;
 }
 

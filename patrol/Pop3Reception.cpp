@@ -1,5 +1,6 @@
 #include "patrol/Pop3Reception.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -76,6 +77,16 @@ std::string CutId(const std::string& id) {
   return cut;
 }
 
+// The first non-empty ID the server gives for each number of a UIDL answer.
+std::unordered_map<int, std::string> IdsByNumber(const std::string& data) {
+  std::unordered_map<int, std::string> byNumber;
+  for (platform::Pop3Listing& entry : platform::ParsePop3Listing(data)) {
+    std::string& id = byNumber[entry.number];
+    if (id.empty()) id = std::move(entry.item);
+  }
+  return byNumber;
+}
+
 }  // namespace
 
 Pop3MailPage& PatrolMailPage() {
@@ -140,17 +151,30 @@ bool ReceivePop3Mail(bool offline) {
   platform::Pop3Limits limits;
   limits.connectTimeoutMs = limits.responseTimeoutMs = limits.stallMs = page.timeoutMs;
   pop.SetLimits(limits);
+  // Cancel (or closing the dialog) ends the wait for the server at once.
+  pop.SetCancelFlag(page.cancelFlag ? page.cancelFlag : &patrolCancelled);
+  using platform::Pop3Failure;
 
   const platform::Pop3Reply list = pop.List();
   if (!list.ok) {
     page.receivedMailCount = 0;
-    ShowFailure(page, server, list);
+    if (list.failure == Pop3Failure::Cancelled) {
+      Status(page, J("メール受信を終了しました。"));
+      Status(page, server + J("への接続を切断しました。"));
+    } else {
+      ShowFailure(page, server, list);
+    }
     return true;
   }
   Status(page, J("接続しました。"));
   page.receivedMailList.Clear();
   a.receivedIdList.Clear();
-  const std::vector<platform::Pop3Listing> numbers = platform::ParsePop3Listing(list.data);
+  // A number that a broken listing gives twice is one message.
+  std::vector<platform::Pop3Listing> numbers = platform::ParsePop3Listing(list.data);
+  {
+    std::unordered_set<int> seen;
+    std::erase_if(numbers, [&seen](const platform::Pop3Listing& l) { return !seen.insert(l.number).second; });
+  }
   const int n = static_cast<int>(numbers.size());
   page.receivedMailCount = n;
   if (n == 0) {
@@ -164,29 +188,53 @@ bool ReceivePop3Mail(bool offline) {
   {
     const platform::Pop3Reply uidl = pop.Uidl();
     if (uidl.ok) {
-      // The first non-empty ID the server gives for a number is that message's.
-      std::unordered_map<int, std::string> byNumber;
-      for (platform::Pop3Listing& entry : platform::ParsePop3Listing(uidl.data)) {
-        std::string& id = byNumber[entry.number];
-        if (id.empty()) id = std::move(entry.item);
-      }
+      const std::unordered_map<int, std::string> byNumber = IdsByNumber(uidl.data);
       for (std::size_t k = 0; k < numbers.size(); ++k) {
         const auto found = byNumber.find(numbers[k].number);
         if (found != byNumber.end()) ids[k] = found->second;
       }
-    } else if (uidl.failure != platform::Pop3Failure::Refused) {
+    } else if (uidl.failure != Pop3Failure::Refused && uidl.failure != Pop3Failure::Cancelled) {
       failure = uidl;  // no UIDL support (-ERR) only leaves the IDs empty
     }
   }
+  // After a -ERR answer the next command logs in anew, and the new session
+  // numbers the messages anew: one deleted meanwhile moves those after it.
+  // The messages from the given one on are found again by their IDs (number
+  // 0: gone from the server); without IDs their numbers stay as they were.
+  bool relist = false;
+  const auto renumber = [&](int from) -> platform::Pop3Reply {
+    relist = false;
+    const auto first = ids.begin() + from;
+    if (std::all_of(first, ids.end(), [](const std::string& id) { return id.empty(); }))
+      return platform::Pop3Reply{true, Pop3Failure::None, {}, {}};
+    platform::Pop3Reply again = pop.Uidl();
+    if (!again.ok) return again;
+    const std::unordered_map<int, std::string> byNumber = IdsByNumber(again.data);
+    std::unordered_map<std::string, int> byId;
+    for (const auto& [number, id] : byNumber) {
+      if (id.empty()) continue;
+      auto [at, added] = byId.emplace(id, number);
+      if (!added) at->second = std::min(at->second, number);
+    }
+    for (std::size_t k = static_cast<std::size_t>(from); k < ids.size(); ++k) {
+      if (ids[k].empty()) continue;
+      const auto same = byNumber.find(numbers[k].number);
+      if (same != byNumber.end() && same->second == ids[k]) continue;
+      const auto moved = byId.find(ids[k]);
+      numbers[k].number = moved == byId.end() ? 0 : moved->second;
+    }
+    return again;
+  };
+  // A server that refuses TOP for a message it still has gives no subjects.
+  bool noTop = false;
 
   const bool compare = page.unreadOnly && !a.messageIdList.Empty();
   // The IDs of the previous reception as they compare, looked up per message.
   std::unordered_set<std::string> known;
   if (compare)
     for (const std::string& entry : a.messageIdList) known.insert(CutId(entry));
-  for (int i = 1; i <= n && failure.failure == platform::Pop3Failure::None; ++i) {
+  for (int i = 1; i <= n && failure.failure == Pop3Failure::None; ++i) {
     if (Cancelled(page)) break;
-    const int number = numbers[i - 1].number;
     const std::string id = CutId(ids[i - 1]);
     const bool read = compare && !id.empty() && known.count(id) > 0;
     if (read) {
@@ -194,23 +242,46 @@ bool ReceivePop3Mail(bool offline) {
       a.receivedIdList.Add(id);
       continue;
     }
-    const platform::Pop3Reply top = pop.Top(number);
-    std::string subject;
-    if (top.ok) {
-      platform::StringList header;
-      header.SetText(top.data);
-      subject = ConvertToShiftJis(MailSubject(header), "mime");
-    } else if (top.failure != platform::Pop3Failure::Refused) {
-      failure = top;
-      break;
+    if (relist) {
+      const platform::Pop3Reply again = renumber(i - 1);
+      if (!again.ok) {
+        if (again.failure != Pop3Failure::Cancelled) failure = again;
+        break;
+      }
+      if (numbers[i - 1].number == 0) continue;  // deleted from the server meanwhile
     }
+    std::string subject;
+    if (!noTop) {
+      const platform::Pop3Reply top = pop.Top(numbers[i - 1].number);
+      if (top.ok) {
+        platform::StringList header;
+        header.SetText(top.data);
+        subject = ConvertToShiftJis(MailSubject(header), "mime");
+      } else if (top.failure == Pop3Failure::Refused) {
+        // The message is gone, or the server has no TOP: the new session tells.
+        const platform::Pop3Reply again = renumber(i - 1);
+        if (!again.ok) {
+          if (again.failure != Pop3Failure::Cancelled) failure = again;
+          break;
+        }
+        if (numbers[i - 1].number == 0) continue;
+        noTop = true;
+      } else {
+        if (top.failure != Pop3Failure::Cancelled) failure = top;
+        break;
+      }
+    }
+    const int number = numbers[i - 1].number;
     SetLine(page, 1, J("メール受信中・・・"));
     SetLine(page, 2, Counter(i, n) + subject);
     ShowStatus(page.statusLine1 + " " + page.statusLine2);
     const platform::Pop3Reply mail = pop.Retr(number);
     if (!mail.ok) {
-      if (mail.failure == platform::Pop3Failure::Refused) continue;  // this mail next time
-      failure = mail;
+      if (mail.failure == Pop3Failure::Refused) {
+        relist = true;
+        continue;  // this mail next time
+      }
+      if (mail.failure != Pop3Failure::Cancelled) failure = mail;
       break;
     }
     platform::StringList lines;
@@ -219,7 +290,7 @@ bool ReceivePop3Mail(bool offline) {
     if (!id.empty()) a.receivedIdList.Add(id);
   }
 
-  const bool failed = failure.failure != platform::Pop3Failure::None;
+  const bool failed = failure.failure != Pop3Failure::None;
   if (failed) {
     ShowFailure(page, server, failure);
   } else {

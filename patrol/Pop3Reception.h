@@ -21,7 +21,9 @@ struct Pop3MailPage {
   // Why the last reception took nothing or stopped early, for the message of
   // a run by hand ("" when it went well).
   std::string failure;
-  // The cancel flag polled before each mail; null: the patrol's patrolCancelled.
+  // The cancel flag, polled before each mail and while waiting for the
+  // server (a wait it ends takes nothing from that command); null: the
+  // patrol's patrolCancelled.
   const bool* cancelFlag = nullptr;
   // Called after a status line changed (line 1 or 2), for the dialog's labels.
   std::function<void(int line, const std::string& text)> onStatus;
@@ -42,7 +44,8 @@ Pop3MailPage& PatrolMailPage();
 // records their IDs. Offline, only receivedMailCount is set from the file left
 // by an earlier reception. A failure (connection, login, time-out, a lost
 // connection) keeps the mails received whole before it, keeps the old IDs,
-// shows the reason in the status lines and leaves it in failure. Always true.
+// shows the reason in the status lines and leaves it in failure; a cancel
+// keeps them the same way without a reason. Always true.
 bool ReceivePop3Mail(bool offline);
 
 // Hands "ReceivedMail.txt" to the mail importer (kind 20) when the last

@@ -148,8 +148,8 @@ std::size_t AppendCurlBody(char* data, std::size_t size, std::size_t count, void
 // Runs one transfer of a libcurl easy handle on a multi handle to its end
 // while the Qt events of the process keep running; returns its CURLcode.
 // Nothing received for stallMs (the caller's callbacks move lastData) ends it
-// as timed out and sets stalled. A cancel flag (when given) that is set
-// during the wait ends it at once as aborted.
+// as timed out and sets stalled. A cancel flag (null: none) that an event of
+// the wait sets ends it at once as aborted (CURLE_ABORTED_BY_CALLBACK).
 int RunCurlTransfer(void* multi, void* easy, const std::chrono::steady_clock::time_point& lastData,
                     long stallMs, bool& stalled, const bool* cancel = nullptr);
 

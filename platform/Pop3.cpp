@@ -135,6 +135,11 @@ Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, 
     reply.error = "the connection was lost";
     return reply;
   }
+  if (cancel_ && *cancel_) {
+    reply.failure = Pop3Failure::Cancelled;
+    reply.error = "cancelled";
+    return reply;
+  }
   if (HttpRequestRunning()) {
     reply.failure = Pop3Failure::Connect;
     reply.error = "another request is still running";
@@ -179,7 +184,8 @@ Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, 
 
   bool stalled = false;
   t.lastData = std::chrono::steady_clock::now();
-  const CURLcode rc = static_cast<CURLcode>(RunCurlTransfer(h_->multi, e, t.lastData, limits_.stallMs, stalled));
+  const CURLcode rc =
+      static_cast<CURLcode>(RunCurlTransfer(h_->multi, e, t.lastData, limits_.stallMs, stalled, cancel_));
 
   long connects = 0;
   curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &connects);
@@ -193,7 +199,10 @@ Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, 
     // After the login libcurl ends a command this way only on a -ERR answer
     // (other lines do not end an answer): the connection itself still stands.
     if (rc == CURLE_WEIRD_SERVER_REPLY && !t.tooLarge && !firstCommand) reply.failure = Pop3Failure::Refused;
-    if (stalled)
+    if (rc == CURLE_ABORTED_BY_CALLBACK) {
+      reply.failure = Pop3Failure::Cancelled;
+      reply.error = "cancelled";
+    } else if (stalled)
       reply.error = "no answer for " + std::to_string(limits_.stallMs) + " ms";
     else if (t.tooLarge)
       reply.error = "the message is larger than " + std::to_string(limits_.maxMessageBytes) + " bytes";

@@ -21,6 +21,7 @@ enum class Pop3Failure {
   TimedOut,     // no answer within the time-out
   Dropped,      // the connection was closed or lost
   Protocol,     // an answer that is no POP3, or a message larger than the limit
+  Cancelled,    // the cancel flag was set before or during the command
 };
 
 struct Pop3Reply {
@@ -64,6 +65,10 @@ class Pop3Session {
   // A further file of trusted certificates beside the system's roots ("" none).
   void SetCaFile(const std::string& path) { caFile_ = path; }
   void SetLimits(const Pop3Limits& limits) { limits_ = limits; }
+  // A flag that ends the command waiting at once when an event of the wait
+  // sets it (a Cancel button); a command asked for once it is set is not
+  // sent. The connection of a command ended so is lost. Null: none.
+  void SetCancelFlag(const bool* flag) { cancel_ = flag; }
 
   Pop3Reply List();
   Pop3Reply Uidl();
@@ -88,6 +93,7 @@ class Pop3Session {
   int tlsPort_ = 995;
   std::string user_, password_, caFile_;
   Pop3Limits limits_;
+  const bool* cancel_ = nullptr;
   long connections_ = 0;
   bool broken_ = false;
   bool refusedLast_ = false;

@@ -175,8 +175,16 @@ TEST(Multipart, BoundaryForms) {
   const std::string open = "Content-Type: multipart/mixed; boundary=\"b1\r\n" + body;
   EXPECT_EQ(Reduce(open, &rebuilt), Lines(open).Lines());
   EXPECT_FALSE(rebuilt);
-  // A single boundary line: no part, the mail becomes empty.
+  // A single boundary line before a part without a type: the mail becomes empty.
   EXPECT_TRUE(Reduce("Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\ntext\r\n--b1\r\nmore\r\n").empty());
+  // A last part that no closing line ends (a mail cut short) is kept; the
+  // text after a closing line is not.
+  EXPECT_EQ(Reduce("Content-Type: multipart/mixed; boundary=b1\r\n\r\n--b1\r\nContent-Type: text/plain\r\n\r\n"
+                   "one\r\n--b1\r\nContent-Type: text/plain\r\n\r\ntwo\r\n"),
+            (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(Reduce("Content-Type: multipart/mixed; boundary=b1\r\n\r\n--b1\r\nContent-Type: text/plain\r\n\r\n"
+                   "one\r\n--b1--\r\nContent-Type: text/plain\r\n\r\nepilogue\r\n"),
+            (std::vector<std::string>{"one"}));
 }
 
 TEST(Multipart, PartsKeptInOrderAndDecoded) {
@@ -208,11 +216,13 @@ TEST(Multipart, PartsKeptInOrderAndDecoded) {
 }
 
 TEST(Multipart, DeepNestingStopsAndNeverRecursesWithoutBound) {
-  std::string mail = "Content-Type: multipart/mixed; boundary=\"b0\"\r\n\r\n";
+  // No boundary begins with another ("b1x" and "b10x"): each level has one
+  // part, which no closing line ends.
+  std::string mail = "Content-Type: multipart/mixed; boundary=\"b0x\"\r\n\r\n";
   for (int i = 0; i < 2000; ++i)
-    mail += "--b" + std::to_string(i) + "\r\nContent-Type: multipart/mixed; boundary=\"b" + std::to_string(i + 1) +
-            "\"\r\n\r\n";
-  mail += "--b2000\r\nContent-Type: text/plain\r\n\r\ndeep\r\n--b2000--\r\n";
+    mail += "--b" + std::to_string(i) + "x\r\nContent-Type: multipart/mixed; boundary=\"b" + std::to_string(i + 1) +
+            "x\"\r\n\r\n";
+  mail += "--b2000x\r\nContent-Type: text/plain\r\n\r\ndeep\r\n--b2000x--\r\n";
   bool rebuilt = false;
   EXPECT_TRUE(Reduce(mail, &rebuilt).empty());
   EXPECT_TRUE(rebuilt);

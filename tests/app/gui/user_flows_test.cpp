@@ -12,7 +12,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QPlainTextEdit>
+#include <QDateTime>
+#include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -26,6 +29,7 @@
 #include "docbuild/FileCommands.h"
 #include "docbuild/InstallPipeline.h"
 #include "docbuild/InstallDialog.h"
+#include "importers/MailParser.h"
 #include "patrol/PatrolDialog.h"
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
@@ -344,4 +348,49 @@ TEST_F(UserFlows, MailPatrolByHandWithARefusedPop3LoginSaysWhyInOneMessage) {
   EXPECT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(Form4, nullptr);
   EXPECT_EQ(List()->topLevelItemCount(), 0);
+}
+
+// Carries the net label too: the server stops answering in the middle of the
+// third mail and the user closes the patrol dialog.
+TEST_F(UserFlows, ClosingThePatrolDialogDuringAStalledPop3MailEndsTheReceptionAtOnce) {
+  pop3_test::ScriptedPop3 server;
+  for (int i = 1; i <= 3; ++i)
+    server.AddMail("id" + std::to_string(i),
+                   "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toStdString() +
+                       "\r\nSubject: mail " + std::to_string(i) + "\r\n\r\nbody " + std::to_string(i) + "\r\n" +
+                       std::string(500, 'x') + "\r\n");
+  server.SetFault(pop3_test::ScriptedPop3::Fault::StallInRetr, 3);
+  ScriptedDialogs dialogs;  // no message: a cancel is no failure
+  MailParserHooks().Wait = [](double) {};
+  struct Restore {
+    ~Restore() { MailParserHooks() = MailParserCalls{}; }
+  } restore;
+  Start();
+  App().mailAccountList.Clear();
+  App().mailAccountList.Add("test\t127.0.0.1\t" + std::to_string(server.port()) + "\ttaro\t" +
+                            ScramblePassword(false, "secret") + "\t1");
+  QTimer closer;
+  closer.setInterval(20);
+  ModalDialogRunner() = [&](QDialog& dialog) {
+    dialog.show();
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      const std::vector<std::string> commands = server.Commands();
+      if (std::find(commands.begin(), commands.end(), "RETR 3") == commands.end()) return;
+      closer.stop();
+      dialog.close();  // the close box: cancel
+    });
+    closer.start();
+    dialog.findChild<QPushButton*>("Button1")->click();
+  };
+  Trigger("M7");
+  ModalDialogRunner() = nullptr;
+  EXPECT_FALSE(closer.isActive());
+  EXPECT_EQ(Form4, nullptr);
+  EXPECT_TRUE(dialogs.shown().empty());
+  // The two mails before the stall are stored and their IDs kept.
+  EXPECT_EQ(App().messageIdList.Lines(), std::vector<std::string>({"id1", "id2"}));
+  const std::string received = ReadFile(WorkFile("01/ReceivedMail.txt"));
+  EXPECT_NE(received.find("body 2"), std::string::npos);
+  EXPECT_EQ(received.find("body 3"), std::string::npos);
+  EXPECT_EQ(List()->topLevelItemCount(), 2);  // and installed
 }

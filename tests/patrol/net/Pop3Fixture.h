@@ -84,7 +84,15 @@ class ReceptionTest : public ::testing::Test {
 // IDs, and one fault.
 class ScriptedPop3 {
  public:
-  enum class Fault { None, DropInRetr, StallInRetr, StallGreeting, LoginRefused, RetrRefused, Garbage };
+  // DropInList, DropInUidl: the listing is cut after its first line.
+  // NoDotInRetr: the mail comes whole but without its ending line, then the
+  // connection is closed. DeletedInSession: the mail is gone after LIST (-ERR
+  // to TOP and RETR, and left out of later sessions, which number the rest
+  // anew). UserRefused: -ERR to USER. NoTop: -ERR to every TOP.
+  enum class Fault {
+    None, DropInRetr, StallInRetr, StallGreeting, LoginRefused, RetrRefused, Garbage,
+    DropInList, DropInUidl, NoDotInRetr, DeletedInSession, UserRefused, NoTop,
+  };
   ScriptedPop3() {
     listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -113,11 +121,17 @@ class ScriptedPop3 {
     std::lock_guard<std::mutex> lock(mutex_);
     fault_ = fault;
     faultAt_ = faultAt;
+    deleted_ = false;
   }
   // Replaces the listing lines of UIDL (for bad replies).
   void SetUidlLines(const std::string& lines) {
     std::lock_guard<std::mutex> lock(mutex_);
     uidl_ = lines;
+  }
+  // Replaces the listing lines of LIST (for bad replies).
+  void SetListLines(const std::string& lines) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    list_ = lines;
   }
   std::vector<std::string> Commands() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -148,6 +162,12 @@ class ScriptedPop3 {
     }
     return true;
   }
+  // The listing answer: its lines, cut after the first one when cut.
+  bool SendListing(int fd, const std::string& lines, bool cut) {
+    if (!cut) return Send(fd, "+OK\r\n" + lines + ".\r\n");
+    Send(fd, "+OK\r\n" + lines.substr(0, lines.find("\r\n") + 2));
+    return false;
+  }
   // Says nothing until the client goes away or the server stops.
   void Stall(int fd) {
     char c;
@@ -172,9 +192,15 @@ class ScriptedPop3 {
     std::unique_lock<std::mutex> lock(mutex_);
     const Fault fault = fault_;
     const int faultAt = faultAt_;
-    const std::vector<Mail> mails = mails_;
+    std::vector<Mail> mails = mails_;
     const std::string uidl = uidl_;
+    const std::string list = list_;
+    // A mail deleted in an earlier session is gone from this one.
+    const bool deletedBefore = fault == Fault::DeletedInSession && deleted_;
+    if (deletedBefore && faultAt >= 1 && faultAt <= static_cast<int>(mails.size()))
+      mails.erase(mails.begin() + (faultAt - 1));
     lock.unlock();
+    bool deletedNow = false;
     if (fault == Fault::StallGreeting) return Stall(fd);
     if (fault == Fault::Garbage) {
       Send(fd, std::string("HTTP/1.1 200 OK\r\n\0\xff garbage\r\n", 30));
@@ -204,7 +230,7 @@ class ScriptedPop3 {
       if (verb == "CAPA") {
         Send(fd, "+OK\r\nUSER\r\nUIDL\r\nTOP\r\n.\r\n");
       } else if (verb == "USER") {
-        Send(fd, "+OK\r\n");
+        Send(fd, fault == Fault::UserRefused ? "-ERR no such user\r\n" : "+OK\r\n");
       } else if (verb == "PASS") {
         if (fault == Fault::LoginRefused) {
           Send(fd, "-ERR [AUTH] wrong\r\n");
@@ -212,28 +238,40 @@ class ScriptedPop3 {
           Send(fd, "+OK\r\n");
         }
       } else if (verb == "LIST") {
-        std::string out = "+OK\r\n";
-        for (std::size_t i = 0; i < mails.size(); ++i)
-          out += std::to_string(i + 1) + " " + std::to_string(mails[i].bytes.size()) + "\r\n";
-        Send(fd, out + ".\r\n");
+        std::string out = list;
+        if (list.empty())
+          for (std::size_t i = 0; i < mails.size(); ++i)
+            out += std::to_string(i + 1) + " " + std::to_string(mails[i].bytes.size()) + "\r\n";
+        if (!SendListing(fd, out, fault == Fault::DropInList)) return;
+        if (fault == Fault::DeletedInSession && !deletedBefore) deletedNow = true;
       } else if (verb == "UIDL") {
-        std::string out = "+OK\r\n";
-        if (!uidl.empty()) {
-          out += uidl;
-        } else {
+        std::string out = uidl;
+        if (uidl.empty())
           for (std::size_t i = 0; i < mails.size(); ++i) out += std::to_string(i + 1) + " " + mails[i].id + "\r\n";
-        }
-        Send(fd, out + ".\r\n");
+        if (!SendListing(fd, out, fault == Fault::DropInUidl)) return;
+      } else if ((verb == "TOP" || verb == "RETR") && deletedNow && arg == faultAt) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        deleted_ = true;
+        Send(fd, "-ERR message deleted\r\n");
       } else if ((verb == "TOP" || verb == "RETR") && arg >= 1 && arg <= static_cast<int>(mails.size())) {
         const std::string& bytes = mails[arg - 1].bytes;
+        if (verb == "TOP" && fault == Fault::NoTop) {
+          Send(fd, "-ERR no TOP here\r\n");
+          continue;
+        }
         if (verb == "TOP") {
-          Send(fd, "+OK\r\n" + DotStuff(bytes.substr(0, bytes.find("\r\n\r\n") + 4)) + ".\r\n");
+          const std::size_t blank = bytes.find("\r\n\r\n");
+          const std::string head = blank == std::string::npos ? bytes : bytes.substr(0, blank + 4);
+          Send(fd, "+OK\r\n" + DotStuff(head) + (head.empty() || head.back() == '\n' ? "" : "\r\n") + ".\r\n");
           continue;
         }
         if (arg == faultAt && fault == Fault::RetrRefused) {
           Send(fd, "-ERR no such message\r\n");
         } else if (arg == faultAt && fault == Fault::DropInRetr) {
           Send(fd, "+OK\r\n" + DotStuff(bytes).substr(0, bytes.size() / 2));
+          return;
+        } else if (arg == faultAt && fault == Fault::NoDotInRetr) {
+          Send(fd, "+OK\r\n" + DotStuff(bytes));
           return;
         } else if (arg == faultAt && fault == Fault::StallInRetr) {
           Send(fd, "+OK\r\n" + DotStuff(bytes).substr(0, bytes.size() / 2));
@@ -259,7 +297,8 @@ class ScriptedPop3 {
   std::mutex mutex_;
   std::vector<Mail> mails_;
   std::vector<std::string> commands_;
-  std::string uidl_;
+  std::string uidl_, list_;
+  bool deleted_ = false;
   Fault fault_ = Fault::None;
   int faultAt_ = 0;
   std::thread thread_;

@@ -1,6 +1,13 @@
 // POP3 reception against a scripted server: drops, stalls, refusals and bad
 // replies keep every mail received whole and nothing else.
+#include <QTimer>
+#include <algorithm>
+
+#include "core/ViewHooks.h"
+#include "importers/MailParser.h"
+#include "platform/Codec.h"
 #include "tests/patrol/net/Pop3Fixture.h"
+#include "tests/support/GuiApp.h"
 
 namespace {
 
@@ -47,6 +54,10 @@ TEST_F(Pop3FaultTest, AFaultKeepsTheWholeMailsAndTheNextReceptionBringsTheRestOn
       {"login refused", Fault::LoginRefused, 0, {}, {1, 2, 3, 4, 5}},
       {"-ERR to RETR 3", Fault::RetrRefused, 3, {1, 2, 4, 5}, {3}},
       {"no POP3 server", Fault::Garbage, 0, {}, {1, 2, 3, 4, 5}},
+      {"-ERR to USER", Fault::UserRefused, 0, {}, {1, 2, 3, 4, 5}},
+      {"drop in LIST", Fault::DropInList, 0, {}, {1, 2, 3, 4, 5}},
+      {"drop in UIDL", Fault::DropInUidl, 0, {}, {1, 2, 3, 4, 5}},
+      {"RETR 3 without its ending line", Fault::NoDotInRetr, 3, {1, 2}, {3, 4, 5}},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,9 +74,12 @@ TEST_F(Pop3FaultTest, AFaultKeepsTheWholeMailsAndTheNextReceptionBringsTheRestOn
     EXPECT_EQ(server_.connections() - before, c.fault == Fault::RetrRefused ? 2 : 1);
     std::vector<std::string> ids;
     for (int i : c.first) ids.push_back("id" + std::to_string(i));
+    // No session: the file of the last reception stays as it was.
+    const bool noSession = c.fault == Fault::StallGreeting || c.fault == Fault::LoginRefused ||
+                           c.fault == Fault::Garbage || c.fault == Fault::UserRefused;
     if (c.fault != Fault::RetrRefused) {
       // Received whole before the fault: the file and the IDs hold those, then the old IDs.
-      EXPECT_EQ(Received(), c.first.size() ? Mails(c.first) : (c.faultAt ? "" : "<missing>"));
+      EXPECT_EQ(Received(), noSession ? "<missing>" : Mails(c.first));
       ids.push_back("old1");
       ids.push_back("old2");
       EXPECT_NE(PatrolMailPage().statusLine1.find("127.0.0.1"), std::string::npos);
@@ -95,8 +109,9 @@ TEST_F(Pop3FaultTest, OneConnectionPerReceptionWithoutDeletingAndWithoutThePassw
 }
 
 TEST_F(Pop3FaultTest, CancelAfterTheSecondOfFiveKeepsTwoMailsAndTheOldIds) {
+  // Cancelled as the third mail is asked for: that one is not taken.
   PatrolMailPage().onStatus = [this](int line, const std::string& text) {
-    if (line == 2 && text.rfind("(2/5)", 0) == 0) cancelled_ = true;
+    if (line == 2 && text.rfind("(3/5)", 0) == 0) cancelled_ = true;
   };
   ASSERT_TRUE(ReceivePop3Mail(false));
   EXPECT_EQ(Received(), Mails({1, 2}));
@@ -166,6 +181,172 @@ TEST_F(Pop3FaultTest, AFailedSaveKeepsTheOldIdsAndSaysSo) {
   EXPECT_EQ(App().receivedIdList.Lines(), Ids());
   EXPECT_EQ(PatrolMailPage().receivedMailCount, 0);
   EXPECT_NE(PatrolMailPage().statusLine2.find("ReceivedMail.txt"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Pop3FaultTest, AMailDeletedAfterTheListingMovesNoIdOntoAnotherMail) {
+  // The next session numbers the mails after the deleted one anew; an ID
+  // stands for the mail stored under it, and a mail seen before is still
+  // told apart from the one that took its number.
+  struct Case {
+    const char* name;
+    Fault fault;
+    int deleted;
+    std::vector<std::string> known;
+    std::initializer_list<int> stored;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"third of five", Fault::DeletedInSession, 3, {}, {1, 2, 4, 5}, {"id1", "id2", "id4", "id5"}},
+      {"the last one", Fault::DeletedInSession, 5, {}, {1, 2, 3, 4}, {"id1", "id2", "id3", "id4"}},
+      {"before a mail seen already", Fault::DeletedInSession, 2, {"id1", "id3"}, {4, 5},
+       {"id1", "id3", "id4", "id5"}},
+      {"a server without TOP", Fault::NoTop, 0, {}, {1, 2, 3, 4, 5}, {"id1", "id2", "id3", "id4", "id5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App().messageIdList = platform::StringList(c.known);
+    server_.SetFault(c.fault, c.deleted);
+    const int before = server_.connections();
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    EXPECT_EQ(Received(), Mails(c.stored));
+    EXPECT_EQ(Ids(), c.ids);
+    EXPECT_TRUE(PatrolMailPage().failure.empty());
+    EXPECT_EQ(server_.connections() - before, 2);  // the one after the -ERR answer
+    // Nothing is left to come: the next reception takes no mail.
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    EXPECT_EQ(Received(), "");
+    EXPECT_EQ(Ids(), c.ids);
+  }
+}
+
+TEST_F(Pop3FaultTest, BadListLinesBringEachListedMailOnce) {
+  struct Case {
+    const char* name;
+    std::string list;
+    std::initializer_list<int> stored;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"a number listed twice", "1 10\r\n1 10\r\n2 10\r\n", {1, 2}, {"id1", "id2"}},
+      {"lines without a size and lines that are no listing", "1\r\nabc\r\n0 5\r\n-2 5\r\n3\r\n", {1, 3},
+       {"id1", "id3"}},
+      {"a number the server does not have", "1 10\r\n7 10\r\n2 10\r\n", {1, 2}, {"id1", "id2"}},
+      {"a number too long to read", "99999999999 1\r\n4 10\r\n", {4}, {"id4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App().messageIdList.Clear();
+    server_.SetListLines(c.list);
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    EXPECT_EQ(Received(), Mails(c.stored));
+    EXPECT_EQ(Ids(), c.ids);
+  }
+}
+
+TEST_F(Pop3FaultTest, CancelDuringAWaitForTheServerEndsItAtOnce) {
+  GuiApp();  // the cancel comes from an event of the wait
+  struct Case {
+    const char* name;
+    Fault fault;
+    int faultAt;
+    const char* command;  // the cancel comes once the server has this command
+    std::initializer_list<int> stored;
+  } cases[] = {
+      {"the greeting", Fault::StallGreeting, 0, nullptr, {}},
+      {"the third mail", Fault::StallInRetr, 3, "RETR 3", {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App().messageIdList = platform::StringList({"old1", "old2"});
+    std::filesystem::remove(ReceivedPath());
+    server_.SetFault(c.fault, c.faultAt);
+    cancelled_ = false;
+    // Far above the test's run time: only the cancel ends the wait.
+    PatrolMailPage().timeoutMs = 600000;
+    const int before = server_.connections();
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      const std::vector<std::string> commands = server_.Commands();
+      if (c.command ? std::find(commands.begin(), commands.end(), c.command) != commands.end()
+                    : server_.connections() > before)
+        cancelled_ = true;
+    });
+    timer.start();
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    timer.stop();
+    EXPECT_TRUE(cancelled_);
+    // A cancel is no failure: no reason, the mails before it kept, the old IDs too.
+    EXPECT_TRUE(PatrolMailPage().failure.empty());
+    EXPECT_EQ(PatrolMailPage().statusLine1, "127.0.0.1" + J("への接続を切断しました。"));
+    std::vector<std::string> ids;
+    for (int i : c.stored) ids.push_back("id" + std::to_string(i));
+    ids.push_back("old1");
+    ids.push_back("old2");
+    EXPECT_EQ(Ids(), ids);
+    EXPECT_EQ(Received(), c.faultAt ? Mails(c.stored) : "<missing>");
+    if (!c.faultAt) EXPECT_EQ(PatrolMailPage().receivedMailCount, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Odd mails from the server through the reception and the import: each
+// becomes one document with its text, none breaks the others.
+using Pop3MailTextTest = pop3_test::ReceptionTest;
+
+TEST_F(Pop3MailTextTest, OddMailsEachBecomeADocumentWithTheirText) {
+  struct Case {
+    const char* name;
+    std::string mail;
+    std::vector<std::string> has;  // lines or pieces of the document (UTF-8)
+    std::string hasNot;
+  } cases[] = {
+      {"no closing boundary",
+       "Subject: cut\r\nContent-Type: multipart/mixed; boundary=\"XX\"\r\n\r\npre\r\n--XX\r\n"
+       "Content-Type: text/plain\r\n\r\npart one\r\n",
+       {"part one"}, "pre"},
+      {"an unknown charset", "Subject: unknown\r\nContent-Type: text/plain; charset=x-unknown-77\r\n\r\nhello\r\n",
+       {"hello"}, ""},
+      {"a header and no body", "Subject: head only\r\nFrom: a@example.com\r\n", {"Subject: head only"}, ""},
+      {"an empty mail", "", {}, ""},
+      {"only an attachment",
+       "Subject: attached\r\nContent-Type: multipart/mixed; boundary=B\r\n\r\n--B\r\n"
+       "Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\nQUJDRA==\r\n--B--\r\n",
+       {"Subject: attached"}, "QUJD"},
+      {"8-bit header bytes", "Subject: \xE6\x97\xA5\xE6\x9C\xAC\r\nFrom: a@example.com\r\n\r\nbody\r\n",
+       {"Subject: 日本", "body"}, ""},
+      {"lines starting with dots", "Subject: dots\r\n\r\n..two\r\n.\r\n...\r\nend\r\n",
+       {"\r\n..two\r\n.\r\n...\r\nend\r\n"}, ""},
+      {"bare LF line ends", "Subject: lf\nFrom: a@example.com\n\nline1\n.\nline2\r\n", {"\r\nline1\r\n.\r\nline2\r\n"},
+       ""},
+  };
+  ScriptedPop3 server;
+  for (std::size_t i = 0; i < std::size(cases); ++i) server.AddMail("m" + std::to_string(i), cases[i].mail);
+  UseAccount("127.0.0.1", server.port(), "user", "secret");
+  ASSERT_TRUE(ReceivePop3Mail(false));
+  EXPECT_TRUE(PatrolMailPage().failure.empty());
+  EXPECT_EQ(Ids().size(), std::size(cases));
+
+  std::vector<std::string> documents;
+  MailParserHooks().Install = [&documents](int) {
+    documents.push_back(platform::SjisToUtf8(EditorText()));
+    return 1;
+  };
+  MailParserHooks().Wait = [](double) {};
+  App().MailOption = "0\t0\t1\t0\t0\t0\t24\t0\t0\t0\t1\t0\t";  // the subject on top, every mail
+  ASSERT_TRUE(ImportReceivedMail());
+  MailParserHooks() = MailParserCalls{};
+  ASSERT_EQ(documents.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    for (const std::string& piece : cases[i].has) EXPECT_NE(documents[i].find(piece), std::string::npos) << documents[i];
+    if (!cases[i].hasNot.empty()) EXPECT_EQ(documents[i].find(cases[i].hasNot), std::string::npos) << documents[i];
+  }
 }
 
 }  // namespace
