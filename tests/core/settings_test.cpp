@@ -44,6 +44,21 @@ class SettingsTest : public ::testing::Test {
     EXPECT_TRUE(SaveSettings());
     return ReadFile(ini());
   }
+  // SaveSettings while no file may grow past bytes (a nearly full disk); the
+  // failure's message is expected.
+  bool SaveWithFileSizeLimit(rlim_t bytes) {
+    struct rlimit old {};
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    dialogs.ExpectMessage("を保存できません");
+    const bool ok = SaveSettings();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    return ok;
+  }
 
   TempDir tmp;
   WorkDirScope wd{"/home/user/Folivant"};
@@ -300,18 +315,7 @@ TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
   for (int i = 0; i < 100; ++i) App().lastModifiedList.Add(std::string(100, 'x'));
 
   // Let the write fail part-way: files may not grow past a few bytes.
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 512;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  dialogs.ExpectMessage("を保存できません");
-  bool ok = SaveSettings();
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
-
-  EXPECT_FALSE(ok);
+  EXPECT_FALSE(SaveWithFileSizeLimit(512));
   EXPECT_EQ(ReadFile(ini()), golden);
   for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
     EXPECT_EQ(e.path().filename(), "Folivant.ini");  // no temporary file left
@@ -326,18 +330,7 @@ TEST_F(SettingsTest, ADamagedFileThatCannotBeKeptIsNotWrittenOver) {
   LoadText(damaged);
   App().Mailer = "changed";
 
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 8192;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  dialogs.ExpectMessage("を保存できません");
-  const bool ok = SaveSettings();
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
-
-  EXPECT_FALSE(ok);
+  EXPECT_FALSE(SaveWithFileSizeLimit(8192));
   EXPECT_EQ(ReadFile(ini()), damaged);
   EXPECT_FALSE(std::filesystem::exists(ini() + ".broken"));
   EXPECT_NE(StatusText().find(J(".broken に残せませんでした")), std::string::npos) << StatusText();
