@@ -23,6 +23,8 @@ std::int64_t WholeSeconds(TDateTime t) {
   return m >= 0 ? m / 1000 : -((-m + 999) / 1000);
 }
 
+bool MayRaiseInstallDate(TDateTime date, TDateTime now) { return WholeSeconds(date) <= WholeSeconds(now + 2.0); }
+
 std::int32_t LogOptionHours(std::string_view item) {
   if (!IsNumberString(item)) return 0;
   bool negative = false;
@@ -58,7 +60,8 @@ bool IsNewMessage(LogOption option, NewestMesDate newest, MessageDate date, Mess
     TestLogStr(J("すべて"), std::string(date.text));
     isNew = !date.text.empty();
   }
-  if (mesDate != 0 && WholeSeconds(mesDate) > WholeSeconds(a.tNewestForumDateTime)) a.tNewestForumDateTime = mesDate;
+  if (mesDate != 0 && WholeSeconds(mesDate) > WholeSeconds(a.tNewestForumDateTime) && MayRaiseInstallDate(mesDate, now))
+    a.tNewestForumDateTime = mesDate;
   return isNew;
 }
 

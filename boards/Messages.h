@@ -28,9 +28,15 @@ using MessageDate = BbsText<struct MessageDateTag>;      // a message's "Date=" 
 using MessageNo = BbsText<struct MessageNoTag>;          // a message's "No=" text
 
 // True when the message is new under the option (items 1 to 3). Raises
-// App().tNewestForumDateTime to the message's date when that is later,
-// whatever the result. Dates compare at whole seconds.
+// App().tNewestForumDateTime to the message's date when that is later and
+// MayRaiseInstallDate, whatever the result. Dates compare at whole seconds.
 bool IsNewMessage(LogOption option, NewestMesDate newest, MessageDate date, MessageNo number);
+
+// Whether a message or feed date may become its source's install date: not
+// when it lies more than two days ahead of now (a wrong year, a server's clock
+// far off). Such a message is still shown; taken as the install date, it would
+// hide every message written until that day.
+bool MayRaiseInstallDate(TDateTime date, TDateTime now);
 
 // Item 3 of an option, the hours: a whole number; a text that is no number
 // reads as 0 hours, a number beyond the range is held at its end.

@@ -260,7 +260,7 @@ void MakeRssText() {
       }
       dateReadable = true;
       dateValue = value;
-      if (WholeSeconds(value) > WholeSeconds(newest)) newest = value;
+      if (WholeSeconds(value) > WholeSeconds(newest) && MayRaiseInstallDate(value, now)) newest = value;
       field = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", value);
     } else {
       field = UnwrapCdata(content);

@@ -76,6 +76,27 @@ TEST(IsNewMessage, NewestDateRisesOnlyOnLaterReadableDates) {
   EXPECT_EQ(WholeSeconds(a.tNewestForumDateTime), WholeSeconds(At(2024, 3, 7)));
 }
 
+// A message dated far ahead of the clock is new but never becomes the
+// newest date: as the install date it would hide every message until then.
+TEST(IsNewMessage, DatesFarAheadOfTheClockDoNotRaiseTheNewestDate) {
+  ClockScope clock(At(2024, 3, 12, 12, 0, 0));
+  AppState& a = App();
+  struct Case {
+    const char* date;
+    TDateTime newest;  // tNewestForumDateTime afterwards, from 2024/03/01
+  } cases[] = {
+      {"2024/03/12 12:00:00", At(2024, 3, 12, 12, 0, 0)},  // now
+      {"2024/03/14 12:00:00", At(2024, 3, 14, 12, 0, 0)},  // two days ahead: another zone's clock at most
+      {"2024/03/14 12:00:01", At(2024, 3, 1)},
+      {"2099/12/31 23:59:59", At(2024, 3, 1)},
+  };
+  for (const Case& c : cases) {
+    a.tNewestForumDateTime = At(2024, 3, 1);
+    EXPECT_TRUE(New(kSince, c.date)) << c.date;
+    EXPECT_EQ(WholeSeconds(a.tNewestForumDateTime), WholeSeconds(c.newest)) << c.date;
+  }
+}
+
 TEST(IsNewMessage, StoredDateEqualsItself) {
   ClockScope clock(At(2024, 3, 12));
   // A date with a fraction of a second, stored and read back, is still "on" the install date.

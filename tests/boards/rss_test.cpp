@@ -135,6 +135,14 @@ TEST(MakeRssText, CasesAndDecisions) {
        "<item><title>x</title><description><![CDATA[<p>one</p><p>two]]]]></description></item>"
        "<item><title>y</title><description><![CDATA[open",
        {kRuleUtf8, "■x", "onetwo]]"}, since},
+      {"a date far ahead of the clock: shown, but the install date keeps to the readable dates near now",
+       "1\t0\t240\t",
+       "<item><title>a</title><pubDate>Thu, 31 Dec 2099 00:00:00 GMT</pubDate></item>"
+       "<item><title>b</title><pubDate>2024-03-14T11:00:00Z</pubDate></item>"
+       "<item><title>c</title><pubDate>2024-03-11T00:00:00Z</pubDate></item>",
+       {kRuleUtf8, "■a", "2099/12/31 00:00:00", kRuleUtf8, "■b", "2024/03/14 11:00:00", kRuleUtf8, "■c",
+        "2024/03/11 00:00:00"},
+       "2024/03/14 11:00:00"},
       {"Atom entries give no block", "0\t0\t240\t", "<entry><title>a</title><link href=\"x\"/></entry>", {}, since},
   };
   for (const Case& c : cases) {
