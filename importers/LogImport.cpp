@@ -56,10 +56,16 @@ bool InstallNewMessages(bool ok, const std::string& option, const std::string& s
   a.editStrList.Clear();
   if (ok) {
     MakeBbsLog(LogOption(option), counter, name);
+    // The build reads the raised date (the forum log's tree); a document not
+    // made (its text or .pdb not written) puts it back, so that the next
+    // import offers these messages again.
+    const std::string before = installDateKey;
     StoreBoardInstallDate(installDateKey);
     SetEditorText(a.bbsLogTextList.Text());
-    InstallLogDocument(installMode);
-    return true;
+    const std::size_t listed = a.docNameList.Count();
+    const bool made = InstallLogDocument(installMode) == 1 || a.docNameList.Count() > listed;
+    if (!made) installDateKey = before;
+    return made;
   }
   if (FindAnsiStrItem(option, '\t', 5) != "1") {
     ShowNoMessage();

@@ -148,6 +148,40 @@ TEST(CmnLog, GivenPathRouteReadsEveryKindAndAFileNotReadHasItsOwnTitle) {
   EXPECT_EQ(fx.installs.size(), 2u);
 }
 
+// The install date moves with a document made or listed; a build that wrote
+// nothing (a full disk, a .pdb that could not be made) leaves it, so the same
+// messages come again at the next import, and no end of install is shown.
+TEST(CmnLog, InstallDateMovesOnlyWithADocumentMade) {
+  struct Case {
+    const char* what;
+    int result;
+    bool listed;
+    bool made;
+  } cases[] = {
+      {"made", 1, true, true},
+      {"listed without a .pdb", 0, true, true},
+      {"nothing written", 0, false, false},
+  };
+  for (const Case& c : cases) {
+    LogImportFixture fx;
+    AppState& a = App();
+    a.lastUserNameL = "Taro";
+    a.INCMInstallDate = "2026/11/01 00:00:00";
+    WriteFile(fx.Path("LOG.CDT"), kCdt);
+    int calls = 0;
+    LogInstallHook() = [&](int) {
+      ++calls;
+      if (c.listed) a.docNameList.Add("LOG");
+      return c.result;
+    };
+    ShowStatus(S("LOG.CDTを作成できませんでした。"));
+    EXPECT_EQ(ImportCmnLogs(fx.Path("LOG.CDT"), "LOG"), c.made) << c.what;
+    EXPECT_EQ(calls, 1) << c.what;
+    EXPECT_EQ(a.INCMInstallDate, c.made ? "2026/12/03 10:00:00" : "2026/11/01 00:00:00") << c.what;
+    EXPECT_EQ(StatusText() == S("Taroへｲﾝｽﾄｰﾙ終了(ﾛｸﾞ数=1)"), c.made) << c.what;
+  }
+}
+
 // ---- clipping logs ----
 
 std::string ClipDate(const std::string& date, const std::string& title) { return "  1.  " + date + " " + title; }
