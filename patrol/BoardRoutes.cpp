@@ -102,6 +102,7 @@ BoardRouteOutcome RunCommunityRoute(BoardRoute route, PatrolState& state, const 
     if (k >= flags.Count() || flags[k] != "1" || !IsFetchedPage(state, path)) continue;
     const std::string topic = k < topics.Count() ? topics[k] : std::string();
     const std::string since = BeginBoardSource(*source.installDate);
+    const std::string dateBefore = *source.installDate;
     const Yield got = BuildFromRecords(source.read(path, topic, urls[k]), option, *source.installDate, since,
                                        titleName, false, 5);
     if (got == Yield::Messages) anyMessages = true;
@@ -110,7 +111,9 @@ BoardRouteOutcome RunCommunityRoute(BoardRoute route, PatrolState& state, const 
       // The install reloads editStrList from the document: the title's lines
       // wait beside it.
       platform::StringList titleLines = std::move(a.editStrList);
-      InstallWebPage(got == Yield::Messages ? a.bbsLogTextList.Text() : NoMessageText(), topic);
+      // A topic's document not made keeps the date it had before the topic.
+      if (!InstallWebPage(got == Yield::Messages ? a.bbsLogTextList.Text() : NoMessageText(), topic))
+        *source.installDate = dateBefore;
       a.editStrList = std::move(titleLines);
     }
   }

@@ -152,6 +152,19 @@ std::size_t RowPageBytes(const PatrolState& state, const std::string& title) {
   return bytes;
 }
 
+// The install date a board or feed route raises as it builds the text.
+std::string* InstallDateOf(Route route) {
+  AppState& a = App();
+  switch (route) {
+    case Route::Nifty: return &a.NifWebInstallDate;
+    case Route::Folomy: return &a.folomyInstallDate;
+    case Route::Mixi: return &a.mixiInstallDate;
+    case Route::BusinessSpace: return &a.BusinessSpaceInstallDate;
+    case Route::Rss: return &a.rssInstallDate;
+    default: return nullptr;
+  }
+}
+
 // One checked row; a title with nothing to format makes no document.
 void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
   AppState& a = App();
@@ -176,6 +189,10 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
 
   BoardRouteOutcome board;
   const Route route = ChooseRoute(kind, title);
+  // A document that is not made (its text or .pdb not written) leaves the
+  // source's install date as it was: the next patrol offers the messages again.
+  std::string* const installDate = InstallDateOf(route);
+  const std::string dateBefore = installDate ? *installDate : std::string();
   switch (route) {
     case Route::Nifty:
       board = RunNiftyBoardRoute(title, TitlePagePath(title));
@@ -224,8 +241,11 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
     AppendLinkSections(state, row, titleIndex, record, n);
 
   // The install takes the document from the view (and editStrList with it).
-  if (!board.perTopic) InstallWebPage(state.linkPageTextList.Text(), title);
-  else a.editStrList = state.linkPageTextList;
+  if (!board.perTopic) {
+    if (!InstallWebPage(state.linkPageTextList.Text(), title) && installDate) *installDate = dateBefore;
+  } else {
+    a.editStrList = state.linkPageTextList;
+  }
 }
 
 }  // namespace
@@ -237,11 +257,12 @@ bool IsFetchedPage(const PatrolState& state, const std::string& path) {
   return state.fetchedPageFiles.IndexOf(path) >= 0 && platform::FileExists(path);
 }
 
-void InstallWebPage(std::string text, const std::string& title) {
+bool InstallWebPage(std::string text, const std::string& title) {
   ShowTextInView(std::move(text));
   ShowStatus(J("インストール中・・・・"));
   Run().patrolTitleName = title;
-  InstallDocument(4);
+  const std::size_t listed = App().docNameList.Count();
+  return InstallDocument(4) == 1 || App().docNameList.Count() > listed;
 }
 
 void FormatWebPages(PatrolState& state) {

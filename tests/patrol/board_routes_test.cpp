@@ -9,6 +9,7 @@
 #include "platform/Codec.h"
 #include "tests/boards/BoardsTestUtil.h"
 #include "tests/patrol/FormatTestUtil.h"
+#include "tests/support/ScriptedDialogs.h"
 
 using boards_test::Msg;
 using format_test::FormatFixture;
@@ -119,6 +120,32 @@ TEST(BoardRoutes, OneDocumentPerTopic) {
     EXPECT_EQ(f.Stored("Topic 1").find("second"), std::string::npos);
     EXPECT_NE(f.Stored("Topic 2").find("second one"), std::string::npos);
     EXPECT_EQ(std::count(f.read.begin(), f.read.end(), "http://h/t3"), 0);
+  }
+}
+
+// A document whose text cannot be stored leaves the install date as it was
+// before it: with one document per topic, the topics made before count.
+TEST(BoardRoutes, ADocumentNotMadeLeavesTheInstallDate) {
+  struct Case {
+    const char* perTopic;
+    const char* blocked;  // the document whose text a folder takes the place of
+    const char* dateAfter;
+  } cases[] = {
+      {"0", "Club", "2008/01/01 00:00:00"},
+      {"1", "Topic2", "2008/02/05 11:00:00"},
+      {"1", "Topic1", "2008/02/06 11:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    BoardFixture f;
+    App().folomyOption = f.Option("1", c.perTopic);
+    f.Title("folomy1", {"http://h/t1", "http://h/t2"});
+    f.topics = {{"http://h/t1", New("05", "first")}, {"http://h/t2", New("06", "second")}};
+    std::filesystem::create_directories(f.fx.Path(std::string("USER/") + c.blocked + ".txt"));
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage(std::string(c.blocked) + ".txtに書き込めません。");
+    FormatWebPages(f.s);
+    EXPECT_EQ(App().folomyInstallDate, c.dateAfter);
   }
 }
 

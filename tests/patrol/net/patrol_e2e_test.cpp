@@ -21,6 +21,7 @@
 #include "platform/BrowserPage.h"
 #include "tests/patrol/FormatTestUtil.h"
 #include "tests/support/GuiApp.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/net/TestServers.h"
 
 namespace fs = std::filesystem;
@@ -270,6 +271,49 @@ TEST(PatrolEndToEnd, BoardAndFeedTitles) {
   w.Patrol();
   EXPECT_EQ(w.Count("/forum/FTEST/board1"), 2);
   EXPECT_NE(w.Stored("FTEST_board1").find("second body"), std::string::npos);
+}
+
+// A feed's install date moves only with its document: a text that cannot be
+// stored, a failed fetch and a feed cut short before its items leave it, and
+// the next patrol gives the items once.
+TEST(PatrolEndToEnd, FeedInstallDateMovesOnlyWithItsDocument) {
+  PatrolWorld w;
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>F</title>";
+  const std::string items =
+      "<item><title>Item one</title><link>http://x/1</link><pubDate>Mon, 10 Jan 2011 12:00:00 +0900</pubDate></item>"
+      "<item><title>Item two</title><link>http://x/2</link><pubDate>Tue, 11 Jan 2011 12:00:00 +0900</pubDate></item>";
+  const std::string feed = head + items + "</channel></rss>\n";
+  App().rssOption = "1\t0\t0\t";
+  App().rssInstallDate = "2011/01/01 00:00:00";
+  w.Register("Feed", "RSS", "/feed.xml");
+  const std::string text = w.fx.Path("USER/Feed.txt");
+  struct Step {
+    const char* what;
+    std::optional<std::string> page;  // none: 404
+    bool textBlocked;
+    const char* dateAfter;
+  } steps[] = {
+      {"the text cannot be stored", feed, true, "2011/01/01 00:00:00"},
+      {"the fetch fails", std::nullopt, false, "2011/01/01 00:00:00"},
+      {"cut short before the items", head, false, "2011/01/01 00:00:00"},
+      {"made", feed, false, "2011/01/11 12:00:00"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.page) w.pages["/feed.xml"] = *step.page;
+    else w.pages.erase("/feed.xml");
+    fs::remove_all(text);
+    if (step.textBlocked) fs::create_directories(text);  // a folder takes the text's place
+    testing_support::ScriptedDialogs dialogs;
+    if (step.textBlocked) dialogs.ExpectMessage("Feed.txtを保存できませんでした。");
+    w.Fresh();
+    w.Patrol();
+    EXPECT_EQ(App().rssInstallDate, step.dateAfter);
+  }
+  const std::string stored = w.Stored("Feed");
+  ExpectInOrder(stored, {J("■") + "Item one", J("■") + "Item two"});
+  EXPECT_EQ(stored.find("Item one", stored.find("Item two")), std::string::npos);  // each once
 }
 
 // A "B" title goes through the real browser fetch; its page is formatted as
