@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "boards/InstallDateRun.h"
+#include "boards/Messages.h"
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "core/LogDates.h"
@@ -126,7 +127,11 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
   } else if (o.lastHours) {
     if (date < run.start - o.hours / 24.0) return;
   }
-  if (date >= run.since) run.since = date;
+  // A mail whose document is not made leaves the date as it was; a date far
+  // ahead of the clock does not become it (MayRaiseInstallDate).
+  const TDateTime sinceBefore = run.since;
+  const std::string dateBefore = a.MailInstallDate;
+  if (date >= run.since && MayRaiseInstallDate(date, platform::Now())) run.since = date;
   a.MailInstallDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", run.since);
 
   std::vector<std::string> mailLines;
@@ -163,7 +168,13 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
   if (o.nameFromSubject)
     settings.nextDocTitle = SjisColumns(deleteFileNameString(SjisColumns(run.subject, 13, 150)), 1, 130);
   if (settings.swAddDate) WaitPastOneSecond(run.lastInstall);
-  *run.mails += InstallLogDocument(0);
+  const std::size_t listed = a.docNameList.Count();
+  const int made = InstallLogDocument(0);
+  *run.mails += made;
+  if (made != 1 && a.docNameList.Count() <= listed) {
+    run.since = sinceBefore;
+    a.MailInstallDate = dateBefore;
+  }
   SetBusyCursor(true);
   run.lastInstall = platform::Now();
 }

@@ -143,6 +143,27 @@ TEST(TerminalLog, SinceDateRisesWithinTheFileAndGarbageDatesAreNoDates) {
   EXPECT_NE(hours.installs[0].text.find("newest"), std::string::npos);
 }
 
+// A mail whose document is not made leaves the install date, so an older mail
+// after it in the log is still taken; a mail dated far ahead of the clock is
+// taken but does not become the install date.
+TEST(TerminalLog, MailInstallDateMovesOnlyWithDocumentsMadeAndNearTheClock) {
+  LogImportFixture fx;
+  App().MailOption = "1\t1\t1\t1\t0\t0\t24\t0\t";
+  App().MailInstallDate = "2026/11/15 00:00:00";
+  SetupAirCraftLog();
+  const Lines log = ReadMail("2026/12/02 10:00", "unwritten", {"a"}) + ReadMail("2026/12/01 10:00", "older", {"b"}) +
+                    ReadMail("2099/01/01 10:00", "future", {"c"}) + Lines{"MAIL>"};
+  fx.Write("a.log", log);
+  std::vector<std::string> dates;  // the install date after each install
+  LogInstallHook() = [&](int) {
+    dates.push_back(App().MailInstallDate);
+    return dates.size() == 1 ? 0 : 1;  // the first text cannot be stored
+  };
+  EXPECT_TRUE(ImportTerminalLogs(1, fx.Path("a.log"), ""));
+  EXPECT_EQ(dates, (std::vector<std::string>{"2026/12/02 10:00:00", "2026/12/01 10:00:00", "2026/12/01 10:00:00"}));
+  EXPECT_EQ(App().MailInstallDate, "2026/12/01 10:00:00");
+}
+
 TEST(TerminalLog, DocumentNamesFromSubjectsAndTheDateStampGap) {
   LogImportFixture fx;
   App().MailOption = "1\t1\t1\t0\t0\t0\t24\t1\t";
