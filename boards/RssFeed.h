@@ -7,8 +7,9 @@
 // Rewrites App().editStrList in place: the feed's new items by rssOption
 // (items 1 to 3) against rssInstallDate, as blocks one after another. At the
 // end rssInstallDate holds the later of itself and the newest readable date
-// of the feed that MayRaiseInstallDate (boards/Messages.h). Within an install-date run every feed is filtered against the
-// value rssInstallDate had when the run first read it.
+// of the feed that MayRaiseInstallDate (boards/Messages.h). Within an
+// install-date run every feed is filtered against the value rssInstallDate
+// had when the run first read it.
 void MakeRssText();
 
 // The text with CDATA sections unwrapped and every tag ("<" up to the next
