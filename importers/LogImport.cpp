@@ -64,7 +64,10 @@ bool InstallNewMessages(bool ok, const std::string& option, const std::string& s
     SetEditorText(a.bbsLogTextList.Text());
     const std::size_t listed = a.docNameList.Count();
     const bool made = InstallLogDocument(installMode) == 1 || a.docNameList.Count() > listed;
-    if (!made) installDateKey = before;
+    if (!made) {
+      installDateKey = before;
+      --counter;  // counts the documents made
+    }
     return made;
   }
   if (FindAnsiStrItem(option, '\t', 5) != "1") {

@@ -30,7 +30,7 @@ std::string ShowReadingFile(const std::string& path);
 // file name), raises installDateKey and installs it in installMode; without,
 // installs "メッセージはありません。" unless item 5 of option is "1". True
 // when new messages were installed: a document made (or listed without a
-// .pdb); when none was made, installDateKey keeps its value.
+// .pdb); when none was made, installDateKey and counter keep their values.
 bool InstallNewMessages(bool ok, const std::string& option, const std::string& since, std::string& installDateKey,
                         int& counter, const std::string& name, int installMode);
 

@@ -182,6 +182,24 @@ TEST(CmnLog, InstallDateMovesOnlyWithADocumentMade) {
   }
 }
 
+// Of two files, the first not made: the count and the date are the second's.
+TEST(CmnLog, AFileNotMadeIsNotCounted) {
+  LogImportFixture fx;
+  AppState& a = App();
+  a.lastUserNameL = "Taro";
+  a.INCMInstallDate = "2026/11/01 00:00:00";
+  WriteFile(fx.Path("late.cdt"), kCdt);   // newest 12/03
+  WriteFile(fx.Path("early.cmt"), kCmt);  // newest 12/02
+  int calls = 0;
+  LogInstallHook() = [&](int) { return ++calls == 1 ? 0 : 1; };
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("late.cdt"), fx.Path("early.cmt")});
+  EXPECT_TRUE(ImportCmnLogs("", ""));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(StatusText(), S("Taroへｲﾝｽﾄｰﾙ終了(ﾛｸﾞ数=1)"));
+  EXPECT_EQ(a.INCMInstallDate, "2026/12/02 11:00:00");
+}
+
 // ---- clipping logs ----
 
 std::string ClipDate(const std::string& date, const std::string& title) { return "  1.  " + date + " " + title; }
