@@ -318,7 +318,9 @@ int DeleteDocFiles(int kind) {
   list.BeginUpdate();
   for (int row : list.SelectedRows()) {
     last = row;
-    const std::string F = deleteFileNameString(list.RowName(row));
+    // The row holds the file-name form already; cleaning it once more would
+    // take the "~" out of a long name that was cut with a hash.
+    const std::string F = list.RowName(row);
     // An empty, "." or ".." name names no document: never act on a folder.
     if (F.empty() || F == "." || F == "..") continue;
     const std::string txt = platform::DiskFileName(F, ".txt"), pdb = platform::DiskFileName(F, ".pdb");
