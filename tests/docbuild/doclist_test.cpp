@@ -264,15 +264,22 @@ TEST(DocListColumns, FirstColumnByDeviceMode) {
 // After a restart the rows are read back from the file names. A name too long
 // for the disk was cut and ends in "~" and a hash, and a file the user put
 // there may hold a blank: such a row still names its files, so its text opens
-// and deleting it removes them.
+// and deleting it removes them all, also the copies of a longer extension,
+// which were cut a little shorter.
 TEST(DocListDelete, RowsReadBackFromLongOrBlankNamesOpenAndDelete) {
-  std::string japanese, ascii(300, 'a');
+  std::string japanese, mixed = "ab";
   for (int i = 0; i < 120; ++i) japanese += J("あ");
-  for (const std::string& name : {japanese, ascii, std::string("my notes")}) {
+  for (int i = 0; i < 100; ++i) mixed += J("表") + "x";
+  for (const std::string& name : {japanese, mixed, std::string(300, 'a'), std::string("my notes")}) {
     SCOPED_TRACE(name.size());
     ListFixture f("0");
-    WriteAged(f.Install(name), 1);
-    WriteAged(f.Stored(name), 1, "text\r\n");
+    f.SetCopyFolders();
+    std::vector<std::string> files = {f.Install(name), f.Stored(name)};
+    for (const char* ext : {".html", ".pdf"}) {
+      files.push_back(f.Path(std::string(ext + 1) + "/" + platform::DiskFileName(name, ext)));
+      files.push_back((fs::path(f.Install(name)).parent_path() / platform::DiskFileName(name, ext)).string());
+    }
+    for (const std::string& file : files) WriteAged(file, 1, "text\r\n");
     RebuildDocList();
     ASSERT_EQ(MemoryList().rows.size(), 1u);
     const std::string row = MemoryList().rows[0].name;
@@ -284,8 +291,7 @@ TEST(DocListDelete, RowsReadBackFromLongOrBlankNamesOpenAndDelete) {
       d.ExpectMessage("選択した文書を削除します。", platform::IDYES);
       D4Click();
     }
-    EXPECT_FALSE(fs::exists(f.Install(name)));
-    EXPECT_FALSE(fs::exists(f.Stored(name)));
+    for (const std::string& file : files) EXPECT_FALSE(fs::exists(file)) << file;
     EXPECT_TRUE(MemoryList().rows.empty());
   }
 }
