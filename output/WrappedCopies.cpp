@@ -1,7 +1,6 @@
 #include "output/WrappedCopies.h"
 
 #include <cerrno>
-#include <filesystem>
 
 #include "core/AppState.h"
 #include "core/Globals.h"
