@@ -506,7 +506,8 @@ void DocumentViewer::OpenSelectedDoc(int row) {
     UpdateDocNavButtons();
     return;
   }
-  const std::string path = StoredTextPath(deleteFileNameString(list.RowName(row)));
+  // The row holds the file-name form (see DeleteDocFiles).
+  const std::string path = StoredTextPath(list.RowName(row));
   auto text = platform::FileExists(path) ? platform::ReadWholeFile(path) : std::nullopt;
   if (!text) {
     SetEditorText("");

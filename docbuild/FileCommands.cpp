@@ -63,6 +63,20 @@ void PutTextInEditor(std::string text) {
   SetEditorText(std::move(text));
 }
 
+// Reads the file into the editor (text or HTML); a file that cannot be read
+// throws its message and leaves the caption and the status line naming no
+// file.
+void ReadIntoEditor(const std::string& path, const std::function<void(std::string)>& putText) {
+  try {
+    if (!IsHtmlPath(path)) putText(PlainTextToShiftJis(ReadOrThrow(path)));
+    else HtmlFileToEditor(path);
+  } catch (...) {
+    CaptionReset();
+    ShowStatus("");
+    throw;
+  }
+}
+
 void SelectLastRow() {
   DocListUi& list = DocList();
   if (list.RowCount() > 0) list.SelectRow(list.RowCount() - 1);
@@ -127,8 +141,7 @@ void LoadDocumentFile(const std::string& path) {
   const std::string name = platform::Utf8ToSjis(BaseName(path));
   ShowStatus(name + J("を読み込み中・・・・"));
   SetMainWindowCaption(a.programTitle + " - " + name);
-  if (!IsHtmlPath(path)) PutTextInEditor(PlainTextToShiftJis(ReadOrThrow(path)));
-  else HtmlFileToEditor(path);
+  ReadIntoEditor(path, PutTextInEditor);
   Call(FileHooks().CaretToStart);
   InsertRecent(a.recentFileList, platform::Utf8ToSjis(path));
   CaptionReset();
@@ -224,13 +237,10 @@ void QuickInstallFile(const std::string& path) {
   const std::string name = platform::Utf8ToSjis(BaseName(path));
   ShowStatus(name + J("を読み込み中・・・・"));
   SetMainWindowCaption(a.programTitle + " - " + name);
-  if (!IsHtmlPath(path)) {
-    std::string text = PlainTextToShiftJis(ReadOrThrow(path));
+  ReadIntoEditor(path, [&a](std::string text) {
     a.editStrList.SetText(text);
     SetEditorText(std::move(text));
-  } else {
-    HtmlFileToEditor(path);
-  }
+  });
   Run().nextDocFileTitle = ProposedDocName(name, a.installFileName);
   InstallDocument(0);
   RefreshDocListIcons();

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -89,18 +91,30 @@ struct StorePaths {
 
 void Trace(const char* label, const std::string& value) { TestLogStr(label, value); }
 
-void Outputs(const StorePaths& p, int addedRow) {
+// Copies a document file into a copy folder; a copy that fails is reported.
+bool CopyToFolder(const std::string& path, const std::string& folder) {
+  errno = 0;
+  if (CopyFileToFolder(path, folder)) return true;
+  const int err = errno;
+  ReportOutputFailure(platform::JoinPath(folder, std::filesystem::path(path).filename().string()), ErrnoReason(err));
+  return false;
+}
+
+// copyTxtWritten: the text copy of step 17 was written (or none was asked).
+void Outputs(const StorePaths& p, int addedRow, bool copyTxtWritten) {
   AppState& a = App();
   OutputWriters& w = ::Outputs();
-  if (OutputOn(1, 3) && !p.pdbPath.empty()) {
+  if (OutputOn(1, 3) && !p.pdbPath.empty() && platform::IsRegularFile(p.pdbPath)) {
     // The .pdb of a copy-folder build lies there already: never copy a file onto itself.
     const std::string folder = FileCopyFolder(3);
     if (!SameFolder(std::filesystem::path(p.pdbPath).parent_path().string(), folder))
-      CopyFileToFolder(p.pdbPath, folder);
+      CopyToFolder(p.pdbPath, folder);
   }
   if (OutputOn(2, 4) && !p.txtPath.empty()) {
-    CopyFileToFolder(p.txtPath, FileCopyFolder(4));
-    if (addedRow >= 0) SetDocListRowSubImage(addedRow, 2);
+    // The row shows a text copy only when there is one.
+    if (CopyToFolder(p.txtPath, FileCopyFolder(4)) && addedRow >= 0) SetDocListRowSubImage(addedRow, 2);
+  } else if (!copyTxtWritten && !p.copyTxtPath.empty()) {
+    ReportOutputFailure(p.copyTxtPath, "");
   }
   if (OutputOn(5, 6) && !p.txtPath.empty() && w.WriteHtmlDocument)
     w.WriteHtmlDocument(p.txtPath, p.htmlPath, a.currentTitle);
@@ -274,8 +288,9 @@ int InstallDocument(int installMode) {
   StorePaths paths;
   int addedRow = -1;
   int result = 0;
+  bool copyTxtWritten = true;
   auto finish = [&] {
-    Outputs(paths, addedRow);
+    Outputs(paths, addedRow, copyTxtWritten);
     SetBusyCursor(false);
     TestLogStr("InstallDocument end", "");
     a.useNiftyLogProfile = false;
@@ -404,7 +419,8 @@ int InstallDocument(int installMode) {
   // 17. Store the formatted text. A text that cannot be stored (a full or
   // read-only disk) makes no document: the editor gets back what it held and
   // no row is listed, as for a .pdb that cannot be made.
-  if (!p.copyTxtPath.empty()) SaveEditorText(p.copyTxtPath);
+  // A text copy that cannot be written is reported with the outputs.
+  if (!p.copyTxtPath.empty()) copyTxtWritten = SaveEditorText(p.copyTxtPath);
   if (!p.txtPath.empty() && !SaveEditorText(p.txtPath)) {
     const std::string failed = installFileName1 + J(".txtを保存できませんでした。");
     ShowStatus(failed);
@@ -470,6 +486,15 @@ int InstallDocument(int installMode) {
   }
   result = 1;
   return finish();
+}
+
+std::string ErrnoReason(int err) { return err ? platform::Utf8ToSjis(std::strerror(err)) : std::string(); }
+
+void ReportOutputFailure(const std::string& path, const std::string& reason) {
+  const std::string name = platform::Utf8ToSjis(std::filesystem::path(path).filename().string());
+  const std::string failed = name + J("を作成できませんでした。");
+  ShowStatus(failed);
+  WriteErrLog(failed, reason, platform::Utf8ToSjis(path));
 }
 
 std::string DocumentFileName(const std::string& documentName) {

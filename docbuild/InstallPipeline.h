@@ -33,6 +33,14 @@ struct OutputWriters {
 };
 OutputWriters& Outputs();
 
+// An output of a build (a copy, a page, a wrapped copy) that could not be
+// written: "<file name>を作成できませんでした。" in the status line and in the
+// error log with the reason and the path (on disk), in any run, for no box
+// may stop the outputs that follow. The document itself stands.
+void ReportOutputFailure(const std::string& path, const std::string& reason);
+// The reason of a failed call as the error log gives it (CP932).
+std::string ErrnoReason(int err);
+
 // The document's file-name form: deleteFileNameString of the name, or
 // "NoTitle" when that leaves nothing usable (empty, "." or "..").
 std::string DocumentFileName(const std::string& documentName);

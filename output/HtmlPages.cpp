@@ -1,6 +1,7 @@
 #include "output/HtmlPages.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/AppState.h"
 #include "core/Globals.h"
@@ -8,6 +9,7 @@
 #include "core/Status.h"
 #include "docbuild/DocumentList.h"
 #include "docbuild/Hotsync.h"
+#include "docbuild/InstallPipeline.h"
 #include "docbuild/QuarnIndex.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
@@ -238,12 +240,18 @@ std::string HtmlDocumentPage(const platform::StringList& text, std::string_view 
 void WriteHtmlDocument(const std::string& txtPath, const std::string& htmlPath, const std::string& title) {
   TestLogStr("WriteHtmlDocument", platform::Utf8ToSjis(htmlPath));
   platform::StringList text;
+  errno = 0;
   bool ok = text.LoadFromFile(txtPath);
   if (ok) {
     const std::string anchor = DropHtmlExtension(FileNameOf(htmlPath));
     ok = platform::WriteFileAtomic(htmlPath, HtmlDocumentPage(text, title, anchor));
   }
-  if (!ok) ShowStatus(platform::Utf8ToSjis(htmlPath) + J("を書き込めませんでした。"));
+  if (!ok) {
+    const int err = errno;
+    const std::string failed = platform::Utf8ToSjis(htmlPath) + J("を書き込めませんでした。");
+    ShowStatus(failed);
+    WriteErrLog(failed, ErrnoReason(err), platform::Utf8ToSjis(htmlPath));
+  }
 }
 
 std::string HtmlDocListPage(const std::vector<std::string>& htmlFiles, TDateTime now) {

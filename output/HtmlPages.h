@@ -37,7 +37,7 @@ std::string HtmlDocumentPage(const platform::StringList& text, std::string_view 
 
 // Reads the text file and writes its page (paths on disk, title CP932). Never
 // throws: when the text cannot be read or the page cannot be written, the page
-// that was there stays and the status bar says so.
+// that was there stays and the status bar and the error log say so.
 void WriteHtmlDocument(const std::string& txtPath, const std::string& htmlPath, const std::string& title);
 
 // ---- the list page ----

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/WorkFolders.h"
 #include "docbuild/DocumentList.h"
 #include "docbuild/Hotsync.h"
+#include "docbuild/InstallPipeline.h"
 #include "docbuild/QuarnIndex.h"
 #include "output/HtmlPages.h"
 #include "platform/Codec.h"
@@ -32,13 +34,29 @@ constexpr int kMaxPages = 999;
 
 std::string FvnFolder() { return platform::JoinPath(IpodStagingFolder(), "FVN"); }
 
+// The first note of a preparation that could not be written, and why.
+struct NoteFailure {
+  std::string path;
+  int err = 0;
+};
+NoteFailure& FirstNoteFailure() {
+  static NoteFailure failure;
+  return failure;
+}
+
 // Staged notes are made again at every transfer, so a plain write will do.
 bool WriteNoteFile(const std::string& path, std::string_view data) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  if (std::fclose(f) != 0) ok = false;
-  if (!ok) std::remove(path.c_str());
+  bool ok = f != nullptr;
+  if (f) {
+    ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    if (std::fclose(f) != 0) ok = false;
+  }
+  if (!ok) {
+    const int err = errno;
+    if (f) std::remove(path.c_str());
+    if (FirstNoteFailure().path.empty()) FirstNoteFailure() = NoteFailure{path, err};
+  }
   return ok;
 }
 
@@ -152,7 +170,7 @@ bool WriteIpodNote(const std::string& name, const std::string& folder, const std
   return ok;
 }
 
-void WriteIpodIndexNote() {
+bool WriteIpodIndexNote() {
   AppState& a = App();
   a.ipodNoteList.Clear();
   a.ipodNoteList.Add(kXmlLine);
@@ -163,13 +181,14 @@ void WriteIpodIndexNote() {
     const std::string title = NameText(entry.size() >= 4 ? std::string_view(entry).substr(0, entry.size() - 4) : "");
     a.ipodNoteList.Add("<a href=\"/FVN/" + ZeroPad3(d) + ".linx\">" + title + "</a>");
   }
-  if (!WriteIpodNote("FolivantIndex", IpodStagingFolder(), "Folivant", "linx", 0))
-    TestLogStr("WriteIpodIndexNote", J("を書き込めませんでした。"));
+  if (WriteIpodNote("FolivantIndex", IpodStagingFolder(), "Folivant", "linx", 0)) return true;
+  TestLogStr("WriteIpodIndexNote", J("を書き込めませんでした。"));
+  return false;
 }
 
-void WriteIpodDocumentNotes(const std::string& txtPath, const std::string& folder, const std::string& title, int d) {
+bool WriteIpodDocumentNotes(const std::string& txtPath, const std::string& folder, const std::string& title, int d) {
   platform::StringList text;
-  if (!platform::FileExists(txtPath) || !text.LoadFromFile(txtPath)) return;
+  if (!platform::FileExists(txtPath) || !text.LoadFromFile(txtPath)) return true;
   const std::vector<QuarnIndexEntry> entries = ParseQuarnIndex(text, QuarnHeadings::Whole);
   const int n = static_cast<int>(entries.size());
   const int lineCount = static_cast<int>(text.Count());
@@ -221,22 +240,25 @@ void WriteIpodDocumentNotes(const std::string& txtPath, const std::string& folde
     ok = WriteIpodNote(nnn + ZeroPad3(1), folder, title, "txt", d) && ok;
   }
   if (!ok) TestLogStr("WriteIpodDocumentNotes", title + J("を書き込めませんでした。"));
+  return ok;
 }
 
-void PrepareIpodNotes() {
+bool PrepareIpodNotes() {
   ShowStatus(J("転送準備中・・・"));
+  FirstNoteFailure() = NoteFailure{};
   ClearFolder(FvnFolder());
   // Continuation pages of an older, longer index note.
   RemoveIndexPages(IpodStagingFolder());
   ScanTxtOutputs();
-  WriteIpodIndexNote();
+  bool ok = WriteIpodIndexNote();
   const std::string textFolder = CurrentUserTextFolder();
   int d = 0;
   for (const std::string& entry : App().txtFileList) {
     ++d;
     const std::string title = NameText(entry.size() >= 4 ? std::string_view(entry).substr(0, entry.size() - 4) : "");
-    WriteIpodDocumentNotes(platform::JoinPath(textFolder, entry), FvnFolder(), title, d);
+    ok = WriteIpodDocumentNotes(platform::JoinPath(textFolder, entry), FvnFolder(), title, d) && ok;
   }
+  return ok;
 }
 
 void iPodI1Click() {
@@ -246,7 +268,14 @@ void iPodI1Click() {
     platform::MsgBox(item + J("が見つかりません。"), J("確認"), platform::MB_OK);
     return;
   }
-  PrepareIpodNotes();
+  if (!PrepareIpodNotes()) {
+    // A set that is not whole never replaces the one on the iPod.
+    const std::string failed = J("iPodへ転送できませんでした。");
+    ShowStatus(failed);
+    const NoteFailure& f = FirstNoteFailure();
+    WriteErrLog(failed, ErrnoReason(f.err), platform::Utf8ToSjis(f.path));
+    return;
+  }
   SetBusyCursor(true);
   const std::string target = platform::JoinPath(D, "FVN");
   if (platform::DirectoryExists(target)) {

@@ -13,12 +13,15 @@ std::string ZeroPad3(int n);
 std::string IpodStagingFolder();
 
 // Rebuilds the whole staged set from txtFileList and the current user's texts.
-void PrepareIpodNotes();
-// Writes the index note "FolivantIndex.linx" from txtFileList.
-void WriteIpodIndexNote();
+// False when a note could not be written.
+bool PrepareIpodNotes();
+// Writes the index note "FolivantIndex.linx" from txtFileList; false when it
+// could not be written.
+bool WriteIpodIndexNote();
 // Writes the contents note and the text notes of document d (text path and
-// folder on disk, title CP932). A missing text gets no notes.
-void WriteIpodDocumentNotes(const std::string& txtPath, const std::string& folder, const std::string& title, int d);
+// folder on disk, title CP932). A missing text gets no notes. False when a
+// note could not be written.
+bool WriteIpodDocumentNotes(const std::string& txtPath, const std::string& folder, const std::string& title, int d);
 // Writes the note held in ipodNoteList as folder/name.ext, or as pages of it
 // linked by "続く…" when it is 4,050 bytes or more. False when a file could not
 // be written (the ones written before it stay).
@@ -26,5 +29,6 @@ bool WriteIpodNote(const std::string& name, const std::string& folder, const std
                    const std::string& ext, int d);
 
 // "iPod転送(&I)": prepares the set and copies it into the folder of
-// fileCopyDir item 18.
+// fileCopyDir item 18. A set that could not be prepared whole is not copied:
+// the iPod keeps what it held, and the status line and the error log say so.
 void iPodI1Click();

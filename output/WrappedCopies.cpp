@@ -1,11 +1,12 @@
 #include "output/WrappedCopies.h"
 
-#include <filesystem>
+#include <cerrno>
 
 #include "core/AppState.h"
 #include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/Status.h"
+#include "docbuild/InstallPipeline.h"
 #include "output/TextZip.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
@@ -74,9 +75,8 @@ std::string Image(int kind) {
   return std::string(reinterpret_cast<const char*>(kWrapJpeg), sizeof kWrapJpeg);
 }
 
-void CannotWrite(const std::string& targetPath) {
-  const std::string name = std::filesystem::path(targetPath).filename().string();
-  ShowStatus(platform::Utf8ToSjis(name) + J("を作成できませんでした。"));
+void CannotWrite(const std::string& targetPath, const std::string& reason = {}) {
+  ReportOutputFailure(targetPath, reason);
 }
 
 }  // namespace
@@ -100,6 +100,10 @@ void WrapFileInImage(const std::string& sourcePath, const std::string& targetPat
   }
   const std::optional<std::string> payload = platform::ReadWholeFile(payloadPath);
   if (!payload) return CannotWrite(targetPath);
-  // An output that cannot be written is skipped; an earlier copy stays.
-  platform::WriteFileAtomic(targetPath, Image(kind) + *payload);
+  // A copy that cannot be written is reported; an earlier copy stays.
+  errno = 0;
+  if (!platform::WriteFileAtomic(targetPath, Image(kind) + *payload)) {
+    const int err = errno;
+    CannotWrite(targetPath, ErrnoReason(err));
+  }
 }

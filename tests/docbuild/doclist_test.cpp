@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "docbuild/DocumentList.h"
+#include "docbuild/DocumentViewer.h"
 #include "tests/docbuild/InstallFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -258,4 +259,39 @@ TEST(DocListColumns, FirstColumnByDeviceMode) {
   EXPECT_EQ(DocListColumnWidths(300, 15), (std::pair<int, int>{1, 259}));
   App().NotForPalm = "2";
   EXPECT_EQ(DocListColumnWidths(300, 15), (std::pair<int, int>{15, 245}));
+}
+
+// After a restart the rows are read back from the file names. A name too long
+// for the disk was cut and ends in "~" and a hash, and a file the user put
+// there may hold a blank: such a row still names its files, so its text opens
+// and deleting it removes them all, also the copies of a longer extension,
+// which were cut a little shorter.
+TEST(DocListDelete, RowsReadBackFromLongOrBlankNamesOpenAndDelete) {
+  std::string japanese, mixed = "ab";
+  for (int i = 0; i < 120; ++i) japanese += J("あ");
+  for (int i = 0; i < 100; ++i) mixed += J("表") + "x";
+  for (const std::string& name : {japanese, mixed, std::string(300, 'a'), std::string("my notes")}) {
+    SCOPED_TRACE(name.size());
+    ListFixture f("0");
+    f.SetCopyFolders();
+    std::vector<std::string> files = {f.Install(name), f.Stored(name)};
+    for (const char* ext : {".html", ".pdf"}) {
+      files.push_back(f.Path(std::string(ext + 1) + "/" + platform::DiskFileName(name, ext)));
+      files.push_back((fs::path(f.Install(name)).parent_path() / platform::DiskFileName(name, ext)).string());
+    }
+    for (const std::string& file : files) WriteAged(file, 1, "text\r\n");
+    RebuildDocList();
+    ASSERT_EQ(MemoryList().rows.size(), 1u);
+    const std::string row = MemoryList().rows[0].name;
+    EXPECT_EQ(MemoryList().rows[0].image, 0);
+    EXPECT_EQ(StoredTextPath(row), f.Stored(name));
+    MemoryList().SelectRow(0);
+    {
+      ScriptedDialogs d;
+      d.ExpectMessage("選択した文書を削除します。", platform::IDYES);
+      D4Click();
+    }
+    for (const std::string& file : files) EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_TRUE(MemoryList().rows.empty());
+  }
 }

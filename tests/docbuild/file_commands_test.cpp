@@ -76,6 +76,25 @@ TEST(RecentLists, OpeningFilesFillsTheListAndAMissingOneIsReported) {
   EXPECT_THROW(LoadDocumentFile(f.Path("in/none.txt")), platform::AppError);
 }
 
+// A chosen file that cannot be read (gone, or a folder) stops the command
+// with its message; the caption and the status line then name no file, and
+// nothing is built.
+TEST(FileCommands, AFileThatCannotBeReadLeavesNoNameInTheCaptionOrStatus) {
+  CommandFixture f;
+  fs::create_directories(f.Path("in/folder.txt"));
+  const std::pair<const char*, void (*)(const std::string&)> commands[] = {{"open", &LoadDocumentFile},
+                                                                           {"quick install", &QuickInstallFile}};
+  for (const auto& [what, command] : commands) {
+    for (const char* name : {"in/none.txt", "in/none.html", "in/folder.txt"}) {
+      SCOPED_TRACE(std::string(what) + " " + name);
+      EXPECT_THROW(command(f.Path(name)), platform::AppError);
+      EXPECT_EQ(MainWindowCaptionText(), "Folivant");
+      EXPECT_EQ(StatusText(), "");
+      EXPECT_TRUE(MemoryList().rows.empty());
+    }
+  }
+}
+
 TEST(FileCommands, ProposedNamesAreCutAtTheFirstDot) {
   struct Case {
     std::string file;

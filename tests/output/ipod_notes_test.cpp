@@ -242,6 +242,30 @@ TEST_F(IpodFixture, TransferCopiesTheSetAndCountsWhatWasCopied) {
   EXPECT_TRUE(platform::FileExists(dir.file("ipod/FolivantIndex.linx")));
 }
 
+// A set that cannot be staged whole (here a folder holds a note's name) is
+// not copied: the iPod keeps the set of the last transfer, and the status
+// line and the error log say so.
+TEST_F(IpodFixture, ASetThatCannotBeStagedLeavesTheIpodAsItWas) {
+  ScriptedDialogs dialogs;
+  AddDoc("a", "one\n");
+  iPodI1Click();
+  const auto before = Tree(dir.file("ipod"));
+  ASSERT_TRUE(before.count("FVN/001.linx"));
+
+  for (const char* staged : {"iPod/FolivantIndex.linx", "iPod/FVN/001001.txt"}) {
+    SCOPED_TRACE(staged);
+    fs::remove_all(dir.file("iPod"));
+    fs::create_directories(dir.file(std::string(staged) + "/taken"));
+    std::remove(dir.file("ErrLog.txt").c_str());
+    iPodI1Click();
+    EXPECT_EQ(StatusText(), J("iPodへ転送できませんでした。"));
+    EXPECT_EQ(Tree(dir.file("ipod")), before);
+    const std::string log = ReadFile(dir.file("ErrLog.txt"));
+    EXPECT_EQ(log.rfind(J("iPodへ転送できませんでした。") + "\r\n", 0), 0u) << log;
+    EXPECT_NE(log.find(platform::Utf8ToSjis(dir.file(staged)) + "\r\n"), std::string::npos) << log;
+  }
+}
+
 TEST_F(IpodFixture, MissingIpodFolderIsReportedBeforeAnythingIsMade) {
   for (const std::string& item : {std::string(), dir.file("ipod/mine.txt"), dir.file("gone")}) {
     WriteFile(dir.file("ipod/mine.txt"), "x");

@@ -140,11 +140,15 @@ TEST_F(WrapFixture, NoCopyWhenTheZipOrTheSourceCannotBeRead) {
   WrapFileInImage(text, out.file("doc.jpeg"), 2);
   EXPECT_FALSE(fs::exists(out.file("doc.jpeg")));
   EXPECT_EQ(StatusText(), J("doc.jpegを作成できませんでした。"));
-  // An output folder that is gone: skipped without a message.
+  // A copy that cannot be written (its folder is gone) is said in the
+  // status line and the error log.
   ShowStatus("");
   WrapFileInImage(text, out.file("gone/doc.gif"), 1);
   EXPECT_FALSE(fs::exists(out.file("gone")));
-  EXPECT_EQ(StatusText(), "");
+  EXPECT_EQ(StatusText(), J("doc.gifを作成できませんでした。"));
+  const std::string log = ReadFile(work.file("ErrLog.txt"));
+  EXPECT_NE(log.find(J("doc.gifを作成できませんでした。") + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(platform::Utf8ToSjis(out.file("gone/doc.gif")) + "\r\n"), std::string::npos) << log;
 }
 
 TEST(WrappedCopies, OneBuildWritesTheZipGifAndTheTextJpeg) {

@@ -30,8 +30,10 @@
 #include "docbuild/DocumentList.h"
 #include "docbuild/DocumentViewer.h"
 #include "docbuild/FileCommands.h"
+#include "docbuild/Hotsync.h"
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
+#include "platform/FileIo.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
@@ -161,6 +163,22 @@ TEST_F(DocListGuiTest, DeletingTheMiddleRowSelectsTheNext) {
   for (const char* folder : {"pdb", "txt", "USER"})
     for (const auto& e : fs::directory_iterator(Path(folder)))
       EXPECT_NE(e.path().filename().string().rfind("two", 0), 0u) << e.path();
+}
+
+// A document whose name was cut with a hash to fit the disk is listed again
+// from its file name after a restart, and its text still opens.
+TEST_F(DocListGuiTest, ARowReadBackFromACutLongNameShowsItsText) {
+  CopyFolderMode();
+  std::string name;
+  for (int i = 0; i < 120; ++i) name += J("あ");
+  const std::string folder = CurrentUserTextFolder();
+  fs::create_directories(folder);
+  WriteFile(Path("pdb/" + platform::DiskFileName(name, ".pdb")), "x");
+  WriteFile(platform::JoinPath(folder, platform::DiskFileName(name, ".txt")), "long named text\r\n");
+  RebuildDocList();
+  ASSERT_EQ(List()->topLevelItemCount(), 1);
+  TreeDocList(List()).SelectRow(0);
+  EXPECT_TRUE(ShownText().contains("long named text"));
 }
 
 TEST_F(DocListGuiTest, QuarnIndexDocumentShowsItsTreeAndJumps) {
