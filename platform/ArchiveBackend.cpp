@@ -448,6 +448,10 @@ class StandIn {
     std::error_code ec;
     fs::path folder = fs::absolute(cmd.folder.empty() ? fs::path(".") : fs::path(DiskPath(cmd.folder)), ec);
     if (ec) return kArcErrorCannotWrite;
+    // The folder as it really is: links on the way to it are the caller's
+    // own, and the checks against links in entries' paths would refuse them.
+    folder = fs::weakly_canonical(folder, ec);
+    if (ec) return kArcErrorCannotWrite;
     const std::string base = folder.lexically_normal().string();
     const std::string prefix = base.empty() || base.back() == '/' ? base : base + "/";
     archive* w = archive_write_disk_new();

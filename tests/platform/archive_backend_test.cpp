@@ -291,6 +291,17 @@ TEST_F(StandIns, ExtractionIntoAFolderEndingInATrailBackslash) {
   EXPECT_EQ(ReadFile(so + "/日本語 名.txt"), "日本\r\n");
 }
 
+// A folder reached through a link (a data folder moved elsewhere) is unpacked
+// into like any other.
+TEST_F(StandIns, ExtractionIntoAFolderReachedThroughALink) {
+  Lib tar("tar32.dll", "Tar");
+  ASSERT_EQ(tar.Main("-c " + Q(dir.file("x.tar")) + " " + Q(a)), 0);
+  fs::create_directories(dir.file("real/dest"));
+  fs::create_directory_symlink("real", dir.file("moved"));
+  EXPECT_EQ(tar.Main("-x " + Q(dir.file("x.tar")) + " \"" + Utf8ToSjis(dir.file("moved/dest")) + "\\\""), 0);
+  EXPECT_EQ(ReadFile(dir.file("real/dest/a.txt")), "alpha\r\n");
+}
+
 TEST_F(StandIns, ProgressReachesTheOwnerWindowAndCanStopIt) {
   Lib sz("7-zip32.dll", "SevenZip");
   auto setOwner = GetArchiverProc<ArcSetOwnerWindowExFn>(sz.m, "SevenZipSetOwnerWindowEx");
