@@ -44,11 +44,14 @@ void ShowDialogModal(InstallDialogModel& model) {
 
 std::string Item(const std::string& option, int n) { return FindAnsiStrItem(option, '\t', n); }
 
+int failedBuilds = 0;
+
 // A failed build in a message box. An automatic run, which no box may stop,
 // shows it in the status line and writes it to the error log (where: its
 // third line) instead, and goes on.
 void ReportFailure(const std::string& text, const std::string& detail, const std::string& where,
                    const std::string& caption) {
+  ++failedBuilds;
   if (App().automaticRun) {
     ShowStatus(text);
     WriteErrLog(text, detail, where);
@@ -259,6 +262,8 @@ bool SaveEditorText(const std::string& path, bool workCopy = false) {
 }
 
 }  // namespace
+
+int FailedInstallCount() { return failedBuilds; }
 
 void SetInstallDialogRunner(InstallDialogRunner runner) { Runner() = std::move(runner); }
 

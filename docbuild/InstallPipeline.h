@@ -14,6 +14,11 @@ class InstallDialogModel;
 // Modes: 0 quick, 1 dialog shown, 2 forum log, 3 Internet mail, 4 patrol
 // title, 5 CMN log, 6 combined received mail, 7 file patrol.
 int InstallDocument(int installMode);
+// How many builds have failed so far (a failure reported: the title's
+// settings, the text or the .pdb could not be read or stored). A caller that
+// must know whether its builds made their documents compares it before and
+// after.
+int FailedInstallCount();
 
 // Shows the prepared install dialog (mode 1) and returns when it is closed;
 // the dialog's outcome is in Run(). The default shows TForm1 modally.

@@ -41,12 +41,20 @@ void ClearStatus(PatrolState& state) {
   ShowStatus("");
 }
 
-void ImportByKind(int idx, const TitleRecord& rec, const std::string& path) {
+// Hands the file to its importer or to the install pipeline. False when no
+// document came of it (the file could not be read, a build failed), so that
+// the file is taken again the next time.
+bool ImportByKind(int idx, const TitleRecord& rec, const std::string& path) {
   PatrolStages& stages = Stages();
+  const int failedBefore = FailedInstallCount();
+  bool made = true;
   if (rec.WebKubun == "FN") {
-    if (stages.ImportTerminalLogs) stages.ImportTerminalLogs(2, path, rec.titleName);
+    // False only when the log cannot be read.
+    if (stages.ImportTerminalLogs && !stages.ImportTerminalLogs(2, path, rec.titleName))
+      throw platform::AppError(platform::Utf8ToSjis(path) + J("を読み込めません。"));
   } else if (rec.WebKubun == "FNC") {
-    if (stages.ImportTerminalLogs) stages.ImportTerminalLogs(4, path, rec.titleName);
+    // False when the log cannot be read or holds no article: no document.
+    if (stages.ImportTerminalLogs) made = stages.ImportTerminalLogs(4, path, rec.titleName);
   } else if (rec.WebKubun == "FC") {
     if (stages.ImportCmnLogs) stages.ImportCmnLogs(path, rec.titleName);
   } else {
@@ -54,6 +62,7 @@ void ImportByKind(int idx, const TitleRecord& rec, const std::string& path) {
     Run().patrolTitleIdx = idx;
     InstallDocument(7);
   }
+  return made && FailedInstallCount() == failedBefore;
 }
 
 }  // namespace
@@ -113,9 +122,9 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
           return;
         }
 
-        ImportByKind(*idx, rec, path);
+        const bool made = ImportByKind(*idx, rec, path);
         ClearStatus(state);
-        if (judgement) ConfirmUpdated(*judgement);
+        if (made && judgement) ConfirmUpdated(*judgement);
       });
     }
   }

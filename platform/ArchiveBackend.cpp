@@ -167,6 +167,48 @@ bool IsSafeEntryPath(std::string_view name) {
   return true;
 }
 
+// A symbolic link whose target, read from the link's own folder, stays inside
+// the folder it is unpacked into: relative, and climbing with ".." only at its
+// start and no higher than the link's folder (a ".." after a name could climb
+// out of a folder that is itself a link).
+bool IsSafeLinkTarget(std::string_view linkName, std::string_view target) {
+  if (target.empty() || target[0] == '/') return false;
+  auto forEachPart = [](std::string_view path, auto&& f) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+      std::size_t end = path.find('/', start);
+      if (end == std::string_view::npos) end = path.size();
+      const std::string_view part = path.substr(start, end - start);
+      if (!part.empty() && part != "." && !f(part)) return false;
+      start = end + 1;
+    }
+    return true;
+  };
+  int depth = -1;  // the link's own name is no folder
+  forEachPart(linkName, [&](std::string_view) { return ++depth, true; });
+  bool named = false;
+  return forEachPart(target, [&](std::string_view part) {
+    if (part != "..") return named = true;
+    return !named && --depth >= 0;
+  });
+}
+
+// Entries that would make devices, pipes or sockets.
+bool IsSpecialFile(unsigned type) {
+  return type == AE_IFCHR || type == AE_IFBLK || type == AE_IFIFO || type == AE_IFSOCK;
+}
+
+// A name beside path that no file has yet, for an entry being unpacked.
+std::string UnusedPartName(const fs::path& path) {
+  for (int n = 0;; ++n) {
+    const fs::path part = path.parent_path() / (".unpack" + std::to_string(n) + ".tmp");
+    std::error_code ec;
+    // No folder yet, or none to be had (the header then fails): nothing there.
+    const fs::file_type type = fs::symlink_status(part, ec).type();
+    if (type == fs::file_type::not_found || type == fs::file_type::none) return part.string();
+  }
+}
+
 std::string BaseName(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -406,6 +448,10 @@ class StandIn {
     std::error_code ec;
     fs::path folder = fs::absolute(cmd.folder.empty() ? fs::path(".") : fs::path(DiskPath(cmd.folder)), ec);
     if (ec) return kArcErrorCannotWrite;
+    // The folder as it really is: links on the way to it are the caller's
+    // own, and the checks against links in entries' paths would refuse them.
+    folder = fs::weakly_canonical(folder, ec);
+    if (ec) return kArcErrorCannotWrite;
     const std::string base = folder.lexically_normal().string();
     const std::string prefix = base.empty() || base.back() == '/' ? base : base + "/";
     archive* w = archive_write_disk_new();
@@ -422,36 +468,67 @@ class StandIn {
         result = kArcErrorUnsafePath;
         return 0;
       }
+      const unsigned type = archive_entry_filetype(e);
       if (cmd.flat) {
-        if (archive_entry_filetype(e) == AE_IFDIR) return 0;
+        if (type == AE_IFDIR) return 0;
         name = BaseName(name);
         if (rawLink) link = BaseName(link);
       }
+      // A file may not take the place of the folder itself, and a link may
+      // not lead out of it.
+      const fs::path target = fs::path(prefix + name).lexically_normal();
+      const char* symlink = type == AE_IFLNK ? archive_entry_symlink(e) : nullptr;
+      if ((type != AE_IFDIR && fs::path(name).lexically_normal() == ".") ||
+          (type == AE_IFLNK && !IsSafeLinkTarget(name, symlink ? symlink : ""))) {
+        result = kArcErrorUnsafePath;
+        return 0;
+      }
       if (Cancelled(cmd, name, archive_entry_size(e))) return kArcErrorUserCancel;
-      if (archive_entry_is_encrypted(e)) {
+      if (archive_entry_is_encrypted(e) || IsSpecialFile(type)) {
         result = kArcErrorNotSupported;
         return 0;
       }
-      archive_entry_copy_pathname(e, (prefix + name).c_str());
+      // A plain file is written beside its place and moved there once whole,
+      // so that a damaged entry never replaces a file stored there before.
+      const bool plain = type == AE_IFREG && !rawLink && target.has_filename();
+      const std::string part = plain ? UnusedPartName(target) : std::string();
+      archive_entry_copy_pathname(e, plain ? part.c_str() : (prefix + name).c_str());
       if (rawLink) archive_entry_copy_hardlink(e, (prefix + link).c_str());
       if (archive_write_header(w, e) < ARCHIVE_WARN) {
+        if (plain) ::unlink(part.c_str());
         result = kArcErrorCannotWrite;
         return 0;
       }
+      bool whole = true;
       const void* block;
       size_t size;
       la_int64_t offset;
       for (;;) {
         const int rc = archive_read_data_block(a, &block, &size, &offset);
         if (rc == ARCHIVE_EOF) break;
-        if (rc < ARCHIVE_OK) result = kArcErrorFileCrc;  // a warning here is a bad checksum
+        if (rc < ARCHIVE_OK) {
+          result = kArcErrorFileCrc;  // a warning here is a bad checksum
+          whole = false;
+        }
         if (rc < ARCHIVE_WARN) break;
         if (archive_write_data_block(w, block, size, offset) < ARCHIVE_WARN) {
           result = kArcErrorCannotWrite;
+          whole = false;
           break;
         }
       }
-      if (archive_write_finish_entry(w) < ARCHIVE_WARN && result == 0) result = kArcErrorCannotWrite;
+      if (archive_write_finish_entry(w) < ARCHIVE_WARN) {
+        if (result == 0) result = kArcErrorCannotWrite;
+        whole = false;
+      }
+      if (plain) {
+        std::error_code ec;
+        const bool stored = fs::exists(fs::symlink_status(target, ec));
+        if ((!whole && stored) || std::rename(part.c_str(), target.c_str()) != 0) {
+          ::unlink(part.c_str());
+          if (whole) result = kArcErrorCannotWrite;
+        }
+      }
       ++count;
       return 0;
     });

@@ -97,6 +97,11 @@ la_int64_t archive_entry_size(struct archive_entry* a0) {
   return real ? real(a0) : 0;
 }
 
+const char* archive_entry_symlink(struct archive_entry* a0) {
+  FV_ARCHIVE_FUNCTION(archive_entry_symlink);
+  return real ? real(a0) : nullptr;
+}
+
 int archive_format(struct archive* a0) {
   FV_ARCHIVE_FUNCTION(archive_format);
   return real ? real(a0) : 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 #include "docbuild/FileCommands.h"
@@ -25,7 +26,7 @@ class FilePatrolTest : public ::testing::Test {
     Stages().ImportTerminalLogs = [this](int kind, const std::string& path, const std::string& title) {
       if (path == throwingPath) throw std::runtime_error("log broken");
       imports.push_back(std::to_string(kind) + "|" + path + "|" + title);
-      return true;
+      return unreadable.count(path) == 0;
     };
     Stages().ImportCmnLogs = [this](const std::string& path, const std::string& title) {
       imports.push_back("cmn|" + path + "|" + title);
@@ -68,6 +69,7 @@ class FilePatrolTest : public ::testing::Test {
   std::vector<std::string> imports;
   std::vector<std::string> progress;
   std::string throwingPath;
+  std::set<std::string> unreadable;  // the terminal-log importer answers false for these
   int viewCleared = 0;
 };
 
@@ -141,6 +143,41 @@ TEST_F(FilePatrolTest, OnlyUpdatedTakesChangedFilesAndRetriesFailedOnes) {
   PatrolFiles(state);
   ASSERT_EQ(imports.size(), 1u);
   EXPECT_NE(imports[0].find("|Three"), std::string::npos);
+}
+
+// A file whose document was not made (its .pdb could not be written, its
+// log could not be read) is not recorded as seen: the next patrol takes it
+// again. A log that cannot be read is an error of its row.
+TEST_F(FilePatrolTest, OnlyUpdatedTakesAgainAFileWhoseDocumentWasNotMade) {
+  state.fileOnlyUpdated = true;
+  App().automaticRun = true;
+  const std::string install = fx.palm.dir() + "/TaroU/Install";
+  WriteFile(install, "x");  // a file in the Install folder's place: no .pdb can be made
+  const std::string a = File("a.txt", "alpha text\r\n"), b = File("b.log"), c = File("c.log"), d = File("d.log");
+  AddRow("Alpha", "F", a);
+  AddRow("Beta", "FN", b);   // cannot be read
+  AddRow("Gamma", "FNC", c);  // cannot be read, or holds no article
+  AddRow("Delta", "FN", d);
+  unreadable = {b, c};
+  PatrolFiles(state);
+  EXPECT_EQ(imports.size(), 3u);
+  const std::string log = ReadFile(fx.Path("ErrLog.txt"));
+  EXPECT_NE(log.find(J("Alpha.pdbを作成できませんでした。")), std::string::npos);
+  EXPECT_NE(log.find(platform::Utf8ToSjis(b) + J("を読み込めません。")), std::string::npos);
+  EXPECT_EQ(App().lastModifiedList.Count(), 1u) << "only Delta was done";
+
+  // Mended: each is taken once more, then left out.
+  fs::remove(install);
+  unreadable.clear();
+  imports.clear();
+  PatrolFiles(state);
+  EXPECT_TRUE(fs::exists(fx.PdbPath("Alpha")));
+  EXPECT_EQ(imports, (std::vector<std::string>{"2|" + b + "|Beta", "4|" + c + "|Gamma"}));
+  fs::remove(fx.PdbPath("Alpha"));
+  imports.clear();
+  PatrolFiles(state);
+  EXPECT_TRUE(imports.empty());
+  EXPECT_FALSE(fs::exists(fx.PdbPath("Alpha")));
 }
 
 // The stored form of a path with date macros names no file: no update check,
