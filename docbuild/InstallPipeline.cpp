@@ -264,6 +264,7 @@ bool SaveEditorText(const std::string& path, bool workCopy = false) {
 }  // namespace
 
 int FailedInstallCount() { return failedBuilds; }
+void CountFailedInstall() { ++failedBuilds; }
 
 void SetInstallDialogRunner(InstallDialogRunner runner) { Runner() = std::move(runner); }
 

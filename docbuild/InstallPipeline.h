@@ -19,6 +19,9 @@ int InstallDocument(int installMode);
 // must know whether its builds made their documents compares it before and
 // after.
 int FailedInstallCount();
+// Counts one failed build (a stand-in for InstallDocument in the tests says
+// so through it).
+void CountFailedInstall();
 
 // Shows the prepared install dialog (mode 1) and returns when it is closed;
 // the dialog's outcome is in Run(). The default shows TForm1 modally.

@@ -62,8 +62,9 @@ bool InstallNewMessages(bool ok, const std::string& option, const std::string& s
     const std::string before = installDateKey;
     StoreBoardInstallDate(installDateKey);
     SetEditorText(a.bbsLogTextList.Text());
-    const std::size_t listed = a.docNameList.Count();
-    const bool made = InstallLogDocument(installMode) == 1 || a.docNameList.Count() > listed;
+    const int failedBefore = FailedInstallCount();
+    InstallLogDocument(installMode);
+    const bool made = FailedInstallCount() == failedBefore;
     if (!made) {
       installDateKey = before;
       --counter;  // counts the documents made

@@ -29,8 +29,8 @@ std::string ShowReadingFile(const std::string& path);
 // BBSLogList against since; with some, builds the thread log (name as its log
 // file name), raises installDateKey and installs it in installMode; without,
 // installs "メッセージはありません。" unless item 5 of option is "1". True
-// when new messages were installed: a document made (or listed without a
-// .pdb); when none was made, installDateKey and counter keep their values.
+// when new messages were installed: a build that reported no failure; after a
+// failed one, installDateKey and counter keep their values.
 bool InstallNewMessages(bool ok, const std::string& option, const std::string& since, std::string& installDateKey,
                         int& counter, const std::string& name, int installMode);
 

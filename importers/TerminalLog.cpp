@@ -13,6 +13,7 @@
 #include "core/Status.h"
 #include "core/ViewHooks.h"
 #include "docbuild/FileCommands.h"
+#include "docbuild/InstallPipeline.h"
 #include "docbuild/RunSettings.h"
 #include "importers/ClippingLog.h"
 #include "importers/CmnLog.h"
@@ -168,10 +169,9 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
   if (o.nameFromSubject)
     settings.nextDocTitle = SjisColumns(deleteFileNameString(SjisColumns(run.subject, 13, 150)), 1, 130);
   if (settings.swAddDate) WaitPastOneSecond(run.lastInstall);
-  const std::size_t listed = a.docNameList.Count();
-  const int made = InstallLogDocument(0);
-  *run.mails += made;
-  if (made != 1 && a.docNameList.Count() <= listed) {
+  const int failedBefore = FailedInstallCount();
+  *run.mails += InstallLogDocument(0);
+  if (FailedInstallCount() != failedBefore) {
     run.since = sinceBefore;
     a.MailInstallDate = dateBefore;
   }

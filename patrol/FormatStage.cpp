@@ -261,8 +261,9 @@ bool InstallWebPage(std::string text, const std::string& title) {
   ShowTextInView(std::move(text));
   ShowStatus(J("インストール中・・・・"));
   Run().patrolTitleName = title;
-  const std::size_t listed = App().docNameList.Count();
-  return InstallDocument(4) == 1 || App().docNameList.Count() > listed;
+  const int failedBefore = FailedInstallCount();
+  InstallDocument(4);
+  return FailedInstallCount() == failedBefore;
 }
 
 void FormatWebPages(PatrolState& state) {

@@ -13,8 +13,8 @@ struct PatrolState;
 void FormatWebPages(PatrolState& state);
 
 // Puts text into the main text view and installs it as the patrol document
-// title of the title at Run().patrolTitleIdx. True when the document was made
-// (or listed without a .pdb); false when nothing was written.
+// title of the title at Run().patrolTitleIdx. False when the build reported a
+// failure (its text or .pdb not written).
 bool InstallWebPage(std::string text, const std::string& title);
 
 // True when path is one of the page files fetched in this run, is still

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Helpers.h"
+#include "docbuild/InstallPipeline.h"
 #include "html/HtmlToText.h"
 #include "importers/ClippingLog.h"
 #include "importers/CmnLog.h"
@@ -156,7 +157,7 @@ TEST(CmnLog, InstallDateMovesOnlyWithADocumentMade) {
     const char* what;
     int result;
     bool listed;
-    bool made;
+    bool made;  // false: the build reports a failure
   } cases[] = {
       {"made", 1, true, true},
       {"listed without a .pdb", 0, true, true},
@@ -172,6 +173,7 @@ TEST(CmnLog, InstallDateMovesOnlyWithADocumentMade) {
     LogInstallHook() = [&](int) {
       ++calls;
       if (c.listed) a.docNameList.Add("LOG");
+      if (!c.made) CountFailedInstall();
       return c.result;
     };
     ShowStatus(S("LOG.CDTを作成できませんでした。"));
@@ -191,7 +193,11 @@ TEST(CmnLog, AFileNotMadeIsNotCounted) {
   WriteFile(fx.Path("late.cdt"), kCdt);   // newest 12/03
   WriteFile(fx.Path("early.cmt"), kCmt);  // newest 12/02
   int calls = 0;
-  LogInstallHook() = [&](int) { return ++calls == 1 ? 0 : 1; };
+  LogInstallHook() = [&](int) {
+    if (++calls > 1) return 1;
+    CountFailedInstall();
+    return 0;
+  };
   ScriptedDialogs dialogs;
   dialogs.ExpectOpen({fx.Path("late.cdt"), fx.Path("early.cmt")});
   EXPECT_TRUE(ImportCmnLogs("", ""));

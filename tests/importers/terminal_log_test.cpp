@@ -2,6 +2,7 @@
 
 #include "core/Helpers.h"
 #include "core/LogDates.h"
+#include "docbuild/InstallPipeline.h"
 #include "importers/TerminalLog.h"
 #include "tests/importers/LogImportFixture.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -157,7 +158,9 @@ TEST(TerminalLog, MailInstallDateMovesOnlyWithDocumentsMadeAndNearTheClock) {
   std::vector<std::string> dates;  // the install date after each install
   LogInstallHook() = [&](int) {
     dates.push_back(App().MailInstallDate);
-    return dates.size() == 1 ? 0 : 1;  // the first text cannot be stored
+    if (dates.size() > 1) return 1;
+    CountFailedInstall();  // the first text cannot be stored
+    return 0;
   };
   EXPECT_TRUE(ImportTerminalLogs(1, fx.Path("a.log"), ""));
   EXPECT_EQ(dates, (std::vector<std::string>{"2026/12/02 10:00:00", "2026/12/01 10:00:00", "2026/12/01 10:00:00"}));
