@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string_view>
 
@@ -139,6 +140,20 @@ bool ModalOpen() {
 
 std::string MinuteText(TDateTime now) { return platform::FormatDateTime("yyyy/mm/dd hh:nn", now); }
 
+// The timer modes that look at the clock (KidouOption item 2).
+bool TimerModeOn(const std::string& mode) { return mode == "1" || mode == "2" || mode == "4"; }
+std::string TimerMode() { return FindAnsiStrItem(App().KidouOption, '\t', 2); }
+
+// Minutes since the date origin, and the middle of such a minute.
+long long MinuteNumber(TDateTime t) { return static_cast<long long>(std::floor(t * 1440.0 + 1e-6)); }
+TDateTime MinuteTime(long long minute) { return (static_cast<double>(minute) + 0.5) / 1440.0; }
+
+// Remembers the minute from which the timer could not run a due patrol.
+void NoteTimerHeld(TDateTime now) {
+  AppState& a = App();
+  if (a.scheduleHeldMinute < 0 && TimerModeOn(TimerMode())) a.scheduleHeldMinute = MinuteNumber(now);
+}
+
 // Marks an automatic run while it lasts; restores the timer and the run mode
 // when it ends, also by an exception.
 struct AutomaticRunEnd {
@@ -171,6 +186,9 @@ namespace {
 bool RunAutomaticOnce() {
   AppState& a = App();
   if (a.patrolBusy) return false;
+  // The timer is off while the run lasts: a patrol time that falls into it
+  // is run afterwards.
+  NoteTimerHeld(platform::Now());
   bool cancelled = false;
   {
     AutomaticRunEnd end;
@@ -225,11 +243,53 @@ void CheckScheduledPatrol(TDateTime now) {
   }
 }
 
+namespace {
+
+// True when minute is a patrol time of the timer mode that has not run yet.
+bool MinuteDue(long long minute, const std::string& mode) {
+  AppState& a = App();
+  const TDateTime t = MinuteTime(minute);
+  if (MinuteText(t) == a.LastJunkaiDate) return false;
+  const std::string time = platform::FormatDateTime("hh:nn", t);
+  if ((mode == "1" || mode == "4") &&
+      SameTime(FindAnsiStrItem(a.KidouOption, '\t', 3) + ":" + FindAnsiStrItem(a.KidouOption, '\t', 4), time))
+    return true;
+  if (mode == "2" || mode == "4")
+    for (std::size_t i = 0; i < a.scheduleList.Count(); ++i)
+      if (SameTime(a.scheduleList[i], time)) return true;
+  return false;
+}
+
+// Runs the earliest patrol time that went by while the timer was held (by a
+// run, a modal window or a network wait), looking back one day at most;
+// true when one ran. A time runs once: the next call goes on after it.
+bool RunHeldMinute(long long nowMinute, const std::string& mode) {
+  AppState& a = App();
+  const long long held = a.scheduleHeldMinute;
+  a.scheduleHeldMinute = -1;
+  if (held < 0 || !TimerModeOn(mode)) return false;
+  for (long long m = std::max(held, nowMinute - 1439); m < nowMinute; ++m) {
+    if (!MinuteDue(m, mode)) continue;
+    a.scheduleHeldMinute = m + 1;
+    const TDateTime t = MinuteTime(m);
+    if (mode == "1" || mode == "4") CheckDailyPatrol(t);
+    if ((mode == "2" || mode == "4") && a.scheduleList.Count() > 0) CheckScheduledPatrol(t);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Timer3Timer() {
   AppState& a = App();
-  if (a.patrolBusy || ModalOpen() || EventWaitRunning()) return;
+  if (a.patrolBusy || ModalOpen() || EventWaitRunning()) {
+    NoteTimerHeld(platform::Now());
+    return;
+  }
   const TDateTime now = platform::Now();
   const std::string mode = FindAnsiStrItem(a.KidouOption, '\t', 2);
+  if (RunHeldMinute(MinuteNumber(now), mode)) return;
   if (mode == "1") {
     CheckDailyPatrol(now);
   } else if (mode == "2") {

@@ -48,7 +48,9 @@ PatrolLaunch& Launch();
 
 // The schedule timer: reads the clock once and runs the checks of the timer
 // mode (KidouOption item 2). Does nothing while a patrol is busy or a modal
-// window is open.
+// window is open; a patrol time that goes by meanwhile (or during a timed
+// run, while the timer is off) runs once at the next tick that is free,
+// looking back one day at most.
 void Timer3Timer();
 void CheckDailyPatrol(TDateTime now);
 void CheckScheduledPatrol(TDateTime now);

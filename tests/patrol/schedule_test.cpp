@@ -183,6 +183,94 @@ TEST_F(ScheduleTest, NoRunForEmptyItemsEmptyListsBusyOrModal) {
   EXPECT_EQ(runs.size(), 1u);
 }
 
+// A patrol time that goes by while a message box stays open, or while an
+// earlier run still lasts, runs once as soon as the timer can run it; each
+// time keeps its own titles.
+TEST_F(ScheduleTest, ATimeThatWentByWhileTheTimerWasHeldRunsOnceAfterwards) {
+  AppState& a = App();
+  a.SeikeiList.Add(Title("A", "12", "01"));
+  a.SeikeiList.Add(Title("B", "12", "02"));
+  a.SeikeiList.Add(Title("C", "12", "03"));
+  a.SeikeiList.Add(Title("D", "11", "30"));
+  a.CheckedWeb = "4\tA\tB\tC\tD\t";
+  a.KidouOption = "0\t2\t\t\t";
+  BuildScheduleList();
+
+  // A modal window is open from 12:00:50 to 12:02:10.
+  Launch().modalOpen = [] { return true; };
+  SetNow(2008, 3, 1, 12, 0, 50);
+  Timer3Timer();
+  SetNow(2008, 3, 1, 12, 1, 30);
+  Timer3Timer();
+  EXPECT_TRUE(runs.empty());
+  Launch().modalOpen = [] { return false; };
+  SetNow(2008, 3, 1, 12, 2, 10);
+  Timer3Timer();  // the 12:01 titles first
+  Timer3Timer();  // then the minute's own
+  Timer3Timer();
+  ASSERT_EQ(runs, (std::vector<std::string>{"2:1\tA\t", "2:1\tB\t"}));
+  EXPECT_EQ(a.LastJunkaiDate, "2008/03/01 12:02");
+
+  // The 12:03 run lasts until 12:05: nothing else was due meanwhile.
+  SetNow(2008, 3, 1, 12, 3, 0);
+  Launch().runAutomatic = [this] {
+    runs.push_back(std::to_string(App().patrolRunMode) + ":" + TimedSelection());
+    SetNow(2008, 3, 1, 12, 5, 20);
+    return false;
+  };
+  Timer3Timer();
+  Timer3Timer();
+  EXPECT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs.back(), "2:1\tC\t");
+  Launch().runAutomatic = [this] {
+    runs.push_back(std::to_string(App().patrolRunMode) + ":" + TimedSelection());
+    return false;
+  };
+
+  // Held for longer than a day: times older than a day stay lost, and an
+  // unheld timer never runs a time that went by before.
+  Launch().modalOpen = [] { return true; };
+  Timer3Timer();
+  Launch().modalOpen = [] { return false; };
+  SetNow(2008, 3, 2, 12, 2, 30);
+  for (int i = 0; i < 5; ++i) Timer3Timer();
+  ASSERT_EQ(runs.size(), 6u);
+  EXPECT_EQ(runs[3], "2:1\tD\t");  // 3/2 11:30
+  EXPECT_EQ(runs[4], "2:1\tA\t");  // 3/2 12:01
+  EXPECT_EQ(runs[5], "2:1\tB\t");  // 3/2 12:02, the minute's own
+  SetNow(2008, 3, 2, 12, 4, 0);
+  Timer3Timer();
+  EXPECT_EQ(runs.size(), 6u) << "12:03 went by with the timer free: not a held time";
+}
+
+// The daily time too; a held timer in a mode without times keeps nothing.
+TEST_F(ScheduleTest, AHeldDailyTimeRunsOnceAndAnOffModeKeepsNoHeldTime) {
+  AppState& a = App();
+  a.KidouOption = "0\t1\t12\t00\t";
+  a.patrolBusy = true;
+  SetNow(2008, 3, 1, 11, 59, 40);
+  Timer3Timer();
+  SetNow(2008, 3, 1, 12, 0, 40);
+  Timer3Timer();
+  a.patrolBusy = false;
+  SetNow(2008, 3, 1, 12, 1, 5);
+  Timer3Timer();
+  Timer3Timer();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].substr(0, 2), "1:");
+  EXPECT_EQ(a.LastJunkaiDate, "2008/03/01 12:00");
+
+  a.KidouOption = "0\t0\t12\t30\t";
+  a.patrolBusy = true;
+  SetNow(2008, 3, 1, 12, 29, 0);
+  Timer3Timer();
+  a.patrolBusy = false;
+  a.KidouOption = "0\t1\t12\t30\t";
+  SetNow(2008, 3, 1, 12, 31, 0);
+  Timer3Timer();
+  EXPECT_EQ(runs.size(), 1u);
+}
+
 TEST_F(ScheduleTest, ARunThatThrowsLeavesTheTimerOnAndTheModeReset) {
   AppState& a = App();
   a.KidouOption = "0\t1\t12\t00\t";

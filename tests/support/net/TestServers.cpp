@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "tests/support/TestSupport.h"
@@ -58,6 +59,18 @@ X509* MakeCert(const char* commonName, EVP_PKEY* key, X509* issuer, EVP_PKEY* is
   return cert;
 }
 
+// The folder of the CA file, removed when the process ends.
+std::string& CaFolder() {
+  static std::string* folder = new std::string;
+  return *folder;
+}
+
+void RemoveCaFolder() {
+  if (CaFolder().empty()) return;
+  unlink((CaFolder() + "/ca.pem").c_str());
+  rmdir(CaFolder().c_str());
+}
+
 }  // namespace
 
 TestCertificates::TestCertificates() {
@@ -74,6 +87,8 @@ TestCertificates::TestCertificates() {
   char pattern[] = "/tmp/folivant-ca-XXXXXX";
   const char* dir = mkdtemp(pattern);
   if (!dir) throw std::runtime_error("CA folder");
+  CaFolder() = dir;
+  std::atexit(RemoveCaFolder);
   caFile_ = std::string(dir) + "/ca.pem";
   FILE* f = std::fopen(caFile_.c_str(), "w");
   if (!f || !PEM_write_X509(f, ca)) throw std::runtime_error("CA file");
