@@ -96,25 +96,6 @@ void RemoveFile(const std::string& folder, const std::string& diskName) {
   unlink(path.c_str());
 }
 
-// The on-disk name of document F's file with ext. A row read back from a
-// name that was cut to fit the disk ("<start>~<hash of the whole name>")
-// finds the files of a longer extension by that hash: they were cut from the
-// same whole name, a little shorter.
-std::string DocDiskName(const std::string& F, const std::string& ext) {
-  constexpr std::size_t kMax = 255, kHash = 9;
-  const std::string name = platform::DiskFileName(F, ext);
-  const std::string utf8 = platform::SjisToUtf8(F);
-  if (utf8.size() + ext.size() <= kMax || utf8.size() <= kHash || utf8[utf8.size() - kHash] != '~') return name;
-  const std::string hash = utf8.substr(utf8.size() - kHash);
-  const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
-  if (!std::all_of(hash.begin() + 1, hash.end(), hex)) return name;
-  const std::string start = utf8.substr(0, utf8.size() - kHash);
-  std::size_t room = kMax - ext.size() - kHash;
-  if (room >= start.size()) return start + hash + ext;
-  while (room > 0 && (static_cast<unsigned char>(start[room]) & 0xC0) == 0x80) --room;
-  return start.substr(0, room) + hash + ext;
-}
-
 void RunClearView() {
   if (ListHooks().ClearView) ListHooks().ClearView();
 }
@@ -346,12 +327,12 @@ int DeleteDocFiles(int kind) {
     if (kind == 1) {
       RemoveFile(stored, txt);
       RemoveFile(install, pdb);
-      RemoveFile(install, DocDiskName(F, ".html"));
-      RemoveFile(install, DocDiskName(F, ".pdf"));
+      RemoveFile(install, platform::DiskFileNameOfCutName(F, ".html"));
+      RemoveFile(install, platform::DiskFileNameOfCutName(F, ".pdf"));
       RemoveFile(txtCopy, txt);
       RemoveFile(pdbCopy, pdb);
-      RemoveFile(html, DocDiskName(F, ".html"));
-      RemoveFile(pdf, DocDiskName(F, ".pdf"));
+      RemoveFile(html, platform::DiskFileNameOfCutName(F, ".html"));
+      RemoveFile(pdf, platform::DiskFileNameOfCutName(F, ".pdf"));
       if (!jpg.empty()) {
         const std::string pages = platform::JoinPath(jpg, JpgPageFolderName(txt));
         TestLogStr("jpgDirName", platform::Utf8ToSjis(pages));

@@ -75,10 +75,6 @@ std::string Image(int kind) {
   return std::string(reinterpret_cast<const char*>(kWrapJpeg), sizeof kWrapJpeg);
 }
 
-void CannotWrite(const std::string& targetPath, const std::string& reason = {}) {
-  ReportOutputFailure(targetPath, reason);
-}
-
 }  // namespace
 
 void WrapFileInImage(const std::string& sourcePath, const std::string& targetPath, int kind) {
@@ -96,14 +92,14 @@ void WrapFileInImage(const std::string& sourcePath, const std::string& targetPat
     TestLogStr("fileCopyDir12", FindAnsiStrItem(copyDir, '\t', 12));
     payloadPath = platform::JoinPath(workDir, "temp.zip");
     TestLogInt("zipSize", zipped ? GetFileSizeByName(payloadPath) : 0);
-    if (!zipped) return CannotWrite(targetPath);
+    if (!zipped) return ReportOutputFailure(targetPath, "");
   }
   const std::optional<std::string> payload = platform::ReadWholeFile(payloadPath);
-  if (!payload) return CannotWrite(targetPath);
+  if (!payload) return ReportOutputFailure(targetPath, "");
   // A copy that cannot be written is reported; an earlier copy stays.
   errno = 0;
   if (!platform::WriteFileAtomic(targetPath, Image(kind) + *payload)) {
     const int err = errno;
-    CannotWrite(targetPath, ErrnoReason(err));
+    ReportOutputFailure(targetPath, ErrnoReason(err));
   }
 }

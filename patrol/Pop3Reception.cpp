@@ -227,6 +227,10 @@ bool ReceivePop3Mail(bool offline) {
   };
   // A server that refuses TOP for a message it still has gives no subjects.
   bool noTop = false;
+  // The reply that ends the loop; a cancel ends it without a failure.
+  const auto stopAt = [&failure](const platform::Pop3Reply& reply) {
+    if (reply.failure != Pop3Failure::Cancelled) failure = reply;
+  };
 
   const bool compare = page.unreadOnly && !a.messageIdList.Empty();
   // The IDs of the previous reception as they compare, looked up per message.
@@ -245,7 +249,7 @@ bool ReceivePop3Mail(bool offline) {
     if (relist) {
       const platform::Pop3Reply again = renumber(i - 1);
       if (!again.ok) {
-        if (again.failure != Pop3Failure::Cancelled) failure = again;
+        stopAt(again);
         break;
       }
       if (numbers[i - 1].number == 0) continue;  // deleted from the server meanwhile
@@ -261,13 +265,13 @@ bool ReceivePop3Mail(bool offline) {
         // The message is gone, or the server has no TOP: the new session tells.
         const platform::Pop3Reply again = renumber(i - 1);
         if (!again.ok) {
-          if (again.failure != Pop3Failure::Cancelled) failure = again;
+          stopAt(again);
           break;
         }
         if (numbers[i - 1].number == 0) continue;
         noTop = true;
       } else {
-        if (top.failure != Pop3Failure::Cancelled) failure = top;
+        stopAt(top);
         break;
       }
     }
@@ -281,7 +285,7 @@ bool ReceivePop3Mail(bool offline) {
         relist = true;
         continue;  // this mail next time
       }
-      if (mail.failure != Pop3Failure::Cancelled) failure = mail;
+      stopAt(mail);
       break;
     }
     platform::StringList lines;

@@ -140,9 +140,14 @@ bool ModalOpen() {
 
 std::string MinuteText(TDateTime now) { return platform::FormatDateTime("yyyy/mm/dd hh:nn", now); }
 
-// The timer modes that look at the clock (KidouOption item 2).
+// The timer modes that look at the clock (KidouOption item 2), and the
+// daily patrol time "h:m" (items 3 and 4).
 bool TimerModeOn(const std::string& mode) { return mode == "1" || mode == "2" || mode == "4"; }
 std::string TimerMode() { return FindAnsiStrItem(App().KidouOption, '\t', 2); }
+std::string DailyPatrolTime() {
+  const std::string& option = App().KidouOption;
+  return FindAnsiStrItem(option, '\t', 3) + ":" + FindAnsiStrItem(option, '\t', 4);
+}
 
 // Minutes since the date origin, and the middle of such a minute.
 long long MinuteNumber(TDateTime t) { return static_cast<long long>(std::floor(t * 1440.0 + 1e-6)); }
@@ -214,9 +219,7 @@ void CheckDailyPatrol(TDateTime now) {
   AppState& a = App();
   const std::string nowMinute = MinuteText(now);
   if (nowMinute == a.LastJunkaiDate) return;
-  const std::string hour = FindAnsiStrItem(a.KidouOption, '\t', 3);
-  const std::string minute = FindAnsiStrItem(a.KidouOption, '\t', 4);
-  if (!SameTime(hour + ":" + minute, platform::FormatDateTime("hh:nn", now))) return;
+  if (!SameTime(DailyPatrolTime(), platform::FormatDateTime("hh:nn", now))) return;
   a.patrolRunMode = 1;
   const bool quit = RunAutomaticOnce();
   a.LastJunkaiDate = nowMinute;
@@ -251,9 +254,7 @@ bool MinuteDue(long long minute, const std::string& mode) {
   const TDateTime t = MinuteTime(minute);
   if (MinuteText(t) == a.LastJunkaiDate) return false;
   const std::string time = platform::FormatDateTime("hh:nn", t);
-  if ((mode == "1" || mode == "4") &&
-      SameTime(FindAnsiStrItem(a.KidouOption, '\t', 3) + ":" + FindAnsiStrItem(a.KidouOption, '\t', 4), time))
-    return true;
+  if ((mode == "1" || mode == "4") && SameTime(DailyPatrolTime(), time)) return true;
   if (mode == "2" || mode == "4")
     for (std::size_t i = 0; i < a.scheduleList.Count(); ++i)
       if (SameTime(a.scheduleList[i], time)) return true;
@@ -288,7 +289,7 @@ void Timer3Timer() {
     return;
   }
   const TDateTime now = platform::Now();
-  const std::string mode = FindAnsiStrItem(a.KidouOption, '\t', 2);
+  const std::string mode = TimerMode();
   if (RunHeldMinute(MinuteNumber(now), mode)) return;
   if (mode == "1") {
     CheckDailyPatrol(now);

@@ -14,4 +14,11 @@ namespace platform {
 // file is hidden.
 std::string DiskFileName(std::string_view sjisName, std::string_view ext = {});
 
+// The file name with ext of a document whose name was read back from another
+// of its files (the name on disk without its extension): a name that was cut
+// with a hash ("<start>~<8 hex digits>") finds the file of a longer extension
+// by that hash, cut from the same whole name a little shorter. Any other name
+// is DiskFileName's.
+std::string DiskFileNameOfCutName(std::string_view sjisStem, std::string_view ext);
+
 }  // namespace platform
