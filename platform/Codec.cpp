@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -44,6 +45,48 @@ class LineEndWriter {
   bool afterCr_ = false;
 };
 
+// Conversion descriptors kept open for the pairs a thread used last. Opening
+// one looks the pair up and may load its modules; the C library unloads a
+// module soon after its last descriptor closes, so a text that switches
+// between charsets (a mailbox, a run of pages) would load them again and
+// again. A descriptor taken from here is handed back in its initial state.
+class DescriptorCache {
+ public:
+  ~DescriptorCache() {
+    for (Entry& e : entries_) iconv_close(e.cd);
+  }
+
+  iconv_t Take(const char* from, const char* to) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].from == from && entries_[i].to == to) {
+        iconv_t cd = entries_[i].cd;
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+        return cd;
+      }
+    }
+    return iconv_open(to, from);
+  }
+
+  void Give(const char* from, const char* to, iconv_t cd) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (entries_.size() == kKept) {
+      iconv_close(entries_.front().cd);
+      entries_.erase(entries_.begin());
+    }
+    entries_.push_back({from, to, cd});
+  }
+
+ private:
+  struct Entry {
+    std::string from, to;
+    iconv_t cd;
+  };
+  static constexpr std::size_t kKept = 8;
+  std::vector<Entry> entries_;  // the most recently used last
+};
+
+thread_local DescriptorCache descriptors;
+
 }  // namespace
 
 std::string ConvertEncoding(std::string_view in, const char* from, const char* to,
@@ -51,7 +94,7 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
   std::size_t bad = 0;
   std::string out;
   LineEndWriter writer(out, ends);
-  iconv_t cd = iconv_open(to, from);
+  iconv_t cd = descriptors.Take(from, to);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     if (unmapped) *unmapped = 0;
     out.reserve(in.size());
@@ -104,7 +147,7 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
     if (r == static_cast<std::size_t>(-1) && error == E2BIG) continue;
     break;
   }
-  iconv_close(cd);
+  descriptors.Give(from, to, cd);
   if (unmapped) *unmapped = bad;
   return out;
 }

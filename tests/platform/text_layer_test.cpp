@@ -52,6 +52,22 @@ TEST(Codec, ChangesLineEndsInTheSamePass) {
   EXPECT_EQ(Utf8ToSjis(SjisToUtf8(sjis)), sjis);
 }
 
+TEST(Codec, AConversionStartsFreshAfterOneCutShortInAShiftState) {
+  // Converters are kept open between calls: a text that ends in the middle
+  // of a shifted run, or with a broken character, must not colour the next.
+  const std::string kanji = "\x1B$B4A;z";  // ISO-2022-JP: shifted to JIS X 0208, never shifted back
+  EXPECT_EQ(ConvertEncoding(kanji, "ISO-2022-JP", "UTF-8"), "漢字");
+  EXPECT_EQ(ConvertEncoding("4A;z", "ISO-2022-JP", "UTF-8"), "4A;z");
+  EXPECT_EQ(ConvertEncoding(kanji + "\x1B", "ISO-2022-JP", "UTF-8"), "漢字?");
+  EXPECT_EQ(ConvertEncoding("4A", "ISO-2022-JP", "UTF-8"), "4A");
+  EXPECT_EQ(ConvertEncoding("漢", "UTF-8", "ISO-2022-JP"), "\x1B$B4A\x1B(B");  // shifted back at the end
+  EXPECT_EQ(ConvertEncoding("a", "UTF-8", "ISO-2022-JP"), "a");
+  // More pairs than are kept open, then the first again.
+  for (const char* code : {"EUC-JP", "UTF-16LE", "ISO-8859-1", "KOI8-R", "UTF-16BE", "CP1252", "UTF-32LE",
+                           "ISO-2022-JP", "EUC-JP"})
+    EXPECT_EQ(ConvertEncoding(ConvertEncoding("abc", "UTF-8", code), code, "UTF-8"), "abc") << code;
+}
+
 TEST(Sjis, FindNeverMatchesOnATrailByte) {
   std::string s = J("表") + "\\";  // 0x95 0x5C then a backslash
   EXPECT_EQ(SjisFind(s, "\\"), 2u);
