@@ -153,9 +153,9 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
 }
 
 bool CanConvertToSjis(const std::string& from) {
-  iconv_t cd = iconv_open("CP932", from.c_str());
+  iconv_t cd = descriptors.Take(from.c_str(), "CP932");
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  iconv_close(cd);
+  descriptors.Give(from.c_str(), "CP932", cd);  // the conversion that follows takes it
   return true;
 }
 
