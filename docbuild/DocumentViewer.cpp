@@ -51,10 +51,14 @@ bool StartsWithAt(const char16_t* s, std::size_t n, std::size_t p, const char* p
 }
 
 // The scan on units: a unit below 0x80 is an ASCII character, anything else
-// (a double-byte or non-ASCII character) stops every link.
+// (a double-byte or non-ASCII character) stops every link. Every '@' of one
+// run of address characters gives the same link, the whole run: the run is
+// scanned once, at its first '@', and its link listed once.
 std::vector<LinkRange> ScanUnits(const char16_t* s, std::size_t n) {
   std::vector<LinkRange> out;
   std::size_t runStart = 0;  // first unit of the current run of address characters
+  std::size_t runEnd = 0;    // the stop after the run an earlier '@' scanned (0: none)
+  std::size_t lastDot = 0;   // its last '.' (0: none; a '.' after an '@' is never at 0)
   std::size_t p = 0;
   while (p < n && s[p] != 0) {
     const char16_t c = s[p];
@@ -69,13 +73,18 @@ std::vector<LinkRange> ScanUnits(const char16_t* s, std::size_t n) {
       continue;
     }
     if (c == '@') {
-      std::size_t f = p + 1;
-      bool dot = false;
-      while (f < n && s[f] != 0 && !MailStop(s[f])) {
-        dot = dot || s[f] == '.';
-        ++f;
+      if (p >= runEnd) {
+        std::size_t f = p + 1;
+        lastDot = 0;
+        while (f < n && s[f] != 0 && !MailStop(s[f])) {
+          if (s[f] == '.') lastDot = f;
+          ++f;
+        }
+        runEnd = f;
       }
-      if (dot && p >= runStart + 2 && f > p + 1) out.push_back(LinkRange{runStart, f - runStart});
+      const LinkRange link{runStart, runEnd - runStart};
+      if (lastDot > p && p >= runStart + 2 && runEnd > p + 1 && (out.empty() || !(out.back() == link)))
+        out.push_back(link);
       ++p;
       continue;
     }

@@ -277,6 +277,14 @@ void iPodI1Click() {
     return;
   }
   SetBusyCursor(true);
+  // The first file that could not be copied (a full or vanished iPod).
+  NoteFailure copyFailure;
+  auto copy = [&](const std::string& name, const std::string& from, const std::string& to) {
+    errno = 0;
+    if (CopyFileToFolder(platform::JoinPath(from, name), to)) return true;
+    if (copyFailure.path.empty()) copyFailure = NoteFailure{platform::JoinPath(to, name), errno};
+    return false;
+  };
   const std::string target = platform::JoinPath(D, "FVN");
   if (platform::DirectoryExists(target)) {
     ShowStatus(J("iPodのファイルを削除中・・・"));
@@ -286,13 +294,19 @@ void iPodI1Click() {
   // The index note and its pages replace those of the last transfer.
   RemoveIndexPages(D);
   for (const std::string& name : platform::ListRegularFiles(IpodStagingFolder()))
-    if (name == "FolivantIndex.linx" || IsIndexPageName(name))
-      CopyFileToFolder(platform::JoinPath(IpodStagingFolder(), name), D);
+    if (name == "FolivantIndex.linx" || IsIndexPageName(name)) copy(name, IpodStagingFolder(), D);
   ShowStatus(J("iPodへファイルを転送中・・・"));
   int count = 0;
   for (const std::string& name : platform::ListRegularFiles(FvnFolder()))
-    if (CopyFileToFolder(platform::JoinPath(FvnFolder(), name), target)) ++count;
+    if (copy(name, FvnFolder(), target)) ++count;
   SetBusyCursor(false);
+  if (!copyFailure.path.empty()) {
+    // The set on the iPod is not whole: never said as transferred.
+    const std::string failed = J("iPodへ転送できませんでした。");
+    ShowStatus(failed);
+    WriteErrLog(failed, ErrnoReason(copyFailure.err), platform::Utf8ToSjis(copyFailure.path));
+    return;
+  }
   ShowStatus(count > 0 ? std::to_string(count) + J("個のファイルをiPodへ転送しました。")
                        : J("iPodへ転送できませんでした。"));
 }

@@ -31,4 +31,6 @@ bool WriteIpodNote(const std::string& name, const std::string& folder, const std
 // "iPod転送(&I)": prepares the set and copies it into the folder of
 // fileCopyDir item 18. A set that could not be prepared whole is not copied:
 // the iPod keeps what it held, and the status line and the error log say so.
+// A file that cannot be copied onto the iPod (full, or gone) is said the same
+// way, with the first such file, instead of a count of the files copied.
 void iPodI1Click();

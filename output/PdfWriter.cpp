@@ -86,15 +86,15 @@ void WriteHexString(std::string& out, std::string_view text) {
 }
 
 // Calls f(chunk) for every line of the wrapped form of lines, in order; the
-// chunks are views of the lines' bytes.
+// chunks are views of the lines' bytes. Widths are counted in half points, so
+// that a byte of an odd font size is not counted narrower than it is drawn.
 template <class F>
 void ForEachWrappedLine(const CPStringList& lines, const PdfGeometry& g, F&& f) {
-  const std::int64_t width = static_cast<std::int64_t>(g.pageWidth) - 2 * g.leftMargin;
-  const std::int64_t size = g.fontSize;
-  const std::int64_t half = size / 2;
+  const std::int64_t width = 2 * (static_cast<std::int64_t>(g.pageWidth) - 2 * g.leftMargin);
+  const std::int64_t byte = g.fontSize;  // a byte's width in half points
   for (int i = 0; i < lines.GetCount(); ++i) {
     const std::string_view line = lines.Get(i);
-    if (TextWidth(line, g.fontSize) <= width) {
+    if (TextHalfPoints(line, g.fontSize) <= width) {
       f(line);
       continue;
     }
@@ -103,13 +103,13 @@ void ForEachWrappedLine(const CPStringList& lines, const PdfGeometry& g, F&& f) 
       // The PDF's CMap reads a lead byte and whatever follows it as one code.
       if (platform::IsSjisLead(static_cast<unsigned char>(line[at]))) {
         at = std::min(at + 2, line.size());
-        if (static_cast<std::int64_t>(at - start) * half > width - size) {
+        if (static_cast<std::int64_t>(at - start) * byte > width - 2 * byte) {
           f(line.substr(start, at - start));
           start = at;
         }
       } else {
         ++at;
-        if (static_cast<std::int64_t>(at - start) * half > width - half) {
+        if (static_cast<std::int64_t>(at - start) * byte > width - byte) {
           f(line.substr(start, at - start));
           start = at;
         }
@@ -345,8 +345,8 @@ void CPDFObjMemManager::Grow() {
   table.resize(capacity, 0);
 }
 
-std::int64_t TextWidth(std::string_view text, int fontSize) {
-  return static_cast<std::int64_t>(text.size()) * (fontSize / 2);
+std::int64_t TextHalfPoints(std::string_view text, int fontSize) {
+  return static_cast<std::int64_t>(text.size()) * fontSize;
 }
 
 CPStringList WrapLines(const CPStringList& lines, const PdfGeometry& g) {

@@ -114,8 +114,9 @@ void ConvertTextFileToPdf(const std::string& textPath, const std::string& pdfPat
 // The whole PDF file for a text (its raw bytes), appended to out.
 void WritePdf(std::string text, const PdfGeometry& g, std::string& out);
 
-// Width in points: the byte count times half the font size (rounded down).
-std::int64_t TextWidth(std::string_view text, int fontSize);
+// Width in half points: each byte is half the font size wide (a double-byte
+// character a whole font size), so the byte count times the font size.
+std::int64_t TextHalfPoints(std::string_view text, int fontSize);
 // The lines broken to the usable width pageWidth - 2 * leftMargin; a
 // double-byte pair is never split.
 CPStringList WrapLines(const CPStringList& lines, const PdfGeometry& g);

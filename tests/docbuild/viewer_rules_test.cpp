@@ -43,6 +43,21 @@ TEST(ColourLinks, RangesOfWebFileAndMailLinks) {
   for (const Case& c : cases) EXPECT_EQ(Links(c.text), c.links) << platform::SjisToUtf8(c.text);
 }
 
+// Every '@' of a run without stops names the same link, the whole run. A
+// long line of addresses joined by commas is one link, looked at once: it
+// used to be scanned again from each '@' (minutes for a line of a megabyte,
+// on opening and on every mouse move over it) and listed once per '@'.
+TEST(ColourLinks, ARunWithManyAtSignsIsOneLink) {
+  EXPECT_EQ(Links("to ab@x.jp,cd@y.jp,e@z end"), V{"ab@x.jp,cd@y.jp,e@z"});
+  // A run linked by its second '@' only, and one by its first only.
+  EXPECT_EQ(Links("a@b@x.jp ab@x.jp@y"), (V{"a@b@x.jp", "ab@x.jp@y"}));
+  std::string line;
+  for (int i = 0; i < 20000; ++i) line += "ab@x.jp,";
+  const std::u16string units(line.begin(), line.end());
+  for (const auto& r : {FindLinkRanges(line), FindLinkRangesUtf16(units.data(), units.size())})
+    EXPECT_EQ(r, (std::vector<LinkRange>{{0, line.size()}}));
+}
+
 TEST(ColourLinks, EditorUnitsMatchTheByteRanges) {
   const std::u16string text = u"前 http://a.b\nab@x.jp です";
   const auto r = FindLinkRangesUtf16(text.data(), text.size());

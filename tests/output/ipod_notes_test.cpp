@@ -214,7 +214,7 @@ TEST_F(IpodFixture, PreparingTwiceGivesTheSameFilesAndDropsStaleNotes) {
   EXPECT_EQ(after.count("FVN/001001.txt") + after.count("FVN/001001001.txt"), 2u);  // b, paged
 }
 
-TEST_F(IpodFixture, TransferCopiesTheSetAndCountsWhatWasCopied) {
+TEST_F(IpodFixture, TransferCopiesTheSetAndFailsWhenAFileCannotBeCopied) {
   ScriptedDialogs dialogs;
   AddDoc("a", "one\n");
   AddDoc("b", "two\n");
@@ -226,13 +226,19 @@ TEST_F(IpodFixture, TransferCopiesTheSetAndCountsWhatWasCopied) {
   EXPECT_FALSE(platform::FileExists(dir.file("ipod/FolivantIndex002.linx")));
   EXPECT_EQ(Tree(dir.file("ipod/FVN")), Tree(dir.file("iPod/FVN")));
 
-  // A name on the iPod taken by a folder is not counted.
+  // A file that cannot be copied onto the iPod (here a folder holds its name,
+  // as a full iPod refuses one) makes the transfer fail, with the first such
+  // file in the error log: the set on the iPod is not whole.
   fs::remove(dir.file("copies/a.txt"));
   fs::remove(dir.file("ipod/FVN/001001.txt"));
   fs::create_directories(dir.file("ipod/FVN/001001.txt"));
   iPodI1Click();
-  EXPECT_EQ(StatusText(), J("1個のファイルをiPodへ転送しました。"));
+  EXPECT_EQ(StatusText(), J("iPodへ転送できませんでした。"));
+  const std::string log = ReadFile(dir.file("ErrLog.txt"));
+  EXPECT_EQ(log.rfind(J("iPodへ転送できませんでした。") + "\r\n", 0), 0u) << log;
+  EXPECT_NE(log.find(platform::Utf8ToSjis(dir.file("ipod/FVN/001001.txt")) + "\r\n"), std::string::npos) << log;
   EXPECT_EQ(ReadFile(dir.file("ipod/mine.txt")), "the user's");
+  EXPECT_TRUE(platform::FileExists(dir.file("ipod/FVN/001.linx")));
   EXPECT_FALSE(platform::FileExists(dir.file("ipod/FVN/002.linx")));
 
   // Nothing to copy.

@@ -136,8 +136,11 @@ TEST(PdfWriter, WrapsBetweenCharactersAndNeverSplitsAPair) {
       {"lone lead byte at the end", std::string(21, 'a') + lead, 8, {std::string(21, 'a'), lead}},
       {"lead byte takes any next byte", std::string(20, 'a') + lead + "bc", 8,
        {std::string(20, 'a') + lead + "b", "c"}},
+      // An odd size: a byte is 4.5 points wide, 18 of them 81 points, 9 pairs 81.
+      {"21 bytes at 9 points", std::string(21, 'a'), 9, {std::string(18, 'a'), "aaa"}},
+      {"10 pairs at 9 points", Repeat(kan, 10), 9, {Repeat(kan, 9), kan}},
       {"font size 0", std::string(500, 'a'), 0, {std::string(500, 'a')}},
-      {"font size 1", std::string(500, 'a'), 1, {std::string(500, 'a')}},
+      {"font size 1", std::string(500, 'a'), 1, {std::string(168, 'a'), std::string(168, 'a'), std::string(164, 'a')}},
       {"empty line", "", 8, {""}},
   };
   for (const Case& c : cases) {
@@ -242,6 +245,26 @@ TEST(PdfWriter, JapaneseTextReadsBack) {
       if (c != ' ' && c != '\n') expected.push_back(c);
     // pdftotext needs poppler-data for the CMap: without it the pages read blank.
     EXPECT_EQ(pdf_check::PdfText(pdf), expected) << g.pageWidth;
+  }
+}
+
+// Every character of a long line stays on the page at each font size the
+// settings offer. An odd size used to count a byte as half the size rounded
+// down, so lines ran past the right edge: at 9 points two or three letters of
+// each full line were lost, at 5 points eight.
+TEST(PdfWriter, LongLinesStayOnThePageAtEveryFontSize) {
+  TempDir dir;
+  const std::string kan = J("漢"), kana = J("ｶ");
+  const std::string text = std::string(200, 'a') + "\r\n" + Repeat(kan, 100) + "\r\n" + Repeat("b" + kan + kana, 60);
+  std::string expected;
+  for (char c : platform::SjisToUtf8(text))
+    if (c != '\r' && c != '\n') expected.push_back(c);
+  for (int size = 4; size <= 10; ++size) {
+    PdfGeometry g;
+    g.fontSize = static_cast<std::uint8_t>(size);
+    const std::string pdf = Convert(dir, text, g);
+    ASSERT_EQ(pdf_check::QpdfCheck(pdf), 0) << size;
+    EXPECT_EQ(pdf_check::PdfText(pdf), expected) << size;
   }
 }
 
