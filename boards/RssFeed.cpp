@@ -190,7 +190,12 @@ void MakeRssText() {
   std::string text = a.editStrList.Text();
   const std::string charset = GetHtmlCharset(text);
   ShowStatus(J("漢字変換中1・・・・"));
-  text = DecodeCharRefs(ConvertToShiftJis(text, charset), charset);
+  // XML's own "&apos;" is no HTML 4 reference: it goes in as the apostrophe's
+  // number. '&' is never part of a double-byte character.
+  text = ConvertToShiftJis(text, charset);
+  for (std::size_t at = text.find("&apos;"); at != std::string::npos; at = text.find("&apos;", at + 5))
+    text.replace(at, 6, "&#39;");
+  text = DecodeCharRefs(text, charset);
   // One long line: every line break out (a lone CR too, so no field breaks).
   std::string feed;
   feed.reserve(text.size());

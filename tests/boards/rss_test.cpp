@@ -140,6 +140,8 @@ TEST(MakeRssText, CasesAndDecisions) {
        {kRuleUtf8, "■a", "2024/03/11 09:00:00", kRuleUtf8, "■c", "2024/03/11 10:00:00", kRuleUtf8, "■e",
         "2024/03/11 08:00:30"},
        "2024/03/11 10:00:00"},
+      {"XML's apostrophe reference, also escaped once more", "0\t0\t240\t",
+       "<item><title>Don&apos;t &amp;apos;</title></item>", {kRuleUtf8, "■Don't &apos;"}, since},
       {"a lone < stays with the text", "0\t0\t240\t", "<item><title>x</title><description>a &lt; b</description></item>",
        {kRuleUtf8, "■x", "a < b"}, since},
       {"CDATA with markup, and unclosed at the end", "0\t0\t240\t",
