@@ -1,6 +1,7 @@
 #include "boards/InstallDateRun.h"
 
 #include <map>
+#include <set>
 
 #include "boards/Messages.h"
 #include "core/AppState.h"
@@ -11,6 +12,7 @@ namespace {
 struct RunState {
   int depth = 0;
   std::map<const std::string*, std::string> snapshots;
+  std::set<const std::string*> held;  // keys a source of the run made no document for
 };
 
 RunState& Run() {
@@ -23,7 +25,10 @@ RunState& Run() {
 InstallDateRun::InstallDateRun() { ++Run().depth; }
 
 InstallDateRun::~InstallDateRun() {
-  if (--Run().depth == 0) Run().snapshots.clear();
+  if (--Run().depth == 0) {
+    Run().snapshots.clear();
+    Run().held.clear();
+  }
 }
 
 bool InstallDateRun::Active() { return Run().depth > 0; }
@@ -41,10 +46,21 @@ std::string BeginBoardSource(const std::string& installDateKey) {
 }
 
 void StoreInstallDate(std::string& installDateKey, TDateTime newest) {
+  if (Run().held.contains(&installDateKey)) return;
   if (WholeSeconds(newest) > WholeSeconds(ParseDateText(installDateKey)))
     installDateKey = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", newest);
 }
 
 void StoreBoardInstallDate(std::string& installDateKey) {
   StoreInstallDate(installDateKey, App().tNewestForumDateTime);
+}
+
+void KeepInstallDateForRetry(std::string& installDateKey, const std::string& dateBefore) {
+  RunState& run = Run();
+  if (run.depth == 0) {
+    installDateKey = dateBefore;
+    return;
+  }
+  installDateKey = run.snapshots.try_emplace(&installDateKey, dateBefore).first->second;
+  run.held.insert(&installDateKey);
 }

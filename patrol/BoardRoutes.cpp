@@ -111,9 +111,9 @@ BoardRouteOutcome RunCommunityRoute(BoardRoute route, PatrolState& state, const 
       // The install reloads editStrList from the document: the title's lines
       // wait beside it.
       platform::StringList titleLines = std::move(a.editStrList);
-      // A topic's document not made keeps the date it had before the topic.
+      // A topic's document not made: the next run offers its messages again.
       if (!InstallWebPage(got == Yield::Messages ? a.bbsLogTextList.Text() : NoMessageText(), topic))
-        *source.installDate = dateBefore;
+        KeepInstallDateForRetry(*source.installDate, dateBefore);
       a.editStrList = std::move(titleLines);
     }
   }
