@@ -123,6 +123,30 @@ TEST(BoardRoutes, OneDocumentPerTopic) {
   }
 }
 
+// Per topic, topics of one name (after the cleaning of file names) share one
+// document with the threads of all of them: neither replaces the other.
+TEST(BoardRoutes, TopicsOfOneNameShareTheirDocument) {
+  BoardFixture f;
+  App().folomyOption = f.Option("0", "1");
+  f.AddRow("Club", "folomy1", "http://h/club", {{32, "1"}, {55, "0"}});
+  f.SetLinks("Club", {{"http://h/t1", "Chat"}, {"http://h/t2", "Old"}, {"http://h/t3", "Chat"},
+                      {"http://h/t4", "Old"}, {"http://h/t5", "Ch/at"}});
+  for (const char* t : {"http://h/t1", "http://h/t2", "http://h/t3", "http://h/t4", "http://h/t5"})
+    f.LinkPage(t, "topic page");
+  f.TitlePage("Club", "<html>top</html>");
+  f.topics = {{"http://h/t1", New("05", "first")}, {"http://h/t2", Old()}, {"http://h/t3", New("06", "second")},
+              {"http://h/t4", Old()}, {"http://h/t5", New("07", "third")}};
+  FormatWebPages(f.s);
+  const std::string chat = f.Stored("Chat");
+  const std::size_t first = chat.find("first one"), second = chat.find("second one"), third = chat.find("third one");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_NE(third, std::string::npos);
+  EXPECT_TRUE(first < second && second < third);
+  EXPECT_NE(f.Stored("Old").find(J("メッセージはありません。")), std::string::npos);
+  EXPECT_EQ(App().folomyInstallDate, "2008/02/07 11:00:00");
+}
+
 // A document whose text cannot be stored leaves the install date where the
 // run began, also when a topic before or after it is made.
 TEST(BoardRoutes, ADocumentNotMadeLeavesTheInstallDate) {
