@@ -1,5 +1,7 @@
 #include "boards/InstallDateRun.h"
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -13,6 +15,7 @@ struct RunState {
   int depth = 0;
   std::map<const std::string*, std::string> snapshots;
   std::set<const std::string*> held;  // keys a source of the run made no document for
+  std::map<const std::string*, TDateTime> caps;
 };
 
 RunState& Run() {
@@ -28,6 +31,7 @@ InstallDateRun::~InstallDateRun() {
   if (--Run().depth == 0) {
     Run().snapshots.clear();
     Run().held.clear();
+    Run().caps.clear();
   }
 }
 
@@ -63,4 +67,17 @@ void KeepInstallDateForRetry(std::string& installDateKey, const std::string& dat
   }
   installDateKey = run.snapshots.try_emplace(&installDateKey, dateBefore).first->second;
   run.held.insert(&installDateKey);
+}
+
+void CapInstallDate(const std::string& installDateKey, TDateTime at) {
+  RunState& run = Run();
+  if (run.depth == 0) return;
+  const auto [it, added] = run.caps.try_emplace(&installDateKey, at);
+  if (!added) it->second = std::min(it->second, at);
+}
+
+TDateTime InstallDateCap(const std::string& installDateKey) {
+  const RunState& run = Run();
+  const auto it = run.caps.find(&installDateKey);
+  return it == run.caps.end() ? std::numeric_limits<TDateTime>::infinity() : it->second;
 }

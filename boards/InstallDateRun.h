@@ -39,3 +39,10 @@ void StoreBoardInstallDate(std::string& installDateKey);
 // next run. Outside a run it goes back to dateBefore, its value before the
 // source.
 void KeepInstallDateForRetry(std::string& installDateKey, const std::string& dateBefore);
+// A message dated at made no document: for the rest of the run the key rises
+// no further than that date, so the next run, taking what is dated on or
+// after it, offers the message again. Nothing outside a run.
+void CapInstallDate(const std::string& installDateKey, TDateTime at);
+// The latest date the key may rise to in this run: the earliest CapInstallDate
+// date, +infinity when there is none or outside a run.
+TDateTime InstallDateCap(const std::string& installDateKey);
