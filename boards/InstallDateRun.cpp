@@ -1,6 +1,9 @@
 #include "boards/InstallDateRun.h"
 
+#include <algorithm>
+#include <limits>
 #include <map>
+#include <set>
 
 #include "boards/Messages.h"
 #include "core/AppState.h"
@@ -11,6 +14,8 @@ namespace {
 struct RunState {
   int depth = 0;
   std::map<const std::string*, std::string> snapshots;
+  std::set<const std::string*> held;  // keys a source of the run made no document for
+  std::map<const std::string*, TDateTime> caps;
 };
 
 RunState& Run() {
@@ -23,7 +28,11 @@ RunState& Run() {
 InstallDateRun::InstallDateRun() { ++Run().depth; }
 
 InstallDateRun::~InstallDateRun() {
-  if (--Run().depth == 0) Run().snapshots.clear();
+  if (--Run().depth == 0) {
+    Run().snapshots.clear();
+    Run().held.clear();
+    Run().caps.clear();
+  }
 }
 
 bool InstallDateRun::Active() { return Run().depth > 0; }
@@ -41,10 +50,34 @@ std::string BeginBoardSource(const std::string& installDateKey) {
 }
 
 void StoreInstallDate(std::string& installDateKey, TDateTime newest) {
+  if (Run().held.contains(&installDateKey)) return;
   if (WholeSeconds(newest) > WholeSeconds(ParseDateText(installDateKey)))
     installDateKey = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", newest);
 }
 
 void StoreBoardInstallDate(std::string& installDateKey) {
   StoreInstallDate(installDateKey, App().tNewestForumDateTime);
+}
+
+void KeepInstallDateForRetry(std::string& installDateKey, const std::string& dateBefore) {
+  RunState& run = Run();
+  if (run.depth == 0) {
+    installDateKey = dateBefore;
+    return;
+  }
+  installDateKey = run.snapshots.try_emplace(&installDateKey, dateBefore).first->second;
+  run.held.insert(&installDateKey);
+}
+
+void CapInstallDate(const std::string& installDateKey, TDateTime at) {
+  RunState& run = Run();
+  if (run.depth == 0) return;
+  const auto [it, added] = run.caps.try_emplace(&installDateKey, at);
+  if (!added) it->second = std::min(it->second, at);
+}
+
+TDateTime InstallDateCap(const std::string& installDateKey) {
+  const RunState& run = Run();
+  const auto it = run.caps.find(&installDateKey);
+  return it == run.caps.end() ? std::numeric_limits<TDateTime>::infinity() : it->second;
 }

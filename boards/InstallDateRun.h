@@ -4,7 +4,8 @@
 // the snapshot and starts its newest date from it, so no topic, board or file
 // loses messages older than another one's newest; after each build the key
 // becomes the later of itself and that source's newest date, so a run
-// stopped halfway keeps what it stored.
+// stopped halfway keeps what it stored. A source whose document is not made
+// holds the key at the run's snapshot for the rest of the run.
 #pragma once
 #include <string>
 
@@ -32,3 +33,16 @@ std::string BeginBoardSource(const std::string& installDateKey);
 void StoreInstallDate(std::string& installDateKey, TDateTime newest);
 // StoreInstallDate with App().tNewestForumDateTime.
 void StoreBoardInstallDate(std::string& installDateKey);
+// A source of this key made no document. Within a run the key goes back to
+// the date the run filters against and no later source of the run raises it:
+// a date raised by another source would pass over this one's messages at the
+// next run. Outside a run it goes back to dateBefore, its value before the
+// source.
+void KeepInstallDateForRetry(std::string& installDateKey, const std::string& dateBefore);
+// A message dated at made no document: for the rest of the run the key rises
+// no further than that date, so the next run, taking what is dated on or
+// after it, offers the message again. Nothing outside a run.
+void CapInstallDate(const std::string& installDateKey, TDateTime at);
+// The latest date the key may rise to in this run: the earliest CapInstallDate
+// date, +infinity when there is none or outside a run.
+TDateTime InstallDateCap(const std::string& installDateKey);

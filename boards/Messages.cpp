@@ -139,6 +139,15 @@ bool CollectNewMessages(LogOption option, NewestMesDate newest) {
   int kept = 0;
   BbsRecord lastKept;
   std::string strNo0, strDate0;
+  // Under item 1: whether a kept record is new beyond the previous build (a
+  // top post new by its own date, or another record not dated exactly at the
+  // install date), and how many records are dated exactly at it. One such
+  // record is the previous build's newest message, kept again; of two, one
+  // may be new, written in the same minute.
+  const bool sinceInstall = FindAnsiStrItem(option.text, '\t', 1) == "1";
+  const std::int64_t installSeconds = WholeSeconds(ParseDateText(newest.text));
+  bool beyondPrevious = false;
+  int atInstallDate = 0;
   for (const BbsRecord& r : log.records) {
     const std::string_view date = BbsKeyValue(copy, r, "Date=");
     const std::string_view no = BbsKeyValue(copy, r, "No=");
@@ -148,6 +157,12 @@ bool CollectNewMessages(LogOption option, NewestMesDate newest) {
       strDate0 = date;
     }
     if (!IsNewMessage(option, newest, MessageDate(date), MessageNo(no))) continue;
+    if (sinceInstall && !beyondPrevious) {
+      const TDateTime d = ParseDateText(date);
+      if (no == "0") beyondPrevious = WholeSeconds(d) >= installSeconds;
+      else if (d != 0 && WholeSeconds(d) == installSeconds) ++atInstallDate;
+      else beyondPrevious = true;
+    }
     // The last kept record as it stands at the end of the new list.
     const std::size_t at = a.BBSLogList.Count();
     lastKept = {.begin = at,
@@ -164,17 +179,15 @@ bool CollectNewMessages(LogOption option, NewestMesDate newest) {
   TestLogStr("strDate0", strDate0);
   if (debugMode) a.BBSLogList.SaveToFile(platform::JoinPath(workDir, "BBSLogList1.txt"));
 
-  if (kept >= 2) return true;
   if (kept == 0) return false;
-  const std::string_view no = BbsKeyValue(a.BBSLogList, lastKept, "No=");
-  const std::string_view date = BbsKeyValue(a.BBSLogList, lastKept, "Date=");
-  if (no == "0") return IsNewMessage(option, newest, MessageDate(date), MessageNo("1"));
-  if (FindAnsiStrItem(option.text, '\t', 1) == "1") {
-    const TDateTime d = ParseDateText(date);
-    // The previous build's newest message alone is nothing new.
-    if (d != 0 && WholeSeconds(d) == WholeSeconds(ParseDateText(newest.text))) return false;
+  if (kept == 1) {
+    const std::string_view no = BbsKeyValue(a.BBSLogList, lastKept, "No=");
+    const std::string_view date = BbsKeyValue(a.BBSLogList, lastKept, "Date=");
+    if (no == "0") return IsNewMessage(option, newest, MessageDate(date), MessageNo("1"));
   }
-  return true;
+  // The previous build's newest message, with or without its old top post, is
+  // nothing new.
+  return !sinceInstall || beyondPrevious || atInstallDate >= 2;
 }
 
 std::string GetBbsTitle() {

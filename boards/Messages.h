@@ -126,8 +126,9 @@ std::string_view BbsBodyText(std::string_view line);
 // Keeps in App().BBSLogList its "#Title=" line and the records that
 // IsNewMessage accepts. True when a document is to be made: two or more kept
 // records, or one, unless it is a top post "0" whose own date fails the test
-// without the "0" exception, or, under item 1, a record dated exactly at the
-// install date (the previous build's newest message, kept again).
+// without the "0" exception. Under item 1 not when the kept records are one
+// dated exactly at the install date (the previous build's newest message,
+// kept again) and top posts older than it.
 bool CollectNewMessages(LogOption option, NewestMesDate newest);
 // The board title: the "#Title=" line's text, at most 500 bytes; empty without one.
 std::string GetBbsTitle();

@@ -66,7 +66,7 @@ void TSetNifTitle::FormShow() {
   forumList_.Clear();
   // Lines are taken as they stand; a line without a TAB is a code with no name.
   if (platform::FileExists(ForumTitlePath()) && !forumList_.LoadFromFile(ForumTitlePath()))
-    SetStatus(ForumTitlePath() + J("を読めませんでした。"));
+    SetStatus(platform::Utf8ToSjis(ForumTitlePath()) + J("を読めませんでした。"));
   for (const auto& [code, name] : BuiltInForumList()) ::AddForumEntry(forumList_, code, name);
   SortForumList(forumList_);
   FillForumListView();
@@ -90,7 +90,7 @@ void TSetNifTitle::FillForumListView() {
 }
 
 void TSetNifTitle::SaveForumList() {
-  if (!forumList_.SaveToFile(ForumTitlePath())) SetStatus(ForumTitlePath() + J("を保存できませんでした。"));
+  if (!forumList_.SaveToFile(ForumTitlePath())) SetStatus(platform::Utf8ToSjis(ForumTitlePath()) + J("を保存できませんでした。"));
 }
 
 void TSetNifTitle::FormCloseQuery() { SaveForumList(); }

@@ -156,11 +156,11 @@ void CreateForumTemplates(const std::function<void(const std::string&)>& status,
   const std::string input = ForumListResultPath();
   platform::StringList lines;
   if (!platform::FileExists(input)) {
-    status(input + J("がありません。"));
+    status(platform::Utf8ToSjis(input) + J("がありません。"));
     return;
   }
   if (!lines.LoadFromFile(input)) {
-    status(input + J("を読めませんでした。"));
+    status(platform::Utf8ToSjis(input) + J("を読めませんでした。"));
     return;
   }
   const std::size_t n = lines.Count() / 3;
@@ -177,7 +177,7 @@ void CreateForumTemplates(const std::function<void(const std::string&)>& status,
     out.Add("Seikei=" + BuildBoardTemplateRecord(board, now));
   }
   if (!out.SaveToFile(NiftyForumTemplatePath())) {
-    status(NiftyForumTemplatePath() + J("を保存できませんでした。"));
+    status(platform::Utf8ToSjis(NiftyForumTemplatePath()) + J("を保存できませんでした。"));
     return;
   }
   status(J("自動作成終了しました。"));

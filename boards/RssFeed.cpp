@@ -58,7 +58,38 @@ std::vector<std::string_view> Words(std::string_view s) {
 
 std::string NormalizeFeedDate(std::string_view text) {
   const std::string_view t = Trim(text);
-  // W3C form: yyyy-mm-ddThh:nn[:ss[.fff]](Z|+hh:mm)
+  // W3C and ISO 8601 form: yyyy-mm-dd(T| )h[h]:nn[:ss[.fff]][zone], the zone
+  // written as Z, +hh:mm, +hhmm or not at all; it is ignored.
+  if (t.size() >= 15 && AllDigits(t.substr(0, 4)) && t[4] == '-' && AllDigits(t.substr(5, 2)) && t[7] == '-' &&
+      AllDigits(t.substr(8, 2)) && (t[10] == 'T' || t[10] == 't' || t[10] == ' ')) {
+    std::size_t i = 11;
+    const auto digits = [&](std::size_t most) {
+      const std::size_t from = i;
+      while (i < t.size() && i - from < most && t[i] >= '0' && t[i] <= '9') ++i;
+      return t.substr(from, i - from);
+    };
+    const std::string_view hour = digits(2);
+    std::string_view minute, second = "00";
+    if (!hour.empty() && i < t.size() && t[i] == ':') {
+      ++i;
+      minute = digits(2);
+      if (minute.size() == 2 && i < t.size() && t[i] == ':') {
+        ++i;
+        second = digits(2);
+      }
+    }
+    if (minute.size() == 2 && second.size() == 2) {
+      if (i < t.size() && t[i] == '.') {  // fractional seconds
+        ++i;
+        digits(t.size());
+      }
+      const bool zoneOrEnd = i == t.size() || t[i] == 'Z' || t[i] == 'z' || t[i] == '+' || t[i] == '-' || t[i] == ' ';
+      if (zoneOrEnd)
+        return std::string(t.substr(0, 4)) + "/" + std::string(t.substr(5, 2)) + "/" + std::string(t.substr(8, 2)) +
+               " " + (hour.size() == 1 ? "0" : "") + std::string(hour) + ":" + std::string(minute) + ":" +
+               std::string(second);
+    }
+  }
   if (t.size() >= 10 && AllDigits(t.substr(0, 4)) && t[4] == '-') {
     std::string out;
     for (std::size_t i = 0; i < t.size(); ++i) {
@@ -74,19 +105,30 @@ std::string NormalizeFeedDate(std::string_view text) {
     }
     return out;
   }
-  // Mail form: [Www,] d Mon yyyy hh:nn[:ss] [zone]
-  std::vector<std::string_view> w = Words(t);
+  // Mail form: [Www,] d Mon yy[yy] hh:nn[:ss] [zone]; the month name in any
+  // case, a two-digit year as mail reads it (00-49 this century, 50-99 the last).
+  std::string spaced(t);
+  if (const std::size_t comma = spaced.find(','); comma != std::string::npos && comma + 1 < spaced.size() &&
+                                                   spaced[comma + 1] != ' ')
+    spaced.insert(comma + 1, " ");
+  std::vector<std::string_view> w = Words(spaced);
   if (!w.empty() && w[0].size() >= 3 && std::isalpha(static_cast<unsigned char>(w[0][0])) && w[0].back() == ',')
     w.erase(w.begin());
   if (w.size() >= 4 && AllDigits(w[0]) && w[0].size() <= 2 && w[1].size() == 3 && AllDigits(w[2]) &&
-      w[2].size() == 4) {
+      (w[2].size() == 4 || w[2].size() == 2)) {
     std::string time(w[3]);
     if (time.size() == 4 || time.size() == 7) time = "0" + time;  // h:nn, h:nn:ss
     if (time.size() == 5) time += ":00";
     std::string zone = w.size() >= 5 ? std::string(w[4]) : std::string("GMT");
     if (zone.size() != 3 && zone.size() != 5) zone = "GMT";
-    return "Xxx, " + std::string(w[0].size() == 1 ? "0" : "") + std::string(w[0]) + " " + std::string(w[1]) + " " +
-           std::string(w[2]) + " " + time + " " + zone;
+    std::string month(w[1]);
+    for (std::size_t i = 0; i < month.size(); ++i)
+      month[i] = static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(month[i]))
+                                          : std::tolower(static_cast<unsigned char>(month[i])));
+    std::string year(w[2]);
+    if (year.size() == 2) year = (year < "50" ? "20" : "19") + year;
+    return "Xxx, " + std::string(w[0].size() == 1 ? "0" : "") + std::string(w[0]) + " " + month + " " + year + " " +
+           time + " " + zone;
   }
   return std::string(t);
 }
@@ -148,7 +190,12 @@ void MakeRssText() {
   std::string text = a.editStrList.Text();
   const std::string charset = GetHtmlCharset(text);
   ShowStatus(J("漢字変換中1・・・・"));
-  text = DecodeCharRefs(ConvertToShiftJis(text, charset), charset);
+  // XML's own "&apos;" is no HTML 4 reference: it goes in as the apostrophe's
+  // number. '&' is never part of a double-byte character.
+  text = ConvertToShiftJis(text, charset);
+  for (std::size_t at = text.find("&apos;"); at != std::string::npos; at = text.find("&apos;", at + 5))
+    text.replace(at, 6, "&#39;");
+  text = DecodeCharRefs(text, charset);
   // One long line: every line break out (a lone CR too, so no field breaks).
   std::string feed;
   feed.reserve(text.size());

@@ -17,6 +17,8 @@ void MakeRssText();
 std::string UnwrapCdata(std::string_view text);
 
 // A feed date text trimmed and rewritten into a form ParseDateText reads: a
-// final "Z", fractional seconds, a one-digit day and a missing weekday are
-// put right; the zone is ignored. Other texts come back trimmed.
+// final "Z", fractional seconds, a zone without a colon or no zone at all, a
+// blank for the "T", a one-digit day or hour, a missing weekday, a month name
+// in capitals and a two-digit year are put right; the zone is ignored. Other
+// texts come back trimmed.
 std::string NormalizeFeedDate(std::string_view text);

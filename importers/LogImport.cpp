@@ -66,7 +66,7 @@ bool InstallNewMessages(bool ok, const std::string& option, const std::string& s
     InstallLogDocument(installMode);
     const bool made = FailedInstallCount() == failedBefore;
     if (!made) {
-      installDateKey = before;
+      KeepInstallDateForRetry(installDateKey, before);
       --counter;  // counts the documents made
     }
     return made;

@@ -57,6 +57,7 @@ MailOptions ReadMailOptions(const std::string& option) {
 struct MailRun {
   MailOptions options;
   TDateTime since = 0, start = 0, lastInstall = 0;
+  TDateTime cap = 0;  // since rises no further: the earliest mail of the run not made
   bool openMail = false;  // set by a read command, kept from one connection to the next
   std::vector<long long> downloads;  // "MAIL>DOW" lines of the connection's mails, in order
   std::string subject;    // the last subject line met in the file
@@ -128,11 +129,12 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
   } else if (o.lastHours) {
     if (date < run.start - o.hours / 24.0) return;
   }
-  // A mail whose document is not made leaves the date as it was; a date far
-  // ahead of the clock does not become it (MayRaiseInstallDate).
+  // A mail whose document is not made leaves the date as it was, and no later
+  // mail of the run raises it past that mail's date; a date far ahead of the
+  // clock does not become it (MayRaiseInstallDate).
   const TDateTime sinceBefore = run.since;
   const std::string dateBefore = a.MailInstallDate;
-  if (date >= run.since && MayRaiseInstallDate(date, platform::Now())) run.since = date;
+  if (date >= run.since && MayRaiseInstallDate(date, platform::Now())) run.since = std::min(date, run.cap);
   a.MailInstallDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", run.since);
 
   std::vector<std::string> mailLines;
@@ -174,6 +176,10 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
   if (FailedInstallCount() != failedBefore) {
     run.since = sinceBefore;
     a.MailInstallDate = dateBefore;
+    if (date > 0 && date >= sinceBefore) {
+      run.cap = std::min(run.cap, date);
+      CapInstallDate(a.MailInstallDate, date);
+    }
   }
   SetBusyCursor(true);
   run.lastInstall = platform::Now();
@@ -318,6 +324,7 @@ bool ImportNiftyLog(int kind, const std::string& path, const std::string& title,
   MailRun run;
   run.options = ReadMailOptions(a.MailOption);
   run.since = StoredDateToDateTime(a.MailInstallDate);
+  run.cap = InstallDateCap(a.MailInstallDate);
   run.start = run.lastInstall = platform::Now();
   run.mails = &mails;
   if (FileHooks().ClearView) FileHooks().ClearView();

@@ -1,5 +1,7 @@
 #include "patrol/BoardRoutes.h"
 
+#include <map>
+
 #include "boards/FolomyPage.h"
 #include "boards/InstallDateRun.h"
 #include "boards/MessageLog.h"
@@ -8,10 +10,12 @@
 #include "boards/NiftyBoardPage.h"
 #include "core/AppState.h"
 #include "core/Helpers.h"
+#include "docbuild/InstallPipeline.h"
 #include "patrol/FormatStage.h"
 #include "patrol/PatrolState.h"
 #include "patrol/WebConversion.h"
 #include "patrol/WorkFiles.h"
+#include "platform/DiskName.h"
 
 namespace {
 
@@ -96,6 +100,10 @@ BoardRouteOutcome RunCommunityRoute(BoardRoute route, PatrolState& state, const 
 
   a.editStrList.Clear();
   bool anyMessages = false;
+  // Per topic: the text of each document made so far, by its file name. Topics
+  // of one name share a document, which holds the threads of all of them;
+  // made one by one, the later would replace the earlier.
+  std::map<std::string, std::string> topicTexts;
   for (std::size_t k = 0; k < urls.Count(); ++k) {
     if (route != BoardRoute::BusinessSpace) a.bbsLogTextList.Clear();
     const std::string path = LinkPagePath(urls[k]);
@@ -111,9 +119,13 @@ BoardRouteOutcome RunCommunityRoute(BoardRoute route, PatrolState& state, const 
       // The install reloads editStrList from the document: the title's lines
       // wait beside it.
       platform::StringList titleLines = std::move(a.editStrList);
-      // A topic's document not made keeps the date it had before the topic.
-      if (!InstallWebPage(got == Yield::Messages ? a.bbsLogTextList.Text() : NoMessageText(), topic))
-        *source.installDate = dateBefore;
+      std::string text = got == Yield::Messages ? a.bbsLogTextList.Text() : NoMessageText();
+      const auto [made, first] = topicTexts.try_emplace(platform::DiskFileName(DocumentFileName(topic), ".txt"));
+      const bool install = first || got == Yield::Messages;
+      if (!first && got == Yield::Messages && made->second != NoMessageText()) text = made->second + text;
+      // A topic's document not made: the next run offers its messages again.
+      if (install && !InstallWebPage(text, topic)) KeepInstallDateForRetry(*source.installDate, dateBefore);
+      if (install) made->second = std::move(text);
       a.editStrList = std::move(titleLines);
     }
   }

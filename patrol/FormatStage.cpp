@@ -242,7 +242,8 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
 
   // The install takes the document from the view (and editStrList with it).
   if (!board.perTopic) {
-    if (!InstallWebPage(state.linkPageTextList.Text(), title) && installDate) *installDate = dateBefore;
+    if (!InstallWebPage(state.linkPageTextList.Text(), title) && installDate)
+      KeepInstallDateForRetry(*installDate, dateBefore);
   } else {
     a.editStrList = state.linkPageTextList;
   }

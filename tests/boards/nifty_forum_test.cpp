@@ -162,8 +162,14 @@ class ForumTemplateFile : public NiftyForum {
     CreateForumTemplates([&status](const std::string& s) { status.push_back(s); }, now_);
     return status;
   }
+  // A work folder with a Japanese name: the status texts are CP932 whole.
+  static std::string JapaneseFolder(const TempDir& dir) {
+    const std::string path = dir.path() + "/作業";
+    mkdir(path.c_str(), 0755);
+    return path;
+  }
   TempDir dir_;
-  testing_support::WorkDirScope scope_{dir_.path()};
+  testing_support::WorkDirScope scope_{JapaneseFolder(dir_)};
 };
 
 TEST_F(ForumTemplateFile, SevenLinesGiveTwoTemplatesAndEmptyOrMissingInputsBehave) {
@@ -192,7 +198,7 @@ TEST_F(ForumTemplateFile, SevenLinesGiveTwoTemplatesAndEmptyOrMissingInputsBehav
 
   WriteFile(NiftyForumTemplatePath(), "old");
   std::remove(ForumListResultPath().c_str());
-  EXPECT_EQ(Run(), std::vector<std::string>{ForumListResultPath() + J("がありません。")});
+  EXPECT_EQ(Run(), std::vector<std::string>{platform::Utf8ToSjis(ForumListResultPath()) + J("がありません。")});
   EXPECT_EQ(ReadFile(NiftyForumTemplatePath()), "old");
 }
 
@@ -202,7 +208,7 @@ TEST_F(ForumTemplateFile, AFailedWriteKeepsWhatWasThereAndSaysSo) {
   mkdir(NiftyForumTemplatePath().c_str(), 0755);
   WriteFile(NiftyForumTemplatePath() + "/keep", "old");
   const std::vector<std::string> status = Run();
-  EXPECT_EQ(status.back(), NiftyForumTemplatePath() + J("を保存できませんでした。"));
+  EXPECT_EQ(status.back(), platform::Utf8ToSjis(NiftyForumTemplatePath()) + J("を保存できませんでした。"));
   EXPECT_EQ(ReadFile(NiftyForumTemplatePath() + "/keep"), "old");
 }
 

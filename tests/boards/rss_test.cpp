@@ -129,6 +129,19 @@ TEST(MakeRssText, CasesAndDecisions) {
        {kRuleUtf8, "■a", "2024/03/10 05:06:07", kRuleUtf8, "■b", "2024/03/03 01:02:03", kRuleUtf8, "■c",
         "2024/03/03 01:02:00"},
        "2024/03/10 05:06:07"},
+      {"ISO dates without a zone or with +hhmm, a blank for the T; mail dates with a two-digit year or the "
+       "month in capitals: read, so old items are passed over",
+       "1\t0\t240\t",
+       "<item><title>a</title><dc:date>2024-03-11T09:00:00</dc:date></item>"
+       "<item><title>b</title><dc:date>2024-03-09T09:00:00+0900</dc:date></item>"
+       "<item><title>c</title><pubDate>Mon, 11 Mar 24 10:00:00 GMT</pubDate></item>"
+       "<item><title>d</title><pubDate>Sat, 09 MAR 2024 10:00:00 GMT</pubDate></item>"
+       "<item><title>e</title><dc:date>2024-03-11 08:00:30</dc:date></item>",
+       {kRuleUtf8, "■a", "2024/03/11 09:00:00", kRuleUtf8, "■c", "2024/03/11 10:00:00", kRuleUtf8, "■e",
+        "2024/03/11 08:00:30"},
+       "2024/03/11 10:00:00"},
+      {"XML's apostrophe reference, also escaped once more", "0\t0\t240\t",
+       "<item><title>Don&apos;t &amp;apos;</title></item>", {kRuleUtf8, "■Don't &apos;"}, since},
       {"a lone < stays with the text", "0\t0\t240\t", "<item><title>x</title><description>a &lt; b</description></item>",
        {kRuleUtf8, "■x", "a < b"}, since},
       {"CDATA with markup, and unclosed at the end", "0\t0\t240\t",

@@ -184,7 +184,8 @@ TEST(CmnLog, InstallDateMovesOnlyWithADocumentMade) {
   }
 }
 
-// Of two files, the first not made: the count and the date are the second's.
+// Of two files, the first not made: the count is the second's, and the date
+// stays where the import began, so the first file's older messages come again.
 TEST(CmnLog, AFileNotMadeIsNotCounted) {
   LogImportFixture fx;
   AppState& a = App();
@@ -203,7 +204,7 @@ TEST(CmnLog, AFileNotMadeIsNotCounted) {
   EXPECT_TRUE(ImportCmnLogs("", ""));
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(StatusText(), S("Taroへｲﾝｽﾄｰﾙ終了(ﾛｸﾞ数=1)"));
-  EXPECT_EQ(a.INCMInstallDate, "2026/12/02 11:00:00");
+  EXPECT_EQ(a.INCMInstallDate, "2026/11/01 00:00:00");
 }
 
 // ---- clipping logs ----

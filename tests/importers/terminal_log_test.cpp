@@ -167,6 +167,49 @@ TEST(TerminalLog, MailInstallDateMovesOnlyWithDocumentsMadeAndNearTheClock) {
   EXPECT_EQ(App().MailInstallDate, "2026/12/01 10:00:00");
 }
 
+// A mail not made is not passed over for a newer mail made after it, in its
+// own file or in a later file of the same import: the date stops at the
+// failed mail's, and the next import offers it again.
+TEST(TerminalLog, AMailNotMadeIsNotPassedOverForANewerOne) {
+  for (const bool twoFiles : {false, true}) {
+    SCOPED_TRACE(twoFiles);
+    LogImportFixture fx;
+    App().MailOption = "1\t1\t1\t1\t0\t0\t24\t0\t";
+    App().MailInstallDate = "2026/11/15 00:00:00";
+    SetupAirCraftLog();
+    const Lines failed = ReadMail("2026/12/02 10:00", "unwritten", {"a"});
+    const Lines newer = ReadMail("2026/12/03 10:00", "newer", {"b"});
+    if (twoFiles) {
+      fx.Write("a.log", failed + Lines{"MAIL>"});
+      fx.Write("b.log", newer + Lines{"MAIL>"});
+    } else {
+      fx.Write("a.log", failed + newer + Lines{"MAIL>"});
+    }
+    int calls = 0;
+    LogInstallHook() = [&](int) {
+      if (++calls > 1) return 1;
+      CountFailedInstall();  // the first text cannot be stored
+      return 0;
+    };
+    {
+      ScriptedDialogs dialogs;
+      dialogs.ExpectOpen(twoFiles ? std::vector<std::string>{fx.Path("a.log"), fx.Path("b.log")}
+                                  : std::vector<std::string>{fx.Path("a.log")});
+      ImportTerminalLogs(1, "", "");
+    }
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(App().MailInstallDate, "2026/12/02 10:00:00");
+    // The next import: the mail not made comes again.
+    LogInstallHook() = [&](int) {
+      fx.installs.push_back({0, EditorText(), "", "", fx.now});
+      return 1;
+    };
+    ImportTerminalLogs(1, fx.Path("a.log"), "");
+    ASSERT_FALSE(fx.installs.empty());
+    EXPECT_NE(fx.installs[0].text.find("unwritten"), std::string::npos);
+  }
+}
+
 TEST(TerminalLog, DocumentNamesFromSubjectsAndTheDateStampGap) {
   LogImportFixture fx;
   App().MailOption = "1\t1\t1\t0\t0\t0\t24\t1\t";

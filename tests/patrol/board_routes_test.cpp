@@ -123,8 +123,32 @@ TEST(BoardRoutes, OneDocumentPerTopic) {
   }
 }
 
-// A document whose text cannot be stored leaves the install date as it was
-// before it: with one document per topic, the topics made before count.
+// Per topic, topics of one name (after the cleaning of file names) share one
+// document with the threads of all of them: neither replaces the other.
+TEST(BoardRoutes, TopicsOfOneNameShareTheirDocument) {
+  BoardFixture f;
+  App().folomyOption = f.Option("0", "1");
+  f.AddRow("Club", "folomy1", "http://h/club", {{32, "1"}, {55, "0"}});
+  f.SetLinks("Club", {{"http://h/t1", "Chat"}, {"http://h/t2", "Old"}, {"http://h/t3", "Chat"},
+                      {"http://h/t4", "Old"}, {"http://h/t5", "Ch/at"}});
+  for (const char* t : {"http://h/t1", "http://h/t2", "http://h/t3", "http://h/t4", "http://h/t5"})
+    f.LinkPage(t, "topic page");
+  f.TitlePage("Club", "<html>top</html>");
+  f.topics = {{"http://h/t1", New("05", "first")}, {"http://h/t2", Old()}, {"http://h/t3", New("06", "second")},
+              {"http://h/t4", Old()}, {"http://h/t5", New("07", "third")}};
+  FormatWebPages(f.s);
+  const std::string chat = f.Stored("Chat");
+  const std::size_t first = chat.find("first one"), second = chat.find("second one"), third = chat.find("third one");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_NE(third, std::string::npos);
+  EXPECT_TRUE(first < second && second < third);
+  EXPECT_NE(f.Stored("Old").find(J("メッセージはありません。")), std::string::npos);
+  EXPECT_EQ(App().folomyInstallDate, "2008/02/07 11:00:00");
+}
+
+// A document whose text cannot be stored leaves the install date where the
+// run began, also when a topic before or after it is made.
 TEST(BoardRoutes, ADocumentNotMadeLeavesTheInstallDate) {
   struct Case {
     const char* perTopic;
@@ -132,8 +156,8 @@ TEST(BoardRoutes, ADocumentNotMadeLeavesTheInstallDate) {
     const char* dateAfter;
   } cases[] = {
       {"0", "Club", "2008/01/01 00:00:00"},
-      {"1", "Topic2", "2008/02/05 11:00:00"},
-      {"1", "Topic1", "2008/02/06 11:00:00"},
+      {"1", "Topic2", "2008/01/01 00:00:00"},
+      {"1", "Topic1", "2008/01/01 00:00:00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.blocked);
@@ -146,6 +170,50 @@ TEST(BoardRoutes, ADocumentNotMadeLeavesTheInstallDate) {
     dialogs.ExpectMessage(std::string(c.blocked) + ".txtに書き込めません。");
     FormatWebPages(f.s);
     EXPECT_EQ(App().folomyInstallDate, c.dateAfter);
+  }
+}
+
+// Sources that share an install date: one whose document is not made keeps
+// its messages for the next run, though a source after it in the run is made
+// with newer ones (a topic of the same title, or another feed).
+TEST(BoardRoutes, AFailedSourceIsNotPassedOverForANewerOne) {
+  const std::string day5 = "<item><title>five</title><pubDate>2008-02-05T10:00:00</pubDate></item>";
+  const std::string day6 = "<item><title>six</title><pubDate>2008-02-06T10:00:00</pubDate></item>";
+  struct Case {
+    const char* what;
+    const char* blocked;  // made in the second run
+    std::string AppState::*installDate;
+    std::string wanted;  // in the blocked document of the second run
+  } cases[] = {
+      {"topics", "Topic1", &AppState::folomyInstallDate, "first one"},
+      {"feeds", "FeedA", &AppState::rssInstallDate, J("■") + "five"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoardFixture f;
+    App().folomyOption = f.Option("1", "1");
+    App().rssOption = "1\t0\t0\t";
+    App().rssInstallDate = "2008/01/01 00:00:00";
+    if (std::string(c.what) == "topics") {
+      f.Title("folomy1", {"http://h/t1", "http://h/t2"});
+      f.topics = {{"http://h/t1", New("05", "first")}, {"http://h/t2", New("06", "second")}};
+    } else {
+      for (const auto& [title, feed] : {std::pair{"FeedA", day5}, std::pair{"FeedB", day6}}) {
+        f.AddRow(title, "RSS", std::string("http://h/") + title);
+        f.TitlePage(title, "<rss><channel>" + feed + "</channel></rss>");
+      }
+    }
+    const std::filesystem::path blocked = f.fx.Path(std::string("USER/") + c.blocked + ".txt");
+    std::filesystem::create_directories(blocked);
+    {
+      testing_support::ScriptedDialogs dialogs;
+      dialogs.ExpectMessage(std::string(c.blocked) + ".txtに書き込めません。");
+      FormatWebPages(f.s);
+    }
+    EXPECT_EQ(App().*c.installDate, "2008/01/01 00:00:00");
+    std::filesystem::remove(blocked);
+    FormatWebPages(f.s);
+    EXPECT_NE(f.Stored(c.blocked).find(c.wanted), std::string::npos);
   }
 }
 
