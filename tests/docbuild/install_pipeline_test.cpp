@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "docbuild/DocumentList.h"
+#include "docbuild/QuarnIndex.h"
 #include "tests/docbuild/InstallFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -230,6 +231,33 @@ TEST(InstallDocument, MailsAreCombinedThenBuiltAsOneDocument) {
   const std::string pdb = ReadFile(fx.PdbPath(name));
   ASSERT_FALSE(pdb.empty());
   EXPECT_NE(DecodePdb(pdb).text.find("#!Quarn index "), std::string::npos);
+}
+
+// A title given to the dialog's title box with a line end (a copied line
+// pasted in) names the document on one header line, so the index still
+// points at its headings.
+TEST(InstallDocument, ATitleWithALineEndStaysOneHeaderLine) {
+  for (const char* title : {"Heading\r\n", "Head\ting\n", "Heading"}) {
+    SCOPED_TRACE(title);
+    InstallFixture fx;
+    App().SeikeiList[0] = MakeTitle("Memo", {{8, "0"}, {21, "KW"}, {23, "10"}, {26, "0"}});
+    SetEditorText("intro\r\nKW one\r\nbody\r\n");
+    SetInstallDialogRunner([title](InstallDialogModel& m) {
+      m.s.titleText = title;
+      m.Button1Click();
+    });
+    ASSERT_EQ(InstallDocument(1), 1);
+    platform::StringList lines;
+    lines.SetText(ReadFile(fx.Path("TaroU/Heading.txt")));
+    const std::vector<QuarnIndexEntry> entries = ParseQuarnIndex(lines);
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(lines.Count(), 10u);
+    EXPECT_EQ(lines[3], "Heading");
+    EXPECT_EQ(lines[4], "2011/02/03 04:05 by Folivant");
+    EXPECT_EQ(lines[entries[0].line - 1], "Heading");
+    EXPECT_EQ(lines[entries[1].line - 1], "KW one");
+    EXPECT_EQ(App().currentTitle, "Heading");
+  }
 }
 
 TEST(InstallDocument, EmptyCombinedMailChangesNothing) {
