@@ -55,8 +55,9 @@ std::string DetectCharsetName(std::string_view text);
 std::string ConvertToShiftJis(std::string_view text, std::string_view charsetName);
 bool LooksLikeShiftJis(std::string_view text);
 // The bytes of a plain text file as Shift_JIS: a file that reads as Shift_JIS
-// (ASCII included) stays byte for byte; one in UTF-8, EUC-JP or ISO-2022-JP
-// goes through the code converter. Every loader of plain text files uses it.
+// (ASCII included) stays byte for byte; one in UTF-8, EUC-JP or ISO-2022-JP,
+// or in UTF-16 with its byte order mark, goes through the code converter.
+// Every loader of plain text files uses it.
 std::string PlainTextToShiftJis(std::string_view bytes);
 std::string HankakuKanaToZenkaku(std::string_view text);
 std::string ToZenkakuKana(std::string_view text);

@@ -90,9 +90,63 @@ bool IsUtf8WithMultibyte(std::string_view t) {
   return multibyte;
 }
 
+// The UTF-8 form of a text in UTF-16 that starts with its byte order mark
+// (FF FE little-endian, FE FF big-endian), the mark left out; false for any
+// other text. A lone surrogate, or a last byte without its pair, reads "?".
+bool Utf16WithMarkToUtf8(std::string_view t, std::string& out) {
+  if (t.size() < 2) return false;
+  const auto b0 = static_cast<unsigned char>(t[0]), b1 = static_cast<unsigned char>(t[1]);
+  const bool little = b0 == 0xFF && b1 == 0xFE;
+  if (!little && !(b0 == 0xFE && b1 == 0xFF)) return false;
+  const auto unit = [&](std::size_t i) -> char32_t {
+    const auto lo = static_cast<unsigned char>(t[little ? i : i + 1]);
+    const auto hi = static_cast<unsigned char>(t[little ? i + 1 : i]);
+    return static_cast<char32_t>(hi << 8 | lo);
+  };
+  const auto put = [&out](char32_t c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  };
+  out.clear();
+  out.reserve(t.size() + t.size() / 2);
+  std::size_t i = 2;
+  for (; i + 1 < t.size(); i += 2) {
+    const char32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < t.size()) {
+      const char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        put(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    put(u >= 0xD800 && u <= 0xDFFF ? U'?' : u);
+  }
+  if (i < t.size()) out += '?';
+  return true;
+}
+
 }  // namespace
 
 std::string PlainTextToShiftJis(std::string_view bytes) {
+  // UTF-16 (as a Windows editor saves "Unicode" text) is known by its mark.
+  if (std::string utf8; Utf16WithMarkToUtf8(bytes, utf8)) {
+    platform::SetNkfOption("-sW");
+    return platform::NkfConvert(utf8);
+  }
   const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (HasJisEscape(bytes) || IsUtf8WithMultibyte(bytes) || (!ascii && !platform::NkfReadsAsShiftJis(bytes))) {
     platform::SetNkfOption("-s");

@@ -154,6 +154,11 @@ void TMainForm::FormCreate() {
   connect(ui_->RichEdit1, &QPlainTextEdit::selectionChanged, this, guarded(&TMainForm::RichEdit1SelectionChange));
   connect(editorView_, &EditorView::shown, this, guarded(&TMainForm::RichEdit1Change));
   connect(ui_->ListView1, &QTreeWidget::itemSelectionChanged, this, guarded(&TMainForm::UpdateEditState));
+  // The paste commands follow the clipboard as it changes, text copied in
+  // another program included.
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+    if (ui_) platform::RunGuarded([this] { UpdateEditState(); });
+  });
   connect(ui_->font11, &QAction::triggered, this, guarded(&TMainForm::font11Click));
   connect(ui_->font12, &QAction::triggered, this, guarded(&TMainForm::font11Click));
   connect(ui_->font21, &QAction::triggered, this, guarded(&TMainForm::font21Click));

@@ -243,6 +243,7 @@ void TreeDocList::EndUpdate() { list_->setUpdatesEnabled(true); }
 class LinkDecorator : public QObject {
  public:
   static constexpr int kHeading = 1;
+  static constexpr int kMaxColouredLinksPerLine = 1000;
   explicit LinkDecorator(QObject* parent) : QObject(parent) {}
   bool links = false;
 
@@ -281,8 +282,15 @@ class LinkDecorator : public QObject {
       if (heading && end > at) ranges.append({at, end - at, base});
     };
     if (links) {
+      int coloured = 0;
       for (const LinkRange& r :
            FindLinkRangesUtf16(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(size))) {
+        // The editor lays a line out again in a time that grows with the
+        // square of its coloured stretches: a line of tens of thousands of
+        // links (a large file without line breaks) would hold the window
+        // for minutes, at its showing and at every key typed into it. Only
+        // its first links are coloured; the others still open on a double click.
+        if (++coloured > kMaxColouredLinksPerLine) break;
         plainUpTo(static_cast<int>(r.start));
         QTextCharFormat f = base;
         f.setForeground(QColor(0, 0, 255));

@@ -341,6 +341,11 @@ int InstallDocument(int installMode) {
     }
   }
 
+  // The title heads the document on one line: a line break taken with it (a
+  // pattern whose ".*" reaches the CR of its line) is left out, or the header
+  // and every index entry would shift.
+  std::erase_if(a.currentTitle, [](char c) { return c == '\r' || c == '\n'; });
+
   // 5-6. Document name. A date position outside 1 and 2 puts the date after the title.
   if (run.swAddDate) TestLogStr("InstallCheck7==true", "");
   std::string installFileName1 = a.currentTitle;

@@ -336,7 +336,9 @@ void InstallDialogModel::StoreInstallSwitches() {
   AppState& a = App();
   RunSettings& run = Run();
   const auto& c = s.checked;
-  a.currentTitle = s.titleText;
+  // The title names the document on the header's first line: a TAB or line
+  // break given with it (a copied line pasted into the box) is left out.
+  a.currentTitle = WithoutBreaks(s.titleText);
   run.swJoinLines = c[1];
   run.swShortenRows = c[2];
   run.swLeadBlanks = c[3];

@@ -159,4 +159,13 @@ TEST(PlainTextToShiftJis, KeepsShiftJisAndConvertsTheOtherCodes) {
   EXPECT_EQ(PlainTextToShiftJis(Iconv(text, "EUC-JP")), noHalfKana) << "EUC-JP";
   const std::string jis = Iconv("日本語のテキスト\r\n", "ISO-2022-JP");
   EXPECT_EQ(PlainTextToShiftJis(jis), platform::Utf8ToSjis("日本語のテキスト\r\n")) << "ISO-2022-JP";
+  EXPECT_EQ(PlainTextToShiftJis("\xEF\xBB\xBF" + text), noHalfKana) << "UTF-8 with its mark";
+  // UTF-16 is read by its byte order mark, in either order; the mark goes.
+  EXPECT_EQ(PlainTextToShiftJis("\xFF\xFE" + Iconv(text, "UTF-16LE")), noHalfKana) << "UTF-16LE";
+  EXPECT_EQ(PlainTextToShiftJis("\xFE\xFF" + Iconv(text, "UTF-16BE")), noHalfKana) << "UTF-16BE";
+  EXPECT_EQ(PlainTextToShiftJis(std::string("\xFF\xFE", 2)), "");
+  // A surrogate pair reads as the same character in UTF-8 would; a lone
+  // surrogate and a cut last unit each read "?", and the text around them stays.
+  const std::string odd = "\xFF\xFE" + Iconv("a\U0001F600b", "UTF-16LE") + std::string("\x00\xDC" "c\x00" "d", 5);
+  EXPECT_EQ(PlainTextToShiftJis(odd), PlainTextToShiftJis("a\U0001F600b") + "?c?");
 }

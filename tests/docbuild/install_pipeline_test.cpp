@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "docbuild/DocumentList.h"
+#include "docbuild/QuarnIndex.h"
 #include "tests/docbuild/InstallFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -230,6 +231,46 @@ TEST(InstallDocument, MailsAreCombinedThenBuiltAsOneDocument) {
   const std::string pdb = ReadFile(fx.PdbPath(name));
   ASSERT_FALSE(pdb.empty());
   EXPECT_NE(DecodePdb(pdb).text.find("#!Quarn index "), std::string::npos);
+}
+
+// A title that comes with a line end names the document on one header line,
+// so the index still points at its headings: one given to the dialog's title
+// box (a copied line pasted in), and one taken from the text by a pattern
+// whose ".*" reaches the CR of its line.
+TEST(InstallDocument, ATitleWithALineEndStaysOneHeaderLine) {
+  struct Case {
+    const char* title;    // the title's name (a pattern with field 50)
+    const char* box;      // what the dialog's title box is given; nullptr: no dialog
+    const char* heading;  // the header's first line
+  };
+  const Case cases[] = {
+      {"Memo", "Heading\r\n", "Heading"},
+      {"Memo", "Head\ting\n", "Heading"},
+      {"Memo", "Heading", "Heading"},
+      {"Title:.*", nullptr, "Title: Heading"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box ? c.box : c.title);
+    InstallFixture fx;
+    App().SeikeiList[0] = MakeTitle(c.title, {{8, "0"}, {21, "KW"}, {23, "10"}, {26, "0"}, {50, c.box ? "0" : "1"}});
+    SetEditorText(std::string(c.box ? "intro" : "Title: Heading") + "\r\nKW one\r\nbody\r\n");
+    if (c.box)
+      SetInstallDialogRunner([&c](InstallDialogModel& m) {
+        m.s.titleText = c.box;
+        m.Button1Click();
+      });
+    ASSERT_EQ(InstallDocument(c.box ? 1 : 0), 1);
+    EXPECT_EQ(App().currentTitle, c.heading);
+    platform::StringList lines;
+    lines.SetText(ReadFile(fx.Path("TaroU/" + platform::DiskFileName(DocumentFileName(c.heading), ".txt"))));
+    const std::vector<QuarnIndexEntry> entries = ParseQuarnIndex(lines);
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(lines.Count(), 10u);
+    EXPECT_EQ(lines[3], c.heading);
+    EXPECT_EQ(lines[4], "2011/02/03 04:05 by Folivant");
+    EXPECT_EQ(lines[entries[0].line - 1], c.heading);
+    EXPECT_EQ(lines[entries[1].line - 1], "KW one");
+  }
 }
 
 TEST(InstallDocument, EmptyCombinedMailChangesNothing) {

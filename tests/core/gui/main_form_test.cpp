@@ -330,6 +330,24 @@ TEST_F(MainFormTest, UpdateEditStateMatrix) {
   EXPECT_TRUE(enabled("Z1"));
 }
 
+// Text copied while the window waits (in another program) enables the
+// paste commands at once, and emptying the clipboard disables them.
+TEST_F(MainFormTest, PasteCommandsFollowTheClipboard) {
+  ScriptedDialogs dialogs;
+  WriteSettings("Version=0.43\nNotForPalm=2\n");
+  Start();
+  const char* paste[] = {"SpeedButton4", "SpeedButton5", "SpeedButton7"};
+  QGuiApplication::clipboard()->clear();
+  QApplication::processEvents();
+  for (const char* n : paste) EXPECT_FALSE(Item(n)->isEnabled()) << n;
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("コピーした本文"));
+  QApplication::processEvents();
+  for (const char* n : paste) EXPECT_TRUE(Item(n)->isEnabled()) << n;
+  QGuiApplication::clipboard()->clear();
+  QApplication::processEvents();
+  for (const char* n : paste) EXPECT_FALSE(Item(n)->isEnabled()) << n;
+}
+
 TEST_F(MainFormTest, ApplyDeviceModeForEachMode) {
   const char* palmOnly[] = {"SpeedButton1", "SpeedButton5", "SpeedButton7", "SpeedButton6", "ToolButton4",
                             "ToolButton5", "U1", "K1", "I1", "H1", "L2", "Q1", "K2", "I2", "H2", "L1",

@@ -383,3 +383,30 @@ TEST_F(DocListGuiTest, QuickInstallReadsTheClipboardOnce) {
   EXPECT_TRUE(ShownText().contains("clipboard text"));
   EXPECT_EQ(clip->reads, 1);
 }
+
+// A line of very many links (a large file without line breaks) colours its
+// first thousand only: the editor's layout of a line grows with the square of
+// its coloured stretches and would hold the window for minutes. The other
+// lines are coloured as ever.
+TEST_F(DocListGuiTest, ALineOfVeryManyLinksColoursItsFirstThousand) {
+  CopyFolderMode();
+  std::string many;
+  for (int k = 0; k < 1500; ++k) many += "http://e.jp/p ";
+  WriteFile(Path("USER/many.txt"), many + "\r\nsee http://x.jp/q\r\n");
+  WriteFile(Path("pdb/many.pdb"), "x");
+  Hooks().RebuildDocList();
+  TreeDocList(List()).SelectRow(0);
+  for (int i = 0; i < 100000 && !form_->RichEdit1View()->ShowsDocument(); ++i) QApplication::processEvents();
+  ASSERT_TRUE(form_->RichEdit1View()->ShowsDocument());
+  QTextDocument* doc = Editor()->document();
+  auto underlined = [&](int line, int column) {
+    for (const QTextLayout::FormatRange& r : doc->findBlockByNumber(line - 1).layout()->formats())
+      if (column >= r.start && column < r.start + r.length) return r.format.fontUnderline();
+    return false;
+  };
+  EXPECT_TRUE(underlined(1, 2));
+  EXPECT_TRUE(underlined(1, 14 * 999 + 2));
+  EXPECT_FALSE(underlined(1, 14 * 1000 + 2));
+  EXPECT_FALSE(underlined(1, 14 * 1499 + 2));
+  EXPECT_TRUE(underlined(2, 6));
+}
