@@ -54,6 +54,23 @@ TEST_F(LinkExtraction, ResolvesAddressesAgainstThePage) {
   EXPECT_EQ(lists.pendingLinkUrls, lists.subAllURLList[0]);
 }
 
+// Scripts, mail, telephone and other schemes name no page: before, each was
+// glued to the page's folder and fetched from the site every patrol. A link
+// "//host/x" goes to that host, and "?query" to the page's own address.
+TEST_F(LinkExtraction, SchemesAndShortFormsOfAddresses) {
+  const std::string page = A("javascript:void(0)", "Js") + A("JavaScript:history.back()", "Back") +
+                           A("MAILTO:x@y", "Mail") + A("tel:0123", "Tel") + A("ftp://f/x.txt", "Ftp") +
+                           A("news:a.b", "News") + A("//o/x.htm", "Other") + A("?page=2", "Query") +
+                           A("https://s/y.htm", "Https") + A("v1.2:x.htm", "Dotted") + A("ab.cgi?t=12:30", "Time");
+  Collect(page, Request("http://h/a/p.cgi?x=1#f"));
+  EXPECT_EQ(Urls(), Lines({"http://o/x.htm", "http://h/a/p.cgi?page=2", "https://s/y.htm",
+                           "http://h/a/ab.cgi?t=12:30"}));
+  EXPECT_EQ(Texts(), Lines({"Other", "Query", "Https", "Time"}));
+  // A page reached over https keeps https for "//host" links.
+  Collect(A("//o/z.htm", "Z"), Request("https://h/p.htm"));
+  EXPECT_EQ(Urls(), Lines({"https://o/z.htm"}));
+}
+
 TEST_F(LinkExtraction, LocalFilesOnlyFromLocalPages) {
   const std::string page = A("file:///home/u/x.htm", "X") + A("FILE:///etc/y", "Y") + A("fileinfo/a.htm", "A");
   Collect(page, Request("http://h/d/p.htm"));
