@@ -145,6 +145,40 @@ TEST_F(LinkExtraction, LinkTextsKeepTheirTrailBytes) {
   EXPECT_EQ(lists.subAllURLtitleList[0], "T\t" + text + "&\t");
 }
 
+// A link text of half-width kana alone ("ﾆｭｰｽ") reads as EUC-JP when looked
+// at by itself, and came out as other kanji ("騰綾"). Link texts are read by
+// the code of the whole page.
+TEST_F(LinkExtraction, LinkTextsAreReadByTheCodeOfTheWholePage) {
+  const std::string links = A("k.htm", J("ﾆｭｰｽ")) + A("l.htm", J("ﾄｯﾌﾟ")) + A("m.htm", J("漢字ﾃｽﾄ"));
+  const Lines texts{J("ニュース"), J("トップ"), J("漢字テスト")};
+  const std::string page = "<title>" + J("日本") + "</title>\r\n" + links;
+  const auto euc = platform::ConvertEncoding(platform::SjisToUtf8(page), "UTF-8", "EUC-JP");
+  const struct {
+    std::string page;
+    const char* charset;
+  } cases[] = {{links, "shift_jis"}, {links, "x-sjis"}, {page, ""}, {page, "unknown"}, {euc, "euc-jp"}, {euc, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charset);
+    SubLinkRequest r = Request("http://h/d/p.htm");
+    r.charset = c.charset;
+    Collect(c.page, r);
+    EXPECT_EQ(Texts(), texts);
+  }
+}
+
+// In ISO-2022-JP the bytes of a character can be '<' and '>' ("ぜ" is ESC $ B
+// "$<"): the text filter saw them as tags and never matched such a text.
+TEST_F(LinkExtraction, TextFilterOnAnIso2022JpPage) {
+  const std::string page = platform::ConvertEncoding(
+      platform::SjisToUtf8(A("z.htm", J("ぜひゾウ")) + A("y.htm", J("ほか"))), "UTF-8", "ISO-2022-JP");
+  SubLinkRequest r = Request("http://h/d/p.htm", "4");
+  r.charset = "iso-2022-jp";
+  r.linkTextFilter = J("ぜひゾウ");
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines({"http://h/d/z.htm"}));
+  EXPECT_EQ(Texts(), Lines({J("ぜひゾウ")}));
+}
+
 TEST_F(LinkExtraction, RangeMarkers) {
   const std::string page = A("0.htm", "Zero") + "<!--S-->\r\n" + A("1.htm", "One") + "<!--E-->\r\n" + A("2.htm", "Two");
   SubLinkRequest r = Request("http://h/d/p.htm");
