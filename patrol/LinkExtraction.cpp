@@ -133,32 +133,9 @@ class Collector {
   std::string nextPage_, secondLevelLink_;
 };
 
-// The length of the scheme that begins an address ("javascript" in
-// "javascript:f()"), or 0 when it begins with none: a letter, then letters,
-// digits, '+', '-' or '.', then ':'.
-std::size_t SchemeLength(std::string_view href) {
-  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (href.empty() || !letter(href[0])) return 0;
-  std::size_t i = 1;
-  while (i < href.size() && (letter(href[i]) || (href[i] >= '0' && href[i] <= '9') || href[i] == '+' ||
-                             href[i] == '-' || href[i] == '.'))
-    ++i;
-  return i < href.size() && href[i] == ':' ? i : 0;
-}
-
-// True for an address that names no page the patrol can fetch: a scheme
-// other than http, https and file ("javascript:", "MAILTO:", "tel:", "ftp:").
-bool NamesNoPage(std::string_view href) {
-  const std::string scheme = platform::SjisToLowerAscii(href.substr(0, SchemeLength(href)));
-  return !scheme.empty() && scheme != "http" && scheme != "https" && scheme != "file";
-}
-
 std::string Collector::Resolve(const std::string& href) const {
   // "//host/path" keeps the page's scheme; "?query" goes to the page itself.
-  if (Begins(href, "//")) {
-    const std::size_t scheme = SchemeLength(pageUrl_);
-    return scheme == 0 ? std::string() : pageUrl_.substr(0, scheme + 1) + href;
-  }
+  if (Begins(href, "//")) return ResolveSchemeRelativeUrl(pageUrl_, href);
   if (href[0] == '?') return pageUrl_.substr(0, pageUrl_.find_first_of("?#")) + href;
   if (href[0] == '/') return rootUrl_ + href;
   if (href.find('/') == npos) return dirUrl_ + href;
