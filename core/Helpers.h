@@ -53,6 +53,11 @@ TDateTime HoursToDays(std::int32_t hours);
 // ---- Japanese text and charset conversion ----
 std::string DetectCharsetName(std::string_view text);
 std::string ConvertToShiftJis(std::string_view text, std::string_view charsetName);
+// The same with the converter's input code fixed ('W', 'E' or 'S', as
+// platform::NkfInputCode gives it) instead of recognised in text itself.
+std::string ConvertToShiftJis(std::string_view text, std::string_view charsetName, char inputCode);
+// False for the charset names whose text ConvertToShiftJis leaves as it is.
+bool ConvertsToShiftJis(std::string_view charsetName);
 bool LooksLikeShiftJis(std::string_view text);
 // The bytes of a plain text file as Shift_JIS: a file that reads as Shift_JIS
 // (ASCII included) stays byte for byte; one in UTF-8, EUC-JP or ISO-2022-JP,

@@ -39,12 +39,28 @@ bool PassesConverterUnchanged(std::string_view text) {
 }  // namespace
 
 std::string ConvertToShiftJis(std::string_view text, std::string_view charsetName) {
-  const char* option = nullptr;
-  if (charsetName == "euc-jp" || charsetName == "utf-8" || charsetName.empty())
-    option = "-s";
-  else if (charsetName == "iso-2022-jp" || charsetName == "mime")
-    option = "-sm";
-  if (!option) return std::string(text);
+  return ConvertToShiftJis(text, charsetName, '\0');
+}
+
+namespace {
+
+// The converter's option for a charset name; nullptr for the names whose
+// text is left as it is.
+const char* ConverterOption(std::string_view charsetName) {
+  if (charsetName == "euc-jp" || charsetName == "utf-8" || charsetName.empty()) return "-s";
+  if (charsetName == "iso-2022-jp" || charsetName == "mime") return "-sm";
+  return nullptr;
+}
+
+}  // namespace
+
+bool ConvertsToShiftJis(std::string_view charsetName) { return ConverterOption(charsetName) != nullptr; }
+
+std::string ConvertToShiftJis(std::string_view text, std::string_view charsetName, char inputCode) {
+  const char* const base = ConverterOption(charsetName);
+  if (!base) return std::string(text);
+  std::string option = base;
+  if (inputCode != '\0') option += inputCode;
   platform::SetNkfOption(option);
   if (PassesConverterUnchanged(text)) return std::string(text);
   return platform::NkfConvert(text);

@@ -387,7 +387,9 @@ void BuildKeywordIndex(const std::string& title) {
   ShowStatus(J("Quarn Index処理中・・・・"));
   const RunSettings& rs = Run();
   std::unique_ptr<platform::Regex> regex;
-  if (rs.indexRegex) regex = std::make_unique<platform::Regex>(rs.indexKeyword);
+  // An empty keyword names no heading, as a pattern as well as a plain text
+  // (an empty pattern would match every line).
+  if (rs.indexRegex && !rs.indexKeyword.empty()) regex = std::make_unique<platform::Regex>(rs.indexKeyword);
   const long long count = static_cast<long long>(lines.size());
   std::vector<Heading> headings;
   for (std::size_t j = 0; j < lines.size() && headings.size() < kMaxIndexHeadings; ++j) {

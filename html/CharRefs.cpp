@@ -264,3 +264,38 @@ std::string DecodeCharRefs(std::string_view text, std::string_view /*charset*/) 
   html_scan::AppendDecodedRefs(text, out, false);
   return out;
 }
+
+std::string DecodeAddressCharRefs(std::string_view address) {
+  address = html_scan::UpToNul(address);
+  std::string out;
+  out.reserve(address.size());
+  std::size_t i = 0;
+  for (std::size_t a; (a = address.find('&', i)) != std::string_view::npos;) {
+    out.append(address.substr(i, a - i));
+    i = a + 1;
+    std::size_t e = i;
+    const bool numeric = e < address.size() && address[e] == '#';
+    if (numeric) ++e;
+    const std::size_t first = e;
+    while (e < address.size() && (numeric ? IsDigit(address[e]) : IsAsciiAlnum(address[e]))) ++e;
+    if (e == first || e >= address.size() || address[e] != ';' || e - first > kMaxDigits) {
+      out += '&';
+      continue;
+    }
+    if (numeric) {
+      std::int32_t value = 0;
+      for (std::size_t d = first; d < e && value <= 0x10FFFF; ++d) value = value * 10 + (address[d] - '0');
+      out.append(CodeText(value <= 0x10FFFF ? value : -1));
+    } else {
+      const std::int32_t code = EntityNameToCode(address.substr(a, e + 1 - a));
+      if (code == 0) {
+        out += '&';
+        continue;
+      }
+      out.append(CodeText(code));
+    }
+    i = e + 1;
+  }
+  out.append(address.substr(i));
+  return out;
+}

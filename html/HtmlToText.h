@@ -55,6 +55,12 @@ std::span<const HtmlEntity> HtmlEntities();
 // pass it and changes nothing.
 std::string DecodeCharRefs(std::string_view text, std::string_view charset = {});
 
+// A web address with its complete references replaced: "&amp;" and the other
+// named references of the table written with their ';', and "&#" decimal
+// digits ";". Every other '&' stays as it is: in an address it starts a
+// parameter ("a.jsp;s=1?a=1&b=2" keeps "&b").
+std::string DecodeAddressCharRefs(std::string_view address);
+
 // ---- page helpers ----
 
 // The file read whole (path in UTF-8): control bytes other than TAB, LF, VT,

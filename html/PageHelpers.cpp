@@ -1,5 +1,6 @@
 // Small HTML page helpers: reading a page file clean, the title, the charset,
 // table rules, text replacement and tag removal.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -218,6 +219,47 @@ std::string JoinTagLines(std::string_view s) {
   return out;
 }
 
+// In ISO-2022-JP text the bytes of a double-byte character, or of a
+// half-width kana after ESC ( I, run from 0x21 to 0x7E: "ぜ" is "$<" and "ぞ"
+// "$>". While the cleaning looks for tags such bytes are held as two control
+// bytes that it has already dropped everywhere else, and put back after it.
+// Only a run of such bytes that an escape closes counts; one left open, or
+// holding other bytes, is no ISO-2022-JP text and stays as it is.
+constexpr char kJisLt = '\x1C', kJisGt = '\x1E';
+
+// s with the '<' and '>' bytes of ISO-2022-JP characters held; false (and
+// out untouched) when it has none.
+bool HoldJisAngles(std::string_view s, std::string& out) {
+  bool held = false;
+  for (std::size_t esc = s.find('\x1B'); esc != npos;) {
+    std::size_t from = npos;  // where a run of characters begins
+    if (esc + 2 < s.size() && s[esc + 1] == '$') from = esc + (s[esc + 2] == '(' ? 4 : 3);
+    else if (esc + 2 < s.size() && s[esc + 1] == '(' && s[esc + 2] == 'I') from = esc + 3;
+    if (from == npos || from >= s.size()) {
+      esc = s.find('\x1B', esc + 1);
+      continue;
+    }
+    const std::size_t close = s.find('\x1B', from);
+    if (close == npos) break;
+    const std::string_view run = s.substr(from, close - from);
+    const bool characters = std::all_of(run.begin(), run.end(), [](char c) { return c >= 0x21 && c <= 0x7E; });
+    for (std::size_t k = from; characters && k < close; ++k) {
+      if (s[k] != '<' && s[k] != '>') continue;
+      if (!held) out.assign(s);
+      held = true;
+      out[k] = s[k] == '<' ? kJisLt : kJisGt;
+    }
+    esc = close;
+  }
+  return held;
+}
+
+void ReleaseJisAngles(std::string& s) {
+  for (char& c : s)
+    if (c == kJisLt) c = '<';
+    else if (c == kJisGt) c = '>';
+}
+
 std::string AsciiLower(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -237,11 +279,15 @@ std::string CleanHtmlBytes(std::string_view bytes, std::int32_t mode) {
   if (bytes.empty()) return {};
   // Each step hands on a view of what it kept, copying only when it took
   // something out of the middle.
-  std::string dropped, scriptless, kept;
+  std::string dropped, jis, scriptless, kept;
   std::string_view t = DropControlBytes(bytes, dropped);
+  const bool jisHeld = HoldJisAngles(t, jis);
+  if (jisHeld) t = jis;
   t = RemoveScripts(t, scriptless);
   if (mode != 2) t = KeepHtmlElements(t, kept);
-  return JoinTagLines(t);
+  std::string out = JoinTagLines(t);
+  if (jisHeld) ReleaseJisAngles(out);
+  return out;
 }
 
 std::string GetHtmlTitle(std::string_view html) {

@@ -24,6 +24,7 @@
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/Heap.h"
+#include "platform/Nkf.h"
 
 namespace {
 
@@ -90,11 +91,14 @@ void PrepareLinks(PatrolState& state, std::size_t row) {
 }
 
 // The section title of a link page under linkSaveMode "2": the raw page's
-// TITLE in Shift_JIS, by the title's charset or the page's own.
+// TITLE in Shift_JIS, by the title's charset or the page's own, read by the
+// code of the whole page (a short title alone can look like another code).
 std::string PageTitleOf(const std::string& rawPage, const std::string& record) {
   const std::string field59 = Field(record, 59);
   const std::string charset = (field59.empty() || field59 == J("自動")) ? GetHtmlCharset(rawPage) : field59;
-  return ConvertToShiftJis(GetHtmlTitle(rawPage), charset);
+  const std::string title = GetHtmlTitle(rawPage);
+  if (title.empty() || !ConvertsToShiftJis(charset)) return title;
+  return ConvertToShiftJis(title, charset, platform::NkfInputCode(rawPage));
 }
 
 std::string Progress(int n, int checked, const std::string& title, const char* what, std::size_t k,

@@ -15,6 +15,7 @@
 #include "html/HtmlToText.h"
 #include "patrol/UrlHelpers.h"
 #include "platform/Codec.h"
+#include "platform/Nkf.h"
 #include "platform/Regex.h"
 #include "platform/Sjis.h"
 
@@ -115,6 +116,13 @@ class Collector {
   const SubLinkRequest& r_;
   std::string pageUrl_, dirUrl_, rootUrl_, nextPagePrefix_;
   bool fileScheme_ = false;  // the page itself is a "file:" page
+  // The converter's input code for the page's bytes, and for link texts once
+  // read by the page's charset: a short text (half-width kana alone look like
+  // EUC-JP) is read by the code of the whole page.
+  char pageCode_ = 'S', textCode_ = 'S';
+  std::string ElementInShiftJis(std::string_view element) const {
+    return ConvertToShiftJis(element, r_.charset, pageCode_);
+  }
   std::string folomyRoot_, folomyTopicList_, mixiRoot_;
   std::vector<std::string> filterParts_;
   std::unique_ptr<platform::Regex> textRegex_;
@@ -126,6 +134,9 @@ class Collector {
 };
 
 std::string Collector::Resolve(const std::string& href) const {
+  // "//host/path" keeps the page's scheme; "?query" goes to the page itself.
+  if (Begins(href, "//")) return ResolveSchemeRelativeUrl(pageUrl_, href);
+  if (href[0] == '?') return pageUrl_.substr(0, pageUrl_.find_first_of("?#")) + href;
   if (href[0] == '/') return rootUrl_ + href;
   if (href.find('/') == npos) return dirUrl_ + href;
   if (Begins(href, "./")) return dirUrl_ + href.substr(2);
@@ -148,7 +159,9 @@ bool Collector::InScope(const std::string& href, std::string_view element) {
     return false;
   }
   if (scope == "4" && !r_.linkTextFilter.empty()) {
-    const std::string t = DecodeCharRefs(ConvertToShiftJis(StripLineBreaksAndTags(element), r_.charset));
+    // Converted before the tags go: in ISO-2022-JP, '<' and '>' are bytes of
+    // characters too.
+    const std::string t = DecodeCharRefs(StripLineBreaksAndTags(ElementInShiftJis(element)));
     if (r_.linkTextRegex == "1") {
       if (!textRegex_) textRegex_ = std::make_unique<platform::Regex>(r_.linkTextFilter);
       return textRegex_->Matches(t);
@@ -189,7 +202,7 @@ std::string Collector::SpecialRewrite(const std::string& href) const {
 
 void Collector::TakeAnchor(std::string_view element) {
   std::string href = ExtractHref(element);
-  if (href.empty() || href[0] == ' ' || href[0] == '#' || Begins(href, "mailto")) return;
+  if (href.empty() || href[0] == ' ' || href[0] == '#' || Begins(href, "mailto") || NamesNoPage(href)) return;
   href = Resolve(href);
   if (href.empty()) return;
 
@@ -208,7 +221,7 @@ void Collector::TakeAnchor(std::string_view element) {
   if (!InScope(href, element)) return;
   if (Begins(href, folomyRoot_) && !NewFolomyTopic(href)) return;
 
-  std::string text = DecodeCharRefs(ConvertToShiftJis(StripLineBreaksAndTags(ConvertToShiftJis(element, r_.charset)), ""));
+  std::string text = DecodeCharRefs(ConvertToShiftJis(StripLineBreaksAndTags(ElementInShiftJis(element)), "", textCode_));
   std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
   const bool listed = IsListedLink(lists_, href);
   if (!text.empty() && r_.secondLevel) {
@@ -233,6 +246,9 @@ std::string Collector::Run() {
   SetPage(r_.pageUrl);
   const platform::StringList& page = App().editStrList;
   const std::string text = page.Text();
+  pageCode_ = platform::NkfInputCode(text);
+  const bool sjisNamed = r_.charset == "shift_jis" || r_.charset == "x-sjis";
+  textCode_ = ConvertsToShiftJis(r_.charset) || sjisNamed ? 'S' : pageCode_;
   const std::string_view s = ScannedText(text, r_.linkRangeStart, r_.linkRangeEnd);
   const bool folomyFilter = Begins(r_.linkUrlFilter, folomyRoot_);
   if (folomyFilter) folomyDates_ = FolomyDates(page);

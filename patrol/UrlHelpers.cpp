@@ -15,7 +15,31 @@ std::size_t AfterScheme(std::string_view url) {
   return p + 3;
 }
 
+// The length of the scheme that begins an address ("javascript" in
+// "javascript:f()"), or 0 when it begins with none.
+std::size_t SchemeLength(std::string_view url) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (url.empty() || !letter(url[0])) return 0;
+  std::size_t i = 1;
+  while (i < url.size() &&
+         (letter(url[i]) || (url[i] >= '0' && url[i] <= '9') || url[i] == '+' || url[i] == '-' || url[i] == '.'))
+    ++i;
+  return i < url.size() && url[i] == ':' ? i : 0;
+}
+
 }  // namespace
+
+bool NamesNoPage(std::string_view address) {
+  std::string scheme(address.substr(0, SchemeLength(address)));
+  for (char& c : scheme) c = LowerAscii(c);
+  return !scheme.empty() && scheme != "http" && scheme != "https" && scheme != "file";
+}
+
+std::string ResolveSchemeRelativeUrl(std::string_view pageUrl, std::string_view link) {
+  const std::size_t scheme = SchemeLength(pageUrl);
+  if (scheme == 0) return {};
+  return std::string(pageUrl.substr(0, scheme + 1)) + std::string(link);
+}
 
 std::string GetUrlDirectory(std::string_view url) {
   const std::size_t slash = url.rfind('/');

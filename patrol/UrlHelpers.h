@@ -21,6 +21,15 @@ std::string GetUrlRoot(std::string_view url);
 // leading "../".
 std::string ResolveRelativeUrl(std::string_view base, std::string_view relative);
 
+// True for an address that begins with a scheme other than http, https and
+// file ("javascript:", "MAILTO:", "about:", "ftp:"): no page the patrol can
+// fetch. A scheme is a letter, then letters, digits, '+', '-' or '.', then ':'.
+bool NamesNoPage(std::string_view address);
+
+// A link "//host/path" seen from the page at pageUrl: the page's scheme and
+// the link ("http://host/path"); empty when the page address has no scheme.
+std::string ResolveSchemeRelativeUrl(std::string_view pageUrl, std::string_view link);
+
 // The value of the first "href=" (letters in any case, "=" right after) of a
 // tag: in double or single quotes, between escaped quotes (\"...\"), or
 // unquoted up to a blank or ">". Empty when there is none.

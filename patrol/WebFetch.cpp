@@ -184,7 +184,7 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
                              std::string* page) {
   if (page) page->clear();
   TestLogStr("url", platform::MaskUrlUserInfo(rawUrl));
-  const std::string url = DecodeCharRefs(rawUrl);
+  const std::string url = DecodeAddressCharRefs(rawUrl);
   TestLogStr("url", platform::MaskUrlUserInfo(url));
   TestLogStr("outFileName", outFileName);
   TestLogStr("WebKubun", WebKubun);

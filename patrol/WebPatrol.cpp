@@ -92,8 +92,12 @@ void getFrameSrc(PatrolState& dialog, const std::string& urlSite) {
     i = end;
 
     if (value.empty() ? false : (value[0] == ' ' || value[0] == '#' || value.starts_with("mailto"))) continue;
+    if (NamesNoPage(value)) continue;  // "about:blank", "javascript:..."
     std::string address;
-    if (value.starts_with("/")) {
+    if (value.starts_with("//")) {
+      address = ResolveSchemeRelativeUrl(urlSite, value);
+      if (address.empty() || (BeginsNoCase(address, "file") && !fileSite)) continue;
+    } else if (value.starts_with("/")) {
       address = root + value;
     } else if (BeginsNoCase(value, "http") || BeginsNoCase(value, "file")) {
       // A page on the net never reads a local file through its frames.

@@ -726,6 +726,19 @@ bool NkfReadsAsShiftJis(std::string_view input) {
   return high && g.Finish() == Code::Sjis;
 }
 
+char NkfInputCode(std::string_view input) {
+  Guesser g{T()};
+  for (const auto& seg : Split(input)) {
+    if (g.decided) break;
+    if (!seg.mime) g.Scan(seg.plain);
+  }
+  switch (g.Finish()) {
+    case Code::Utf8: return 'W';
+    case Code::Sjis: return 'S';
+    default: return 'E';
+  }
+}
+
 std::string NkfConvert(std::string_view input) {
   const Tables& t = T();
   std::vector<Segment> segs = Split(input);

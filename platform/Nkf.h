@@ -25,6 +25,12 @@ std::string NkfOption();
 // takes it for Shift_JIS (a text of ASCII alone is not taken for anything).
 bool NkfReadsAsShiftJis(std::string_view input);
 
+// The input code the converter's recognition takes the whole text for, as
+// the option letter that fixes it: 'W' UTF-8, 'E' EUC-JP, 'S' Shift_JIS. A
+// short piece of a page read by the code of the whole page is read as the
+// page is (half-width kana alone look like EUC-JP).
+char NkfInputCode(std::string_view input);
+
 // Converts input by the current option.
 std::string NkfConvert(std::string_view input);
 

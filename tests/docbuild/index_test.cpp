@@ -82,6 +82,15 @@ TEST_F(IndexTest, KeywordIndexColumnsPrefixRegexAndOffsets) {
   EXPECT_EQ(Edit(), (Lines{"#!Quarn index 3", "5:T", "6:始まり", "8:終わり", "前書き", "第1章 始まり", "本文",
                            "第12章 終わり"}));
 
+  // An empty keyword makes no heading with the pattern switch either (the
+  // empty pattern matched every line, and each line got the prefix).
+  ::Run().indexKeyword.clear();
+  ::Run().indexPrefix = S("◆");
+  SetEdit({"a", "b"});
+  BuildKeywordIndex("T");
+  EXPECT_EQ(Edit(), (Lines{"#!Quarn index 0", "a", "b"}));
+  ::Run().indexPrefix.clear();
+
   // Headings cut to whole characters.
   ::Run().indexRegex = false;
   ::Run().indexKeyword = "KW";

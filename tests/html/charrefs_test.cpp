@@ -128,3 +128,22 @@ TEST(DecodeCharRefs, LongDigitRuns) {
   EXPECT_EQ(DecodeCharRefs("&#" + digits + "65;"), "??5;");
   EXPECT_EQ(DecodeCharRefs("&#" + std::string(4498, '0') + "65x;"), "A;");
 }
+
+// A web address keeps every '&' that starts no complete reference: before,
+// "&b=2" in an address that also held a ';' became "??=2", and the patrol
+// asked the server for another page.
+TEST(DecodeAddressCharRefs, OnlyCompleteReferences) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"http://h/p?a=1&amp;b=2", "http://h/p?a=1&b=2"},
+      {"http://h/a.jsp;s=1?a=1&b=2", "http://h/a.jsp;s=1?a=1&b=2"},
+      {"http://h/p?a=1&amp;b=2&c=x;y", "http://h/p?a=1&b=2&c=x;y"},
+      {"http://h/p?x=1&copy=2;", "http://h/p?x=1&copy=2;"},
+      {"http://h/p?x=1&copy;&#38;y=2&#38", "http://h/p?x=1C&y=2&#38"},
+      {"http://h/p?q=&foo;&&#;&", "http://h/p?q=&foo;&&#;&"},
+      {"http://h/p?q=&#99999999999999999999;", "http://h/p?q=??"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeAddressCharRefs(c.in), c.out) << c.in;
+}

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Helpers.h"
 #include "html/HtmlToText.h"
 #include "platform/Codec.h"
 #include "tests/support/TestSupport.h"
@@ -71,6 +72,27 @@ TEST(CleanHtmlBytes, TagsAtEveryOffset) {
     // A tag still open at the end keeps what it has, without a '>'.
     EXPECT_EQ(CleanHtmlBytes(pad + "<p\r\nq  r", 2), pad + "<pq r") << at;
   }
+}
+
+// In ISO-2022-JP "ぜ" is ESC $ B "$<" and "ぞ" "$>", and a half-width "ｼ"
+// after ESC ( I is '<'. The cleaning took them for tags and joined what
+// followed: a <PRE> block lost its line breaks and its runs of blanks.
+TEST(CleanHtmlBytes, Iso2022JpCharactersAreNoTags) {
+  const auto jis = [](const std::string& sjis) {
+    return platform::ConvertEncoding(platform::SjisToUtf8(sjis), "UTF-8", "ISO-2022-JP");
+  };
+  const std::string pre = "<html><body><pre>" + J("ぜひ") + "a\r\nb  c\r\n" + J("ぞう") + "\r\n</pre><p\r\nx>";
+  const std::string kana = "\x1B(I<\x1B(B\r\nab\x1B(I>\x1B(B";  // "ｼ", "ab" on the next line, "ｾ"
+  const std::string page = jis(pre) + kana + "</body></html>";
+  const std::string cleaned = CleanHtmlBytes(page, 0);
+  EXPECT_EQ(cleaned, jis("<body><pre>" + J("ぜひ") + "a\r\nb  c\r\n" + J("ぞう") + "\r\n</pre><px>") +
+                         kana + "</body>");
+  EXPECT_EQ(HtmlToPlainText(ConvertToShiftJis(cleaned, "iso-2022-jp"), 0, 2, "iso-2022-jp"),
+            J("ぜひ") + "a\r\nb  c\r\n" + J("ぞう") + "\r\n" + J("シ") + "ab" + J("セ"));
+  // Without an escape to such codes, or with one never closed, tags are
+  // joined as before.
+  EXPECT_EQ(CleanHtmlBytes("<p\r\n>\x1B(B<b\r\n>", 2), "<p>\x1B(B<b>");
+  EXPECT_EQ(CleanHtmlBytes("\x1B$B<b\r\n>", 2), "\x1B$B<b>");
 }
 
 TEST(GetHtmlTitle, Cases) {

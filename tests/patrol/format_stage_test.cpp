@@ -15,6 +15,10 @@ std::string Page(const std::string& body, const std::string& head = "") {
   return "<html><head>" + head + "</head><body>" + body + "</body></html>";
 }
 
+std::string Euc(const std::string& sjis) {
+  return platform::ConvertEncoding(platform::SjisToUtf8(sjis), "UTF-8", "EUC-JP");
+}
+
 TEST(FormatStage, PatrolDocumentWithLinkSectionsAndItsIndex) {
   FormatFixture f;
   // Link order "1" (last first), save mode "1", main-page cut-out and delete
@@ -63,6 +67,10 @@ TEST(FormatStage, LinkSaveModes) {
       {"1", page, {J("■Qu■") + "Linktext", "http://h/l", "", "text"}, true},
       {"2", Page("<p>text", "<title>Own title</title>"), {J("■Qu■") + "Own title", "http://h/l", ""}, true},
       {"2", page, {J("■Qu■"), "http://h/l", "", "text"}, true},  // no TITLE: the marker alone
+      // A title of half-width kana alone is read by the code of its page
+      // (before, looked at by itself, it stayed EUC-JP bytes).
+      {"2", Euc(Page("<p>" + J("日本"), "<meta charset=\"EUC-JP\"><title>" + J("ﾆｭｰｽ") + "</title>")),
+       {J("■Qu■") + J("ニュース"), "http://h/l", ""}, true},
   };
   for (const Case& c : cases) {
     FormatFixture f;

@@ -41,6 +41,9 @@ TEST(FrameSrc, ResolvesAndFiltersTheSources) {
       {"unclosed quote runs to the end", "<FRAME src=\"open.htm", {"http://h/d/open.htm"}},
       {"unclosed tag at the end", "<FRAME src=", {"http://h/d/"}},
       {"a local file frame of a web page is not read", "<FRAME src=\"file:///etc/passwd\"><FRAME src=FILE:x>", {}},
+      // These were glued to the folder and requested from the site at every patrol.
+      {"other schemes name no page", "<FRAME src=\"about:blank\"><FRAME src=\"JavaScript:''\"><FRAME src=ftp://f/x>", {}},
+      {"//host keeps the page's scheme", "<FRAME src=\"//o/f.htm\">", {"http://o/f.htm"}},
       // Trail bytes of double-byte characters spell no "src=".
       {"double-byte text before the source", "<FRAME " + J("ピ") + "rc=x src=y>", {"http://h/d/y"}},  // ピ ends in "s"
   };

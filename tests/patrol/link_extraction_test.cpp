@@ -54,6 +54,23 @@ TEST_F(LinkExtraction, ResolvesAddressesAgainstThePage) {
   EXPECT_EQ(lists.pendingLinkUrls, lists.subAllURLList[0]);
 }
 
+// Scripts, mail, telephone and other schemes name no page: before, each was
+// glued to the page's folder and fetched from the site every patrol. A link
+// "//host/x" goes to that host, and "?query" to the page's own address.
+TEST_F(LinkExtraction, SchemesAndShortFormsOfAddresses) {
+  const std::string page = A("javascript:void(0)", "Js") + A("JavaScript:history.back()", "Back") +
+                           A("MAILTO:x@y", "Mail") + A("tel:0123", "Tel") + A("ftp://f/x.txt", "Ftp") +
+                           A("news:a.b", "News") + A("//o/x.htm", "Other") + A("?page=2", "Query") +
+                           A("https://s/y.htm", "Https") + A("v1.2:x.htm", "Dotted") + A("ab.cgi?t=12:30", "Time");
+  Collect(page, Request("http://h/a/p.cgi?x=1#f"));
+  EXPECT_EQ(Urls(), Lines({"http://o/x.htm", "http://h/a/p.cgi?page=2", "https://s/y.htm",
+                           "http://h/a/ab.cgi?t=12:30"}));
+  EXPECT_EQ(Texts(), Lines({"Other", "Query", "Https", "Time"}));
+  // A page reached over https keeps https for "//host" links.
+  Collect(A("//o/z.htm", "Z"), Request("https://h/p.htm"));
+  EXPECT_EQ(Urls(), Lines({"https://o/z.htm"}));
+}
+
 TEST_F(LinkExtraction, LocalFilesOnlyFromLocalPages) {
   const std::string page = A("file:///home/u/x.htm", "X") + A("FILE:///etc/y", "Y") + A("fileinfo/a.htm", "A");
   Collect(page, Request("http://h/d/p.htm"));
@@ -126,6 +143,40 @@ TEST_F(LinkExtraction, LinkTextsKeepTheirTrailBytes) {
   Collect(A("a.htm", "<b>" + text + "</b>\r\n&amp;"), Request("http://h/d/p.htm"));
   EXPECT_EQ(Texts(), Lines({text + "&"}));
   EXPECT_EQ(lists.subAllURLtitleList[0], "T\t" + text + "&\t");
+}
+
+// A link text of half-width kana alone ("ﾆｭｰｽ") reads as EUC-JP when looked
+// at by itself, and came out as other kanji ("騰綾"). Link texts are read by
+// the code of the whole page.
+TEST_F(LinkExtraction, LinkTextsAreReadByTheCodeOfTheWholePage) {
+  const std::string links = A("k.htm", J("ﾆｭｰｽ")) + A("l.htm", J("ﾄｯﾌﾟ")) + A("m.htm", J("漢字ﾃｽﾄ"));
+  const Lines texts{J("ニュース"), J("トップ"), J("漢字テスト")};
+  const std::string page = "<title>" + J("日本") + "</title>\r\n" + links;
+  const auto euc = platform::ConvertEncoding(platform::SjisToUtf8(page), "UTF-8", "EUC-JP");
+  const struct {
+    std::string page;
+    const char* charset;
+  } cases[] = {{links, "shift_jis"}, {links, "x-sjis"}, {page, ""}, {page, "unknown"}, {euc, "euc-jp"}, {euc, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charset);
+    SubLinkRequest r = Request("http://h/d/p.htm");
+    r.charset = c.charset;
+    Collect(c.page, r);
+    EXPECT_EQ(Texts(), texts);
+  }
+}
+
+// In ISO-2022-JP the bytes of a character can be '<' and '>' ("ぜ" is ESC $ B
+// "$<"): the text filter saw them as tags and never matched such a text.
+TEST_F(LinkExtraction, TextFilterOnAnIso2022JpPage) {
+  const std::string page = platform::ConvertEncoding(
+      platform::SjisToUtf8(A("z.htm", J("ぜひゾウ")) + A("y.htm", J("ほか"))), "UTF-8", "ISO-2022-JP");
+  SubLinkRequest r = Request("http://h/d/p.htm", "4");
+  r.charset = "iso-2022-jp";
+  r.linkTextFilter = J("ぜひゾウ");
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines({"http://h/d/z.htm"}));
+  EXPECT_EQ(Texts(), Lines({J("ぜひゾウ")}));
 }
 
 TEST_F(LinkExtraction, RangeMarkers) {

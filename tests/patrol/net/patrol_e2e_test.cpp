@@ -178,6 +178,29 @@ TEST(PatrolEndToEnd, WebTitlesBecomeDocumentsAndAFailedTitleInstallsNothingLater
   EXPECT_TRUE(fs::exists(w.fx.Path("USER/Plain.txt")));
 }
 
+// A Shift_JIS page whose links include script, mail and placeholder links,
+// a "//host" link, a "?query" link and texts of half-width kana: only the real
+// pages are asked for, and each section carries its link text.
+TEST(PatrolEndToEnd, OnlyRealPagesAreFollowedUnderTheirLinkTexts) {
+  PatrolWorld w;
+  const std::string otherHost = w.Url("/d/other.html").substr(std::string("http:").size());
+  w.pages = {
+      {"/d/list.cgi",
+       Html("<head><meta charset=\"Shift_JIS\"></head>" + A("javascript:void(0)", "Js") + A("MAILTO:a@b", "Mail") +
+            A(otherHost, J("ﾄｯﾌﾟ")) + A("?page=2", J("ﾆｭｰｽ")) + "<FRAME src=\"about:blank\">")},
+      {"/d/list.cgi?page=2", Html("PAGE TWO")},
+      {"/d/other.html", Html("OTHER")},
+  };
+  w.Register("Cgi", "1", "/d/list.cgi", {{32, "1"}, {53, "1"}});
+  w.Patrol();
+  EXPECT_EQ(w.Count("/d/list.cgi?page=2"), 1);
+  EXPECT_EQ(w.Count("/d/other.html"), 1);
+  for (const char* path : {"/d/javascript:void(0)", "/d/MAILTO:a@b", "/d/about:blank", "/d/", "/d/?page=2"})
+    EXPECT_EQ(w.Count(path), 0) << path;
+  ExpectInOrder(w.Stored("Cgi"), {J("トップ") + "\r\n" + w.Url("/d/other.html"), "OTHER",
+                                  J("ニュース") + "\r\n" + w.Url("/d/list.cgi?page=2"), "PAGE TWO"});
+}
+
 // A table of contents whose links point into its chapters: each chapter is
 // fetched once and makes one section; places in the contents page itself make
 // none.

@@ -35,6 +35,9 @@ TEST_F(FetchFixture, PageIsWrittenWithCrLfAndAmpersandsDecoded) {
   srv.Start();
   EXPECT_EQ(Fetch("1", srv.Url("/p?a=1&amp;b=2"), "&c=3"), 0);
   EXPECT_EQ(query, "1|2|3");
+  // A ';' in the address leaves a plain "&c" alone (it was sent as "??").
+  EXPECT_EQ(Fetch("1", srv.Url("/p?a=1&amp;b=2&c=x;y")), 0);
+  EXPECT_EQ(query, "1|2|x;y");
   EXPECT_EQ(ReadFile(Out()), "line1\r\nline2\r\nline3\r\n");
   EXPECT_EQ(fetcher_.fetchErrorCode, 0);
   EXPECT_EQ(fetcher_.StatusBar1(), "(1/1)title");
