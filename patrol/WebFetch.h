@@ -110,8 +110,8 @@ class WebFetcher {
                    const std::string& loginPassword, const std::string& loginId,
                    const std::string& outFileName, const std::string& webOption);
   // The Last-Modified date of url from a HEAD request, "yyyy/mm/dd hh:nn:ss"
-  // local time, "" when the server sends none. A failed request gives "" too;
-  // response tells them apart.
+  // local time, "" when the server sends none or one more than two days ahead
+  // of the clock. A failed request gives "" too; response tells them apart.
   std::string GetLastModified(const std::string& url, platform::HttpResult* response = nullptr);
 
   // The browser fetch through the hook; always 0.

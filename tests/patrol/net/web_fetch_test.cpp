@@ -136,6 +136,39 @@ TEST_F(FetchFixture, UpdateCheckWritesANewDateOnlyForAStoredPage) {
   EXPECT_EQ(ErrLogRecords(), 4);
 }
 
+// A server whose clock runs far ahead dates its page years on. Taken as the
+// page's date, that date would make the page's later true dates look older, so
+// that the next change of the page would be passed over. A date more than two
+// days ahead counts as no date; one within two days is kept as usual.
+TEST_F(FetchFixture, ALastModifiedFarAheadOfTheClockCountsAsNoDate) {
+  std::string date, body;
+  TestHttpServer srv;
+  srv.server().Get("/clock", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Last-Modified", date);
+    res.set_content(body, "text/html");
+  });
+  srv.Start();
+  fetcher_.CheckBox9 = true;
+  for (const char* ahead : {"Fri, 31 Dec 2099 00:00:00 GMT", "Wed, 05 Mar 2008 00:00:00 GMT",
+                            "Sat, 01 Jan 10000 00:00:00 GMT"}) {
+    date = ahead;
+    body = "old";
+    EXPECT_EQ(Fetch("1", srv.Url("/clock")), 0) << ahead;
+    EXPECT_TRUE(App().lastModifiedList.Empty()) << ahead;
+    // The server's clock is set right, and the page changes.
+    date = "Fri, 29 Feb 2008 10:00:00 GMT";
+    body = "new";
+    EXPECT_EQ(Fetch("1", srv.Url("/clock")), 0) << ahead;
+    EXPECT_EQ(ReadFile(Out()), "new\r\n") << ahead;
+    App().lastModifiedList.Clear();
+  }
+  // A day ahead (the clock reads 2008/03/01 12:00): the date is the page's.
+  date = "Sun, 02 Mar 2008 06:00:00 GMT";
+  EXPECT_EQ(Fetch("1", srv.Url("/clock")), 0);
+  EXPECT_EQ(App().lastModifiedList.Count(), 1u);
+  EXPECT_EQ(Fetch("1", srv.Url("/clock")), 10);
+}
+
 TEST_F(FetchFixture, CredentialsReachTheTitlesOriginOnly) {
   TestHttpServer other;
   Serve(other, "/link.htm", 200, "link page");
