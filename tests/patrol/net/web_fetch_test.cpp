@@ -307,6 +307,32 @@ TEST_F(FetchFixture, CancelAndAnInvalidProxyMakeNoRequest) {
             std::string::npos);
 }
 
+// Blanks typed or pasted around the proxy server or its port cannot be seen
+// in the boxes: they are not part of the setting. A server of blanks only is
+// no proxy.
+TEST_F(FetchFixture, BlanksAroundTheProxySettingAreNoPartOfIt) {
+  std::atomic<int> viaProxy{0};
+  RawTcpServer proxy([&](RawTcpServer& s, int fd, const std::string& request) {
+    if (request.starts_with("GET http://example.invalid/p.htm ")) ++viaProxy;
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nproxied");
+  });
+  const std::string port = std::to_string(proxy.port());
+  for (const std::string& set : {" 127.0.0.1\t" + port + "\t\t", "127.0.0.1  \t " + port + " \t\t"}) {
+    ASSERT_TRUE(ApplyProxySet(fetcher_.HTTP2, set)) << set;
+    EXPECT_EQ(Fetch("1", "http://example.invalid/p.htm"), 0) << set << ErrLog();
+    EXPECT_EQ(ReadFile(Out()), "proxied\r\n") << set;
+  }
+  EXPECT_EQ(viaProxy, 2);
+  EXPECT_EQ(ErrLogRecords(), 0);
+
+  TestHttpServer srv;
+  Serve(srv, "/", 200, "direct");
+  srv.Start();
+  ASSERT_TRUE(ApplyProxySet(fetcher_.HTTP2, "   \t" + port + "\t\t"));
+  EXPECT_EQ(Fetch("1", srv.Url("/")), 0);
+  EXPECT_EQ(ReadFile(Out()), "direct\r\n");
+}
+
 TEST_F(FetchFixture, EventsKeepRunningDuringASlowResponse) {
   GuiApp();  // the process's one application, never destroyed
   // The server answers once the timer has ticked twice during the wait.
