@@ -7,9 +7,12 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "patrol/UpdateCheck.h"
 #include "platform/DateTime.h"
 #include "platform/Http.h"
 
@@ -114,6 +117,19 @@ class WebFetcher {
   // of the clock. A failed request gives "" too; response tells them apart.
   std::string GetLastModified(const std::string& url, platform::HttpResult* response = nullptr);
 
+  // The web stage of a patrol run lies between these two: within it, a page
+  // found updated and stored counts as updated again for the other titles
+  // (and links) that fetch it in the same run, as long as its date has not
+  // moved. Fetches outside a run remember nothing of each other.
+  void BeginUpdateChecks() {
+    updatedInRun_.clear();
+    inRun_ = true;
+  }
+  void EndUpdateChecks() {
+    updatedInRun_.clear();
+    inRun_ = false;
+  }
+
   // The browser fetch through the hook; always 0.
   int FetchByBrowser(const std::string& url, const std::string& returnUrl,
                      const std::string& outFileName, const std::string& loginId,
@@ -130,5 +146,11 @@ class WebFetcher {
 
  private:
   void ShowFetchStatus();
+  // The update check of key with date, and the record of a page stored, with
+  // what this run found updated (see BeginUpdateChecks).
+  UpdateJudgement JudgeInRun(std::string_view key, std::string_view date);
+  void ConfirmInRun(const UpdateJudgement& judgement);
   std::string statusBar1_, statusBar2_;
+  std::set<std::pair<std::string, std::string>> updatedInRun_;  // key, date
+  bool inRun_ = false;
 };
