@@ -106,7 +106,7 @@ BoardRouteOutcome RunCommunityRoute(BoardRoute route, PatrolState& state, const 
   std::map<std::string, std::string> topicTexts;
   for (std::size_t k = 0; k < urls.Count(); ++k) {
     if (route != BoardRoute::BusinessSpace) a.bbsLogTextList.Clear();
-    const std::string path = LinkPagePath(urls[k]);
+    const std::string path = state.LinkPageFile(urls[k]);
     if (k >= flags.Count() || flags[k] != "1" || !IsFetchedPage(state, path)) continue;
     const std::string topic = k < topics.Count() ? topics[k] : std::string();
     const std::string since = BeginBoardSource(*source.installDate);

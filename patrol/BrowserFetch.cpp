@@ -32,8 +32,14 @@ BrowserSaveDecision DecideBrowserSave(const std::string& url, const std::string&
                                       const std::string& docUrl, int count,
                                       const BrowserSiteRoots& roots,
                                       const std::vector<std::string>& frameUrls) {
-  bool wanted = Contains(docUrl, returnUrl);
-  for (const std::string& frame : frameUrls) wanted = wanted || Contains(frame, returnUrl);
+  // The page reports its addresses as they were sent: with the bytes of
+  // Japanese characters percent-encoded.
+  const std::string sentReturnUrl = platform::EncodeUnsafeUrlBytes(returnUrl);
+  const auto names = [&](const std::string& address) {
+    return Contains(address, returnUrl) || Contains(address, sentReturnUrl);
+  };
+  bool wanted = names(docUrl);
+  for (const std::string& frame : frameUrls) wanted = wanted || names(frame);
   const std::string folomy = WithoutFinalSlash(roots.folomyRoot);
   if (IsBrowserSitePage(url, roots)) {
     if (wanted || Contains(docUrl, folomy) ||
@@ -42,7 +48,7 @@ BrowserSaveDecision DecideBrowserSave(const std::string& url, const std::string&
     return BrowserSaveDecision::Wait;
   }
   if (wanted) return BrowserSaveDecision::Save;
-  if (docUrl == url) return BrowserSaveDecision::Save;
+  if (docUrl == url || docUrl == platform::EncodeUnsafeUrlBytes(url)) return BrowserSaveDecision::Save;
   if (returnUrl.empty()) return BrowserSaveDecision::Save;
   if (count > 10) return BrowserSaveDecision::GiveUp;
   return BrowserSaveDecision::Wait;

@@ -123,7 +123,7 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
     if (At(state.links.subURLList1, k) != "1") continue;
     const int checked = state.countCheckedWeb();
     ShowStatus(Progress(n, checked, title, "  ﾘﾝｸ先を整形中(", k, count));
-    if (!LoadFetchedPage(state, LinkPagePath(urls[k]))) continue;
+    if (!LoadFetchedPage(state, state.LinkPageFile(urls[k]))) continue;
     std::string sectionTitle;
     if (saveMode == "1") sectionTitle = At(state.links.subURLtitleList(), k);
     else if (saveMode == "2") sectionTitle = PageTitleOf(a.editStrList.Text(), record);
@@ -143,7 +143,7 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
 }
 
 // The bytes of a title's page and of its link pages on disk.
-std::size_t RowPageBytes(const PatrolState& state, const std::string& title) {
+std::size_t RowPageBytes(PatrolState& state, const std::string& title) {
   std::error_code error;
   const auto size = [&](const std::string& path) -> std::size_t {
     const auto bytes = std::filesystem::file_size(path, error);
@@ -152,7 +152,7 @@ std::size_t RowPageBytes(const PatrolState& state, const std::string& title) {
   std::size_t bytes = size(TitlePagePath(title));
   const platform::StringList& urls = state.links.subURLList();
   for (std::size_t k = 0; k < urls.Count(); ++k)
-    if (At(state.links.subURLList1, k) == "1") bytes += size(LinkPagePath(urls[k]));
+    if (At(state.links.subURLList1, k) == "1") bytes += size(state.LinkPageFile(urls[k]));
   return bytes;
 }
 

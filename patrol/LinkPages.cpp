@@ -107,7 +107,7 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
     ++k;
     f.fetchStatusText = "(" + std::to_string(n) + "/" + std::to_string(d.countCheckedWeb()) + ")" + caption;
     f.fetchDetailText = "(" + std::to_string(k) + "/" + std::to_string(j) + ")" + links.subURLtitleList()[at];
-    const std::string pagePath = LinkPagePath(url);
+    const std::string pagePath = d.LinkPageFile(url);
     if (offline) {
       if (!platform::IsRegularFile(pagePath) || IsBinaryUrl(pagePath)) continue;
       f.SetStatusBar1(f.fetchStatusText);

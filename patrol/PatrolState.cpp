@@ -2,6 +2,16 @@
 
 #include <algorithm>
 
+#include "patrol/WorkFiles.h"
+
+const std::string& PatrolState::LinkPageFile(const std::string& url) {
+  if (const auto known = linkPageFiles.find(url); known != linkPageFiles.end()) return known->second;
+  std::string path = LinkPagePath(url);
+  for (int n = 0; linkPageOwners.count(path); ++n) path = OtherLinkPagePath(url, n);
+  linkPageOwners.emplace(path, url);
+  return linkPageFiles.emplace(url, std::move(path)).first->second;
+}
+
 int PatrolState::countCheckedWeb() const {
   return static_cast<int>(std::count(webChecked.begin(), webChecked.end(), true));
 }

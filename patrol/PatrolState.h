@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "patrol/LinkExtraction.h"
@@ -74,6 +75,9 @@ struct PatrolState {
   // The page files ("01") the fetch stage saved in this run (offline: found
   // and loaded); the format stage and the board routes read only these.
   platform::StringList fetchedPageFiles;
+  // The page file of each link address met in this dialog's runs, and the
+  // address that holds each such file (see LinkPageFile).
+  std::unordered_map<std::string, std::string> linkPageFiles, linkPageOwners;
 
   // The HTTP client, the web only-updated switch, the two status lines,
   // fetchStatusText/fetchDetailText and fetchErrorCode.
@@ -87,6 +91,12 @@ struct PatrolState {
   bool IsForumCollected(std::string_view key) const {
     return collectedForumList.IndexOf(key) >= 0;
   }
+  // The page file of a link address: LinkPagePath(url), unless another
+  // address came to that name first (names lose the characters a file name
+  // cannot hold and are cut at 255 bytes); then a name of its own, so that no
+  // two addresses share a file. The same address gives the same file for the
+  // whole dialog, fetch stage, format stage and offline runs alike.
+  const std::string& LinkPageFile(const std::string& url);
   // Counts of checked rows.
   int countCheckedWeb() const;
   int countCheckedFiles() const;

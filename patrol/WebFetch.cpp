@@ -170,10 +170,28 @@ int WebFetcher::FetchByBrowser(const std::string& url, const std::string& return
   return 0;
 }
 
+UpdateJudgement WebFetcher::JudgeInRun(std::string_view key, std::string_view date) {
+  UpdateJudgement j = JudgeUpdated(key, date);
+  // Stored earlier in this run for another title: news to this one as well.
+  if (!j.updated && updatedInRun_.count({j.key, j.date})) j.updated = true;
+  return j;
+}
+
+void WebFetcher::ConfirmInRun(const UpdateJudgement& judgement) {
+  ConfirmUpdated(judgement);
+  if (inRun_ && judgement.updated && !judgement.date.empty()) updatedInRun_.insert({judgement.key, judgement.date});
+}
+
 std::string WebFetcher::GetLastModified(const std::string& url, platform::HttpResult* response) {
   platform::HttpResult r = HTTP2.Head(url);
   std::string date;
   if (r.ok && r.hasLastModified) date = FormatLastModified(static_cast<std::time_t>(r.lastModified));
+  // A date more than two days ahead of the clock (a server's clock far off) is
+  // none: stored, it would make the page's later true dates look older and
+  // pass its next change over. The texts compare as times while the year has
+  // four digits.
+  if (date.size() != 19 || date > platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", platform::Now() + 2.0))
+    date.clear();
   if (response) *response = std::move(r);
   return date;
 }
@@ -194,7 +212,7 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
   if (route.kind != FetchRoute::Plain) {
     UpdateJudgement judgement;
     if (CheckBox9) {
-      judgement = JudgeUpdated(url, GetNiftyPageDate(url));
+      judgement = JudgeInRun(url, GetNiftyPageDate(url));
       if (!judgement.updated) {
         RemoveFile(outFileName);
         return kFetchNotUpdated;
@@ -203,7 +221,7 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
     ShowFetchStatus();
     RemoveFile(outFileName);
     FetchByBrowser(route.address, route.returnUrl, outFileName, loginId, loginPassword);
-    if (CheckBox9 && platform::FileExists(outFileName)) ConfirmUpdated(judgement);
+    if (CheckBox9 && platform::FileExists(outFileName)) ConfirmInRun(judgement);
     return kFetchDone;
   }
 
@@ -233,13 +251,13 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
     UpdateJudgement judgement;
     if (CheckBox9) {
       if (IsNiftyBoardKind(WebKubun)) {
-        judgement = JudgeUpdated(url, GetNiftyPageDate(url));
+        judgement = JudgeInRun(url, GetNiftyPageDate(url));
       } else {
         const std::string date = GetLastModified(request, &failure);
         if (!failure.ok)
           failed = true;
         else
-          judgement = JudgeUpdated(request, date);
+          judgement = JudgeInRun(request, date);
       }
       if (!failed && !judgement.updated) {
         RemoveFile(outFileName);
@@ -264,7 +282,7 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
           }
           fetchErrorCode = 0;
           result = kFetchDone;
-          ConfirmUpdated(judgement);
+          ConfirmInRun(judgement);
           if (page) *page = std::move(text);
         } else {
           RemoveFile(outFileName);
@@ -281,7 +299,7 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
         fetchErrorCode = 0;
         result = kFetchDone;
         FetchByBrowser(url, request, outFileName, loginId, loginPassword);
-        if (platform::FileExists(outFileName)) ConfirmUpdated(judgement);
+        if (platform::FileExists(outFileName)) ConfirmInRun(judgement);
       } else {
         result = kFetchFailed;
         LogFailure(url, failure);

@@ -7,9 +7,12 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "patrol/UpdateCheck.h"
 #include "platform/DateTime.h"
 #include "platform/Http.h"
 
@@ -110,9 +113,22 @@ class WebFetcher {
                    const std::string& loginPassword, const std::string& loginId,
                    const std::string& outFileName, const std::string& webOption);
   // The Last-Modified date of url from a HEAD request, "yyyy/mm/dd hh:nn:ss"
-  // local time, "" when the server sends none. A failed request gives "" too;
-  // response tells them apart.
+  // local time, "" when the server sends none or one more than two days ahead
+  // of the clock. A failed request gives "" too; response tells them apart.
   std::string GetLastModified(const std::string& url, platform::HttpResult* response = nullptr);
+
+  // The web stage of a patrol run lies between these two: within it, a page
+  // found updated and stored counts as updated again for the other titles
+  // (and links) that fetch it in the same run, as long as its date has not
+  // moved. Fetches outside a run remember nothing of each other.
+  void BeginUpdateChecks() {
+    updatedInRun_.clear();
+    inRun_ = true;
+  }
+  void EndUpdateChecks() {
+    updatedInRun_.clear();
+    inRun_ = false;
+  }
 
   // The browser fetch through the hook; always 0.
   int FetchByBrowser(const std::string& url, const std::string& returnUrl,
@@ -130,5 +146,11 @@ class WebFetcher {
 
  private:
   void ShowFetchStatus();
+  // The update check of key with date, and the record of a page stored, with
+  // what this run found updated (see BeginUpdateChecks).
+  UpdateJudgement JudgeInRun(std::string_view key, std::string_view date);
+  void ConfirmInRun(const UpdateJudgement& judgement);
   std::string statusBar1_, statusBar2_;
+  std::set<std::pair<std::string, std::string>> updatedInRun_;  // key, date
+  bool inRun_ = false;
 };

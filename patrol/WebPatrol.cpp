@@ -332,6 +332,11 @@ bool PatrolWeb(PatrolState& dialog, bool offline) {
     return result;
   };
   dialog.linkPageTextList.Clear();
+  f.BeginUpdateChecks();
+  struct EndChecks {
+    WebFetcher& f;
+    ~EndChecks() { f.EndUpdateChecks(); }
+  } endChecks{f};
   // Cancel ends a request that is waiting, not only the loops between requests.
   f.HTTP2.SetCancelFlag(&patrolCancelled);
   if (!ApplyProxySet(f.HTTP2, App().ProxySet)) {

@@ -1,5 +1,8 @@
 #include "patrol/WorkFiles.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "core/Globals.h"
 #include "core/Helpers.h"
 #include "platform/DiskName.h"
@@ -25,6 +28,14 @@ std::string TempPagePath() { return platform::JoinPath(FetchedPageFolder(), "tem
 std::string TitlePagePath(std::string_view titleName) { return PageFileIn01(titleName); }
 
 std::string LinkPagePath(std::string_view linkUrl) { return PageFileIn01(linkUrl); }
+
+std::string OtherLinkPagePath(std::string_view linkUrl, int n) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : linkUrl) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  char mark[32];
+  std::snprintf(mark, sizeof mark, n > 0 ? "~%08x-%d" : "~%08x", static_cast<unsigned>(hash), n);
+  return platform::JoinPath(FetchedPageFolder(), platform::DiskFileName(deleteFileNameString(linkUrl) + mark, ".htm"));
+}
 
 std::string PreFormatPath(const std::string& titleName, int linkIndex) {
   return PreFormatPagePath(titleName, linkIndex);

@@ -14,6 +14,10 @@ std::string TempPagePath();
 std::string TitlePagePath(std::string_view titleName);
 // "01/" + deleteFileNameString(link address) + ".htm": a followed link page.
 std::string LinkPagePath(std::string_view linkUrl);
+// The same name followed by "~", a hash of the whole address and, for n above
+// 0, "-n": the file of a link address whose own name another address holds
+// ("~" never stays in a cleaned name, so no plain name is one of these).
+std::string OtherLinkPagePath(std::string_view linkUrl, int n);
 
 // "02/" + the title's file name (+ the link index k) + ".txt": the converted
 // text of a title's page (linkIndex -1) or of its link page k before cut-out,

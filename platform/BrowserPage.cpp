@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include "platform/FileIo.h"
+#include "platform/Http.h"
 #include "platform/OnDemand.h"
 
 // Qt's shared GL context, as the browser engine itself reaches it.
@@ -89,11 +90,14 @@ BrowserPage::BrowserPage() {
 
 BrowserPage::~BrowserPage() = default;
 
-void BrowserPage::Get(const std::string& url) { engine_->Get(url); }
+// Addresses come as the program keeps them (Shift_JIS); the engine reads
+// text as UTF-8, so every byte it could misread goes percent-encoded, as the
+// HTTP client sends it.
+void BrowserPage::Get(const std::string& url) { engine_->Get(EncodeUnsafeUrlBytes(url)); }
 
 void BrowserPage::Post(const std::string& url, const std::string& body,
                        const std::string& contentType) {
-  engine_->Post(url, body, contentType);
+  engine_->Post(EncodeUnsafeUrlBytes(url), body, contentType);
 }
 
 void BrowserPage::Stop() { engine_->Stop(); }

@@ -34,7 +34,9 @@ class BrowserPage {
   BrowserPage& operator=(const BrowserPage&) = delete;
 
   // A GET that keeps the page out of the history and reads nothing from the
-  // cache.
+  // cache. Addresses here are CP932 text; the engine gets them with their
+  // unsafe bytes percent-encoded (EncodeUnsafeUrlBytes), and reports the
+  // addresses of its documents in that form.
   void Get(const std::string& url);
   // A POST of body (its bytes as they stand) with the given Content-Type.
   void Post(const std::string& url, const std::string& body, const std::string& contentType);

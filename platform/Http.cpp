@@ -518,7 +518,18 @@ std::string PercentEncodeWhere(std::string_view text, Encode encode) {
 }  // namespace
 
 std::string EncodeUnsafeUrlBytes(std::string_view url) {
-  return PercentEncodeWhere(url, [](unsigned char c) { return c <= 0x20 || c == 0x7F || c >= 0x80; });
+  // The second byte of a double-byte character may be ASCII ('\\', '|', a
+  // letter): it is encoded with its first byte, never sent bare.
+  std::string out;
+  out.reserve(url.size());
+  for (std::size_t i = 0; i < url.size();) {
+    const std::size_t n = platform::SjisCharLen(url, i);
+    const std::string_view ch = url.substr(i, n);
+    out += n > 1 ? PercentEncodeWhere(ch, [](unsigned char) { return true; })
+                 : PercentEncodeWhere(ch, [](unsigned char c) { return c <= 0x20 || c == 0x7F || c >= 0x80; });
+    i += n;
+  }
+  return out;
 }
 
 std::string PercentEncode(std::string_view text, std::string_view keep) {

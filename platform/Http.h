@@ -167,8 +167,9 @@ class NetworkWait {
   static void InitLibrary();
 };
 
-// The address with blanks, control bytes and bytes 0x80 and above
-// percent-encoded; every other byte as it stands.
+// The address with blanks, control bytes, bytes 0x80 and above and both bytes
+// of every double-byte character percent-encoded; every other byte as it
+// stands.
 std::string EncodeUnsafeUrlBytes(std::string_view url);
 // The text with every byte percent-encoded ("%" and two upper-case hex digits)
 // except the ASCII letters and digits, "-._~" and the bytes of keep: a path

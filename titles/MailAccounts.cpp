@@ -5,6 +5,14 @@
 
 namespace {
 std::string Item(const std::string& text, int n) { return FindAnsiStrItem(text + "\n", '\t', n); }
+
+// The text without the ASCII blanks at its two ends (a blank is never the
+// second byte of a double-byte character).
+std::string WithoutEndBlanks(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
 }  // namespace
 
 AccountFields ReadAccount(const std::string& record) {
@@ -27,8 +35,10 @@ std::string ComposeAccount(const AccountFields& f) {
 
 ProxyFields ReadProxySet(const std::string& proxySet) {
   ProxyFields f;
-  f.server = Item(proxySet, 1);
-  f.port = Item(proxySet, 2);
+  // A host name or port never holds a blank; one typed or pasted around them
+  // cannot be seen in the boxes.
+  f.server = WithoutEndBlanks(Item(proxySet, 1));
+  f.port = WithoutEndBlanks(Item(proxySet, 2));
   f.id = Item(proxySet, 3);
   f.password = ScramblePassword(true, Item(proxySet, 4));
   return f;

@@ -22,6 +22,7 @@ std::string ComposeAccount(const AccountFields& f);
 struct ProxyFields {
   std::string server, port, id, password;
 };
+// The server and port come without blanks at their ends.
 ProxyFields ReadProxySet(const std::string& proxySet);
 std::string ComposeProxySet(const ProxyFields& f);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Helpers.h"
+#include "patrol/PatrolState.h"
 #include "patrol/WorkFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,6 +25,28 @@ TEST(WorkFiles, PageFilesAreNamedAfterTheCleanedNameInFolder01) {
   EXPECT_LE(name.size(), 255u);
   EXPECT_EQ(name.find('/'), std::string::npos);
   EXPECT_EQ(name.substr(name.size() - 4), ".htm");
+}
+
+TEST(WorkFiles, EachLinkAddressOfADialogKeepsAFileOfItsOwn) {
+  testing_support::TempDir dir;
+  testing_support::WorkDirScope scope(dir.path());
+  PatrolState state;
+  const std::string first = "http://h/2008/1/12.html", second = "http://h/2008/11/2.html";
+  const std::string longOne = "http://h/" + std::string(300, 'q') + "?id=1", longTwo = longOne.substr(0, longOne.size() - 1) + "2";
+  // The first address to come keeps the plain name.
+  EXPECT_EQ(state.LinkPageFile(first), LinkPagePath(first));
+  EXPECT_EQ(LinkPagePath(second), LinkPagePath(first));
+  const std::string secondFile = state.LinkPageFile(second);
+  EXPECT_NE(secondFile, LinkPagePath(first));
+  EXPECT_NE(state.LinkPageFile(longTwo), state.LinkPageFile(longOne));
+  // Asked again, in any order, each address gives the file it was given.
+  EXPECT_EQ(state.LinkPageFile(second), secondFile);
+  EXPECT_EQ(state.LinkPageFile(first), LinkPagePath(first));
+  for (const std::string& url : {first, second, longOne, longTwo}) {
+    const std::string name = state.LinkPageFile(url).substr(dir.path().size() + 4);
+    EXPECT_LE(name.size(), 255u) << url;
+    EXPECT_EQ(name.find('/'), std::string::npos) << url;
+  }
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ TEST(HttpUrl, OriginsAndMasking) {
   EXPECT_EQ(MaskUrlUserInfo("http://user:secret@host/p@q"), "http://***@host/p@q");
   EXPECT_EQ(MaskUrlUserInfo("http://host/a@b"), "http://host/a@b");
   EXPECT_EQ(MaskUrlUserInfo("no address"), "no address");
-  EXPECT_EQ(platform::EncodeUnsafeUrlBytes("a b\x7f\x81\x5c"), "a%20b%7F%81\\");
+  // The second byte of "\x81\x5c" is a backslash byte: it goes encoded with the first.
+  EXPECT_EQ(platform::EncodeUnsafeUrlBytes("a b\x7f\x81\x5c"), "a%20b%7F%81%5C");
   EXPECT_EQ(platform::PercentEncode("Az09-._~ /?#@%\x81\x5c"), "Az09-._~%20%2F%3F%23%40%25%81%5C");
   EXPECT_EQ(platform::PercentEncode("a/b c", "/"), "a/b%20c");
 }

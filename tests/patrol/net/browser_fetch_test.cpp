@@ -266,6 +266,34 @@ TEST_F(BrowserFetchTest, BrowserPageSavesTheFirstDocumentAndANavigatingPageGives
   EXPECT_EQ(patrol.Form12->urlCallCount1, 11);
 }
 
+// An address holding Japanese (Shift_JIS, as titles and links keep it) reaches
+// the server as the HTTP fetch sends it: its bytes percent-encoded.
+TEST_F(BrowserFetchTest, AnAddressWithJapaneseReachesItsPage) {
+  const std::string path = "/" + platform::Utf8ToSjis("表") + ".htm";
+  std::string seen;
+  pages_.server().Get(R"(/[^a-z].*)", [&](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      seen = req.path;
+    }
+    if (req.path != path) res.status = 404;
+    Html(res, req.path == path ? "found" : "wrong address");
+  });
+  WebFetcher patrol;
+  const std::string saved = Fetch(patrol, pages_.Url(path), "", "j.htm");
+  EXPECT_NE(saved.find("found"), std::string::npos) << saved;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_EQ(seen, path);
+  }
+  // As a page that answered 500 comes here: the document is known by its
+  // own address, with or without a web option after it.
+  for (const std::string& returnUrl : {pages_.Url(path), pages_.Url(path) + "?o"}) {
+    const std::string again = Fetch(patrol, pages_.Url(path) + (returnUrl.ends_with("?o") ? "?o" : ""), returnUrl, "k.htm");
+    EXPECT_NE(again.find("found"), std::string::npos) << returnUrl << again;
+  }
+}
+
 TEST_F(BrowserFetchTest, CancelTimeOutAndRefusedLeaveNoFileAndTheNextFetchWorks) {
   WebFetcher patrol;
   // Esc once the server holds the request.

@@ -407,3 +407,30 @@ TEST(PatrolEndToEnd, FolomyTitleWithItsTopics) {
 }
 
 }  // namespace
+
+// Link addresses whose page-file names come out the same once the characters
+// a file name cannot hold are taken out ("/2008/1/12.html" and
+// "/2008/11/2.html"), or once the name is cut to its longest: each section
+// holds its own page, and a page that failed takes no other link's page.
+TEST(PatrolEndToEnd, LinksWhosePageFileNamesMeetKeepTheirOwnPages) {
+  PatrolWorld w;
+  const std::string longName = std::string(300, 'q') + ".html";
+  w.pages = {
+      {"/news/index.html", Html(A("2008/1/12.html", "Jan") + A("2008/11/2.html", "Nov") + A(longName + "?id=1", "L1") +
+                                A(longName + "?id=2", "L2") + A("a b.html", "Gone") + A("ab.html", "AB"))},
+      {"/news/2008/1/12.html", Html("JANUARY TWELVE")},
+      {"/news/2008/11/2.html", Html("NOVEMBER TWO")},
+      {"/news/" + longName + "?id=1", Html("LONG ONE")},
+      {"/news/" + longName + "?id=2", Html("LONG TWO")},
+      {"/news/ab.html", Html("PAGE AB")},
+  };
+  w.Register("News", "1", "/news/index.html", {{32, "1"}});
+  w.Patrol();
+  const std::string doc = w.Stored("News");
+  for (const char* text : {"JANUARY TWELVE", "NOVEMBER TWO", "LONG ONE", "LONG TWO", "PAGE AB"}) {
+    std::size_t n = 0;
+    for (std::size_t at = doc.find(text); at != std::string::npos; at = doc.find(text, at + 1)) ++n;
+    EXPECT_EQ(n, 1u) << text << "\n" << doc;
+  }
+  ExpectInOrder(doc, {"JANUARY TWELVE", "NOVEMBER TWO", "LONG ONE", "LONG TWO", "PAGE AB"});
+}

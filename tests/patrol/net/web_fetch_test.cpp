@@ -139,6 +139,39 @@ TEST_F(FetchFixture, UpdateCheckWritesANewDateOnlyForAStoredPage) {
   EXPECT_EQ(ErrLogRecords(), 4);
 }
 
+// A server whose clock runs far ahead dates its page years on. Taken as the
+// page's date, that date would make the page's later true dates look older, so
+// that the next change of the page would be passed over. A date more than two
+// days ahead counts as no date; one within two days is kept as usual.
+TEST_F(FetchFixture, ALastModifiedFarAheadOfTheClockCountsAsNoDate) {
+  std::string date, body;
+  TestHttpServer srv;
+  srv.server().Get("/clock", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Last-Modified", date);
+    res.set_content(body, "text/html");
+  });
+  srv.Start();
+  fetcher_.CheckBox9 = true;
+  for (const char* ahead : {"Fri, 31 Dec 2099 00:00:00 GMT", "Wed, 05 Mar 2008 00:00:00 GMT",
+                            "Sat, 01 Jan 10000 00:00:00 GMT"}) {
+    date = ahead;
+    body = "old";
+    EXPECT_EQ(Fetch("1", srv.Url("/clock")), 0) << ahead;
+    EXPECT_TRUE(App().lastModifiedList.Empty()) << ahead;
+    // The server's clock is set right, and the page changes.
+    date = "Fri, 29 Feb 2008 10:00:00 GMT";
+    body = "new";
+    EXPECT_EQ(Fetch("1", srv.Url("/clock")), 0) << ahead;
+    EXPECT_EQ(ReadFile(Out()), "new\r\n") << ahead;
+    App().lastModifiedList.Clear();
+  }
+  // A day ahead (the clock reads 2008/03/01 12:00): the date is the page's.
+  date = "Sun, 02 Mar 2008 06:00:00 GMT";
+  EXPECT_EQ(Fetch("1", srv.Url("/clock")), 0);
+  EXPECT_EQ(App().lastModifiedList.Count(), 1u);
+  EXPECT_EQ(Fetch("1", srv.Url("/clock")), 10);
+}
+
 TEST_F(FetchFixture, CredentialsReachTheTitlesOriginOnly) {
   TestHttpServer other;
   Serve(other, "/link.htm", 200, "link page");
@@ -275,6 +308,32 @@ TEST_F(FetchFixture, CancelAndAnInvalidProxyMakeNoRequest) {
   EXPECT_EQ(ErrLogRecords(), 4);
   EXPECT_NE(ErrLog().find(J("接続失敗しました") + "\r\n" + J("Proxy設定のポート番号が正しくありません") + " (70000)\r\n"),
             std::string::npos);
+}
+
+// Blanks typed or pasted around the proxy server or its port cannot be seen
+// in the boxes: they are not part of the setting. A server of blanks only is
+// no proxy.
+TEST_F(FetchFixture, BlanksAroundTheProxySettingAreNoPartOfIt) {
+  std::atomic<int> viaProxy{0};
+  RawTcpServer proxy([&](RawTcpServer& s, int fd, const std::string& request) {
+    if (request.starts_with("GET http://example.invalid/p.htm ")) ++viaProxy;
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nproxied");
+  });
+  const std::string port = std::to_string(proxy.port());
+  for (const std::string& set : {" 127.0.0.1\t" + port + "\t\t", "127.0.0.1  \t " + port + " \t\t"}) {
+    ASSERT_TRUE(ApplyProxySet(fetcher_.HTTP2, set)) << set;
+    EXPECT_EQ(Fetch("1", "http://example.invalid/p.htm"), 0) << set << ErrLog();
+    EXPECT_EQ(ReadFile(Out()), "proxied\r\n") << set;
+  }
+  EXPECT_EQ(viaProxy, 2);
+  EXPECT_EQ(ErrLogRecords(), 0);
+
+  TestHttpServer srv;
+  Serve(srv, "/", 200, "direct");
+  srv.Start();
+  ASSERT_TRUE(ApplyProxySet(fetcher_.HTTP2, "   \t" + port + "\t\t"));
+  EXPECT_EQ(Fetch("1", srv.Url("/")), 0);
+  EXPECT_EQ(ReadFile(Out()), "direct\r\n");
 }
 
 TEST_F(FetchFixture, EventsKeepRunningDuringASlowResponse) {

@@ -382,6 +382,28 @@ TEST(WebPatrol, NotUpdatedTitleIsListedAndLeavesNoPageOfThisRun) {
   EXPECT_FALSE(p.Saw(J("接続失敗 - ") + p.Url("/")));
 }
 
+// Two titles on one page (say, with different cut-outs or link filters): a
+// change of the page is news to both, not only to the first one patrolled.
+TEST(WebPatrol, TitlesSharingAPageAreBothUpdatedByItsChange) {
+  Patrol p({{"/", Html(A("l.htm", "L"))}, {"/l.htm", Html("LINK")}});
+  p.SetLastModified("Sat, 01 Mar 2008 03:04:05 GMT");
+  p.Add(Title{.name = "a", .follow = "1"});
+  p.Add(Title{.name = "b", .follow = "1"});
+  p.state.fetcher.CheckBox9 = true;
+  EXPECT_TRUE(p.Run());
+  EXPECT_TRUE(p.state.notUpdatedTitleList.Empty());
+  for (const char* name : {"a", "b"}) EXPECT_TRUE(p.Recorded(TitlePagePath(name))) << name;
+  EXPECT_TRUE(p.LinkRecorded("/l.htm"));
+  EXPECT_EQ(p.Count("/"), 2);
+  EXPECT_EQ(p.Count("/l.htm"), 2);
+  // The next run: the page has not changed since, for either title.
+  p.state.fetchedPageFiles.Clear();
+  EXPECT_TRUE(p.Run());
+  EXPECT_EQ(p.state.notUpdatedTitleList.Lines(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(p.Count("/"), 2);
+  EXPECT_TRUE(p.state.fetchedPageFiles.Empty());
+}
+
 TEST(WebPatrol, FailedOrSkippedTitlesAreNotTakenFromAnEarlierRunsFile) {
   Patrol p({{"/ok", Html("OK")}});
   const std::vector<Title> titles = {

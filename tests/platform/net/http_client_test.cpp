@@ -440,6 +440,30 @@ TEST(HttpClient, UnsafeAddressBytesArePercentEncoded) {
   EXPECT_EQ(line, "GET /a%20b%82%A0%09.htm?q=1&r=%41 HTTP/1.1");
 }
 
+// The second byte of a double-byte character can be an ASCII byte such as
+// '\\' or '|' (as in the Shift_JIS address of a page named "表" or "ポ"). Sent
+// bare, it is no character of an address: a server may refuse it or read
+// '\\' as a folder mark. Every byte of such a character is encoded.
+TEST(HttpClient, EveryByteOfADoubleByteCharacterInAnAddressIsEncoded) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/\x95\x5C.htm", "/%95%5C.htm"},            // 表
+      {"/\x83\x7C.htm?q=\x94\x5C", "/%83%7C.htm?q=%94%5C"},  // ポ, 能
+      {"/\x83\x41/a\\b", "/%83%41/a\\b"},         // ア; a backslash of its own stays
+      {"/x\x95", "/x%95"},                         // a first byte with nothing after it
+  };
+  for (const auto& [path, sent] : cases) {
+    EXPECT_EQ(platform::EncodeUnsafeUrlBytes("http://h" + path), "http://h" + sent);
+  }
+  std::string line;
+  RawTcpServer raw([&](RawTcpServer& s, int fd, const std::string& request) {
+    line = request.substr(0, request.find("\r\n"));
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
+  });
+  HttpClient c;
+  EXPECT_TRUE(Quick(c).Get(raw.Url("/\x95\x5C\x83\x7C.htm")).ok);
+  EXPECT_EQ(line, "GET /%95%5C%83%7C.htm HTTP/1.1");
+}
+
 TEST(HttpClient, BodiesSentCompressedUnaskedAreInflatedAndBrokenOnesFail) {
   using platform::HttpFailure;
   const std::string page = "<html><body>" + std::string(3000, 'p') + "</body></html>";
