@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "boards/Messages.h"
 #include "core/AppState.h"
 #include "core/EventWait.h"
 #include "core/Globals.h"
@@ -263,7 +264,11 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     }
     if (sinceDate && mailDate < since) continue;
     if (lastHours && mailDate < oldest) continue;
-    since = std::max(since, mailDate);
+    // A mail whose document is not made leaves the date as it was; a date far
+    // ahead of the clock does not become it (MayRaiseInstallDate).
+    const TDateTime sinceBefore = since;
+    const std::string dateBefore = a.MailInstallDate;
+    if (mailDate > since && MayRaiseInstallDate(mailDate, platform::Now())) since = mailDate;
     a.MailInstallDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", since);
 
     MailText h = MakeMailText(mailLines, m.begin, m.end, option, lineStrLength);
@@ -285,7 +290,12 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     if (FileHooks().SelectFontForText) FileHooks().SelectFontForText(h.text);
     SetEditorText(std::move(h.text));
     if (keepLog) ParseNiftyMailHeader(static_cast<int>(k + 1), h.date, h.from, h.subject);
+    const int failedBefore = FailedInstallCount();
     count += Install(3);
+    if (FailedInstallCount() != failedBefore) {
+      since = sinceBefore;
+      a.MailInstallDate = dateBefore;
+    }
     SetBusyCursor(true);
     lastEnd = platform::Now();
   }
