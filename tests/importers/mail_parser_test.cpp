@@ -91,7 +91,9 @@ TEST(MailParser, SinceDateRules) {
 
 // A mail dated far ahead of the clock (the fixture's clock is 14 Dec 2026) is
 // taken but does not become the since-date, which would hide every mail until
-// that day; a mail whose document is not made leaves the since-date as it was.
+// that day. A mail whose document is not made leaves the since-date as it
+// was, and no later mail raises it past that mail's date, so the next import
+// offers it again.
 TEST(MailParser, SinceDateMovesOnlyWithDocumentsMadeAndNearTheClock) {
   MailParserFixture fx;
   mailEndMarker = ".";
@@ -110,13 +112,13 @@ TEST(MailParser, SinceDateMovesOnlyWithDocumentsMadeAndNearTheClock) {
   };
   EXPECT_EQ(Parse(0, box), 3);
   EXPECT_EQ(dates, (std::vector<std::string>{"2026/11/15 00:00:00", "2026/12/02 10:00:00", "2026/12/01 10:00:00",
-                                             "2026/12/16 08:00:00"}));
-  EXPECT_EQ(App().MailInstallDate, "2026/12/16 08:00:00");
+                                             "2026/12/02 10:00:00"}));
+  EXPECT_EQ(App().MailInstallDate, "2026/12/02 10:00:00");
 
-  // The next import (a POP3 reception, say) still takes what came after.
-  dates.clear();
-  EXPECT_EQ(Parse(0, dated("14 Dec 2026 08:00:00", "not yet") + dated("16 Dec 2026 08:30:00", "next")), 1);
-  EXPECT_EQ(App().MailInstallDate, "2026/12/16 08:30:00");
+  // The next import offers the mail not made again, with what came after it.
+  MailParserHooks().Install = [](int) { return 1; };
+  EXPECT_EQ(Parse(0, box), 3);
+  EXPECT_EQ(App().MailInstallDate, "2026/12/16 08:00:00");
 }
 
 TEST(MailParser, LastHoursAndNonNumberHours) {
