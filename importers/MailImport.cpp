@@ -4,6 +4,7 @@
 #include <numeric>
 #include <vector>
 
+#include "boards/InstallDateRun.h"
 #include "core/AppState.h"
 #include "core/Globals.h"
 #include "core/Helpers.h"
@@ -172,6 +173,8 @@ bool ImportMailFiles(int mailerKind) {
       CaptionReset();
     }
   } restore;
+  // A mail not made holds the since-date for the files after it too.
+  InstallDateRun dates;
   bool read = false;
   int mails = 0;
   if (mailerKind < kMailReceived) {

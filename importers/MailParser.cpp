@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "boards/InstallDateRun.h"
+#include "boards/Messages.h"
 #include "core/AppState.h"
 #include "core/EventWait.h"
 #include "core/Globals.h"
@@ -227,6 +229,7 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
   const int lineStrLength = a.lineStrLength;
 
   TDateTime since = StoredDateToDateTime(a.MailInstallDate);
+  TDateTime cap = InstallDateCap(a.MailInstallDate);  // the since-date rises no further
   const TDateTime start = platform::Now();
   const TDateTime oldest = start - hours / 24.0;
   TDateTime mailDate = 0, lastEnd = start;
@@ -263,7 +266,13 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     }
     if (sinceDate && mailDate < since) continue;
     if (lastHours && mailDate < oldest) continue;
-    since = std::max(since, mailDate);
+    // A mail whose document is not made leaves the date as it was, and no later
+    // mail of the import raises it past that mail's date; a date far ahead of
+    // the clock does not become it (MayRaiseInstallDate).
+    const TDateTime sinceBefore = since;
+    const std::string dateBefore = a.MailInstallDate;
+    if (mailDate > since && MayRaiseInstallDate(mailDate, platform::Now()))
+      since = std::max(since, std::min(mailDate, cap));
     a.MailInstallDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", since);
 
     MailText h = MakeMailText(mailLines, m.begin, m.end, option, lineStrLength);
@@ -285,7 +294,16 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     if (FileHooks().SelectFontForText) FileHooks().SelectFontForText(h.text);
     SetEditorText(std::move(h.text));
     if (keepLog) ParseNiftyMailHeader(static_cast<int>(k + 1), h.date, h.from, h.subject);
+    const int failedBefore = FailedInstallCount();
     count += Install(3);
+    if (FailedInstallCount() != failedBefore) {
+      since = sinceBefore;
+      a.MailInstallDate = dateBefore;
+      if (mailDate > 0 && mailDate >= sinceBefore) {
+        cap = std::min(cap, mailDate);
+        CapInstallDate(a.MailInstallDate, mailDate);
+      }
+    }
     SetBusyCursor(true);
     lastEnd = platform::Now();
   }

@@ -100,14 +100,26 @@ void WalkDbxIndex(DbxFile& file, std::uint32_t node, platform::StringList& list)
   };
   std::unordered_set<std::uint32_t> walked;
   std::vector<Frame> stack;
+  // The nodes of a sound tree lie apart, each taking at least its 24 header
+  // bytes and 12 bytes an entry: nodes that claim more bytes than the file
+  // holds overlap, as in a damaged file whose offsets lead into message text
+  // (where every few bytes would read as another node). The walk ends there.
+  std::uint64_t claimed = 0;
+  bool overlapping = false;
   auto enter = [&](std::uint32_t n) {
     if (!walked.insert(n).second) return;  // a tree that leads back: that branch ends
     std::uint8_t raw = 0;
     file.U8(std::uint64_t{n} + 17, raw);
-    stack.push_back({n, raw >= 128 ? 0 : raw, -1});
+    const int count = raw >= 128 ? 0 : raw;
+    claimed += 24 + 12 * static_cast<std::uint64_t>(count);
+    if (claimed > file.Size()) {
+      overlapping = true;
+      return;
+    }
+    stack.push_back({n, count, -1});
   };
   enter(node);
-  while (!stack.empty()) {
+  while (!stack.empty() && !overlapping) {
     const std::size_t top = stack.size() - 1;
     const std::uint32_t n = stack[top].node;
     if (stack[top].next < 0) {

@@ -29,7 +29,8 @@ class DbxFile {
 
 // Appends the offsets (decimal texts) of the message records below node to
 // list, in the tree's order. Each node is walked at most once; offsets
-// outside the file end that branch.
+// outside the file end that branch. Nodes that together claim more bytes than
+// the file holds (24 a node and 12 an entry) overlap: the walk ends there.
 void WalkDbxIndex(DbxFile& file, std::uint32_t node, platform::StringList& list);
 
 // Appends every message of the .dbx at path to the text file at outPath, each

@@ -123,6 +123,13 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
   AppState& a = App();
   const MailOptions& o = run.options;
   a.editStrList.Clear();
+  std::vector<std::string> mailLines;
+  mailLines.reserve(mail.second - mail.first);
+  for (std::size_t i = mail.first; i < mail.second; ++i)
+    if (!std::binary_search(run.downloads.begin(), run.downloads.end(), static_cast<long long>(i)))
+      mailLines.push_back(lines[i]);
+  // A read command that showed nothing but a download prompt: no mail.
+  if (mailLines.empty()) return;
   const TDateTime date = ParseNiftyDate(lines[mail.first]).value_or(0);
   if (o.sinceDate) {
     if (date < run.since) return;
@@ -137,11 +144,6 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
   if (date >= run.since && MayRaiseInstallDate(date, platform::Now())) run.since = std::min(date, run.cap);
   a.MailInstallDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", run.since);
 
-  std::vector<std::string> mailLines;
-  mailLines.reserve(mail.second - mail.first);
-  for (std::size_t i = mail.first; i < mail.second; ++i)
-    if (!std::binary_search(run.downloads.begin(), run.downloads.end(), static_cast<long long>(i)))
-      mailLines.push_back(lines[i]);
   if (mailLines.size() > 2) mailLines.erase(mailLines.begin() + 2);
   // Header lines: only "Date:" and "From:" stay, each unless its item is "0".
   std::size_t out = 2, i = 2;

@@ -680,12 +680,19 @@ std::vector<Segment> Split(std::string_view text) {
     bool blankGap = true;
     for (char c : gap)
       if (!IsBlank(c)) blankGap = false;
-    if (!gap.empty() && !(lastWasWord && blankGap)) {
+    const bool joined = lastWasWord && blankGap;
+    if (!gap.empty() && !joined) {
       Segment p;
       p.plain = gap;
       segs.push_back(std::move(p));
     }
-    segs.push_back(std::move(seg));
+    // Words in a row of one 8-bit charset are read as one text: a mailer that
+    // cuts its text into words by bytes can split a character between two of
+    // them. (A JIS word starts in ASCII, whatever the word before it left.)
+    if (joined && !seg.jis && segs.back().mime && !segs.back().jis && segs.back().code == seg.code)
+      segs.back().decoded += seg.decoded;
+    else
+      segs.push_back(std::move(seg));
     lastWasWord = true;
     from = i + len;
     i = text.find("=?", from);

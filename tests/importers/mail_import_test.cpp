@@ -4,6 +4,7 @@
 
 #include "core/Helpers.h"
 #include "core/Status.h"
+#include "docbuild/InstallPipeline.h"
 #include "importers/MailImport.h"
 #include "tests/docbuild/InstallFixture.h"
 #include "tests/docbuild/PalmDocReference.h"
@@ -38,6 +39,28 @@ TEST(ImportMailFiles, UnreadableFileInTheMiddleAndOneStatus) {
   EXPECT_EQ(StatusText(), "Taro" + J("へｲﾝｽﾄｰﾙ終了(ﾒｰﾙ数=3)"));
   EXPECT_EQ(lastMailFolder, fx.Path("sub/"));
   EXPECT_TRUE(MailOpenDialog().multiSelect);
+}
+
+// Of two files of one import, the first one's mail not made: the newer mail
+// of the second file does not raise the since-date past it.
+TEST(ImportMailFiles, AMailNotMadeHoldsTheSinceDateForTheNextFiles) {
+  MailParserFixture fx;
+  mailEndMarker = ".";
+  App().MailOption = "1\t1\t1\t1\t0\t0\t24\t0\t0\t0\t1\t0\t";
+  App().MailInstallDate = "2026/11/15 00:00:00";
+  WriteFile(fx.Path("a.mbx"), Mail(2, "not made"));
+  WriteFile(fx.Path("b.mbx"), Mail(5, "made"));
+  int calls = 0;
+  MailParserHooks().Install = [&](int) {
+    if (++calls > 1) return 1;
+    CountFailedInstall();
+    return 0;
+  };
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("a.mbx"), fx.Path("b.mbx")});
+  EXPECT_TRUE(ImportMailFiles(0));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(App().MailInstallDate, "2026/12/02 10:00:00");
 }
 
 TEST(ImportMailFiles, CancelAndMissingReceivedMail) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Helpers.h"
+#include "docbuild/InstallPipeline.h"
 #include "tests/importers/MailParserFixture.h"
 #include "tests/importers/MailTestUtil.h"
 
@@ -86,6 +87,38 @@ TEST(MailParser, SinceDateRules) {
   fx.installs.clear();
   EXPECT_EQ(Parse(0, "no end line\r\n"), 0);
   EXPECT_EQ(App().MailInstallDate, "2026/12/03 10:00:00");
+}
+
+// A mail dated far ahead of the clock (the fixture's clock is 14 Dec 2026) is
+// taken but does not become the since-date, which would hide every mail until
+// that day. A mail whose document is not made leaves the since-date as it
+// was, and no later mail raises it past that mail's date, so the next import
+// offers it again.
+TEST(MailParser, SinceDateMovesOnlyWithDocumentsMadeAndNearTheClock) {
+  MailParserFixture fx;
+  mailEndMarker = ".";
+  App().MailInstallDate = "2026/11/15 00:00:00";
+  auto dated = [](const std::string& date, const std::string& subject) {
+    return "Date: Mon, " + date + " +0900\r\nSubject: " + subject + "\r\n\r\nbody\r\n.\r\n";
+  };
+  const std::string box = dated("1 Jan 2099 10:00:00", "future") + dated("2 Dec 2026 10:00:00", "unwritten") +
+                          dated("1 Dec 2026 10:00:00", "older") + dated("16 Dec 2026 08:00:00", "two days on");
+  std::vector<std::string> dates;  // the since-date at each install
+  MailParserHooks().Install = [&](int) {
+    dates.push_back(App().MailInstallDate);
+    if (dates.size() != 2) return 1;
+    CountFailedInstall();  // the second text cannot be stored
+    return 0;
+  };
+  EXPECT_EQ(Parse(0, box), 3);
+  EXPECT_EQ(dates, (std::vector<std::string>{"2026/11/15 00:00:00", "2026/12/02 10:00:00", "2026/12/01 10:00:00",
+                                             "2026/12/02 10:00:00"}));
+  EXPECT_EQ(App().MailInstallDate, "2026/12/02 10:00:00");
+
+  // The next import offers the mail not made again, with what came after it.
+  MailParserHooks().Install = [](int) { return 1; };
+  EXPECT_EQ(Parse(0, box), 3);
+  EXPECT_EQ(App().MailInstallDate, "2026/12/16 08:00:00");
 }
 
 TEST(MailParser, LastHoursAndNonNumberHours) {

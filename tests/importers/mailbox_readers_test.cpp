@@ -95,6 +95,27 @@ TEST(OutlookExpressDbx, EmptyTreeCyclesAndOffsetsOutsideTheFile) {
   }
 }
 
+// A damaged index whose offsets lead into bytes where every few bytes read as
+// one more node (here each 32-bit number names the next one) overlaps itself:
+// it lists no more records than its nodes' bytes could hold, instead of
+// millions from a small file, and a message found before it still comes.
+TEST(OutlookExpressDbx, OverlappingNodesEndTheWalk) {
+  MailParserFixture fx;
+  DbxBuilder b;
+  const std::uint32_t r = b.Record84(b.Chain("kept"));
+  const std::uint32_t garbage = b.Alloc(64 * 1024);
+  for (std::uint32_t p = garbage; p + 4 <= b.data.size(); p += 4) b.Put32(p, p + 4);
+  const std::uint32_t root = b.Node({{r, garbage, 1}});
+  b.Root(root);
+  WriteFile(fx.Path("in.dbx"), b.data);
+  DbxFile file;
+  ASSERT_TRUE(file.Open(fx.Path("in.dbx")));
+  platform::StringList records;
+  WalkDbxIndex(file, root, records);
+  EXPECT_LE(records.Count(), file.Size() / 12);
+  EXPECT_EQ(Convert(fx, b), "kept\n\r");
+}
+
 TEST(OutlookExpressDbx, EveryMessageIsOneMailWhateverItsReturnPathLines) {
   MailParserFixture fx;
   mailStartMarker = "Return-Path:";

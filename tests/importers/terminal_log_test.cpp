@@ -88,6 +88,33 @@ TEST(TerminalLog, SubjectLineMailsOfMopTerm) {
   EXPECT_EQ(fx.installs[1].text, Text({kSubjectHead + "two", "Date: b", "", "body two"}));
 }
 
+// A read command whose screen shows only a download prompt before the next
+// command or prompt holds no mail: it is passed over (the program used to
+// crash on it), and the mails around it still come.
+TEST(TerminalLog, ReadCommandShowingOnlyADownloadPromptIsNoMail) {
+  const Lines downloadOnly = {"MAIL>READ 2", "", "MAIL>DOW 2"};
+  const Lines first = ReadMail("2026/12/01 10:00", "first", {"one"});
+  const Lines third = ReadMail("2026/12/02 10:00", "third", {"three"});
+  const std::string firstText = Text({kSubjectHead + "first", "Date: 26/12/01", "From: PXX00000", "", "one"});
+  const std::string thirdText = Text({kSubjectHead + "third", "Date: 26/12/01", "From: PXX00000", "", "three"});
+  const struct {
+    Lines log;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {first + downloadOnly + third + Lines{"MAIL>"}, {firstText, thirdText}},  // ended by the next command
+      {first + downloadOnly + Lines{"MAIL>"}, {firstText}},                     // ended by the prompt
+  };
+  for (const auto& c : cases) {
+    LogImportFixture fx;
+    SetupAirCraftLog();
+    fx.Write("a.log", c.log);
+    EXPECT_TRUE(ImportTerminalLogs(1, fx.Path("a.log"), ""));
+    std::vector<std::string> texts;
+    for (const LogInstall& i : fx.installs) texts.push_back(i.text);
+    EXPECT_EQ(texts, c.texts);
+  }
+}
+
 TEST(TerminalLog, HeaderItemsRemoveTheirLineOnlyWhenZero) {
   struct Case {
     const char* items;

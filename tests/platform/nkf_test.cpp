@@ -97,10 +97,31 @@ TEST(NkfConvert, KanaAndNamedCharacters) {
 //   the reference sometimes drops or passes its neighbours too.
 // - Half-width kana in a Shift_JIS encoded-word are lost by the reference;
 //   here they come out full-width like everywhere else.
+// - Encoded-words in a row of one 8-bit charset (UTF-8, EUC-JP, Shift_JIS)
+//   are read as one text, so a character that a mailer split between two
+//   words comes out whole; the reference drops it and leaves the second
+//   word undecoded.
 TEST(NkfConvert, EachEncodedWordInItsOwnCharset) {
   std::string in = "=?Shift_JIS?B?g2U=?= =?EUC-JP?B?pcY=?=";  // テ in each
   EXPECT_EQ(Convert(in, "-sm"), J("テテ"));
   EXPECT_EQ(Convert("=?Shift_JIS?B?tt6VXA==?=", "-sm"), J("ガ表"));  // ｶﾞ表
+}
+
+TEST(NkfConvert, CharacterSplitBetweenEncodedWordsComesOutWhole) {
+  const struct {
+    const char* in;
+    const char* want;  // UTF-8
+  } cases[] = {
+      {"Subject: =?UTF-8?B?44GC4w==?= =?UTF-8?B?gYQ=?=", "Subject: あい"},       // あ E3 | 81 84
+      {"Subject: =?UTF-8?Q?=E3=81=82=E3=81?=\r\n\t=?utf-8?Q?=84?=", "Subject: あい"},  // folded, Q
+      {"=?EUC-JP?B?pKKk?= =?EUC-JP?B?pA==?=", "あい"},                              // A4A2 A4 | A4
+      {"=?Shift_JIS?B?gqCC?= =?Shift_JIS?B?og==?=x", "あいx"},                      // 82A0 82 | A2
+      // Another charset, or text between the words, still ends the first word.
+      {"=?UTF-8?B?44GC4w==?= =?EUC-JP?B?pKI=?=", "ああ"},
+      {"=?UTF-8?B?44GC4w==?= x =?UTF-8?B?44GC?=", "あ x あ"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Hex(Convert(c.in, "-sm")), Hex(platform::Utf8ToSjis(c.want))) << c.in;
 }
 
 TEST(NkfConvert, BadBytesAreDroppedAndConversionGoesOn) {
