@@ -283,6 +283,12 @@ bool TForm2::StoreCommonSettings() {
                      static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
     return false;
   }
+  // A rule line that long would fill the memory when it is made.
+  if (ruleLength > kMaxRuleLineUnits) {
+    platform::MsgBox(J("ライン行の長さは") + std::to_string(kMaxRuleLineUnits) + J("までです。"), J("エラー"),
+                     static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
+    return false;
+  }
 
   a.lineString2 = SingleLine(ui->Memo1->toPlainText());
   a.returnString1 = SingleLine(ui->Memo2->toPlainText());

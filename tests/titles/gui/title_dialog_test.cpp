@@ -613,6 +613,19 @@ TEST_F(TitleDialogTest, InvalidRuleLengthChangesNothingAndKeepsTheDialogOpen) {
   EXPECT_EQ(scheduleBuilds_, 1) << "the refused close rebuilt nothing";
 }
 
+TEST_F(TitleDialogTest, ARuleLengthTooLongToMakeIsRefused) {
+  dialogs_.ExpectMessage("ライン行の長さは10000までです。");
+  Script([](TForm2& f) {
+    Ed(f, "Edit10")->setText("2000000000");
+    Btn(f, "Button4")->click();
+    EXPECT_TRUE(f.isVisible());
+    Ed(f, "Edit10")->setText("10000");
+    Btn(f, "Button4")->click();
+  });
+  ShowCommonSettings(1);
+  EXPECT_EQ(App().lineStrLength, 10000);
+}
+
 }  // namespace
 
 #include <QAction>
