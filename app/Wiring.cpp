@@ -31,6 +31,7 @@
 #include "platform/FileIo.h"
 #include "platform/BrowserPage.h"
 #include "patrol/Schedule.h"
+#include "titles/AccountsDialog.h"
 #include "titles/SettingsFileCommands.h"
 #include "titles/TitleMenus.h"
 #include "titles/TitleTools.h"
@@ -84,3 +85,8 @@ void InstallSubsystemHooks() {
 }
 
 void ConnectMainWindow(TMainForm& form) { ConnectTitleDialogMenus(form); }
+
+void EndFromOutside() {
+  if (Form5) Form5->close();
+  RequestMainClose();
+}
