@@ -1,6 +1,7 @@
 #include "app/Wiring.h"
 
 #include <QAction>
+#include <QApplication>
 
 #include "boards/FolomyTemplate.h"
 #include "boards/MixiCommunityDialog.h"
@@ -87,6 +88,9 @@ void InstallSubsystemHooks() {
 void ConnectMainWindow(TMainForm& form) { ConnectTitleDialogMenus(form); }
 
 void EndFromOutside() {
-  if (Form5) Form5->close();
+  // Only a dialog on top, with no question or other dialog over it, is closed.
+  QWidget* top = QApplication::activeModalWidget();
+  if (Form5 && top == Form5) Form5->close();
+  if (Form4 && top == Form4 && !Form4->Running()) Form4->close();
   RequestMainClose();
 }

@@ -12,6 +12,7 @@
 
 #include "app/Wiring.h"
 #include "core/AppState.h"
+#include "core/Helpers.h"
 #include "core/MainForm.h"
 #include "docbuild/InstallPipeline.h"
 #include "patrol/PatrolDialog.h"
@@ -165,4 +166,21 @@ TEST(Wiring, AnEndFromOutsideKeepsTheAccountsRegisteredInAnOpenDialog) {
   ASSERT_EQ(App().mailAccountList.Count(), 2u);
   EXPECT_EQ(ReadAccount(App().mailAccountList[1]).server, "pop.b");
   App().mailAccountList.Clear();
+}
+
+// The same with the patrol dialog open and idle: it closes and stores its
+// switches, rather than holding the close until someone closes it.
+TEST(Wiring, AnEndFromOutsideClosesAnIdlePatrolDialogAndKeepsItsSwitches) {
+  GuiApp();
+  App().patrolRunMode = 0;
+  App().WebMailOption = "0\t0\t0\t";
+  TForm4 dialog;
+  dialog.byHand = false;
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  dialog.ui()->CheckBox9->setChecked(true);  // 最新更新のみ巡回 (web)
+
+  EndFromOutside();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(FindAnsiStrItem(App().WebMailOption, '\t', 8), "1");
 }
