@@ -1,6 +1,7 @@
 #include "app/Wiring.h"
 
 #include <QAction>
+#include <QApplication>
 
 #include "boards/FolomyTemplate.h"
 #include "boards/MixiCommunityDialog.h"
@@ -31,6 +32,7 @@
 #include "platform/FileIo.h"
 #include "platform/BrowserPage.h"
 #include "patrol/Schedule.h"
+#include "titles/AccountsDialog.h"
 #include "titles/SettingsFileCommands.h"
 #include "titles/TitleMenus.h"
 #include "titles/TitleTools.h"
@@ -84,3 +86,11 @@ void InstallSubsystemHooks() {
 }
 
 void ConnectMainWindow(TMainForm& form) { ConnectTitleDialogMenus(form); }
+
+void EndFromOutside() {
+  // Only a dialog on top, with no question or other dialog over it, is closed.
+  QWidget* top = QApplication::activeModalWidget();
+  if (Form5 && top == Form5) Form5->close();
+  if (Form4 && top == Form4 && !Form4->Running()) Form4->close();
+  RequestMainClose();
+}

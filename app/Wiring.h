@@ -6,3 +6,11 @@ class TMainForm;
 
 void InstallSubsystemHooks();
 void ConnectMainWindow(TMainForm& form);
+
+// The program is ended from outside (SIGTERM, SIGHUP): it closes as through
+// its close box. The accounts dialog or an idle patrol dialog, if open on top,
+// closes first as through its close button, which never asks anything, so
+// that what was registered or chosen in it is stored with the other settings
+// (an open patrol dialog would otherwise hold the close until a user closes
+// it). A patrol in progress is not cancelled: the close waits for its end.
+void EndFromOutside();

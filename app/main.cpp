@@ -34,7 +34,7 @@ int WinMain(int argc, char* argv[]) {
     ConnectMainWindow(form);
     // The session ending or a kill closes the window as its close box does,
     // so the settings of this run are stored.
-    platform::CallOnEndSignals([] { RequestMainClose(); });
+    platform::CallOnEndSignals([] { EndFromOutside(); });
     form.show();  // runs the whole start-up
     // For the start-up benchmark: end as soon as the window is up, without
     // the shut-down of a closing window.

@@ -31,10 +31,21 @@ void TAboutBox::Label1DblClick() { QDesktopServices::openUrl(QUrl("mailto:" + ui
 void TAboutBox::Label2DblClick() { QDesktopServices::openUrl(QUrl(ui_->Label2->text())); }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::MouseButtonDblClick) {
+  if (watched != ui_->Label1 && watched != ui_->Label2) return QDialog::eventFilter(watched, e);
+  // A click opens the address when the button comes up. A double click
+  // brings a second press and release: that release opens nothing more.
+  if (e->type() == QEvent::MouseButtonDblClick) {
+    doubleClickRelease_ = true;
+    return true;
+  }
+  if (e->type() == QEvent::MouseButtonRelease) {
+    if (doubleClickRelease_) {
+      doubleClickRelease_ = false;
+      return true;
+    }
     if (watched == ui_->Label1) Label1DblClick();
-    if (watched == ui_->Label2) Label2DblClick();
-    return e->type() == QEvent::MouseButtonDblClick;
+    else Label2DblClick();
+    return false;
   }
   return QDialog::eventFilter(watched, e);
 }

@@ -20,6 +20,7 @@ class TAboutBox : public QDialog {
 
  private:
   Ui::TAboutBox* ui_;
+  bool doubleClickRelease_ = false;  // the next release ends a double click
 };
 
 // The fixed line of the About box's third label.

@@ -8,6 +8,11 @@
 // The settings format version this build writes ("Version=").
 inline constexpr const char* kSettingsVersion = "0.43";
 
+// The most units a rule line ("ライン行の長さ", lineStrLength) is made of. The
+// settings dialog takes no longer length; a line made from a settings file
+// stops there.
+inline constexpr int kMaxRuleLineUnits = 10000;
+
 // workDir + "/Folivant.ini".
 std::string DefaultSettingsFilePath();
 

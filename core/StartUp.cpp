@@ -224,7 +224,7 @@ StartupOutcome RunStartup(StartupUi& ui, const std::vector<std::string>& args) {
   PruneLastModified();
   if (h.BuildRuleLines) h.BuildRuleLines();
   a.ruleLineText.clear();
-  for (std::int32_t i = 0; i < a.lineStrLength && i < 10000; ++i) a.ruleLineText += J("─");
+  for (std::int32_t i = 0; i < a.lineStrLength && i < kMaxRuleLineUnits; ++i) a.ruleLineText += J("─");
 
   // 14. Geometry; a value that does not read keeps the design-time bounds.
   Geometry gf, gt, gs;

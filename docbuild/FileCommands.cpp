@@ -1,5 +1,6 @@
 #include "docbuild/FileCommands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/MainGlue.h"
+#include "core/Settings.h"
 #include "core/Status.h"
 #include "core/ViewHooks.h"
 #include "docbuild/DocumentList.h"
@@ -342,7 +344,9 @@ void BuildRuleLines() {
   const std::string& chars = a.lineString2;
   for (std::size_t i = 0; i < chars.size() / 2; ++i) {
     const std::string c = chars.substr(2 * i, 2);
-    const int n = a.lineStrLengthS == 1 ? SettingsLineUnitLength(c) : a.lineStrLength;
+    // Bounded as the document header's rule line is: a huge length from a
+    // settings file would otherwise take all memory at start-up.
+    const int n = std::min(a.lineStrLengthS == 1 ? SettingsLineUnitLength(c) : a.lineStrLength, kMaxRuleLineUnits);
     std::string line;
     for (int k = 0; k < n; ++k) line += c;
     a.ruleLineList.Add(line);

@@ -72,7 +72,7 @@ int LineUnitLength(std::string_view pair) {
                 {"++", 13}, {"_/", 14}, {"+-", 14}, {"=-", 14}, {"@@", 8},  {"##", 8},
                 {"$$", 13}, {"%%", 8},  {"^^", 13}, {"\\\\", 10}};
   for (const auto& e : kTable)
-    if (pair == e.pair) return rs.lineStrLength * e.k / 17;
+    if (pair == e.pair) return static_cast<int>(static_cast<std::int64_t>(rs.lineStrLength) * e.k / 17);
   return rs.lineStrLength;
 }
 

@@ -85,6 +85,8 @@ class TForm4 : public QDialog {
   void reject() override;
 
   Ui::TForm4* ui() const { return ui_.get(); }
+  // A run is in progress (closing the dialog would cancel it).
+  bool Running() const { return running_; }
   QMenu* PopupMenu1 = nullptr;
   QMenu* PopupMenu2 = nullptr;
   QTimer* Timer1 = nullptr;

@@ -93,6 +93,12 @@ std::vector<LogPage> LogPages(Ui::TForm2* ui) {
   };
 }
 
+// The folder boxes of the common pages.
+std::vector<QLineEdit*> FolderBoxes(Ui::TForm2* ui) {
+  return {ui->Edit24, ui->Edit25, ui->Edit42, ui->Edit46, ui->Edit47, ui->Edit48, ui->Edit54,
+          ui->Edit56, ui->Edit69, ui->Edit79, ui->Edit80, ui->Edit40, ui->Edit39};
+}
+
 }  // namespace
 
 void TForm2::ShowCommonValues() {
@@ -280,6 +286,26 @@ bool TForm2::StoreCommonSettings() {
   const std::string lengthText = S(ui->Edit10->text());
   if (!ParseIntText(lengthText, ruleLength)) {
     platform::MsgBox("'" + lengthText + J("' は有効な整数値ではありません。"), J("エラー"),
+                     static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
+    return false;
+  }
+  // Settings are CP932: a folder whose name has a character without a CP932
+  // form would be stored as another folder. The box is shown to be changed.
+  for (QLineEdit* box : FolderBoxes(ui)) {
+    std::size_t unmapped = 0;
+    const std::string folder = platform::QToSjis(box->text(), &unmapped);
+    if (unmapped == 0) continue;
+    for (QWidget* w = box; w; w = w->parentWidget())
+      if (ui->PageControl1->indexOf(w) >= 0) ui->PageControl1->setCurrentWidget(w);
+    box->setFocus();
+    platform::MsgBox(J("フォルダ ") + folder + J(" には設定ファイルに保存できない文字が含まれています。\n") +
+                         J("別のフォルダを指定して下さい。"),
+                     J("エラー"), static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
+    return false;
+  }
+  // A rule line that long would fill the memory when it is made.
+  if (ruleLength > kMaxRuleLineUnits) {
+    platform::MsgBox(J("ライン行の長さは") + std::to_string(kMaxRuleLineUnits) + J("までです。"), J("エラー"),
                      static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
     return false;
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "core/MainGlue.h"
 #include "docbuild/DocumentList.h"
@@ -15,6 +16,12 @@ using testing_support::ScriptedDialogs;
 using testing_support::WriteFile;
 
 namespace {
+std::string Repeat(const std::string& unit, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += unit;
+  return out;
+}
+
 struct CommandFixture : InstallFixture {
   explicit CommandFixture(const std::string& mode = "1") : InstallFixture(mode) {
     UseMemoryDocList();
@@ -229,6 +236,16 @@ TEST(FileCommands, RuleLinesDateStampAndCaption) {
   a.lineStrLengthS = 1;
   BuildRuleLines();
   EXPECT_EQ(a.ruleLineList[2], std::string(26, '='));
+
+  // A huge length from a settings file makes lines of at most 10000 units,
+  // in both modes, instead of taking all memory.
+  for (int scaled : {0, 1}) {
+    a.lineStrLength = std::numeric_limits<std::int32_t>::max();
+    a.lineStrLengthS = scaled;
+    BuildRuleLines();
+    EXPECT_EQ(a.ruleLineList[0], Repeat(J("─"), 10000)) << scaled;
+    EXPECT_EQ(a.ruleLineList[2], Repeat("==", 10000)) << scaled;
+  }
 
   EXPECT_EQ(DateTimeStamp(platform::EncodeDate(2011, 2, 3) + platform::EncodeTime(4, 5, 6)),
             "2011/02/03(" + J("木") + ") 04:05 ");

@@ -4,11 +4,15 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <vector>
 
 #include "app/Wiring.h"
 #include "core/AppState.h"
+#include "core/Helpers.h"
 #include "core/MainForm.h"
 #include "docbuild/InstallPipeline.h"
 #include "patrol/PatrolDialog.h"
@@ -17,6 +21,8 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
 #include "platform/DialogRunner.h"
+#include "titles/AccountsDialog.h"
+#include "ui_AccountsDialog.h"
 #include "ui_PatrolDialog.h"
 
 namespace {
@@ -136,4 +142,45 @@ TEST(Wiring, ThePatrolCommandsOpenThePatrolDialogOnTheirPage) {
     EXPECT_EQ(shown, 1) << c.item;
   }
   ModalDialogRunner() = nullptr;
+}
+
+// Ended from outside (a session ending, a kill) while the accounts dialog is
+// open: an account registered in it is stored with the other settings, as
+// when the dialog is closed by hand before the window.
+TEST(Wiring, AnEndFromOutsideKeepsTheAccountsRegisteredInAnOpenDialog) {
+  GuiApp();
+  App().mailAccountList.Clear();
+  App().mailAccountList.Add(ComposeAccount({"A", "pop.a", "110", "ua", "pa", true}));
+  TForm5 dialog;
+  dialog.ShowOnlyTab(true);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  dialog.ui()->Button6->click();  // 新規作成
+  dialog.ui()->ComboBox1->setEditText("B");
+  dialog.ui()->Edit22->setText("pop.b");
+  dialog.ui()->Button1->click();  // 登録
+  ASSERT_EQ(App().mailAccountList.Count(), 1u) << "the dialog keeps its accounts until it closes";
+
+  EndFromOutside();
+  EXPECT_FALSE(dialog.isVisible());
+  ASSERT_EQ(App().mailAccountList.Count(), 2u);
+  EXPECT_EQ(ReadAccount(App().mailAccountList[1]).server, "pop.b");
+  App().mailAccountList.Clear();
+}
+
+// The same with the patrol dialog open and idle: it closes and stores its
+// switches, rather than holding the close until someone closes it.
+TEST(Wiring, AnEndFromOutsideClosesAnIdlePatrolDialogAndKeepsItsSwitches) {
+  GuiApp();
+  App().patrolRunMode = 0;
+  App().WebMailOption = "0\t0\t0\t";
+  TForm4 dialog;
+  dialog.byHand = false;
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  dialog.ui()->CheckBox9->setChecked(true);  // 最新更新のみ巡回 (web)
+
+  EndFromOutside();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(FindAnsiStrItem(App().WebMailOption, '\t', 8), "1");
 }

@@ -613,6 +613,37 @@ TEST_F(TitleDialogTest, InvalidRuleLengthChangesNothingAndKeepsTheDialogOpen) {
   EXPECT_EQ(scheduleBuilds_, 1) << "the refused close rebuilt nothing";
 }
 
+TEST_F(TitleDialogTest, AFolderWithoutACp932NameIsNotStoredAsAnotherFolder) {
+  dialogs_.ExpectMessage("には設定ファイルに保存できない文字が含まれています。");
+  Script([](TForm2& f) {
+    auto* pages = W<QTabWidget>(f, "PageControl1");
+    pages->setCurrentWidget(W<QWidget>(f, "TabSheet2"));
+    Ed(f, "Edit24")->setText(U("/data/Müller/pdb"));
+    Btn(f, "Button4")->click();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(pages->currentWidget()->isAncestorOf(Ed(f, "Edit24"))) << "the box is shown";
+    Ed(f, "Edit24")->setText(U("/data/表ソ[x]/pdb"));
+    Btn(f, "Button4")->click();
+  });
+  const std::string before = App().fileCopyDir;
+  ShowCommonSettings(1);
+  EXPECT_EQ(Item(App().fileCopyDir, 3), J("/data/表ソ[x]/pdb"));
+  EXPECT_EQ(Item(before, 4), Item(App().fileCopyDir, 4));
+}
+
+TEST_F(TitleDialogTest, ARuleLengthTooLongToMakeIsRefused) {
+  dialogs_.ExpectMessage("ライン行の長さは10000までです。");
+  Script([](TForm2& f) {
+    Ed(f, "Edit10")->setText("2000000000");
+    Btn(f, "Button4")->click();
+    EXPECT_TRUE(f.isVisible());
+    Ed(f, "Edit10")->setText("10000");
+    Btn(f, "Button4")->click();
+  });
+  ShowCommonSettings(1);
+  EXPECT_EQ(App().lineStrLength, 10000);
+}
+
 }  // namespace
 
 #include <QAction>
