@@ -10,6 +10,7 @@
 #include "platform/DialogRunner.h"
 #include "titles/SettingsFileCommands.h"
 #include "titles/TemplateRegistration.h"
+#include "titles/TitleRecord.h"
 #include "ui_MixiCommunityDialog.h"
 
 void RegisterMixiTitle(MixiPage page, const std::string& name, const std::string& id,
@@ -54,6 +55,13 @@ void TForm9::Edit5Change() { ui_->Button3->setEnabled(true); }
 void TForm9::Edit6Change() { ui_->Button3->setEnabled(true); }
 
 void TForm9::Register(MixiPage page, QLineEdit* name, QLineEdit* id, QPushButton* button) {
+  // A title without a name (or with TABs and line breaks only, as pasted) is
+  // not registered; the button stays enabled for the name to be typed.
+  if (DeleteTabCrLf(platform::QToSjis(name->text())).empty()) {
+    platform::MsgBox(page == MixiPage::Community ? J("ｺﾐｭﾆﾃｨ名称がありません。") : J("日記名称がありません。"),
+                     J("確認"), platform::MB_OK);
+    return;
+  }
   RegisterMixiTitle(page, platform::QToSjis(name->text()), platform::QToSjis(id->text()),
                     platform::QToSjis(ui_->Edit3->text()), platform::QToSjis(ui_->Edit4->text()));
   button->setEnabled(false);

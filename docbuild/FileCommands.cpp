@@ -53,8 +53,11 @@ bool IsHtmlPath(const std::string& path) {
 }
 
 // The file's bytes; a file that cannot be read stops the command with its message.
+// Only a regular file is opened: a named pipe or a device would hold the
+// program until something writes to it.
 std::string ReadOrThrow(const std::string& path) {
-  auto text = platform::ReadWholeFile(path);
+  std::optional<std::string> text;
+  if (platform::FileExists(path)) text = platform::ReadWholeFile(path);
   if (!text) throw platform::AppError(platform::Utf8ToSjis(path) + J("を読み込めません。"));
   return *text;
 }

@@ -114,7 +114,9 @@ void SpeedButton17Click(TMainForm& form) {
   if (platform::MsgBox(text, J("確認"), platform::MB_OKCANCEL) != platform::IDOK) return;
 
   int count = 0;
-  int last = 0;  // the result of the last transfer tried
+  // The last failed transfer: a kind that failed is reported even when a
+  // kind after it was sent.
+  int failure = 0;
   {
     Progress progress(form);
     for (const Kind& k : kinds) {
@@ -125,8 +127,10 @@ void SpeedButton17Click(TMainForm& form) {
         const std::string& name = (*k.list)[i];
         const int result = CopyFileToPocketPC(platform::JoinPath(k.source, name),
                                               device + "\\" + platform::Utf8ToSjis(name));
-        last = result;
-        if (Failed(result)) break;
+        if (Failed(result)) {
+          failure = result;
+          break;
+        }
         count += result;
         const std::string shown =
             "(" + std::to_string(i + 1) + "/" + std::to_string(n) + ")" + platform::Utf8ToSjis(name);
@@ -138,7 +142,7 @@ void SpeedButton17Click(TMainForm& form) {
     progress.Show(done);
     ShowStatus(done);
   }
-  if (Failed(last)) platform::MsgBox(FailureText(last), "", platform::MB_OK);
+  if (Failed(failure)) platform::MsgBox(FailureText(failure), "", platform::MB_OK);
 }
 
 void N35Click(TMainForm& form) {

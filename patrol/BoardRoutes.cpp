@@ -100,10 +100,11 @@ BoardRouteOutcome RunCommunityRoute(BoardRoute route, PatrolState& state, const 
 
   a.editStrList.Clear();
   bool anyMessages = false;
-  // Per topic: the text of each document made so far, by its file name. Topics
-  // of one name share a document, which holds the threads of all of them;
-  // made one by one, the later would replace the earlier.
-  std::map<std::string, std::string> topicTexts;
+  // Per topic: the text of each document made so far in this run, by its file
+  // name. Topics of one name, in this community or another, share a document
+  // which holds the threads of all of them; made one by one, the later would
+  // replace the earlier.
+  std::map<std::string, std::string>& topicTexts = state.topicDocuments;
   for (std::size_t k = 0; k < urls.Count(); ++k) {
     if (route != BoardRoute::BusinessSpace) a.bbsLogTextList.Clear();
     const std::string path = state.LinkPageFile(urls[k]);

@@ -277,6 +277,7 @@ void FormatWebPages(PatrolState& state) {
   // date its source had when the run began.
   InstallDateRun dates;
   state.linkPageTextList.Clear();
+  state.topicDocuments.clear();
   if (FileHooks().ClearIndexTree) FileHooks().ClearIndexTree();
   int n = 0;
   for (std::size_t row = 0; row < state.webTitleList.Count(); ++row) {

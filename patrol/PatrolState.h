@@ -4,6 +4,7 @@
 // object, so a run also works without a window.
 #pragma once
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -75,6 +76,9 @@ struct PatrolState {
   // The page files ("01") the fetch stage saved in this run (offline: found
   // and loaded); the format stage and the board routes read only these.
   platform::StringList fetchedPageFiles;
+  // One document per topic: the text of each topic document the format stage
+  // made in this run, by its file name (see RunCommunityRoute).
+  std::map<std::string, std::string> topicDocuments;
   // The page file of each link address met in this dialog's runs, and the
   // address that holds each such file (see LinkPageFile).
   std::unordered_map<std::string, std::string> linkPageFiles, linkPageOwners;

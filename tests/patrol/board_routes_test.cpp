@@ -147,6 +147,32 @@ TEST(BoardRoutes, TopicsOfOneNameShareTheirDocument) {
   EXPECT_EQ(App().folomyInstallDate, "2008/02/07 11:00:00");
 }
 
+// Topics of one name in two communities of one run share their document as
+// well: the second community's threads follow the first's.
+TEST(BoardRoutes, TopicsOfOneNameInTwoCommunitiesShareTheirDocument) {
+  BoardFixture f;
+  App().mixiOption = f.Option("0", "1");
+  for (const char* club : {"ClubA", "ClubB"}) {
+    const std::string base = std::string("http://h/") + club;
+    f.AddRow(club, "mixi1", base, {{32, "1"}, {55, "0"}});
+    f.SetLinks(club, {{base + "/chat", "Chat"}, {base + "/quiet", "Quiet"}});
+    f.LinkPage(base + "/chat", "topic page");
+    f.LinkPage(base + "/quiet", "topic page");
+    f.TitlePage(club, "<html>top</html>");
+  }
+  f.topics = {{"http://h/ClubA/chat", New("05", "first")}, {"http://h/ClubA/quiet", New("06", "quiet")},
+              {"http://h/ClubB/chat", New("07", "second")}, {"http://h/ClubB/quiet", Old()}};
+  FormatWebPages(f.s);
+  const std::string chat = f.Stored("Chat");
+  const std::size_t first = chat.find("first one"), second = chat.find("second one");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_LT(first, second);
+  // Nothing new in the second community's topic keeps the first's threads.
+  EXPECT_NE(f.Stored("Quiet").find("quiet two"), std::string::npos);
+  EXPECT_EQ(App().mixiInstallDate, "2008/02/07 11:00:00");
+}
+
 // A document whose text cannot be stored leaves the install date where the
 // run began, also when a topic before or after it is made.
 TEST(BoardRoutes, ADocumentNotMadeLeavesTheInstallDate) {

@@ -190,6 +190,41 @@ TEST_F(BoardRegistration, MixiDialogWithTheDefaultAccountOpensEmptyAndClosingCha
   EXPECT_EQ(App().mixiIdPassWord, "\t\t");
 }
 
+// Typing only the id enables the button; a name left empty, or only TABs and
+// line breaks pasted, registers no nameless title and stores no login.
+TEST_F(BoardRegistration, MixiDialogRefusesANamelessCommunityOrDiary) {
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("ｺﾐｭﾆﾃｨ名称がありません。")
+      .ExpectMessage("ｺﾐｭﾆﾃｨ名称がありません。")
+      .ExpectMessage("日記名称がありません。");
+  Start();
+  App().mixiIdPassWord = "\t\t";
+  const std::size_t before = App().SeikeiList.Count();
+  Next([&](QDialog& d) {
+    Ui::TForm9& ui = Mixi(d);
+    ui.Edit3->setText("me");
+    ui.Edit2->setText("12345");
+    ui.Button1->click();
+    ui.Edit1->setText(U("\t\r\n"));
+    ui.Button1->click();
+    EXPECT_TRUE(ui.Button1->isEnabled()) << "the name can still be typed and registered";
+    ui.Edit5->clear();
+    ui.Edit6->setText("777");
+    ui.Button3->click();
+    EXPECT_TRUE(ui.Button3->isEnabled());
+    EXPECT_EQ(App().SeikeiList.Count(), before);
+    EXPECT_EQ(App().mixiIdPassWord, "\t\t");
+
+    ui.Edit1->setText(U("テスト"));
+    ui.Button1->click();
+    ASSERT_EQ(App().SeikeiList.Count(), before + 1);
+    EXPECT_EQ(FindAnsiStrItem(App().SeikeiList[before], '\t', 1), J("テスト"));
+    d.close();
+  });
+  Trigger("mixiM2");
+  EXPECT_EQ(dialogs.remaining(), 0u);
+}
+
 TEST_F(BoardRegistration, FolomyTemplateOfTheDebugMenuRegistersWithTheStoredFolomyAccount) {
   ScriptedDialogs dialogs;
   Start({"folivant", "debug"});

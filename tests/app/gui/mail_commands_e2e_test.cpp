@@ -13,8 +13,14 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/Wiring.h"
 #include "core/AppState.h"
@@ -152,6 +158,48 @@ TEST_F(MailWindow, DroppedFilesAreInstalledAndTheClipboardStays) {
   QApplication::processEvents();
   EXPECT_EQ(form_->RichEdit1()->toPlainText(), "third file\n");
   EXPECT_EQ(Rows(), before + 2);
+}
+
+// A named pipe with a taken extension is not opened: opening it would hold the
+// program until something wrote to it. A writer stands by and counts every
+// reader that opens a pipe, then lets it go on.
+TEST_F(MailWindow, DroppedNamedPipesAreNotOpened) {
+  const std::vector<std::string> pipes = {tmp_.file("pipe.txt"), tmp_.file("pipe.html")};
+  for (const std::string& p : pipes) ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+  std::atomic<bool> stop{false};
+  std::atomic<int> readers{0};
+  std::thread writer([&] {
+    while (!stop) {
+      for (const std::string& p : pipes) {
+        const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // fails while no reader
+        if (fd < 0) continue;
+        ++readers;
+        (void)!::write(fd, "pipe text\r\n", 11);
+        ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  ScriptedDialogs dialogs;
+  App().fileExtension = "*.txt;*.html";
+  WriteFile(tmp_.file("a.txt"), "first file\r\n");
+  const int before = Rows();
+  dialogs.ExpectMessage("pipe.txtを読み込めません").ExpectMessage("pipe.htmlを読み込めません");
+  Drop({pipes[0], tmp_.file("a.txt"), pipes[1]});
+  EXPECT_EQ(Rows(), before + 1);
+
+  App().dragDrop = "1";
+  for (const std::string& p : pipes) {
+    dialogs.ExpectMessage(std::filesystem::path(p).filename().string() + "を読み込めません");
+    Drop({p});
+    QApplication::processEvents();
+    EXPECT_FALSE(form_->RichEdit1()->toPlainText().contains("pipe text")) << p;
+  }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(readers, 0);
+  EXPECT_EQ(Rows(), before + 1);
+  EXPECT_EQ(dialogs.remaining(), 0u);
 }
 
 TEST_F(MailWindow, OnlyDragsFromOutsideWithLocalFilesAreTaken) {

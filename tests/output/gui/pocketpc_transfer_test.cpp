@@ -127,7 +127,7 @@ TEST_F(PocketPc, FolderCommandWithOnlyThePdfSwitchSendsNothing) {
   EXPECT_FALSE(fs::exists(Device() + "/My Documents/a.txt"));
 }
 
-TEST_F(PocketPc, FolderCommandReportsTheLastFailure) {
+TEST_F(PocketPc, FolderCommandReportsAnyFailedKind) {
   Switches({1, 2, 14, 15, 19, 22});
   ScriptedDialogs dialogs;
   // A missing .jpg device folder: the other kinds are still sent, then the box.
@@ -136,6 +136,16 @@ TEST_F(PocketPc, FolderCommandReportsTheLastFailure) {
   SpeedButton17Click(*form_);
   EXPECT_EQ(ReadFile(Device() + "/My Documents/a.txt"), "TXT-A");
   EXPECT_EQ(U(StatusText()), "3個のファイルをPocetPCへ転送しました。");
+
+  // A .pdb that cannot be written, then the .txt files sent: still reported.
+  fs::create_directories(Device() + "/My Pictures");
+  fs::remove(Device() + "/My Documents/a.pdb");
+  fs::create_directories(Device() + "/My Documents/a.pdb");
+  dialogs.ExpectMessage("", platform::IDOK).ExpectMessage("PocetPCへ転送できません。");
+  SpeedButton17Click(*form_);
+  EXPECT_EQ(U(StatusText()), "4個のファイルをPocetPCへ転送しました。");
+  EXPECT_EQ(dialogs.remaining(), 0u);
+  fs::remove(Device() + "/My Documents/a.pdb");
 
   // No device at all: each kind ends at its first file; the count stays 0.
   fs::remove_all(Device());
