@@ -9,6 +9,8 @@
 #include "core/MainHooks.h"
 #include "core/SingleInstance.h"
 #include "platform/BrowserStartup.h"
+#include "platform/Codec.h"
+#include "platform/Dialogs.h"
 #include "platform/EndSignals.h"
 #include "platform/Heap.h"
 #include "platform/UiConventions.h"
@@ -18,12 +20,19 @@ namespace {
 int WinMain(int argc, char* argv[]) {
   platform::KeepFreedMemory();
   const int lock = AcquireSingleInstanceLock("Folivant");
-  if (lock < 0) return 1;  // another instance runs: end at once, show nothing
+  if (lock == kLockHeld) return 1;  // another instance runs: end at once, show nothing
 
   platform::PrepareBrowserEngine();  // before the QApplication
   QApplication app(argc, argv);
   app.setApplicationName("Folivant");
   platform::InstallUiConventions(app);
+  if (lock < 0) {
+    // No lock can be taken (an unwritable runtime folder, or a file of
+    // another user's in its place): said, not taken for a second start.
+    platform::MsgBox(platform::Utf8ToSjis(SingleInstanceLockPath("Folivant")) + J("に書き込めません。"), J("エラー"),
+                     platform::MB_OK | platform::MB_ICONERROR);
+    return 1;
+  }
   InstallFontSubstitutes();
   InstallSubsystemHooks();
 

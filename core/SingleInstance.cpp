@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 std::string SingleInstanceLockPath(const std::string& name) {
@@ -20,12 +21,16 @@ int AcquireSingleInstanceLock(const std::string& name) {
   // No symbolic links, and only a plain file of our own: a file planted by
   // someone else in a shared folder is not used.
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
+  if (fd < 0) return kLockUnusable;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid() ||
-      flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
     close(fd);
-    return -1;
+    return kLockUnusable;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int held = errno == EWOULDBLOCK;
+    close(fd);
+    return held ? kLockHeld : kLockUnusable;
   }
   return fd;
 }

@@ -8,7 +8,11 @@
 // folder, /tmp/<name>-<uid>.lock.
 std::string SingleInstanceLockPath(const std::string& name);
 
-// Takes the lock. Returns its descriptor, or -1 when another process holds it
-// or the lock file cannot be used (then the caller ends at once).
+// Takes the lock. Returns its descriptor, kLockHeld when another process
+// holds it (the caller ends at once, showing nothing), or kLockUnusable when
+// the lock file cannot be made or is not a plain file of this user's (the
+// caller says so and ends).
+inline constexpr int kLockHeld = -1;
+inline constexpr int kLockUnusable = -2;
 int AcquireSingleInstanceLock(const std::string& name);
 void ReleaseSingleInstanceLock(int fd);

@@ -143,15 +143,19 @@ TEST(SingleInstance, SecondLockFailsUntilTheFirstIsReleased) {
   EXPECT_EQ(SingleInstanceLockPath("FolivantTest"), runtime.path() + "/FolivantTest.lock");
   const int first = AcquireSingleInstanceLock("FolivantTest");
   ASSERT_GE(first, 0);
-  EXPECT_LT(AcquireSingleInstanceLock("FolivantTest"), 0);
+  EXPECT_EQ(AcquireSingleInstanceLock("FolivantTest"), kLockHeld);
   ReleaseSingleInstanceLock(first);
   const int again = AcquireSingleInstanceLock("FolivantTest");
   EXPECT_GE(again, 0);
   ReleaseSingleInstanceLock(again);
   // A planted link in place of the lock file is not used.
   fs::create_symlink(runtime.file("elsewhere"), runtime.file("Planted.lock"));
-  EXPECT_LT(AcquireSingleInstanceLock("Planted"), 0);
+  EXPECT_EQ(AcquireSingleInstanceLock("Planted"), kLockUnusable);
   EXPECT_FALSE(fs::exists(runtime.file("elsewhere")));
+  // Nor is anything that is not a plain file: no start takes it for a
+  // running one.
+  fs::create_directory(runtime.file("Folder.lock"));
+  EXPECT_EQ(AcquireSingleInstanceLock("Folder"), kLockUnusable);
   if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
 }
 
