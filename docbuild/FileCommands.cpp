@@ -1,11 +1,10 @@
 #include "docbuild/FileCommands.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "core/AppState.h"
+#include "core/EventWait.h"
 #include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/MainGlue.h"
@@ -260,7 +259,7 @@ void QuickInstallEach(const std::vector<std::string>& files, const std::function
       const double remaining = 2.0 - (platform::Now() - lastEnd) * 86400.0;
       if (remaining > 0) {
         if (FileHooks().Wait) FileHooks().Wait(remaining);
-        else std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+        else WaitProcessingEvents(remaining);
       }
     }
     // A file that cannot be read says so; the others still install.

@@ -11,7 +11,9 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstring>
 #include <filesystem>
@@ -143,6 +145,20 @@ TEST_F(DocListGuiTest, QuickInstallOfThreeFilesGivesThreeRowsWithIcons) {
   EXPECT_EQ(SelectedRow(), 1);
   EXPECT_TRUE(ShownText().contains("text of two"));
   EXPECT_TRUE(form_->Item("SpeedButton14")->isEnabled());
+}
+
+// The pause that keeps the date stamps of quick-installed files apart lets
+// the window's timers run and its paints through, as the waits between
+// installed mails do.
+TEST_F(DocListGuiTest, ThePauseBetweenQuickInstalledFilesKeepsTheWindowAlive) {
+  FileHooks().Wait = nullptr;  // the program's own pause
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+  tick.start(100);
+  QuickInstallThree();
+  EXPECT_EQ(List()->topLevelItemCount(), 3);
+  EXPECT_GE(ticks, 10);  // two pauses of about two seconds each
 }
 
 TEST_F(DocListGuiTest, DeletingTheMiddleRowSelectsTheNext) {
