@@ -80,7 +80,7 @@ bool InstallNewMessages(bool ok, const std::string& option, const std::string& s
 
 bool LoadLogLines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
-  if (!platform::IsRegularFile(path)) return false;
+  if (!platform::FileExists(path)) return false;
   const std::optional<std::string> bytes = platform::ReadWholeFile(path);
   if (!bytes) return false;
   platform::StringList list;

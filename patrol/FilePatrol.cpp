@@ -35,6 +35,15 @@ std::optional<int> TitleIndex(const std::string& text) {
   return idx;
 }
 
+// A regular file at path, reached through symbolic links as the user's own
+// file may be.
+bool IsFileToRead(const std::string& path, struct stat* out = nullptr) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (out) *out = st;
+  return true;
+}
+
 void ClearStatus(PatrolState& state) {
   state.fetcher.SetStatusBar1("");
   state.fetcher.SetStatusBar2("");
@@ -92,7 +101,7 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
           TestLogStr(kTrace, "1");
           TestLogStr("fName", stored);
           struct stat st {};
-          if (platform::IsRegularFile(platform::SjisToUtf8(stored), &st)) {
+          if (IsFileToRead(platform::SjisToUtf8(stored), &st)) {
             judgement = JudgeUpdated(stored, FormatLastModified(st.st_mtime));
             if (!judgement->updated) return;
             TestLogStr(kTrace, "2");
@@ -103,8 +112,9 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
         if (!expanded) throw platform::AppError(stored + J("：日付マクロが正しくありません"));
         TestLogStr(kTrace, "3");
         const std::string path = platform::SjisToUtf8(*expanded);
-        // Folders, devices and missing files are passed over in silence.
-        if (!platform::IsRegularFile(path)) {
+        // Folders, devices, missing files and dangling links are passed
+        // over in silence; a link to a file is that file.
+        if (!IsFileToRead(path)) {
           ClearStatus(state);
           return;
         }
