@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "core/AppState.h"
 #include "core/Helpers.h"
@@ -83,6 +85,9 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
   bool walked = false;
   if (rows > 0 && checked > 0) {
     walked = true;
+    // Files recorded as changed by an earlier row of this walk (path as
+    // stored, time): another title on the same file takes the change too.
+    std::set<std::pair<std::string, std::string>> takenInRun;
     int n = 0;  // files reached that exist
     for (std::size_t i = 0; i < rows; ++i) {
       if (patrolCancelled) break;
@@ -103,6 +108,8 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
           struct stat st {};
           if (IsFileToRead(platform::SjisToUtf8(stored), &st)) {
             judgement = JudgeUpdated(stored, FormatLastModified(st.st_mtime));
+            if (!judgement->updated && takenInRun.count({judgement->key, judgement->date}))
+              judgement->updated = true;
             if (!judgement->updated) return;
             TestLogStr(kTrace, "2");
           }
@@ -134,7 +141,10 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
 
         const bool made = ImportByKind(*idx, rec, path);
         ClearStatus(state);
-        if (made && judgement) ConfirmUpdated(*judgement);
+        if (made && judgement) {
+          ConfirmUpdated(*judgement);
+          if (!judgement->date.empty()) takenInRun.insert({judgement->key, judgement->date});
+        }
       });
     }
   }

@@ -253,6 +253,24 @@ TEST_F(FilePatrolTest, LinkToAFileIsThatFile) {
   EXPECT_EQ(imports.size(), 1u);
 }
 
+// Two titles on one file both take its change in the same patrol, and both
+// leave it out while it stays as it is.
+TEST_F(FilePatrolTest, OnlyUpdatedTwoTitlesOnOneFile) {
+  state.fileOnlyUpdated = true;
+  const std::string p = File("shared.log");
+  AddRow("First", "FN", p);
+  AddRow("Second", "FNC", p);
+  PatrolFiles(state);
+  EXPECT_EQ(imports, (std::vector<std::string>{"2|" + p + "|First", "4|" + p + "|Second"}));
+  imports.clear();
+  PatrolFiles(state);
+  EXPECT_TRUE(imports.empty());
+  fs::last_write_time(p, fs::last_write_time(p) + std::chrono::hours(1));
+  PatrolFiles(state);
+  EXPECT_EQ(imports.size(), 2u);
+  EXPECT_EQ(App().lastModifiedList.Count(), 1u);
+}
+
 TEST_F(FilePatrolTest, ByHandAnErrorAlsoShowsItsMessage) {
   testing_support::ScriptedDialogs dialogs;
   dialogs.ExpectMessage("日付マクロが正しくありません");
