@@ -72,8 +72,13 @@ void PutTextInEditor(std::string text) {
 // file.
 void ReadIntoEditor(const std::string& path, const std::function<void(std::string)>& putText) {
   try {
-    if (!IsHtmlPath(path)) putText(PlainTextToShiftJis(ReadOrThrow(path)));
-    else HtmlFileToEditor(path);
+    if (!IsHtmlPath(path)) {
+      // The bytes as read go before the editor gets its copies.
+      std::string text = PlainTextToShiftJis(ReadOrThrow(path));
+      putText(std::move(text));
+    } else {
+      HtmlFileToEditor(path);
+    }
   } catch (...) {
     CaptionReset();
     ShowStatus("");

@@ -29,7 +29,7 @@ std::string BodyText(std::string_view body) {
 bool StartReader(const std::string& path, std::string& bytes) {
   AppState& a = App();
   a.useCmnLogProfile = true;
-  if (!platform::IsRegularFile(path)) return false;
+  if (!platform::FileExists(path)) return false;
   std::optional<std::string> read = platform::ReadWholeFile(path);
   if (!read) return false;
   bytes = std::move(*read);
@@ -272,7 +272,7 @@ bool ImportCmnLogs(const std::string& path, const std::string& title) {
       result = MessageStep(ok, docName, logs);
     }
   } else {
-    if (!platform::IsRegularFile(path)) return false;
+    if (!platform::FileExists(path)) return false;
     result = MessageStep(ReadByExtension(path, title, nullptr), title, logs);
   }
   if (result) ShowStatus(a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾛｸﾞ数=") + std::to_string(logs) + ")");

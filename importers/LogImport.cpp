@@ -80,11 +80,18 @@ bool InstallNewMessages(bool ok, const std::string& option, const std::string& s
 
 bool LoadLogLines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
-  if (!platform::IsRegularFile(path)) return false;
-  const std::optional<std::string> bytes = platform::ReadWholeFile(path);
-  if (!bytes) return false;
+  if (!platform::FileExists(path)) return false;
+  std::string text;
+  {
+    // Each step lets go of the one before it: a log can be hundreds of MB.
+    std::optional<std::string> bytes = platform::ReadWholeFile(path);
+    if (!bytes) return false;
+    text = PlainTextToShiftJis(*bytes);
+  }
+  text = ReplaceSpaceBackspace(text);
   platform::StringList list;
-  list.SetText(ReplaceSpaceBackspace(PlainTextToShiftJis(*bytes)));
+  list.SetText(text);
+  text = std::string();
   lines = std::move(list.Lines());
   return true;
 }

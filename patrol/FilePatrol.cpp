@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "core/AppState.h"
 #include "core/Helpers.h"
@@ -33,6 +35,15 @@ std::optional<int> TitleIndex(const std::string& text) {
   if (ec != std::errc() || p != end || idx < 0 || static_cast<std::size_t>(idx) >= App().SeikeiList.Count())
     return std::nullopt;
   return idx;
+}
+
+// A regular file at path, reached through symbolic links as the user's own
+// file may be.
+bool IsFileToRead(const std::string& path, struct stat* out = nullptr) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (out) *out = st;
+  return true;
 }
 
 void ClearStatus(PatrolState& state) {
@@ -74,6 +85,9 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
   bool walked = false;
   if (rows > 0 && checked > 0) {
     walked = true;
+    // Files recorded as changed by an earlier row of this walk (path as
+    // stored, time): another title on the same file takes the change too.
+    std::set<std::pair<std::string, std::string>> takenInRun;
     int n = 0;  // files reached that exist
     for (std::size_t i = 0; i < rows; ++i) {
       if (patrolCancelled) break;
@@ -92,8 +106,10 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
           TestLogStr(kTrace, "1");
           TestLogStr("fName", stored);
           struct stat st {};
-          if (platform::IsRegularFile(platform::SjisToUtf8(stored), &st)) {
+          if (IsFileToRead(platform::SjisToUtf8(stored), &st)) {
             judgement = JudgeUpdated(stored, FormatLastModified(st.st_mtime));
+            if (!judgement->updated && takenInRun.count({judgement->key, judgement->date}))
+              judgement->updated = true;
             if (!judgement->updated) return;
             TestLogStr(kTrace, "2");
           }
@@ -103,8 +119,9 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
         if (!expanded) throw platform::AppError(stored + J("：日付マクロが正しくありません"));
         TestLogStr(kTrace, "3");
         const std::string path = platform::SjisToUtf8(*expanded);
-        // Folders, devices and missing files are passed over in silence.
-        if (!platform::IsRegularFile(path)) {
+        // Folders, devices, missing files and dangling links are passed
+        // over in silence; a link to a file is that file.
+        if (!IsFileToRead(path)) {
           ClearStatus(state);
           return;
         }
@@ -124,7 +141,10 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
 
         const bool made = ImportByKind(*idx, rec, path);
         ClearStatus(state);
-        if (made && judgement) ConfirmUpdated(*judgement);
+        if (made && judgement) {
+          ConfirmUpdated(*judgement);
+          if (!judgement->date.empty()) takenInRun.insert({judgement->key, judgement->date});
+        }
       });
     }
   }

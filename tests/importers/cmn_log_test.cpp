@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/Helpers.h"
 #include "docbuild/InstallPipeline.h"
 #include "html/HtmlToText.h"
@@ -147,6 +149,11 @@ TEST(CmnLog, GivenPathRouteReadsEveryKindAndAFileNotReadHasItsOwnTitle) {
   EXPECT_EQ(fx.installs[1].text, S("メッセージはありません。"));
   EXPECT_FALSE(ImportCmnLogs(fx.Path("missing.cdb"), "M"));
   EXPECT_EQ(fx.installs.size(), 2u);
+  // A symbolic link to a log is that log.
+  std::filesystem::create_symlink(fx.Path("LOG.CDT"), fx.Path("link.cdt"));
+  EXPECT_TRUE(ImportCmnLogs(fx.Path("link.cdt"), "Linked"));
+  ASSERT_EQ(fx.installs.size(), 3u);
+  EXPECT_EQ(fx.installs[2].importTitle, "Linked");
 }
 
 // The install date moves with a document made or listed; a build that wrote

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "boards/Messages.h"
 #include "core/Helpers.h"
 #include "importers/ForumLogSections.h"
@@ -153,6 +155,11 @@ TEST(ForumLog, GivenPathIsOneConnectionWhateverRanBefore) {
   EXPECT_NE(fx.installs[0].text.find("20. older"), std::string::npos);
   EXPECT_NE(fx.installs[0].text.find("9. old"), std::string::npos);
   EXPECT_FALSE(ImportTerminalLogs(2, fx.Path("none.log"), "Title"));
+  // A symbolic link to a log is that log.
+  std::filesystem::create_symlink(fx.Path("forum.log"), fx.Path("link.log"));
+  fx.installs.clear();
+  EXPECT_TRUE(ImportTerminalLogs(2, fx.Path("link.log"), "Title"));
+  EXPECT_EQ(fx.installs.size(), 1u);
 }
 
 }  // namespace

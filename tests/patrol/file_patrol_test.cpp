@@ -219,6 +219,58 @@ TEST_F(FilePatrolTest, BadRowsAreSkippedAndTheWalkGoesOn) {
   EXPECT_EQ(StatusText(), J("File巡回終了"));
 }
 
+// A symbolic link to a file is that file, for every kind and for the update
+// check (by the time of the file it leads to); a link to a folder, a dangling
+// link and a loop of links are passed over like a missing file.
+TEST_F(FilePatrolTest, LinkToAFileIsThatFile) {
+  testing_support::ScriptedDialogs dialogs;  // no message expected
+  state.fileOnlyUpdated = true;
+  const std::string text = File("real.txt", "linked text\r\n"), log = File("real.log");
+  fs::create_directories(fx.Path("folder"));
+  const std::pair<const char*, std::string> links[] = {{"text.lnk", text},     {"log.lnk", log},
+                                                       {"folder.lnk", fx.Path("folder")},
+                                                       {"dangling.lnk", fx.Path("none")},
+                                                       {"loop.lnk", fx.Path("loop.lnk")}};
+  for (const auto& [name, target] : links) fs::create_symlink(target, fx.Path(name));
+  AddRow("Linked", "F", fx.Path("text.lnk"));
+  AddRow("LinkedLog", "FN", fx.Path("log.lnk"));
+  AddRow("Folder", "F", fx.Path("folder.lnk"));
+  AddRow("Dangling", "F", fx.Path("dangling.lnk"));
+  AddRow("Loop", "FN", fx.Path("loop.lnk"));
+
+  PatrolFiles(state);
+  ASSERT_TRUE(fs::exists(fx.PdbPath("Linked")));
+  EXPECT_NE(ReadFile(fx.Path("TaroU/Linked.txt")).find("linked text"), std::string::npos);
+  EXPECT_EQ(imports, std::vector<std::string>{"2|" + fx.Path("log.lnk") + "|LinkedLog"});
+  EXPECT_EQ(StandInDocListRows().size(), 1u);
+  EXPECT_FALSE(fs::exists(fx.Path("ErrLog.txt")));
+
+  imports.clear();
+  PatrolFiles(state);
+  EXPECT_TRUE(imports.empty()) << "unchanged behind its link";
+  fs::last_write_time(log, fs::last_write_time(log) + std::chrono::hours(1));
+  PatrolFiles(state);
+  EXPECT_EQ(imports.size(), 1u);
+}
+
+// Two titles on one file both take its change in the same patrol, and both
+// leave it out while it stays as it is.
+TEST_F(FilePatrolTest, OnlyUpdatedTwoTitlesOnOneFile) {
+  state.fileOnlyUpdated = true;
+  const std::string p = File("shared.log");
+  AddRow("First", "FN", p);
+  AddRow("Second", "FNC", p);
+  PatrolFiles(state);
+  EXPECT_EQ(imports, (std::vector<std::string>{"2|" + p + "|First", "4|" + p + "|Second"}));
+  imports.clear();
+  PatrolFiles(state);
+  EXPECT_TRUE(imports.empty());
+  fs::last_write_time(p, fs::last_write_time(p) + std::chrono::hours(1));
+  PatrolFiles(state);
+  EXPECT_EQ(imports.size(), 2u);
+  EXPECT_EQ(App().lastModifiedList.Count(), 1u);
+}
+
 TEST_F(FilePatrolTest, ByHandAnErrorAlsoShowsItsMessage) {
   testing_support::ScriptedDialogs dialogs;
   dialogs.ExpectMessage("日付マクロが正しくありません");
