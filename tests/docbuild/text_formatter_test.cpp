@@ -186,6 +186,10 @@ TEST_F(SeikeiTest, JoinBrokenLines) {
       {"paragraph start character", {"abc", "[x]", "1. y"}, false, {"abc", "[x]", "1. y"}},
       {"rule at the next line start", {"abc", "━━"}, false, {"abc", "━━"}},
       {"rule at the line end", {"abc━", "def"}, false, {"abc━", "def"}},
+      {"mark pair at the line end", {"abc~*", "def"}, false, {"abc~*", "def"}},
+      // The last byte of ミ and ダ with the '*' or '/' after it look like the
+      // pairs "~*" and "_/", but the line ends in one '*' or '/'.
+      {"mark pair across a character", {"ゴミ*", "def", "カレンダ/", "ghi"}, false, {"ゴミ*defカレンダ/ghi"}},
       {"empty line kept", {"abc", "", "def"}, false, {"abc", "", "def"}},
       {"three breaks become two", {"abc", "", "", "def"}, false, {"abc", "", "def"}},
       {"blank at the start without the switch", {"abc", " def"}, false, {"abc def"}},
