@@ -419,7 +419,9 @@ void JoinBrokenLines(bool breakAtBlank) {
   std::size_t i = 0;
   while (i < n) {
     if (t[i] == '\r' && i + 1 < n && t[i + 1] == '\n') {
-      const std::string_view after1 = Piece(tv, i + 2, 1), after2 = Piece(tv, i + 2, 2),
+      // The next line's first character, whole: a double-byte one is not
+      // taken for its first byte.
+      const std::string_view after1 = Piece(tv, i + 2, platform::SjisCharLen(tv, i + 2)), after2 = Piece(tv, i + 2, 2),
                              after3 = Piece(tv, i + 2, 3), after4 = Piece(tv, i + 2, 4);
       const std::string_view before2 = i >= 2 ? tv.substr(i - 2, 2) : std::string_view("0");
       const bool keep = lineStarts.Contains(after1) || breaks.Contains(after2) || OccursIn(after3, "To:") ||

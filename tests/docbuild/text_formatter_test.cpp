@@ -200,6 +200,12 @@ TEST_F(SeikeiTest, JoinBrokenLines) {
     JoinBrokenLines(c.breakAtBlank);
     EXPECT_EQ(Edit(), c.out) << c.name;
   }
+  // A double-byte paragraph start keeps the break before itself only, not
+  // before every character that shares its first byte (「 and 、 both begin 0x81).
+  ::Run().returnString1 = S("「");
+  SetEdit({"abc", "「def」", "、ghi"});
+  JoinBrokenLines(false);
+  EXPECT_EQ(Edit(), (Lines{"abc", "「def」、ghi"}));
 }
 
 TEST_F(SeikeiTest, EmptyLineSteps) {
