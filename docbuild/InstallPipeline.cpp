@@ -332,7 +332,7 @@ int InstallDocument(int installMode) {
       const platform::StringList lines = EditorHeadLines(static_cast<std::size_t>(run.titleLine));
       if (static_cast<std::size_t>(run.titleLine) <= lines.Count()) {
         const std::string& line = lines[run.titleLine - 1];
-        a.currentTitle = CutShiftJisString(SubStr(line, run.titleColumn, static_cast<int>(line.size())), 100);
+        a.currentTitle = TitleFromColumn(line, run.titleColumn);
       }
     } else if (run.titleByRegex) {
       const std::string& text = EditorText();

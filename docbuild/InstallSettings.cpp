@@ -11,6 +11,7 @@
 #include "docbuild/TextFormatter.h"
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
+#include "platform/Sjis.h"
 
 namespace {
 // The fields of a record; a LF is appended so that a last field without a TAB reads whole.
@@ -172,6 +173,13 @@ void InstallDialogModel::AfterBoxesSet(bool dateBoxTouched) {
   if (dateBoxTouched) ShowDateFormatLabel(s.checked[7]);
 }
 
+std::string TitleFromColumn(const std::string& line, int column) {
+  if (column < 1) return {};
+  std::size_t at = 0;
+  while (at < static_cast<std::size_t>(column - 1) && at < line.size()) at += platform::SjisCharLen(line, at);
+  return CutShiftJisString(SubStr(line, static_cast<int>(at) + 1, static_cast<int>(line.size())), 100);
+}
+
 int InstallDialogModel::PrepareInstallDialog() {
   AppState& a = App();
   Run().formatOnly = 1;
@@ -259,7 +267,7 @@ void InstallDialogModel::LoadTitleIntoRunSettings(int index) {
     const platform::StringList lines = EditorHeadLines(static_cast<std::size_t>(v.titleLine));
     if (static_cast<std::size_t>(v.titleLine) <= lines.Count()) {
       const std::string line = TrimLeadingBlanks(lines[v.titleLine - 1]);
-      a.currentTitle = CutShiftJisString(SubStr(line, v.titleColumn, static_cast<int>(line.size())), 100);
+      a.currentTitle = TitleFromColumn(line, v.titleColumn);
       s.titleText = a.currentTitle;
     }
   }

@@ -16,6 +16,11 @@
 // with the conversion message ("'x' is not a valid integer value").
 int StrToIntChecked(const std::string& text);
 
+// The title a title takes from its text: up to 100 bytes of `line` from
+// byte `column` (counted from 1), in whole characters. A column inside a
+// double-byte character starts after it.
+std::string TitleFromColumn(const std::string& line, int column);
+
 // TAB widths outside this range are brought into it.
 inline constexpr int kMinTabWidth = 1, kMaxTabWidth = 20;
 

@@ -390,6 +390,20 @@ void RemoveLeadingBlanks(bool keepIndent) {
   });
 }
 
+namespace {
+
+// Whether byte `at` of a CR LF text begins a character: the second byte of
+// a double-byte character is not read as a single-byte one. The line holding
+// it is walked from its start (CR and LF are never part of a character).
+bool StartsCharacter(std::string_view text, std::size_t at) {
+  const std::size_t lf = text.rfind('\n', at);
+  std::size_t i = lf == std::string_view::npos ? 0 : lf + 1;
+  while (i < at) i += platform::SjisCharLen(text, i);
+  return i == at;
+}
+
+}  // namespace
+
 void JoinBrokenLines(bool breakAtBlank) {
   const RunSettings& rs = Run();
   const PieceSet lineStarts(breakAtBlank ? " \t" + rs.returnString1 : rs.returnString1);
@@ -405,11 +419,14 @@ void JoinBrokenLines(bool breakAtBlank) {
   std::size_t i = 0;
   while (i < n) {
     if (t[i] == '\r' && i + 1 < n && t[i + 1] == '\n') {
-      const std::string_view after1 = Piece(tv, i + 2, 1), after2 = Piece(tv, i + 2, 2),
+      // The next line's first character, whole: a double-byte one is not
+      // taken for its first byte.
+      const std::string_view after1 = Piece(tv, i + 2, platform::SjisCharLen(tv, i + 2)), after2 = Piece(tv, i + 2, 2),
                              after3 = Piece(tv, i + 2, 3), after4 = Piece(tv, i + 2, 4);
       const std::string_view before2 = i >= 2 ? tv.substr(i - 2, 2) : std::string_view("0");
       const bool keep = lineStarts.Contains(after1) || breaks.Contains(after2) || OccursIn(after3, "To:") ||
-                        OccursIn(after4, "httpmailDateFromSubj") || marks.Contains(before2);
+                        OccursIn(after4, "httpmailDateFromSubj") ||
+                        (marks.Contains(before2) && StartsCharacter(tv, i - 2));
       if (!keep || after4 == "\r\n\r\n") {
         i += 2;  // the lines are joined (of three breaks in a row the first goes)
       } else if (after2 == "\r\n") {

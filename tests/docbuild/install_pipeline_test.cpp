@@ -273,6 +273,24 @@ TEST(InstallDocument, ATitleWithALineEndStaysOneHeaderLine) {
   }
 }
 
+// A title taken from a byte column of a line: a column that falls on the
+// second byte of a double-byte character names the document from the next
+// character, never from half of one (件名 is 0x8C 0x8F 0x96 0xBC).
+TEST(InstallDocument, ATitleColumnInsideACharacterStartsAfterIt) {
+  const struct {
+    const char* column;
+    std::string title;
+  } cases[] = {{"3", J("名：本日")}, {"4", J("：本日")}, {"2", J("名：本日")}, {"11", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    InstallFixture fx;
+    App().SeikeiList[0] = MakeTitle("Memo", {{8, "0"}, {26, "2"}, {47, "1"}, {48, "2"}, {49, c.column}});
+    SetEditorText("intro\r\n" + J("件名：本日") + "\r\nbody\r\n");
+    InstallDocument(0);
+    EXPECT_EQ(App().currentTitle, c.title);
+  }
+}
+
 TEST(InstallDocument, EmptyCombinedMailChangesNothing) {
   InstallFixture fx;
   SetEditorText("keep\r\n");

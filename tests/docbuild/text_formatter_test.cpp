@@ -186,6 +186,10 @@ TEST_F(SeikeiTest, JoinBrokenLines) {
       {"paragraph start character", {"abc", "[x]", "1. y"}, false, {"abc", "[x]", "1. y"}},
       {"rule at the next line start", {"abc", "━━"}, false, {"abc", "━━"}},
       {"rule at the line end", {"abc━", "def"}, false, {"abc━", "def"}},
+      {"mark pair at the line end", {"abc~*", "def"}, false, {"abc~*", "def"}},
+      // The last byte of ミ and ダ with the '*' or '/' after it look like the
+      // pairs "~*" and "_/", but the line ends in one '*' or '/'.
+      {"mark pair across a character", {"ゴミ*", "def", "カレンダ/", "ghi"}, false, {"ゴミ*defカレンダ/ghi"}},
       {"empty line kept", {"abc", "", "def"}, false, {"abc", "", "def"}},
       {"three breaks become two", {"abc", "", "", "def"}, false, {"abc", "", "def"}},
       {"blank at the start without the switch", {"abc", " def"}, false, {"abc def"}},
@@ -196,6 +200,12 @@ TEST_F(SeikeiTest, JoinBrokenLines) {
     JoinBrokenLines(c.breakAtBlank);
     EXPECT_EQ(Edit(), c.out) << c.name;
   }
+  // A double-byte paragraph start keeps the break before itself only, not
+  // before every character that shares its first byte (「 and 、 both begin 0x81).
+  ::Run().returnString1 = S("「");
+  SetEdit({"abc", "「def」", "、ghi"});
+  JoinBrokenLines(false);
+  EXPECT_EQ(Edit(), (Lines{"abc", "「def」、ghi"}));
 }
 
 TEST_F(SeikeiTest, EmptyLineSteps) {
