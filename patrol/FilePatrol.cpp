@@ -4,8 +4,6 @@
 
 #include <charconv>
 #include <optional>
-#include <set>
-#include <utility>
 
 #include "core/AppState.h"
 #include "core/Helpers.h"
@@ -87,7 +85,7 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
     walked = true;
     // Files recorded as changed by an earlier row of this walk (path as
     // stored, time): another title on the same file takes the change too.
-    std::set<std::pair<std::string, std::string>> takenInRun;
+    UpdatesInRun takenInRun;
     int n = 0;  // files reached that exist
     for (std::size_t i = 0; i < rows; ++i) {
       if (patrolCancelled) break;
@@ -107,9 +105,7 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
           TestLogStr("fName", stored);
           struct stat st {};
           if (IsFileToRead(platform::SjisToUtf8(stored), &st)) {
-            judgement = JudgeUpdated(stored, FormatLastModified(st.st_mtime));
-            if (!judgement->updated && takenInRun.count({judgement->key, judgement->date}))
-              judgement->updated = true;
+            judgement = takenInRun.Judge(stored, FormatLastModified(st.st_mtime));
             if (!judgement->updated) return;
             TestLogStr(kTrace, "2");
           }
@@ -141,10 +137,7 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
 
         const bool made = ImportByKind(*idx, rec, path);
         ClearStatus(state);
-        if (made && judgement) {
-          ConfirmUpdated(*judgement);
-          if (!judgement->date.empty()) takenInRun.insert({judgement->key, judgement->date});
-        }
+        if (made && judgement) takenInRun.Confirm(*judgement);
       });
     }
   }

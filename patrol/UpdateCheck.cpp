@@ -46,6 +46,17 @@ void ConfirmUpdated(const UpdateJudgement& j) {
     App().lastModifiedList.Add(Entry(j));
 }
 
+UpdateJudgement UpdatesInRun::Judge(std::string_view key, std::string_view date) const {
+  UpdateJudgement j = JudgeUpdated(key, date);
+  if (!j.updated && taken_.count({j.key, j.date})) j.updated = true;
+  return j;
+}
+
+void UpdatesInRun::Confirm(const UpdateJudgement& judgement) {
+  ConfirmUpdated(judgement);
+  if (judgement.updated && !judgement.date.empty()) taken_.insert({judgement.key, judgement.date});
+}
+
 bool CheckUpdated(std::string_view key, std::string_view date) {
   const UpdateJudgement j = JudgeUpdated(key, date);
   ConfirmUpdated(j);

@@ -5,8 +5,10 @@
 #pragma once
 #include <ctime>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // One check of a key against its entry. A date not newer than the stored one
 // rewrites the entry at once (the date just seen and the check time); a newer
@@ -20,6 +22,22 @@ struct UpdateJudgement {
 UpdateJudgement JudgeUpdated(std::string_view key, std::string_view date);
 // Writes a pending newer date: in place of the key's first entry, or appended.
 void ConfirmUpdated(const UpdateJudgement& judgement);
+
+// The changes taken in one run: a page or file found updated and confirmed
+// for one title counts as updated again for the other titles (or links) of
+// the run that have it, as long as its date has not moved. Without it the
+// first title's confirmed date would leave every later one "not updated".
+class UpdatesInRun {
+ public:
+  // JudgeUpdated, with a change taken earlier in the run taken again.
+  UpdateJudgement Judge(std::string_view key, std::string_view date) const;
+  // ConfirmUpdated, and the change remembered for the run.
+  void Confirm(const UpdateJudgement& judgement);
+  void Clear() { taken_.clear(); }
+
+ private:
+  std::set<std::pair<std::string, std::string>> taken_;  // key, date
+};
 
 // Judges and writes at once (the file patrol): true when updated.
 bool CheckUpdated(std::string_view key, std::string_view date);

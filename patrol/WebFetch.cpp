@@ -171,15 +171,13 @@ int WebFetcher::FetchByBrowser(const std::string& url, const std::string& return
 }
 
 UpdateJudgement WebFetcher::JudgeInRun(std::string_view key, std::string_view date) {
-  UpdateJudgement j = JudgeUpdated(key, date);
   // Stored earlier in this run for another title: news to this one as well.
-  if (!j.updated && updatedInRun_.count({j.key, j.date})) j.updated = true;
-  return j;
+  return updatesInRun_.Judge(key, date);
 }
 
 void WebFetcher::ConfirmInRun(const UpdateJudgement& judgement) {
-  ConfirmUpdated(judgement);
-  if (inRun_ && judgement.updated && !judgement.date.empty()) updatedInRun_.insert({judgement.key, judgement.date});
+  if (inRun_) updatesInRun_.Confirm(judgement);
+  else ConfirmUpdated(judgement);
 }
 
 std::string WebFetcher::GetLastModified(const std::string& url, platform::HttpResult* response) {

@@ -7,10 +7,8 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "patrol/UpdateCheck.h"
 #include "platform/DateTime.h"
@@ -122,11 +120,11 @@ class WebFetcher {
   // (and links) that fetch it in the same run, as long as its date has not
   // moved. Fetches outside a run remember nothing of each other.
   void BeginUpdateChecks() {
-    updatedInRun_.clear();
+    updatesInRun_.Clear();
     inRun_ = true;
   }
   void EndUpdateChecks() {
-    updatedInRun_.clear();
+    updatesInRun_.Clear();
     inRun_ = false;
   }
 
@@ -151,6 +149,6 @@ class WebFetcher {
   UpdateJudgement JudgeInRun(std::string_view key, std::string_view date);
   void ConfirmInRun(const UpdateJudgement& judgement);
   std::string statusBar1_, statusBar2_;
-  std::set<std::pair<std::string, std::string>> updatedInRun_;  // key, date
+  UpdatesInRun updatesInRun_;
   bool inRun_ = false;
 };
