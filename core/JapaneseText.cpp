@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Helpers.h"
+#include "platform/Codec.h"
 #include "platform/Kana.h"
 #include "platform/Nkf.h"
 #include "platform/SjisBlocks.h"
@@ -112,46 +113,9 @@ bool IsUtf8WithMultibyte(std::string_view t) {
 bool Utf16WithMarkToUtf8(std::string_view t, std::string& out) {
   if (t.size() < 2) return false;
   const auto b0 = static_cast<unsigned char>(t[0]), b1 = static_cast<unsigned char>(t[1]);
-  const bool little = b0 == 0xFF && b1 == 0xFE;
-  if (!little && !(b0 == 0xFE && b1 == 0xFF)) return false;
-  const auto unit = [&](std::size_t i) -> char32_t {
-    const auto lo = static_cast<unsigned char>(t[little ? i : i + 1]);
-    const auto hi = static_cast<unsigned char>(t[little ? i + 1 : i]);
-    return static_cast<char32_t>(hi << 8 | lo);
-  };
-  const auto put = [&out](char32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | c >> 18);
-      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  };
-  out.clear();
-  out.reserve(t.size() + t.size() / 2);
-  std::size_t i = 2;
-  for (; i + 1 < t.size(); i += 2) {
-    const char32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < t.size()) {
-      const char32_t low = unit(i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        put(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-        i += 2;
-        continue;
-      }
-    }
-    put(u >= 0xD800 && u <= 0xDFFF ? U'?' : u);
-  }
-  if (i < t.size()) out += '?';
+  const char* code = b0 == 0xFF && b1 == 0xFE ? "UTF-16LE" : b0 == 0xFE && b1 == 0xFF ? "UTF-16BE" : nullptr;
+  if (!code) return false;
+  out = platform::ConvertEncoding(t.substr(2), code, "UTF-8");
   return true;
 }
 

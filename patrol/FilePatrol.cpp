@@ -35,15 +35,6 @@ std::optional<int> TitleIndex(const std::string& text) {
   return idx;
 }
 
-// A regular file at path, reached through symbolic links as the user's own
-// file may be.
-bool IsFileToRead(const std::string& path, struct stat* out = nullptr) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (out) *out = st;
-  return true;
-}
-
 void ClearStatus(PatrolState& state) {
   state.fetcher.SetStatusBar1("");
   state.fetcher.SetStatusBar2("");
@@ -104,7 +95,7 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
           TestLogStr(kTrace, "1");
           TestLogStr("fName", stored);
           struct stat st {};
-          if (IsFileToRead(platform::SjisToUtf8(stored), &st)) {
+          if (platform::FileExists(platform::SjisToUtf8(stored), &st)) {
             judgement = takenInRun.Judge(stored, FormatLastModified(st.st_mtime));
             if (!judgement->updated) return;
             TestLogStr(kTrace, "2");
@@ -117,7 +108,7 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
         const std::string path = platform::SjisToUtf8(*expanded);
         // Folders, devices, missing files and dangling links are passed
         // over in silence; a link to a file is that file.
-        if (!IsFileToRead(path)) {
+        if (!platform::FileExists(path)) {
           ClearStatus(state);
           return;
         }

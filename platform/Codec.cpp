@@ -108,6 +108,7 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
   const std::string fromName = SjisToUpperAscii(from);
   const bool fromSjis = fromName == "CP932" || fromName == "WINDOWS-31J";
   const bool fromUtf8 = fromName == "UTF-8" || fromName == "UTF8";
+  const bool fromUtf16 = fromName.rfind("UTF-16", 0) == 0;
   char chunk[32768];
   char* src = const_cast<char*>(in.data());
   std::size_t srcLeft = in.size();
@@ -125,6 +126,8 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
     if (fromSjis && srcLeft >= 2 &&
         IsSjisPair(static_cast<unsigned char>(src[0]), static_cast<unsigned char>(src[1])))
       skip = 2;
+    else if (fromUtf16 && srcLeft >= 2)
+      skip = 2;  // a whole unit (a lone surrogate), so the next stays in step
     else if (fromUtf8) {
       unsigned char c = static_cast<unsigned char>(src[0]);
       std::size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;

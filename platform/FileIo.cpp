@@ -257,9 +257,11 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-bool FileExists(const std::string& path) {
+bool FileExists(const std::string& path, struct stat* out) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (out) *out = st;
+  return true;
 }
 
 bool DirectoryExists(const std::string& path) {

@@ -69,7 +69,8 @@ bool AppendToFile(const std::string& path, std::string_view data);
 // Joins a folder and a name with "/" (an empty folder gives the name).
 std::string JoinPath(const std::string& folder, const std::string& name);
 
-bool FileExists(const std::string& path);
+// A plain file at path, reached through symbolic links; its status in out.
+bool FileExists(const std::string& path, struct stat* out = nullptr);
 bool DirectoryExists(const std::string& path);
 
 // The same tests without following a symbolic link: a link is neither.
