@@ -1,7 +1,5 @@
 #include "patrol/BoardRoutes.h"
 
-#include <map>
-
 #include "boards/FolomyPage.h"
 #include "boards/InstallDateRun.h"
 #include "boards/MessageLog.h"
@@ -100,11 +98,10 @@ BoardRouteOutcome RunCommunityRoute(BoardRoute route, PatrolState& state, const 
 
   a.editStrList.Clear();
   bool anyMessages = false;
-  // Per topic: the text of each document made so far in this run, by its file
-  // name. Topics of one name, in this community or another, share a document
-  // which holds the threads of all of them; made one by one, the later would
-  // replace the earlier.
-  std::map<std::string, std::string>& topicTexts = state.topicDocuments;
+  // Per topic, state.topicDocuments holds the text of each document made so
+  // far in this run, by its file name. Topics of one name, in this community
+  // or another, share a document which holds the threads of all of them;
+  // made one by one, the later would replace the earlier.
   for (std::size_t k = 0; k < urls.Count(); ++k) {
     if (route != BoardRoute::BusinessSpace) a.bbsLogTextList.Clear();
     const std::string path = state.LinkPageFile(urls[k]);
@@ -121,12 +118,16 @@ BoardRouteOutcome RunCommunityRoute(BoardRoute route, PatrolState& state, const 
       // wait beside it.
       platform::StringList titleLines = std::move(a.editStrList);
       std::string text = got == Yield::Messages ? a.bbsLogTextList.Text() : NoMessageText();
-      const auto [made, first] = topicTexts.try_emplace(platform::DiskFileName(DocumentFileName(topic), ".txt"));
-      const bool install = first || got == Yield::Messages;
-      if (!first && got == Yield::Messages && made->second != NoMessageText()) text = made->second + text;
-      // A topic's document not made: the next run offers its messages again.
-      if (install && !InstallWebPage(text, topic)) KeepInstallDateForRetry(*source.installDate, dateBefore);
-      if (install) made->second = std::move(text);
+      const auto [shared, first] =
+          state.topicDocuments.try_emplace(platform::DiskFileName(DocumentFileName(topic), ".txt"));
+      // A later topic of the name adds its messages to the document; one with
+      // nothing new leaves it as it is.
+      if (first || got == Yield::Messages) {
+        if (!first && shared->second != NoMessageText()) text = shared->second + text;
+        // A topic's document not made: the next run offers its messages again.
+        if (!InstallWebPage(text, topic)) KeepInstallDateForRetry(*source.installDate, dateBefore);
+        shared->second = std::move(text);
+      }
       a.editStrList = std::move(titleLines);
     }
   }
