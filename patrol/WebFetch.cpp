@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "boards/BoardKinds.h"
+#include "boards/Messages.h"
 #include "core/Helpers.h"
 #include "core/SiteHosts.h"
 #include "core/Status.h"
@@ -184,12 +185,10 @@ std::string WebFetcher::GetLastModified(const std::string& url, platform::HttpRe
   platform::HttpResult r = HTTP2.Head(url);
   std::string date;
   if (r.ok && r.hasLastModified) date = FormatLastModified(static_cast<std::time_t>(r.lastModified));
-  // A date more than two days ahead of the clock (a server's clock far off) is
-  // none: stored, it would make the page's later true dates look older and
-  // pass its next change over. The texts compare as times while the year has
-  // four digits.
-  if (date.size() != 19 || date > platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", platform::Now() + 2.0))
-    date.clear();
+  // A date ahead of the clock by more than boards and feeds allow (a server's
+  // clock far off) is none: stored, it would make the page's later true dates
+  // look older and pass its next change over.
+  if (date.size() != 19 || !MayRaiseInstallDate(ParseDateText(date), platform::Now())) date.clear();
   if (response) *response = std::move(r);
   return date;
 }
