@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 #include <map>
-#include <set>
 
 #include "boards/Messages.h"
 #include "core/AppState.h"
@@ -14,8 +13,7 @@ namespace {
 struct RunState {
   int depth = 0;
   std::map<const std::string*, std::string> snapshots;
-  std::set<const std::string*> held;  // keys a source of the run made no document for
-  std::map<const std::string*, TDateTime> caps;
+  std::map<const std::string*, TDateTime> caps;  // see CapInstallDate
 };
 
 RunState& Run() {
@@ -30,7 +28,6 @@ InstallDateRun::InstallDateRun() { ++Run().depth; }
 InstallDateRun::~InstallDateRun() {
   if (--Run().depth == 0) {
     Run().snapshots.clear();
-    Run().held.clear();
     Run().caps.clear();
   }
 }
@@ -50,7 +47,7 @@ std::string BeginBoardSource(const std::string& installDateKey) {
 }
 
 void StoreInstallDate(std::string& installDateKey, TDateTime newest) {
-  if (Run().held.contains(&installDateKey)) return;
+  newest = std::min(newest, InstallDateCap(installDateKey));
   if (WholeSeconds(newest) > WholeSeconds(ParseDateText(installDateKey)))
     installDateKey = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", newest);
 }
@@ -66,7 +63,7 @@ void KeepInstallDateForRetry(std::string& installDateKey, const std::string& dat
     return;
   }
   installDateKey = run.snapshots.try_emplace(&installDateKey, dateBefore).first->second;
-  run.held.insert(&installDateKey);
+  CapInstallDate(installDateKey, ParseDateText(installDateKey));
 }
 
 void CapInstallDate(const std::string& installDateKey, TDateTime at) {

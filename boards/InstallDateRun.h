@@ -29,12 +29,14 @@ std::string RunInstallDate(const std::string& installDateKey);
 // App().tNewestForumDateTime to that date.
 std::string BeginBoardSource(const std::string& installDateKey);
 // After a source's document text is built: the key becomes the later of its
-// value and newest, written "yyyy/mm/dd hh:nn:ss"; a later key stays as it is.
+// value and newest (no later than InstallDateCap), written
+// "yyyy/mm/dd hh:nn:ss"; a later key stays as it is.
 void StoreInstallDate(std::string& installDateKey, TDateTime newest);
 // StoreInstallDate with App().tNewestForumDateTime.
 void StoreBoardInstallDate(std::string& installDateKey);
 // A source of this key made no document. Within a run the key goes back to
-// the date the run filters against and no later source of the run raises it:
+// the date the run filters against and is capped there (CapInstallDate), so
+// no later source of the run raises it:
 // a date raised by another source would pass over this one's messages at the
 // next run. Outside a run it goes back to dateBefore, its value before the
 // source.
