@@ -387,6 +387,11 @@ std::string DecodeQuotedPrintable(std::string_view text) {
   return out;
 }
 
+bool DecodesTransferEncoding(std::string_view encoding) {
+  const std::string lower = platform::SjisToLowerAscii(encoding);
+  return lower.find("base64") != std::string::npos || lower.find("quoted-printable") != std::string::npos;
+}
+
 std::string DecodeTransferEncoding(std::string_view body, std::string_view encoding) {
   const std::string lower = platform::SjisToLowerAscii(encoding);
   if (lower.find("base64") != std::string::npos) return DecodeBase64(body);

@@ -47,6 +47,8 @@ std::string MultipartBoundary(const std::vector<std::string>& headerLines);
 // its value): base64 and quoted-printable are decoded, anything else comes
 // back as it is. Never fails; broken input is decoded as far as it goes.
 std::string DecodeTransferEncoding(std::string_view body, std::string_view encoding);
+// Whether DecodeTransferEncoding changes a body of this encoding at all.
+bool DecodesTransferEncoding(std::string_view encoding);
 std::string DecodeBase64(std::string_view text);
 std::string DecodeQuotedPrintable(std::string_view text);
 

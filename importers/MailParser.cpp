@@ -151,6 +151,8 @@ MailText MakeMailText(const MailLineViews& src, std::size_t begin, std::size_t e
       edit = platform::StringList(std::vector<std::string>(mail.lines.begin(), mail.lines.end()));
     }
   }
+  // Where the text begins: the bytes before it are the converted header block.
+  std::size_t textBegin = 0;
   if (!rebuilt) {
     std::string head, buffer;
     for (const std::string& l : header) head.append(l).append("\r\n");
@@ -158,29 +160,43 @@ MailText MakeMailText(const MailLineViews& src, std::size_t begin, std::size_t e
     const std::string_view body = src.Joined(h + 1, end, buffer);
     // A single-part body is decoded from its transfer encoding before it is
     // converted; a charset that iconv reads is applied to the body alone.
-    const std::string decoded = DecodeTransferEncoding(body, encoding);
-    text = CrLfLines(bodyCharset.iconvName.empty() ? bodyCharset.Convert(head + decoded)
-                                                   : head + bodyCharset.Convert(decoded));
+    // A body without a transfer encoding goes to the converter uncopied.
+    const bool encoded = !encoding.empty() && DecodesTransferEncoding(encoding);
+    std::string decoded = encoded ? DecodeTransferEncoding(body, encoding) : std::string();
+    const std::string_view content = encoded ? std::string_view(decoded) : body;
+    if (bodyCharset.iconvName.empty()) {
+      head.reserve(head.size() + content.size());
+      head.append(content);
+      std::string().swap(decoded);
+      text = CrLfLines(bodyCharset.Convert(head));
+    } else {
+      text = CrLfLines(head.append(bodyCharset.Convert(content)));
+    }
     // The header block goes; the empty line that ended it stays first.
     const std::size_t cut = text.compare(0, 2, "\r\n") == 0 ? 0 : text.find("\r\n\r\n");
     if (cut == std::string::npos) text.clear();
-    else if (cut > 0) text.erase(0, cut + 2);
+    else textBegin = cut == 0 ? 0 : cut + 2;
   }
-  if (HasHtmlTag(text)) text = CrLfLines(HtmlToPlainText(text, 2, lineStrLength, charset));
+  if (HasHtmlTag(std::string_view(text).substr(textBegin))) {
+    text = CrLfLines(HtmlToPlainText(text.substr(textBegin), 2, lineStrLength, charset));
+    textBegin = 0;
+  }
   std::string top;
   if (Item(mailOption, 1) == "1") top.append(m.date).append("\r\n");
   if (Item(mailOption, 2) == "1") top.append(m.from).append("\r\n");
   if (Item(mailOption, 3) == "1") top.append(m.subject).append("\r\n");
+  const std::string_view body = std::string_view(text).substr(textBegin);
   if (top.empty()) {
+    text.erase(0, textBegin);
     m.text = std::move(text);
   } else {
     // The header lines stand apart from the text by an empty line, as in a
     // single-part plain mail (where it stays from the header block): the
     // parts of a multipart mail and a page turned into text begin without
     // it, and joining broken lines would glue their first line onto the subject.
-    if (!text.empty() && text.compare(0, 2, "\r\n") != 0) top += "\r\n";
-    top.reserve(top.size() + text.size());
-    m.text = std::move(top.append(text));
+    if (!body.empty() && body.compare(0, 2, "\r\n") != 0) top += "\r\n";
+    top.reserve(top.size() + body.size());
+    m.text = std::move(top.append(body));
   }
   return m;
 }
@@ -240,6 +256,9 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
   MailLineViews views;
   if (const std::string* held = input.HeldText()) {
     views.text = *held;
+    // Room for lines of sixteen bytes and more: a large list is mapped memory,
+    // of which only the part the lines fill is ever touched.
+    views.lines.reserve(held->size() / 16 + 16);
     platform::ForEachCrLfLine(*held, [&views](std::string_view line) { views.lines.push_back(line); });
   } else {
     const std::vector<std::string>& list = input.Lines();
