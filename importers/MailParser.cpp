@@ -132,6 +132,8 @@ MailText MakeMailText(const MailLineViews& src, std::size_t begin, std::size_t e
   std::string charset = bodyCharset.name;
   bool rebuilt = false;
   std::string text;
+  // The rebuilt text of a multipart mail stays where the edit list holds it.
+  const std::string* held = nullptr;
   if (!MultipartBoundary(header).empty()) {
     // The mail as the edit list holds it while its parts are read, and after.
     MailLineViews mail;
@@ -144,8 +146,9 @@ MailText MakeMailText(const MailLineViews& src, std::size_t begin, std::size_t e
     platform::StringList& edit = App().editStrList;
     rebuilt = parts.has_value();
     if (rebuilt) {
-      edit.SetText(*parts);
-      text = std::move(*parts);
+      // The parts come as CR LF lines, as the list holds its text.
+      edit.AdoptCrLfText(std::move(*parts));
+      held = edit.HeldText();
       charset.clear();
     } else {
       edit = platform::StringList(std::vector<std::string>(mail.lines.begin(), mail.lines.end()));
@@ -177,18 +180,24 @@ MailText MakeMailText(const MailLineViews& src, std::size_t begin, std::size_t e
     if (cut == std::string::npos) text.clear();
     else textBegin = cut == 0 ? 0 : cut + 2;
   }
-  if (HasHtmlTag(std::string_view(text).substr(textBegin))) {
-    text = CrLfLines(HtmlToPlainText(text.substr(textBegin), 2, lineStrLength, charset));
+  const auto current = [&] { return held ? std::string_view(*held) : std::string_view(text).substr(textBegin); };
+  if (HasHtmlTag(current())) {
+    text = CrLfLines(HtmlToPlainText(std::string(current()), 2, lineStrLength, charset));
     textBegin = 0;
+    held = nullptr;
   }
   std::string top;
   if (Item(mailOption, 1) == "1") top.append(m.date).append("\r\n");
   if (Item(mailOption, 2) == "1") top.append(m.from).append("\r\n");
   if (Item(mailOption, 3) == "1") top.append(m.subject).append("\r\n");
-  const std::string_view body = std::string_view(text).substr(textBegin);
+  const std::string_view body = current();
   if (top.empty()) {
-    text.erase(0, textBegin);
-    m.text = std::move(text);
+    if (held) {
+      m.text = *held;
+    } else {
+      text.erase(0, textBegin);
+      m.text = std::move(text);
+    }
   } else {
     // The header lines stand apart from the text by an empty line, as in a
     // single-part plain mail (where it stays from the header block): the
