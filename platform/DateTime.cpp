@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/Sjis.h"
+
 namespace platform {
 
 namespace {
@@ -103,7 +105,9 @@ std::string FormatDateTime(const std::string& layout, TDateTime t) {
   std::string out;
   for (std::size_t i = 0; i < layout.size();) {
     auto at = [&](const char* tok) { return layout.compare(i, std::strlen(tok), tok) == 0; };
-    if (at("yyyy")) { char b[8]; std::snprintf(b, sizeof b, "%04d", p.year); out += b; i += 4; }
+    // A double-byte character is text, whatever its second byte is.
+    if (SjisCharLen(layout, i) == 2) { out.append(layout, i, 2); i += 2; }
+    else if (at("yyyy")) { char b[8]; std::snprintf(b, sizeof b, "%04d", p.year); out += b; i += 4; }
     else if (at("yy")) { out += two(p.year % 100); i += 2; }
     else if (at("mm")) {
       // "mm" right after an hour field means minutes.
