@@ -339,10 +339,10 @@ TEST(InstallDocument, TitleLineAndDateStamp) {
   EXPECT_FALSE(fs::exists(fx.Path("02F/0203_040506Patrol.txt")));
 }
 
-// A date stamp format with Japanese characters in it: a character whose
-// second byte is a letter of the format ('y' in 【, 'h' in ド, 'n' in ハ)
-// stays whole, and the letters after it are read as the format's.
-TEST(InstallDocument, JapaneseInTheDateStampFormatStaysWhole) {
+// A date stamp format typed by the user. A Japanese character whose second
+// byte is a letter of the format ('y' in 【, 'h' in ド, 'n' in ハ) stays
+// whole, and the letters after it are read as the format's.
+TEST(InstallDocument, DateStampFormatsAsTyped) {
   struct Case {
     const char* format;
     const char* stamp;
@@ -350,6 +350,10 @@ TEST(InstallDocument, JapaneseInTheDateStampFormatStaysWhole) {
       {"【yyyymmdd】", "【20110203】"},
       {"ドhhハnn", "ド04ハ05"},
       {"yyyy年mm月dd日", "2011年02月03日"},
+      // "mm" right after the hour is the minute, with or without a mark between.
+      {"mmddhhmm", "02030405"},
+      {"hh-mm", "04-05"},
+      {"hh時mm分", "04時05分"},
   };
   for (const Case& c : cases) {
     InstallFixture fx;
