@@ -16,6 +16,10 @@ std::string TagRuleFilePath(const std::string& titleName) {
 
 std::vector<TagRule> ReadTagRuleFile(const std::string& titleName) {
   std::vector<TagRule> rows = ReadTagRuleFileAt(TagRuleFilePath(titleName));
+  // Blank lines (in a file kept by hand) hold no rule: they take no row, or
+  // they would push the rules after them out of the grid, and a registration
+  // would drop those.
+  std::erase_if(rows, [](const TagRule& row) { return row.from.empty() && row.to.empty(); });
   if (rows.size() > static_cast<std::size_t>(kFileTagRules)) rows.resize(kFileTagRules);
   return rows;
 }
