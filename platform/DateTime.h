@@ -23,7 +23,8 @@ DateParts DecodeDateTime(TDateTime t);
 int DayOfWeek(TDateTime t);
 
 // Formats with the fixed layout letters yyyy, yy, mm, dd, hh, nn, ss, zzz
-// (mm after hh means minutes as well); every other character is copied.
+// (mm after hh, with or without text between, means minutes as well); every
+// other character is copied, a Shift_JIS double-byte one whole.
 std::string FormatDateTime(const std::string& layout, TDateTime t);
 
 // The clock. Now() is the local time; tests replace it with SetClock.

@@ -2,7 +2,8 @@
 // encoding and Ruby syntax, the stand-in for the original's AWK-style
 // expression component. A match anywhere in the text counts; positions count
 // bytes from 1. A pattern that does not compile, and a search that hits the
-// backtracking limit, match nothing. Never throws.
+// backtracking limit, match nothing; a compiled pattern whose searches have
+// hit that limit ten times is held to a small limit after. Never throws.
 #pragma once
 #include <string_view>
 
@@ -33,6 +34,7 @@ class Regex {
  private:
   OnigRegexType* re_ = nullptr;
   re_registers* region_ = nullptr;
+  mutable int runaways_ = 0;  // searches that hit the backtracking limit
 };
 
 // One pattern, one text: compiles, finds the first match, frees.

@@ -15,17 +15,21 @@ std::string TagRuleFilePath(const std::string& titleName) {
 }
 
 std::vector<TagRule> ReadTagRuleFile(const std::string& titleName) {
-  return ReadTagRuleFileAt(TagRuleFilePath(titleName));
+  std::vector<TagRule> rows = ReadTagRuleFileAt(TagRuleFilePath(titleName));
+  // Blank lines (in a file kept by hand) hold no rule: they take no row, or
+  // they would push the rules after them out of the grid, and a registration
+  // would drop those.
+  std::erase_if(rows, [](const TagRule& row) { return row.from.empty() && row.to.empty(); });
+  if (rows.size() > static_cast<std::size_t>(kFileTagRules)) rows.resize(kFileTagRules);
+  return rows;
 }
 
 std::vector<TagRule> ReadTagRuleFileAt(const std::string& path) {
   std::vector<TagRule> rows;
   platform::StringList lines;
   if (!lines.LoadFromFile(path)) return rows;
-  for (const std::string& line : lines) {
-    if (static_cast<int>(rows.size()) >= kFileTagRules) break;
+  for (const std::string& line : lines)
     rows.push_back(TagRule{FindAnsiStrItem(line, '\t', 1), FindAnsiStrItem(line, '\t', 2)});
-  }
   return rows;
 }
 

@@ -165,10 +165,12 @@ void SetRecordTagRules(TitleRecord& record, const std::array<TagRule, kRecordTag
 // workDir + "/" + on-disk name of deleteFileNameString(titleName) + "HTML2TXT.txt".
 std::string TagRuleFilePath(const std::string& titleName);
 
-// Rows 11 on from the title's tag-rule file: item 1 and item 2 of each line,
-// at most 40 rows; empty when the file is missing.
+// Rows 11 on from the title's tag-rule file: item 1 and item 2 of each line
+// that is not blank, at most 40 rows (the grid's); empty when the file is
+// missing.
 std::vector<TagRule> ReadTagRuleFile(const std::string& titleName);
-// The same from the file at path (on disk).
+// Every line of the rules file at path (on disk) as a rule, as the patrol
+// applies them: a file kept by hand may hold more than the grid's rows.
 std::vector<TagRule> ReadTagRuleFileAt(const std::string& path);
 
 // Writes grid rows 11 to 50 (rows beyond 40 are ignored): one line per row

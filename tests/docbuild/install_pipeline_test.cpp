@@ -339,6 +339,31 @@ TEST(InstallDocument, TitleLineAndDateStamp) {
   EXPECT_FALSE(fs::exists(fx.Path("02F/0203_040506Patrol.txt")));
 }
 
+// A date stamp format typed by the user. A Japanese character whose second
+// byte is a letter of the format ('y' in 【, 'h' in ド, 'n' in ハ) stays
+// whole, and the letters after it are read as the format's.
+TEST(InstallDocument, DateStampFormatsAsTyped) {
+  struct Case {
+    const char* format;
+    const char* stamp;
+  } cases[] = {
+      {"【yyyymmdd】", "【20110203】"},
+      {"ドhhハnn", "ド04ハ05"},
+      {"yyyy年mm月dd日", "2011年02月03日"},
+      // "mm" right after the hour is the minute, with or without a mark between.
+      {"mmddhhmm", "02030405"},
+      {"hh-mm", "04-05"},
+      {"hh時mm分", "04時05分"},
+  };
+  for (const Case& c : cases) {
+    InstallFixture fx;
+    App().SeikeiList[0] = MakeTitle("Memo", {{8, "1"}, {58, J(c.format)}});
+    SetEditorText("Body\r\n");
+    EXPECT_EQ(InstallDocument(0), 1) << c.format;
+    EXPECT_TRUE(fs::exists(fx.PdbPath("Memo" + J(c.stamp)))) << c.format;
+  }
+}
+
 TEST(InstallDocument, OutputWritersAreCalledForTheirOptions) {
   InstallFixture fx;
   testing_support::TempDir html;

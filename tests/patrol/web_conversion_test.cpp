@@ -1,6 +1,8 @@
 // Web page conversion: charset, replacement rules, link mode, the "02" copy.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/ViewHooks.h"
 #include "patrol/WebConversion.h"
 #include "platform/Codec.h"
@@ -33,6 +35,23 @@ TEST(WebConversion, RulesApplyInOrderOnTheSource) {
   EXPECT_EQ(Convert(f, page, 2), "a[L]b\r\nc\r\n");
   EXPECT_EQ(ReadFile(PreFormatPath("T", 2)), "a[L]b\r\nc\r\n");
   EXPECT_EQ(Convert(f, page, 1), "a[6]b\r\nc\r\n");  // no rules file of its own
+}
+
+// A rules file kept by hand may hold more lines than the title editor's
+// rows: blank lines between rules, and rules beyond the fortieth, under any
+// line ends. The patrol applies every rule in it.
+TEST(WebConversion, EveryLineOfAHandKeptRulesFileApplies) {
+  std::string rules;
+  for (int i = 1; i <= 45; ++i) rules += "<r" + std::to_string(i) + ">\t[" + std::to_string(i) + "]\r\n\r\n";
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    FormatFixture f;
+    f.AddRow("T", "1", "http://h/", {});
+    std::string file = rules;
+    for (std::size_t at = 0; (at = file.find("\r\n", at)) != std::string::npos; at += std::strlen(end))
+      file.replace(at, 2, end);
+    testing_support::WriteFile(TagRulesPath("T"), file);
+    EXPECT_EQ(Convert(f, "<html><body><r1>a<r40>b<r45></body></html>"), "[1]a[40]b[45]\r\n") << (end[1] ? "CRLF" : end);
+  }
 }
 
 // Field 59 chooses the charset the page is converted from and the one handed

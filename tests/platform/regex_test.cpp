@@ -45,6 +45,27 @@ TEST(Regex, BadPatternsAndRunawaySearchesMatchNothing) {
   EXPECT_FALSE(FindRegex("(?:a*)*b\\1?", text));
 }
 
+// Each runaway search costs the whole retry limit: a pattern matched line by
+// line (index headings, link texts) that runs away on line after line held
+// the program for minutes on a long document. After ten such searches the
+// pattern is held to a small limit: a text it matches at once still
+// matches, one that takes many tries no longer does.
+TEST(Regex, APatternThatKeepsRunningAwayIsHeldToASmallLimit) {
+  // (aa|a)+ tries every way of splitting the run of a's before ^a+b is tried.
+  const char* pattern = "^(?:aa|a)+c|^a+b";
+  const std::string runaway = std::string(40, 'a') + "b", slow = std::string(20, 'a') + "b";
+  Regex re(pattern);
+  EXPECT_TRUE(re.Matches(slow));
+  for (int i = 0; i < 9; ++i) EXPECT_FALSE(re.Matches(runaway));
+  EXPECT_TRUE(re.Matches(slow));  // nine runaways, still at the full limit
+  EXPECT_FALSE(re.Matches(runaway));
+  EXPECT_FALSE(re.Matches(slow));
+  EXPECT_EQ(re.Find("xaab").start, 0);
+  EXPECT_EQ(re.Find("aab").length, 3);
+  // Another compiled copy starts afresh.
+  EXPECT_TRUE(Regex(pattern).Matches(slow));
+}
+
 TEST(Regex, OneCompiledPatternMatchesManyTexts) {
   Regex re("[0-9]+");
   EXPECT_EQ(re.Find("ab12").start, 3);

@@ -196,6 +196,29 @@ TEST_F(TitleDialogTest, ANameOfAnotherTitleLeavesThatTitlesRuleFile) {
   EXPECT_FALSE(platform::FileExists(TagRuleFilePath("News")));
 }
 
+// A rules file kept by hand with a blank line after each rule: the blank
+// lines take no grid rows, so a registration of the title (here with nothing
+// changed) writes every rule back instead of the first twenty.
+TEST_F(TitleDialogTest, BlankLinesOfAHandKeptRuleFileTakeNoRows) {
+  App().SeikeiList.Clear();
+  App().SeikeiList.Add(Record("News", "1"));
+  std::string kept, written;
+  for (int i = 1; i <= 30; ++i) {
+    const std::string rule = "<t" + std::to_string(i) + ">\tx" + std::to_string(i);
+    kept += rule + "\n\n";
+    written += rule + "\r\n";
+  }
+  testing_support::WriteFile(TagRuleFilePath("News"), kept);
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    EXPECT_EQ(TForm2::Cell(W<QTableWidget>(f, "StringGrid1"), 12, 0), "<t2>");
+    Btn(f, "Button1")->click();
+    Btn(f, "Button2")->click();
+  });
+  OpenEditTitleDialog();
+  EXPECT_EQ(testing_support::ReadFile(TagRuleFilePath("News")), written);
+}
+
 TEST_F(TitleDialogTest, UnchangedTitleKeepsItsDateAndAChangeStoresANewOne) {
   // A custom date format that is no item of the box counts as unchanged too.
   App().SeikeiList.Add(Record("Daily", "1", [](TitleRecord& r) { r.dateStampFormat = "yyyy-mm"; }));
