@@ -156,6 +156,19 @@ std::size_t RowPageBytes(PatrolState& state, const std::string& title) {
   return bytes;
 }
 
+// The update checks stored in this run for the row's page and its chosen
+// link pages go back to what they were.
+void WithdrawPageUpdates(PatrolState& state, std::size_t row) {
+  const auto withdraw = [&state](const std::string& path) {
+    if (const auto keys = state.pageUpdateKeys.find(path); keys != state.pageUpdateKeys.end())
+      state.fetcher.WithdrawUpdates(keys->second);
+  };
+  withdraw(TitlePagePath(state.webTitleList[row]));
+  const platform::StringList& urls = state.links.subURLList();
+  for (std::size_t k = 0; k < urls.Count(); ++k)
+    if (At(state.links.subURLList1, k) == "1") withdraw(state.LinkPageFile(urls[k]));
+}
+
 // The install date a board or feed route raises as it builds the text.
 std::string* InstallDateOf(Route route) {
   AppState& a = App();
@@ -245,9 +258,12 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
     AppendLinkSections(state, row, titleIndex, record, n);
 
   // The install takes the document from the view (and editStrList with it).
+  // A document that is not made leaves its pages unseen for the next patrol.
   if (!board.perTopic) {
-    if (!InstallWebPage(state.linkPageTextList.Text(), title) && installDate)
-      KeepInstallDateForRetry(*installDate, dateBefore);
+    if (!InstallWebPage(state.linkPageTextList.Text(), title)) {
+      if (installDate) KeepInstallDateForRetry(*installDate, dateBefore);
+      WithdrawPageUpdates(state, row);
+    }
   } else {
     a.editStrList = state.linkPageTextList;
   }
