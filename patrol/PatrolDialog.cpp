@@ -393,6 +393,18 @@ void TForm4::Button1Click() {
     if (step >= 14) off.insert(off.end(), {ui_->CheckBox7, ui_->Label7, ui_->CheckBox10});
     for (QWidget* w : off) w->setEnabled(false);
   };
+  view.readLaterSwitches = [this] {
+    if (ui_->CheckBox4->isEnabled()) {
+      state.mailReception = ui_->CheckBox4->isChecked();
+      PatrolMailPage().unreadOnly = ui_->CheckBox8->isChecked();
+    }
+    if (ui_->CheckBox7->isEnabled()) {
+      state.filePatrol = ui_->CheckBox7->isChecked();
+      state.fileOnlyUpdated = ui_->CheckBox10->isChecked();
+      state.fileChecked = CheckMarks(ui_->ListView2);
+    }
+    if (ui_->CheckBox1->isEnabled()) state.hangUp = ui_->CheckBox1->isChecked();
+  };
   view.enableWebList = [this] { ui_->ListView1->setEnabled(true); };
   view.hideDialog = [this] { HideForTheInstalls(); };
   view.closeDialog = [this] {

@@ -187,6 +187,41 @@ TEST_F(PatrolDialogTest, FileListCommandsWaitWhileARunHoldsTheLists) {
   EXPECT_EQ(a.CheckedFile, "1\tF1");
 }
 
+TEST_F(PatrolDialogTest, SwitchesOfStagesNotBegunTakeEffectWhenChangedDuringARun) {
+  // The switches of the mail and file stages stay live while the web stage
+  // waits on the network: the later stages follow what they show then.
+  AppState& a = App();
+  a.CheckedWeb = "1\tA";
+  a.CheckedFile = "1\tF1";
+  int receptions = 0;
+  Stages().ReceivePop3Mail = [&](PatrolState&, bool) {
+    ++receptions;
+    return false;
+  };
+  const struct {
+    const char* what;
+    bool mailBefore, mailDuring, fileBefore, fileDuring;
+  } cases[] = {
+      {"both switched off", true, false, true, false},
+      {"both switched on", false, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    receptions = 0;
+    ByHand(PatrolPage::Web, [&](TForm4& f) {
+      f.ui()->CheckBox4->setChecked(c.mailBefore);
+      f.ui()->CheckBox7->setChecked(c.fileBefore);
+      duringRun = [&] {
+        f.ui()->CheckBox4->setChecked(c.mailDuring);
+        f.ui()->CheckBox7->setChecked(c.fileDuring);
+      };
+      f.Button1Click();
+      EXPECT_EQ(f.ui()->StatusBar1->text() == QString::fromUtf8("File巡回終了"), c.fileDuring);
+    });
+    EXPECT_EQ(receptions, c.mailDuring ? 1 : 0);
+  }
+}
+
 TEST_F(PatrolDialogTest, TimedCloseStoresNothing) {
   AppState& a = App();
   a.CheckedWeb = "1\tA";
