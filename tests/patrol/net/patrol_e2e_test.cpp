@@ -250,6 +250,42 @@ TEST(PatrolEndToEnd, OnlyUpdatedPagesComeAgainUntilTheirDocumentIsMade) {
   }
 }
 
+// A page fetched in a run whose file is gone before the format stage (its
+// work folder removed meanwhile) is named in the error log: a link page
+// leaves its section out; a title page makes no document, and the next
+// patrol takes it again under only-updated.
+TEST(PatrolEndToEnd, APageWhoseFileWentAwayIsLoggedAndComesAgain) {
+  PatrolWorld w;
+  w.pages = {{"/p.html", Html("PAGE TEXT" + A("l.html", "L"))}, {"/l.html", Html("LINK TEXT")}};
+  w.lastModified = "Mon, 10 Jan 2011 12:00:00 GMT";
+  w.Register("Page", "1", "/p.html", {{32, "1"}});
+  const std::string linkPage = LinkPagePath(w.Url("/l.html"));
+  for (const std::string& gone : {linkPage, FetchedPageFolder()}) {
+    SCOPED_TRACE(gone);
+    fs::remove(w.fx.Path("USER/Page.txt"));
+    fs::remove(w.fx.Path("ErrLog.txt"));
+    App().lastModifiedList.Clear();
+    Stages().PatrolWeb = [&gone](PatrolState& s, bool offline) {
+      const bool ran = PatrolWeb(s, offline);
+      fs::remove_all(gone);
+      return ran;
+    };
+    w.Fresh();
+    w.OnlyUpdated();
+    w.Patrol();
+    const std::string log = ReadFile(w.fx.Path("ErrLog.txt"));
+    const std::string page = gone == linkPage ? linkPage : TitlePagePath("Page");
+    EXPECT_NE(log.find(platform::Utf8ToSjis(page) + J("を読み込めません。")), std::string::npos) << log;
+    EXPECT_EQ(w.Stored("Page").find("LINK TEXT"), std::string::npos);
+    EXPECT_EQ(w.Stored("Page").find("PAGE TEXT") != std::string::npos, gone == linkPage);
+  }
+  Stages().PatrolWeb = &PatrolWeb;
+  w.Fresh();
+  w.OnlyUpdated();
+  w.Patrol();
+  ExpectInOrder(w.Stored("Page"), {"PAGE TEXT", "LINK TEXT"});
+}
+
 // The same for a title whose second list page failed: its first is not
 // formatted alone, nor passed over at the next patrol.
 TEST(PatrolEndToEnd, OnlyUpdatedListPagesComeAgainAfterALaterOneFailed) {
