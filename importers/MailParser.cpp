@@ -242,8 +242,19 @@ void AppendReceivedMail(platform::StringList& file, platform::StringList message
   file.Add(".");
 }
 
+namespace {
+std::vector<std::size_t>& NotMade() {
+  static std::vector<std::size_t> mails;
+  return mails;
+}
+}  // namespace
+
+const std::vector<std::size_t>& MailsNotMade() { return NotMade(); }
+
 int ParseMailFile(int mailerKind, platform::StringList& input) {
   AppState& a = App();
+  std::vector<std::size_t>& notMade = NotMade();
+  notMade.clear();
   const std::string option = a.MailOption;
   const bool sinceDate = Item(option, 4) == "1";
   const bool lastHours = !sinceDate && Item(option, 5) == "1";
@@ -286,7 +297,8 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
   // The documents of the mails reach the disk together, once they are all made.
   platform::FlushBatch flushTogether;
   const std::string dateKey = mailerKind == kMailNotes ? "PostedDate:" : "Date:";
-  for (std::size_t k = 0; k < mails.size() && handedOver < kMaxMailsPerCall; ++k) {
+  std::size_t k = 0;
+  for (; k < mails.size() && handedOver < kMaxMailsPerCall; ++k) {
     const MailRange& m = mails[k];
     for (std::size_t i = m.begin; i < m.end && !lines[i].empty(); ++i) {
       if (!LineStartsWith(lines[i], dateKey)) continue;
@@ -325,6 +337,7 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     const int failedBefore = FailedInstallCount();
     count += Install(3);
     if (FailedInstallCount() != failedBefore) {
+      notMade.push_back(k);
       since = sinceBefore;
       a.MailInstallDate = dateBefore;
       if (mailDate > 0 && mailDate >= sinceBefore) {
@@ -335,6 +348,7 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     SetBusyCursor(true);
     lastEnd = platform::Now();
   }
+  for (; k < mails.size(); ++k) notMade.push_back(k);
   if (!collected.empty()) platform::WriteFileAtomic(platform::JoinPath(workDir, "FindUrl.txt"), collected);
   return count;
 }

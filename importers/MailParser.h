@@ -6,6 +6,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/StringList.h"
 
@@ -41,6 +42,11 @@ MailParserCalls& MailParserHooks();
 // mails installed or queued (0 for kind 30). At most 2000 mails are handed
 // over per call; MailInstallDate is raised to the newest date taken.
 int ParseMailFile(int mailerKind, platform::StringList& lines);
+// The mails (numbered from 0 in the order of the lines) of the last
+// ParseMailFile whose document was not made: their build failed, or they
+// came after the bound of the call. Mails the date switches leave out are
+// not among them.
+const std::vector<std::size_t>& MailsNotMade();
 
 // True when line starts with text (letters keep their case; an empty text
 // never matches).

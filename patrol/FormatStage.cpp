@@ -78,6 +78,19 @@ bool LoadFetchedPage(const PatrolState& state, const std::string& path) {
   return !App().editStrList.Empty();
 }
 
+// A page recorded as fetched in this run whose file has gone (its folder was
+// removed meanwhile): the status line and the error log say so, and its
+// update checks go back, so that the next patrol takes it again. True when so.
+bool PageWentAway(PatrolState& state, const std::string& title, const std::string& path) {
+  if (state.fetchedPageFiles.IndexOf(path) < 0 || platform::FileExists(path)) return false;
+  const std::string text = platform::Utf8ToSjis(path) + J("を読み込めません。");
+  ShowStatus(text);
+  WriteErrLog(title, text, platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", platform::Now()));
+  if (const auto keys = state.pageUpdateKeys.find(path); keys != state.pageUpdateKeys.end())
+    state.fetcher.WithdrawUpdates(keys->second);
+  return true;
+}
+
 // Step 7: the title's links and their selection flags.
 void PrepareLinks(PatrolState& state, std::size_t row) {
   LinkLists& links = state.links;
@@ -123,7 +136,10 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
     if (At(state.links.subURLList1, k) != "1") continue;
     const int checked = state.countCheckedWeb();
     ShowStatus(Progress(n, checked, title, "  ﾘﾝｸ先を整形中(", k, count));
-    if (!LoadFetchedPage(state, state.LinkPageFile(urls[k]))) continue;
+    if (!LoadFetchedPage(state, state.LinkPageFile(urls[k]))) {
+      PageWentAway(state, title, state.LinkPageFile(urls[k]));
+      continue;
+    }
     std::string sectionTitle;
     if (saveMode == "1") sectionTitle = At(state.links.subURLtitleList(), k);
     else if (saveMode == "2") sectionTitle = PageTitleOf(a.editStrList.Text(), record);
@@ -156,6 +172,19 @@ std::size_t RowPageBytes(PatrolState& state, const std::string& title) {
   return bytes;
 }
 
+// The update checks stored in this run for the row's page and its chosen
+// link pages go back to what they were.
+void WithdrawPageUpdates(PatrolState& state, std::size_t row) {
+  const auto withdraw = [&state](const std::string& path) {
+    if (const auto keys = state.pageUpdateKeys.find(path); keys != state.pageUpdateKeys.end())
+      state.fetcher.WithdrawUpdates(keys->second);
+  };
+  withdraw(TitlePagePath(state.webTitleList[row]));
+  const platform::StringList& urls = state.links.subURLList();
+  for (std::size_t k = 0; k < urls.Count(); ++k)
+    if (At(state.links.subURLList1, k) == "1") withdraw(state.LinkPageFile(urls[k]));
+}
+
 // The install date a board or feed route raises as it builds the text.
 std::string* InstallDateOf(Route route) {
   AppState& a = App();
@@ -179,7 +208,13 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
   ++n;
   // A title whose name leaves no file name has no page of its own.
   if (deleteFileNameString(title).empty()) return;
-  if (!LoadFetchedPage(state, TitlePagePath(title))) return;
+  if (!LoadFetchedPage(state, TitlePagePath(title))) {
+    if (PageWentAway(state, title, TitlePagePath(title))) {
+      PrepareLinks(state, row);
+      WithdrawPageUpdates(state, row);
+    }
+    return;
+  }
   ShowStatus(J("整形開始・・・・"));
   PrepareLinks(state, row);
   // At its height a title's build holds about eight times its pages' bytes;
@@ -245,9 +280,12 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
     AppendLinkSections(state, row, titleIndex, record, n);
 
   // The install takes the document from the view (and editStrList with it).
+  // A document that is not made leaves its pages unseen for the next patrol.
   if (!board.perTopic) {
-    if (!InstallWebPage(state.linkPageTextList.Text(), title) && installDate)
-      KeepInstallDateForRetry(*installDate, dateBefore);
+    if (!InstallWebPage(state.linkPageTextList.Text(), title)) {
+      if (installDate) KeepInstallDateForRetry(*installDate, dateBefore);
+      WithdrawPageUpdates(state, row);
+    }
   } else {
     a.editStrList = state.linkPageTextList;
   }

@@ -231,8 +231,9 @@ void TForm4::FormActivate() {
   const std::string connection = platform::GetConnectionStateText();
   state.fetcher.SetStatusBar2(connection);
   if (connection.find("LAN") != std::string::npos) ui_->CheckBox1->setEnabled(false);
-  // Only a dialog opened by hand asks: an automatic run never waits.
-  if (byHand && ui_->PageControl1->currentIndex() == kWebPage && ui_->ListView1->topLevelItemCount() == 0 &&
+  // Only a dialog opened by hand asks: an automatic run never waits. The
+  // template dialog reloads the lists, which a run in progress is walking.
+  if (byHand && !running_ && ui_->PageControl1->currentIndex() == kWebPage && ui_->ListView1->topLevelItemCount() == 0 &&
       platform::MsgBox(J("Web巡回先が登録されてません。\n\nﾃﾝﾌﾟﾚｰﾄを使用して新規登録しますか？（推奨）"), J("確認"),
                        platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES) {
     T4Click();
@@ -392,6 +393,18 @@ void TForm4::Button1Click() {
     if (step >= 14) off.insert(off.end(), {ui_->CheckBox7, ui_->Label7, ui_->CheckBox10});
     for (QWidget* w : off) w->setEnabled(false);
   };
+  view.readLaterSwitches = [this] {
+    if (ui_->CheckBox4->isEnabled()) {
+      state.mailReception = ui_->CheckBox4->isChecked();
+      PatrolMailPage().unreadOnly = ui_->CheckBox8->isChecked();
+    }
+    if (ui_->CheckBox7->isEnabled()) {
+      state.filePatrol = ui_->CheckBox7->isChecked();
+      state.fileOnlyUpdated = ui_->CheckBox10->isChecked();
+      state.fileChecked = CheckMarks(ui_->ListView2);
+    }
+    if (ui_->CheckBox1->isEnabled()) state.hangUp = ui_->CheckBox1->isChecked();
+  };
   view.enableWebList = [this] { ui_->ListView1->setEnabled(true); };
   view.hideDialog = [this] { HideForTheInstalls(); };
   view.closeDialog = [this] {
@@ -506,18 +519,28 @@ void TForm4::N21Click() { SetHighlighted(ui_->ListView2, 1); }
 void TForm4::N22Click() { SetHighlighted(ui_->ListView2, 0); }
 void TForm4::N23Click() { SetHighlighted(ui_->ListView2, -1); }
 
+// While a run is in progress the file list stays usable for its check marks,
+// but editing a title (which reloads both lists) and patrolling rows wait
+// until the run has ended: the run walks those lists meanwhile.
 void TForm4::PopupMenu1Popup() {
-  findChild<QAction*>("N4")->setEnabled(HighlightedRows(ui_->ListView1).size() <= 1);
+  findChild<QAction*>("N4")->setEnabled(!running_ && HighlightedRows(ui_->ListView1).size() <= 1);
+  findChild<QAction*>("N5")->setEnabled(!running_);
 }
 
 void TForm4::PopupMenu2Popup() {
-  findChild<QAction*>("N24")->setEnabled(HighlightedRows(ui_->ListView2).size() <= 1);
+  findChild<QAction*>("N24")->setEnabled(!running_ && HighlightedRows(ui_->ListView2).size() <= 1);
+  findChild<QAction*>("N6")->setEnabled(!running_);
 }
 
-void TForm4::ListView1SelectItem() { ui_->Button8->setEnabled(!HighlightedRows(ui_->ListView1).empty()); }
-void TForm4::ListView2SelectItem() { ui_->Button8->setEnabled(!HighlightedRows(ui_->ListView2).empty()); }
+void TForm4::ListView1SelectItem() {
+  ui_->Button8->setEnabled(!running_ && !HighlightedRows(ui_->ListView1).empty());
+}
+void TForm4::ListView2SelectItem() {
+  ui_->Button8->setEnabled(!running_ && !HighlightedRows(ui_->ListView2).empty());
+}
 
 void TForm4::N4Click() {
+  if (running_) return;
   std::vector<int> rows = HighlightedRows(ui_->ListView1);
   const platform::StringList* names = &state.webTitleList;
   if (rows.empty()) {
@@ -530,6 +553,7 @@ void TForm4::N4Click() {
 }
 
 void TForm4::PatrolHighlighted(bool web) {
+  if (running_) return;
   QTreeWidget* list = web ? ui_->ListView1 : ui_->ListView2;
   const std::vector<bool> remembered = CheckMarks(list);
   filling_ = true;

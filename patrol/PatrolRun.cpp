@@ -92,12 +92,16 @@ void RunPatrol(PatrolState& state, const PatrolRunView& view, bool byHand) {
   }
   Trace("1");
 
+  // The switches of the stages still to come stay live during the waits of
+  // the stages before them: each stage follows what they show when it begins.
+  Call(view.readLaterSwitches);
   if (state.mailReception && a.patrolRunMode != 2) {
     Call(view.disableSwitches, 8);
     PatrolMailPage().failure.clear();
     if (stages.ReceivePop3Mail)
       step("ReceivePop3Mail", [&] { mailDone = stages.ReceivePop3Mail(state, state.offline); });
   }
+  Call(view.readLaterSwitches);
   Call(view.enableWebList);
   Trace("2");
 

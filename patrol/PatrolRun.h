@@ -13,6 +13,7 @@ struct PatrolRunView {          // the dialog's side of a run; an empty entry do
   std::function<void()> lockControls;            // disable the buttons, the account group, the web list, Label8, CheckBox2; enable Button6
   std::function<void(bool on)> setElapsedTimer;  // Timer1 on/off
   std::function<void(int step)> disableSwitches; // 6: CheckBox3/Label1/CheckBox9; 8: also CheckBox4/Label5/CheckBox8; 14: also CheckBox7/Label7/CheckBox10
+  std::function<void()> readLaterSwitches;       // the switches of the stages not begun (still enabled) into state
   std::function<void()> enableWebList;           // after the online stages
   std::function<void()> hideDialog;              // before the offline stages
   std::function<void()> closeDialog;             // at the end (runs the close handling)

@@ -76,6 +76,10 @@ struct PatrolState {
   // The page files ("01") the fetch stage saved in this run (offline: found
   // and loaded); the format stage and the board routes read only these.
   platform::StringList fetchedPageFiles;
+  // With only-updated: the update keys stored for each page file of this
+  // run (see WebFetcher::TakeConfirmedUpdates), withdrawn when the document
+  // of the page's title is not made.
+  std::unordered_map<std::string, std::vector<std::string>> pageUpdateKeys;
   // One document per topic: the text of each topic document the format stage
   // made in this run, by its file name (see RunCommunityRoute).
   std::map<std::string, std::string> topicDocuments;

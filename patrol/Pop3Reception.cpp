@@ -168,6 +168,7 @@ bool ReceivePop3Mail(bool offline) {
   }
   Status(page, J("接続しました。"));
   page.receivedMailList.Clear();
+  page.receivedMailIds.clear();
   a.receivedIdList.Clear();
   // A number that a broken listing gives twice is one message.
   std::vector<platform::Pop3Listing> numbers = platform::ParsePop3Listing(list.data);
@@ -291,6 +292,7 @@ bool ReceivePop3Mail(bool offline) {
     platform::StringList lines;
     lines.SetText(mail.data);
     AppendReceivedMail(page.receivedMailList, std::move(lines));
+    page.receivedMailIds.push_back(id);
     if (!id.empty()) a.receivedIdList.Add(id);
   }
 
@@ -335,9 +337,26 @@ bool ImportReceivedMail() {
   mailStartMarker.clear();
   mailEndMarker = ".";
   a.MailInstallDate = a.pop3InstallDate;
+  std::vector<std::size_t> notMade;
   if (ImportMailFiles(20)) {
     a.pop3InstallDate = a.MailInstallDate;
     a.Mailer = J("メール受信");
+    notMade = MailsNotMade();
+  } else {
+    for (std::size_t k = 0; k < page.receivedMailIds.size(); ++k) notMade.push_back(k);
+  }
+  std::unordered_set<std::string> withdrawn;
+  for (const std::size_t k : notMade)
+    if (k < page.receivedMailIds.size() && !page.receivedMailIds[k].empty()) withdrawn.insert(page.receivedMailIds[k]);
+  if (!withdrawn.empty()) {
+    const auto keep = [&withdrawn](platform::StringList& ids) {
+      platform::StringList kept;
+      for (const std::string& id : ids)
+        if (!withdrawn.count(id)) kept.Add(id);
+      ids = std::move(kept);
+    };
+    keep(a.receivedIdList);
+    keep(a.messageIdList);
   }
   return true;
 }

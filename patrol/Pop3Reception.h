@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/StringList.h"
 
@@ -18,6 +19,10 @@ struct Pop3MailPage {
   std::string statusLine1, statusLine2;
   platform::StringList receivedMailList;
   int receivedMailCount = 0;
+  // The unique ID of each mail in "ReceivedMail.txt", in its order ("" when
+  // the server gave none): a mail whose document is not made is not kept as
+  // received.
+  std::vector<std::string> receivedMailIds;
   // Why the last reception took nothing or stopped early, for the message of
   // a run by hand ("" when it went well).
   std::string failure;
@@ -49,7 +54,9 @@ Pop3MailPage& PatrolMailPage();
 bool ReceivePop3Mail(bool offline);
 
 // Hands "ReceivedMail.txt" to the mail importer (kind 20) when the last
-// reception counted mails. Always true.
+// reception counted mails. The IDs of the mails whose document was not made
+// (all of them when the file cannot be read) leave the received IDs, so that
+// the next reception brings those mails again. Always true.
 bool ImportReceivedMail();
 
 // The whole header field "Subject:" of a message's lines (continuation lines

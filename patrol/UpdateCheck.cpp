@@ -57,6 +57,24 @@ void UpdatesInRun::Confirm(const UpdateJudgement& judgement) {
   if (judgement.updated && !judgement.date.empty()) taken_.insert({judgement.key, judgement.date});
 }
 
+std::optional<std::string> StoredUpdateEntry(std::string_view key) {
+  if (const std::string* entry = FindEntry(key)) return *entry;
+  return std::nullopt;
+}
+
+void RestoreUpdateEntry(std::string_view key, const std::optional<std::string>& entry) {
+  platform::StringList& list = App().lastModifiedList;
+  std::string* found = FindEntry(key);
+  if (entry) {
+    if (found)
+      *found = *entry;
+    else
+      list.Add(*entry);
+  } else if (found) {
+    list.Delete(static_cast<std::size_t>(found - &list[0]));
+  }
+}
+
 bool CheckUpdated(std::string_view key, std::string_view date) {
   const UpdateJudgement j = JudgeUpdated(key, date);
   ConfirmUpdated(j);

@@ -39,6 +39,13 @@ class UpdatesInRun {
   std::set<std::pair<std::string, std::string>> taken_;  // key, date
 };
 
+// The entry of key as it stands (none when the key has no entry), and that
+// entry put back in place of the key's first entry (none: that entry goes).
+// A change confirmed for a page whose document was then not made is
+// withdrawn this way, so that the next check finds the page updated again.
+std::optional<std::string> StoredUpdateEntry(std::string_view key);
+void RestoreUpdateEntry(std::string_view key, const std::optional<std::string>& entry);
+
 // Judges and writes at once (the file patrol): true when updated.
 bool CheckUpdated(std::string_view key, std::string_view date);
 

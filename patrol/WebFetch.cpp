@@ -177,8 +177,22 @@ UpdateJudgement WebFetcher::JudgeInRun(std::string_view key, std::string_view da
 }
 
 void WebFetcher::ConfirmInRun(const UpdateJudgement& judgement) {
-  if (inRun_) updatesInRun_.Confirm(judgement);
-  else ConfirmUpdated(judgement);
+  if (!inRun_) {
+    ConfirmUpdated(judgement);
+    return;
+  }
+  if (judgement.updated && !judgement.date.empty()) {
+    if (!entriesBeforeRun_.count(judgement.key))
+      entriesBeforeRun_.emplace(judgement.key, StoredUpdateEntry(judgement.key));
+    confirmedSinceTake_.push_back(judgement.key);
+  }
+  updatesInRun_.Confirm(judgement);
+}
+
+void WebFetcher::WithdrawUpdates(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys)
+    if (const auto before = entriesBeforeRun_.find(key); before != entriesBeforeRun_.end())
+      RestoreUpdateEntry(key, before->second);
 }
 
 std::string WebFetcher::GetLastModified(const std::string& url, platform::HttpResult* response) {

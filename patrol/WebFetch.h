@@ -7,8 +7,12 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "patrol/UpdateCheck.h"
 #include "platform/DateTime.h"
@@ -121,12 +125,21 @@ class WebFetcher {
   // moved. Fetches outside a run remember nothing of each other.
   void BeginUpdateChecks() {
     updatesInRun_.Clear();
+    confirmedSinceTake_.clear();
+    entriesBeforeRun_.clear();
     inRun_ = true;
   }
   void EndUpdateChecks() {
     updatesInRun_.Clear();
+    confirmedSinceTake_.clear();
     inRun_ = false;
   }
+  // The keys of the pages stored as updated in the web stage since the last
+  // call (a page file takes those of its page, frames and chained pages).
+  std::vector<std::string> TakeConfirmedUpdates() { return std::exchange(confirmedSinceTake_, {}); }
+  // Puts the entries of keys back as they were before the web stage, for
+  // pages whose document was not made; also after the stage has ended.
+  void WithdrawUpdates(const std::vector<std::string>& keys);
 
   // The browser fetch through the hook; always 0.
   int FetchByBrowser(const std::string& url, const std::string& returnUrl,
@@ -151,4 +164,7 @@ class WebFetcher {
   std::string statusBar1_, statusBar2_;
   UpdatesInRun updatesInRun_;
   bool inRun_ = false;
+  std::vector<std::string> confirmedSinceTake_;
+  // The entry of each key confirmed in the stage as it was before (none: no entry).
+  std::unordered_map<std::string, std::optional<std::string>> entriesBeforeRun_;
 };

@@ -156,10 +156,14 @@ bool SavePageFile(PatrolState& dialog, const std::string& path, const std::strin
 }
 
 bool SavePageFile(PatrolState& dialog, const std::string& path, const std::string& address, std::string_view text) {
+  std::vector<std::string> keys = dialog.fetcher.TakeConfirmedUpdates();
   if (!platform::WriteFileReplacing(path, text)) {
+    dialog.fetcher.WithdrawUpdates(keys);
     dialog.fetcher.LogWriteFailure(path, address);
     return false;
   }
+  std::vector<std::string>& held = dialog.pageUpdateKeys[path];
+  held.insert(held.end(), keys.begin(), keys.end());
   RecordPageFile(dialog, path);
   return true;
 }
@@ -299,10 +303,13 @@ void PatrolTitle(PatrolState& dialog, std::size_t i, int& n, bool offline) {
     listPages.insert(address);
     if (pass == 1) f.credentialOrigin = address;  // the title's login goes to its own site only
     if (!FetchTitlePage(dialog, title, caption, address, offline)) {
-      // A title that fails on a later list page is not formatted from its first.
+      // A title that fails on a later list page is not formatted from its
+      // first, and its first is not taken as seen.
       if (pass > 1) {
-        const int at = dialog.fetchedPageFiles.IndexOf(TitlePagePath(caption));
+        const std::string pagePath = TitlePagePath(caption);
+        const int at = dialog.fetchedPageFiles.IndexOf(pagePath);
         if (at >= 0) dialog.fetchedPageFiles.Delete(static_cast<std::size_t>(at));
+        f.WithdrawUpdates(dialog.pageUpdateKeys[pagePath]);
       }
       return;
     }
@@ -332,6 +339,7 @@ bool PatrolWeb(PatrolState& dialog, bool offline) {
     return result;
   };
   dialog.linkPageTextList.Clear();
+  dialog.pageUpdateKeys.clear();
   f.BeginUpdateChecks();
   struct EndChecks {
     WebFetcher& f;

@@ -152,6 +152,76 @@ TEST_F(PatrolDialogTest, CancelTwiceActsOnceAndTheCloseBoxCancelsDuringARun) {
   EXPECT_EQ(runs, std::vector<std::string>{"1\tA"});
 }
 
+TEST_F(PatrolDialogTest, FileListCommandsWaitWhileARunHoldsTheLists) {
+  // A run waits on the network with the dialog live; the file list stays
+  // usable, but editing a title or patrolling rows would reload or reuse the
+  // lists the run is walking.
+  AppState& a = App();
+  a.CheckedWeb = "1\tA";
+  a.CheckedFile = "1\tF1";
+  int titleDialogs = 0;
+  TitleDialogHooks().runModal = [&](TForm2&) { ++titleDialogs; };
+  ByHand(PatrolPage::Web, [&](TForm4& f) {
+    bool inside = false;
+    duringRun = [&] {
+      if (inside) return;  // a nested run
+      inside = true;
+      const std::size_t rows = f.state.webTitleList.Count();
+      f.Button6Click();
+      f.ui()->PageControl1->setCurrentIndex(2);
+      Row(f, 0, false)->setSelected(true);
+      EXPECT_FALSE(f.ui()->Button8->isEnabled());
+      f.Button8Click();
+      emit f.ui()->ListView2->itemDoubleClicked(Row(f, 0, false), 0);
+      f.N6Click();
+      f.N5Click();
+      EXPECT_EQ(titleDialogs, 0);
+      EXPECT_TRUE(patrolCancelled);  // a reload would have dropped the cancel
+      EXPECT_EQ(f.state.webTitleList.Count(), rows);
+      EXPECT_TRUE(f.isVisible());
+    };
+    f.Button1Click();
+    EXPECT_FALSE(f.isVisible());
+  });
+  EXPECT_EQ(runs, std::vector<std::string>{"1\tA"});
+  EXPECT_EQ(a.CheckedFile, "1\tF1");
+}
+
+TEST_F(PatrolDialogTest, SwitchesOfStagesNotBegunTakeEffectWhenChangedDuringARun) {
+  // The switches of the mail and file stages stay live while the web stage
+  // waits on the network: the later stages follow what they show then.
+  AppState& a = App();
+  a.CheckedWeb = "1\tA";
+  a.CheckedFile = "1\tF1";
+  int receptions = 0;
+  Stages().ReceivePop3Mail = [&](PatrolState&, bool) {
+    ++receptions;
+    return false;
+  };
+  const struct {
+    const char* what;
+    bool mailBefore, mailDuring, fileBefore, fileDuring;
+  } cases[] = {
+      {"both switched off", true, false, true, false},
+      {"both switched on", false, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    receptions = 0;
+    ByHand(PatrolPage::Web, [&](TForm4& f) {
+      f.ui()->CheckBox4->setChecked(c.mailBefore);
+      f.ui()->CheckBox7->setChecked(c.fileBefore);
+      duringRun = [&] {
+        f.ui()->CheckBox4->setChecked(c.mailDuring);
+        f.ui()->CheckBox7->setChecked(c.fileDuring);
+      };
+      f.Button1Click();
+      EXPECT_EQ(f.ui()->StatusBar1->text() == QString::fromUtf8("File巡回終了"), c.fileDuring);
+    });
+    EXPECT_EQ(receptions, c.mailDuring ? 1 : 0);
+  }
+}
+
 TEST_F(PatrolDialogTest, TimedCloseStoresNothing) {
   AppState& a = App();
   a.CheckedWeb = "1\tA";
@@ -267,6 +337,16 @@ TEST_F(PatrolDialogTest, EmptyWebListOffersTemplatesOnlyByHand) {
   a.SeikeiList.Clear();
   dialogs.ExpectMessage("ﾃﾝﾌﾟﾚｰﾄを使用して新規登録しますか", platform::IDNO);
   ByHand(PatrolPage::Web, [&](TForm4& f) { f.Button5Click(); });
+  // Nor does the web page shown during a run: the template dialog would
+  // reload the lists the run holds.
+  ByHand(PatrolPage::File, [&](TForm4& f) {
+    f.ui()->CheckBox7->setChecked(false);
+    f.ui()->CheckBox3->setChecked(true);
+    duringRun = [&] { f.ui()->PageControl1->setCurrentIndex(0); };
+    f.Button1Click();
+  });
+  duringRun = nullptr;
+  runs.clear();
   // An automatic run asks nothing; it runs and frees the dialog.
   a.patrolRunMode = 1;
   RunAutomaticPatrol();

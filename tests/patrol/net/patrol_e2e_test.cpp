@@ -50,6 +50,7 @@ class PatrolWorld : public format_test::FormatFixture {
       std::string body = p->second;
       for (std::size_t at; (at = body.find("{U}")) != std::string::npos;) body.replace(at, 3, srv_.Url(""));
       res.set_content(body, "text/html");
+      if (!lastModified.empty()) res.set_header("Last-Modified", lastModified);
     });
     srv_.Start();
     PointSitesAt("127.0.0.1:" + std::to_string(srv_.port()));
@@ -102,6 +103,7 @@ class PatrolWorld : public format_test::FormatFixture {
   std::string Url(const std::string& path) const { return srv_.Url(path); }
 
   std::map<std::string, std::string> pages;
+  std::string lastModified;  // sent with every page when set
 
  private:
   testing_support::TestHttpServer srv_;
@@ -199,6 +201,106 @@ TEST(PatrolEndToEnd, OnlyRealPagesAreFollowedUnderTheirLinkTexts) {
     EXPECT_EQ(w.Count(path), 0) << path;
   ExpectInOrder(w.Stored("Cgi"), {J("トップ") + "\r\n" + w.Url("/d/other.html"), "OTHER",
                                   J("ニュース") + "\r\n" + w.Url("/d/list.cgi?page=2"), "PAGE TWO"});
+}
+
+// With only-updated on, a page whose document was not made (its page file or
+// its text could not be written) is not yet taken as seen: the next patrol
+// fetches it and its link page again and makes the document, and the one
+// after passes over them.
+TEST(PatrolEndToEnd, OnlyUpdatedPagesComeAgainUntilTheirDocumentIsMade) {
+  PatrolWorld w;
+  w.pages = {{"/p.html", Html("PAGE TEXT" + A("l.html", "L"))}, {"/l.html", Html("LINK TEXT")}};
+  w.lastModified = "Mon, 10 Jan 2011 12:00:00 GMT";
+  w.Register("Page", "1", "/p.html", {{32, "1"}});
+  const std::string text = w.fx.Path("USER/Page.txt");
+  const struct {
+    const char* what;
+    std::string blocked;  // a folder takes this file's place
+    const char* message;
+  } faults[] = {
+      {"the text cannot be stored", text, "Page.txtを保存できませんでした。"},
+      {"the page file cannot be written", TitlePagePath("Page"), nullptr},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    fs::remove_all(text);
+    fs::remove_all(fault.blocked);
+    fs::create_directories(fault.blocked);
+    {
+      testing_support::ScriptedDialogs dialogs;
+      if (fault.message) dialogs.ExpectMessage(fault.message);
+      w.Fresh();
+      w.OnlyUpdated();
+      w.Patrol();
+    }
+    fs::remove_all(fault.blocked);
+    EXPECT_FALSE(fs::exists(text));
+    w.Fresh();
+    w.OnlyUpdated();
+    w.Patrol();
+    ExpectInOrder(w.Stored("Page"), {"PAGE TEXT", "LINK TEXT"});
+    // Seen now: the next patrol passes over the page.
+    fs::remove(text);
+    w.Fresh();
+    w.OnlyUpdated();
+    w.Patrol();
+    EXPECT_FALSE(fs::exists(text));
+    // Back to unseen for the next fault.
+    App().lastModifiedList.Clear();
+  }
+}
+
+// A page fetched in a run whose file is gone before the format stage (its
+// work folder removed meanwhile) is named in the error log: a link page
+// leaves its section out; a title page makes no document, and the next
+// patrol takes it again under only-updated.
+TEST(PatrolEndToEnd, APageWhoseFileWentAwayIsLoggedAndComesAgain) {
+  PatrolWorld w;
+  w.pages = {{"/p.html", Html("PAGE TEXT" + A("l.html", "L"))}, {"/l.html", Html("LINK TEXT")}};
+  w.lastModified = "Mon, 10 Jan 2011 12:00:00 GMT";
+  w.Register("Page", "1", "/p.html", {{32, "1"}});
+  const std::string linkPage = LinkPagePath(w.Url("/l.html"));
+  for (const std::string& gone : {linkPage, FetchedPageFolder()}) {
+    SCOPED_TRACE(gone);
+    fs::remove(w.fx.Path("USER/Page.txt"));
+    fs::remove(w.fx.Path("ErrLog.txt"));
+    App().lastModifiedList.Clear();
+    Stages().PatrolWeb = [&gone](PatrolState& s, bool offline) {
+      const bool ran = PatrolWeb(s, offline);
+      fs::remove_all(gone);
+      return ran;
+    };
+    w.Fresh();
+    w.OnlyUpdated();
+    w.Patrol();
+    const std::string log = ReadFile(w.fx.Path("ErrLog.txt"));
+    const std::string page = gone == linkPage ? linkPage : TitlePagePath("Page");
+    EXPECT_NE(log.find(platform::Utf8ToSjis(page) + J("を読み込めません。")), std::string::npos) << log;
+    EXPECT_EQ(w.Stored("Page").find("LINK TEXT"), std::string::npos);
+    EXPECT_EQ(w.Stored("Page").find("PAGE TEXT") != std::string::npos, gone == linkPage);
+  }
+  Stages().PatrolWeb = &PatrolWeb;
+  w.Fresh();
+  w.OnlyUpdated();
+  w.Patrol();
+  ExpectInOrder(w.Stored("Page"), {"PAGE TEXT", "LINK TEXT"});
+}
+
+// The same for a title whose second list page failed: its first is not
+// formatted alone, nor passed over at the next patrol.
+TEST(PatrolEndToEnd, OnlyUpdatedListPagesComeAgainAfterALaterOneFailed) {
+  PatrolWorld w;
+  w.pages = {{"/s.cgi?x=1", Html("FIRST LIST" + A("{U}/s.cgi?x=1&direc=1&page=2", "more"))}};
+  w.lastModified = "Mon, 10 Jan 2011 12:00:00 GMT";
+  w.Register("List", "1", "/s.cgi?x=1", {{32, "1"}});
+  w.OnlyUpdated();
+  w.Patrol();
+  EXPECT_EQ(w.Stored("List"), "");
+  w.pages["/s.cgi?x=1&direc=1&page=2"] = Html("SECOND LIST");
+  w.Fresh();
+  w.OnlyUpdated();
+  w.Patrol();
+  EXPECT_NE(w.Stored("List"), "");
 }
 
 // A table of contents whose links point into its chapters: each chapter is

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/ViewHooks.h"
+#include "docbuild/InstallPipeline.h"
 #include "importers/MailParser.h"
 #include "platform/Codec.h"
 #include "tests/patrol/net/Pop3Fixture.h"
@@ -347,6 +348,40 @@ TEST_F(Pop3MailTextTest, OddMailsEachBecomeADocumentWithTheirText) {
     for (const std::string& piece : cases[i].has) EXPECT_NE(documents[i].find(piece), std::string::npos) << documents[i];
     if (!cases[i].hasNot.empty()) EXPECT_EQ(documents[i].find(cases[i].hasNot), std::string::npos) << documents[i];
   }
+}
+
+// With "unread only", a mail whose document was not made (a full or
+// read-only disk) is not taken as received: the next reception brings it
+// alone, and the mails that were made stay received.
+TEST_F(Pop3MailTextTest, AMailWhoseDocumentWasNotMadeComesAgain) {
+  ScriptedPop3 server;
+  for (int i = 1; i <= 3; ++i)
+    server.AddMail("id" + std::to_string(i), "Subject: mail " + std::to_string(i) + "\r\n\r\nbody\r\n");
+  UseAccount("127.0.0.1", server.port(), "user", "secret");
+  PatrolMailPage().unreadOnly = true;
+  App().MailOption = "0\t0\t1\t0\t0\t0\t24\t0\t0\t0\t1\t0\t";  // every mail
+  std::vector<std::string> made;
+  bool failedOnce = false;
+  MailParserHooks().Install = [&](int) {
+    const std::string text = EditorText();
+    if (text.find("mail 2") != std::string::npos && !failedOnce) {
+      CountFailedInstall();  // the first try of mail 2 fails
+      failedOnce = true;
+      made.push_back("failed");
+      return 0;
+    }
+    made.push_back(text.substr(text.find("mail "), 6));
+    return 1;
+  };
+  MailParserHooks().Wait = [](double) {};
+  for (int reception = 1; reception <= 2; ++reception) {
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    ASSERT_TRUE(ImportReceivedMail());
+  }
+  MailParserHooks() = MailParserCalls{};
+  EXPECT_EQ(made, (std::vector<std::string>{"mail 1", "failed", "mail 3", "mail 2"}));
+  EXPECT_EQ(Ids(), (std::vector<std::string>{"id1", "id2", "id3"}));
+  EXPECT_EQ(App().receivedIdList.Lines(), Ids());
 }
 
 }  // namespace
