@@ -222,8 +222,12 @@ void EmptyJpgPageFolder(const std::string& folder) {
 // ---- list operations ----
 
 void RebuildDocList() {
-  AppState& a = App();
   RunClearView();
+  RebuildDocListKeepingView();
+}
+
+void RebuildDocListKeepingView() {
+  AppState& a = App();
   DocListUi& list = DocList();
   list.BeginUpdate();
   list.Clear();
