@@ -131,6 +131,18 @@ void TFormPalmDevice::CheckBox2Click() {
 }
 
 void TFormPalmDevice::Button1Click() {
+  // Settings are CP932: a folder whose name has a character without a CP932
+  // form would be stored as another folder. The box is shown to be changed.
+  for (QLineEdit* box : {ui_->Edit1, ui_->Edit2, ui_->Edit3}) {
+    std::size_t unmapped = 0;
+    const std::string folder = platform::QToSjis(box->text(), &unmapped);
+    if (unmapped == 0) continue;
+    box->setFocus();
+    platform::MsgBox(J("フォルダ ") + folder + J(" には設定ファイルに保存できない文字が含まれています。\n") +
+                         J("別のフォルダを指定して下さい。"),
+                     J("エラー"), static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
+    return;
+  }
   StorePalmDeviceChoice(Choice());
   accept();
 }
