@@ -255,6 +255,28 @@ TEST(DocListRebuild, AUserChosenInTheInstallDialogListsThatUsersDocuments) {
   EXPECT_TRUE(fs::exists(f.Stored("Draft")));
 }
 
+// A copy folder that is missing sends the copies to TEMP for the session;
+// the list shows them from there, and deleting a row deletes them there.
+TEST(DocListDelete, CopiesInTempWhileTheirFolderIsMissingAreDeleted) {
+  ListFixture f("1");
+  App().fileCopyDir = "1\t1\t" + f.Path("missing") + "\t" + f.Path("missing") + "\t";
+  WriteAged(f.Path("TEMP/A.txt"), 1);
+  WriteAged(f.Path("TEMP/A.pdb"), 1);
+  WriteAged(f.Stored("A", "USER"), 1);
+  WriteAged(f.Path("TEMP/B.txt"), 2);
+  RebuildDocList();
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{"A", "B"}));
+  MemoryList().SelectRow(0);
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した文書を削除します。", platform::IDYES);
+    D4Click();
+  }
+  for (const char* p : {"TEMP/A.txt", "TEMP/A.pdb", "USER/A.txt"}) EXPECT_FALSE(fs::exists(f.Path(p))) << p;
+  EXPECT_TRUE(fs::exists(f.Path("TEMP/B.txt")));
+  EXPECT_EQ(RowNames(), std::vector<std::string>{"B"});
+}
+
 TEST(DocListDelete, EmptyOrDotNamesDeleteNothing) {
   ListFixture f("1");
   App().fileCopyDir = "0\t1\t\t" + f.Path("txt") + "\t";
