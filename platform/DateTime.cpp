@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/Sjis.h"
+
 namespace platform {
 
 namespace {
@@ -101,22 +103,32 @@ std::string FormatDateTime(const std::string& layout, TDateTime t) {
     return std::string(b);
   };
   std::string out;
+  // "mm" after an hour field, with no other field between, means minutes:
+  // "hhmm" and "hh時mm分" as "hh:mm".
+  bool afterHour = false;
   for (std::size_t i = 0; i < layout.size();) {
     auto at = [&](const char* tok) { return layout.compare(i, std::strlen(tok), tok) == 0; };
+    const bool hour = at("hh");
     if (at("yyyy")) { char b[8]; std::snprintf(b, sizeof b, "%04d", p.year); out += b; i += 4; }
     else if (at("yy")) { out += two(p.year % 100); i += 2; }
     else if (at("mm")) {
-      // "mm" right after an hour field means minutes.
-      bool minutes = out.size() >= 1 && i >= 3 && (layout.compare(i - 3, 2, "hh") == 0);
-      out += two(minutes ? p.minute : p.month);
+      out += two(afterHour ? p.minute : p.month);
       i += 2;
     }
     else if (at("dd")) { out += two(p.day); i += 2; }
-    else if (at("hh")) { out += two(p.hour); i += 2; }
+    else if (hour) { out += two(p.hour); i += 2; }
     else if (at("nn")) { out += two(p.minute); i += 2; }
     else if (at("ss")) { out += two(p.second); i += 2; }
     else if (at("zzz")) { char b[8]; std::snprintf(b, sizeof b, "%03d", p.msec); out += b; i += 3; }
-    else out += layout[i++];
+    else {
+      // Anything else is copied, a Japanese character whole: its second
+      // byte may be a letter of a field.
+      const std::size_t n = SjisCharLen(layout, i);
+      out.append(layout, i, n);
+      i += n;
+      continue;
+    }
+    afterHour = hour;
   }
   return out;
 }

@@ -339,6 +339,33 @@ TEST(InstallDocument, TitleLineAndDateStamp) {
   EXPECT_FALSE(fs::exists(fx.Path("02F/0203_040506Patrol.txt")));
 }
 
+// The date stamp's format is free text: "mm" right after the hour is the
+// minute, or two documents of one hour would get one name and the second
+// would replace the first.
+TEST(InstallDocument, DateStampMinutesAfterTheHour) {
+  InstallFixture fx;  // the clock stands at 2011/02/03 04:05:06
+  struct Case {
+    const char* format;
+    const char* name;
+  } cases[] = {
+      {"hhmm", "Memo0405"},
+      {"hh:mm", "Memo0405"},
+      {"yyyymmdd_hhmm", "Memo20110203_0405"},
+      {"hh時mm分", "Memo04時05分"},
+      {"mmdd_hhnnss", "Memo0203_040506"},
+      {"hh-dd mm", "Memo04-0302"},  // the day stands between: the month
+      // A character whose second byte is a letter of a field stays whole
+      // (ド is 0x83 0x68, "h").
+      {"ドhh", "Memoド04"},
+  };
+  for (const Case& c : cases) {
+    App().SeikeiList[0] = MakeTitle("Memo", {{8, "1"}, {58, J(c.format)}});
+    SetEditorText("text\r\n");
+    EXPECT_EQ(InstallDocument(0), 1) << c.format;
+    EXPECT_TRUE(fs::exists(fx.PdbPath(J(c.name)))) << c.format;
+  }
+}
+
 TEST(InstallDocument, OutputWritersAreCalledForTheirOptions) {
   InstallFixture fx;
   testing_support::TempDir html;
