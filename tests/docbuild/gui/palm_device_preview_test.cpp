@@ -82,6 +82,29 @@ TEST(PalmDeviceDialog, WritesOnlyItsSixItems) {
   }
 }
 
+// A folder pasted with a TAB or its line end would split its item of the
+// option string and shift every item after it (the iPod, PDF and JPEG
+// settings); a line break would also cut the settings line. They are left out.
+TEST(PalmDeviceDialog, APastedTabOrLineEndStaysOutOfTheOptionString) {
+  GuiApp();
+  ResetApp();
+  App().NotForPalm = "2";
+  App().fileCopyDir = CopyOption("1\t1\t/p\t/t\t1\t/h\t");
+  const std::string tail = Items(App().fileCopyDir, 7, 27);
+  TFormPalmDevice f;
+  f.SetChoice(LoadPalmDeviceChoice());
+  f.RadioGroup1Click();
+  Find<QLineEdit>(f, "Edit1")->setText("/pdb\tcopies");
+  Find<QLineEdit>(f, "Edit2")->setText("/txt\r\n");
+  Find<QLineEdit>(f, "Edit3")->setText("\n");  // nothing but a line end: no folder
+  ScriptedDialogs d;
+  d.ExpectMessage("以降、Palmﾃﾞﾊﾞｲｽへのｲﾝｽﾄｰﾙ機能を使用しません。", platform::IDYES);
+  Find<QPushButton>(f, "Button1")->click();
+  EXPECT_EQ(Items(App().fileCopyDir, 1, 6), "1|1|/pdbcopies|/txt|0||");
+  EXPECT_EQ(Items(App().fileCopyDir, 7, 27), tail);
+  EXPECT_EQ(App().fileCopyDir.find_first_of("\r\n"), std::string::npos);
+}
+
 // The settings are CP932: a folder with a character that has none (Müller)
 // would be stored as another folder ("M?ller"). OK refuses it and the
 // dialog stays open; a Japanese folder name is stored as it is.
