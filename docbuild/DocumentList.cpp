@@ -66,16 +66,22 @@ void Fill(platform::StringList& list, const std::vector<std::string>& names) {
 }
 
 
-// The copy scans: nothing unless the switch item is "1"; the folder item when
-// it exists, else TEMP under the work folder when that exists.
+// Where the copies of a kind lie: the folder item when it exists, else TEMP
+// under the work folder when that exists (where a build puts them then);
+// empty with neither.
+std::string CopyFolderInUse(int folderItem) {
+  const std::string folder = FileCopyFolder(folderItem);
+  if (!folder.empty() && platform::DirectoryExists(folder)) return folder;
+  const std::string temp = platform::JoinPath(workDir, "TEMP");
+  return platform::DirectoryExists(temp) ? temp : std::string();
+}
+
+// The copy scans: nothing unless the switch item is "1"; the folder in use.
 void ScanCopyOutputs(int switchItem, int folderItem, const char* ext, platform::StringList& list) {
   list.Clear();
   if (FileCopyItem(switchItem) != "1") return;
-  std::string folder = FileCopyFolder(folderItem);
-  if (folder.empty() || !platform::DirectoryExists(folder)) {
-    folder = platform::JoinPath(workDir, "TEMP");
-    if (!platform::DirectoryExists(folder)) return;
-  }
+  const std::string folder = CopyFolderInUse(folderItem);
+  if (folder.empty()) return;
   Fill(list, ListFilesByAge(folder, ext));
 }
 
@@ -222,8 +228,12 @@ void EmptyJpgPageFolder(const std::string& folder) {
 // ---- list operations ----
 
 void RebuildDocList() {
-  AppState& a = App();
   RunClearView();
+  RebuildDocListKeepingView();
+}
+
+void RebuildDocListKeepingView() {
+  AppState& a = App();
   DocListUi& list = DocList();
   list.BeginUpdate();
   list.Clear();
@@ -311,7 +321,9 @@ void RefreshDocListIcons() {
 int DeleteDocFiles(int kind) {
   const std::string install = CurrentUserInstallFolder();
   const std::string stored = CurrentUserTextFolder();
-  const std::string pdbCopy = FileCopyFolder(3), txtCopy = FileCopyFolder(4), html = FileCopyFolder(6),
+  // The .pdb and text copies lie where the build put them: in TEMP while
+  // their folder is missing.
+  const std::string pdbCopy = CopyFolderInUse(3), txtCopy = CopyFolderInUse(4), html = FileCopyFolder(6),
                     pdf = FileCopyFolder(24), jpg = FileCopyFolder(20);
   DocListUi& list = DocList();
   int last = -1;

@@ -110,6 +110,8 @@ void EmptyJpgPageFolder(const std::string& folder);
 
 // ---- list operations ----
 void RebuildDocList();
+// The rows of RebuildDocList, while the editor keeps what it shows.
+void RebuildDocListKeepingView();
 void RebuildDocListByNames();
 void RemoveDuplicateDocs();
 void RefreshDocListIcons();

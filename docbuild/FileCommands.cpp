@@ -413,7 +413,13 @@ void S1Click() {
 }
 
 void SpeedButton1Click() {
+  const std::string user = App().currentUserDir;
   InstallDocument(1);
+  // A Palm user chosen in the dialog: the list shows that user's documents,
+  // as after ﾕｰｻﾞｰ選択, so that opening or deleting a row acts on the files
+  // the row names (rows of the user before would open nothing, and deleting
+  // one would remove the new user's document of that name).
+  if (App().currentUserDir != user) RebuildDocListKeepingView();
   const RunSettings& run = Run();
   if (!(run.formatOnly == 1 && run.installOnly == 0)) SelectLastRow();
   Call(FileHooks().UpdateEditState);

@@ -492,7 +492,12 @@ int InstallDocument(int installMode) {
     ShowStatus(installFileName1 + ".pdb" + J("を") + a.lastUserNameL + J("へｲﾝｽﾄｰﾙしました。(") +
                std::to_string(FileSize(p.pdbPath)) + "Bytes)");
   } else {
-    ShowStatus(installFileName1 + ".pdb" + J("を") + Item(a.fileCopyDir, 3) + J("へｺﾋﾟｰしました。(") +
+    // The folder that holds it: TEMP when the copy folder is missing (TEMP
+    // is emptied at the next start), never the missing folder.
+    const std::string folder = platform::DirectoryExists(FileCopyFolder(3))
+                                   ? Item(a.fileCopyDir, 3)
+                                   : platform::Utf8ToSjis(std::filesystem::path(p.copyPdbPath).parent_path().string());
+    ShowStatus(installFileName1 + ".pdb" + J("を") + folder + J("へｺﾋﾟｰしました。(") +
                std::to_string(FileSize(p.copyPdbPath)) + "Bytes)");
   }
   result = 1;

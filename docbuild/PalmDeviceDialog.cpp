@@ -18,6 +18,13 @@ const char* kNoPalmQuestion =
 const char* kPalmQuestion =
     "Palm Desktopがｲﾝｽﾄｰﾙしてある必要があります。\n\nPalmﾃﾞﾊﾞｲｽへのｲﾝｽﾄｰﾙ機能を使用しますか？\n\n\n"
     "設定の変更はFolivantを終了させて再起動後有効となります。";
+
+// A TAB or line break pasted with a folder would split its item of the
+// option string and shift every item after it.
+std::string WithoutBreaks(std::string text) {
+  std::erase_if(text, [](char c) { return c == '\t' || c == '\r' || c == '\n'; });
+  return text;
+}
 }  // namespace
 
 PalmDeviceChoice LoadPalmDeviceChoice() {
@@ -33,7 +40,9 @@ PalmDeviceChoice LoadPalmDeviceChoice() {
   return c;
 }
 
-bool StorePalmDeviceChoice(const PalmDeviceChoice& c) {
+bool StorePalmDeviceChoice(const PalmDeviceChoice& choice) {
+  PalmDeviceChoice c = choice;
+  for (std::string* dir : {&c.pdbDir, &c.txtDir, &c.htmlDir}) *dir = WithoutBreaks(std::move(*dir));
   std::string pdbFlag = c.copyPdb && !c.pdbDir.empty() ? "1" : "0";
   const std::string txtFlag = c.copyTxt && !c.txtDir.empty() ? "1" : "0";
   const std::string htmlFlag = c.copyHtml && !c.htmlDir.empty() ? "1" : "0";
@@ -131,6 +140,18 @@ void TFormPalmDevice::CheckBox2Click() {
 }
 
 void TFormPalmDevice::Button1Click() {
+  // Settings are CP932: a folder whose name has a character without a CP932
+  // form would be stored as another folder. The box is shown to be changed.
+  for (QLineEdit* box : {ui_->Edit1, ui_->Edit2, ui_->Edit3}) {
+    std::size_t unmapped = 0;
+    const std::string folder = platform::QToSjis(box->text(), &unmapped);
+    if (unmapped == 0) continue;
+    box->setFocus();
+    platform::MsgBox(J("フォルダ ") + folder + J(" には設定ファイルに保存できない文字が含まれています。\n") +
+                         J("別のフォルダを指定して下さい。"),
+                     J("エラー"), static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
+    return;
+  }
   StorePalmDeviceChoice(Choice());
   accept();
 }

@@ -16,7 +16,8 @@ struct PalmDeviceChoice {
 // The controls filled from the current settings.
 PalmDeviceChoice LoadPalmDeviceChoice();
 // Asks the mode's question ("設定変更確認") and on Yes stores NotForPalm and
-// items 1 to 6 of fileCopyDir; every other item stays. True when stored.
+// items 1 to 6 of fileCopyDir; every other item stays. A TAB or line break
+// pasted with a folder is left out. True when stored.
 bool StorePalmDeviceChoice(const PalmDeviceChoice& c);
 
 namespace Ui {

@@ -8,6 +8,7 @@
 
 #include "docbuild/DocumentList.h"
 #include "docbuild/DocumentViewer.h"
+#include "docbuild/FileCommands.h"
 #include "tests/docbuild/InstallFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -35,7 +36,9 @@ std::vector<std::string> RowNames() {
 struct ListFixture : InstallFixture {
   explicit ListFixture(const std::string& mode) : InstallFixture(mode) { UseMemoryDocList(); }
   ~ListFixture() { ListHooks() = DocListHooks{}; }
-  std::string Install(const std::string& name) const { return PdbPath(name); }
+  std::string Install(const std::string& name, const std::string& user = "TaroU") const {
+    return PdbPath(name, user);
+  }
   std::string Stored(const std::string& name, const std::string& user = "TaroU") const {
     return Path(user + "/" + platform::DiskFileName(name, ".txt"));
   }
@@ -201,6 +204,77 @@ TEST(DocListDelete, DeletesEveryFileOfTheSelectedDocumentAndSelectsTheNextRow) {
   EXPECT_EQ(MemoryList().SelectedRows(), std::vector<int>{0});
   EXPECT_TRUE(fs::exists(f.Path("elsewhere/keep.jpg")));
   EXPECT_TRUE(fs::exists(f.Stored("A")));
+}
+
+// The Palm user chosen in the install dialog: the list then shows that
+// user's documents, as after ﾕｰｻﾞｰ選択, so that a row opens and deletes the
+// files it names. A build that only formats keeps its text in view.
+TEST(DocListRebuild, AUserChosenInTheInstallDialogListsThatUsersDocuments) {
+  ListFixture f("0");
+  // Documents made an hour ago: a new build lists after them.
+  for (const std::string& p : {f.Install("OnlyTaro"), f.Stored("OnlyTaro"), f.Install("OnlyHana", "HanaU"),
+                               f.Stored("OnlyHana", "HanaU")}) {
+    WriteAged(p, 0);
+    fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  RebuildDocList();
+  ASSERT_EQ(RowNames(), std::vector<std::string>{"OnlyTaro"});
+
+  auto build = [](int user, const char* title, void (InstallDialogModel::*button)()) {
+    SetInstallDialogRunner([=](InstallDialogModel& m) {
+      m.s.userIndex = user;
+      m.s.userText = App().palmUserNameList[user];
+      m.s.titleText = title;
+      m.s.checked[7] = false;  // no date stamp
+      (m.*button)();
+    });
+    SetEditorText(J("本文\r\n"));
+    SpeedButton1Click();
+  };
+  build(1, "New", &InstallDialogModel::Button1Click);
+  EXPECT_EQ(App().currentUserDir, "HanaU");
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"OnlyHana", "New"}));
+  EXPECT_EQ(Names(App().docNameList), RowNames());
+  EXPECT_EQ(MemoryList().SelectedRows(), std::vector<int>{1});
+  EXPECT_EQ(MemoryList().rows[0].image, 0);
+
+  // Deleting the first row removes Hana's document; Taro's stay.
+  MemoryList().SelectRow(0);
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した文書を削除します。", platform::IDYES);
+    D4Click();
+  }
+  EXPECT_FALSE(fs::exists(f.Install("OnlyHana", "HanaU")));
+  EXPECT_TRUE(fs::exists(f.Install("OnlyTaro")));
+  EXPECT_EQ(RowNames(), std::vector<std::string>{"New"});
+
+  build(0, "Draft", &InstallDialogModel::Button4Click);  // 整形のみ
+  EXPECT_EQ(RowNames(), std::vector<std::string>{"OnlyTaro"});
+  EXPECT_NE(EditorText().find(J("本文")), std::string::npos);
+  EXPECT_TRUE(fs::exists(f.Stored("Draft")));
+}
+
+// A copy folder that is missing sends the copies to TEMP for the session;
+// the list shows them from there, and deleting a row deletes them there.
+TEST(DocListDelete, CopiesInTempWhileTheirFolderIsMissingAreDeleted) {
+  ListFixture f("1");
+  App().fileCopyDir = "1\t1\t" + f.Path("missing") + "\t" + f.Path("missing") + "\t";
+  WriteAged(f.Path("TEMP/A.txt"), 1);
+  WriteAged(f.Path("TEMP/A.pdb"), 1);
+  WriteAged(f.Stored("A", "USER"), 1);
+  WriteAged(f.Path("TEMP/B.txt"), 2);
+  RebuildDocList();
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{"A", "B"}));
+  MemoryList().SelectRow(0);
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した文書を削除します。", platform::IDYES);
+    D4Click();
+  }
+  for (const char* p : {"TEMP/A.txt", "TEMP/A.pdb", "USER/A.txt"}) EXPECT_FALSE(fs::exists(f.Path(p))) << p;
+  EXPECT_TRUE(fs::exists(f.Path("TEMP/B.txt")));
+  EXPECT_EQ(RowNames(), std::vector<std::string>{"B"});
 }
 
 TEST(DocListDelete, EmptyOrDotNamesDeleteNothing) {

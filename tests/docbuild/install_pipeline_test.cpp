@@ -121,6 +121,16 @@ TEST(InstallDocument, NoPalmDesktopWithThePdbCopyOptionWritesItsCopy) {
     SetEditorText("Body\r\n");
     EXPECT_EQ(InstallDocument(0), 0);
     EXPECT_EQ(StatusText(), J("Memo.pdbを作成できませんでした。(ｺﾋﾟｰ先ﾌｫﾙﾀﾞがありません)"));
+
+    // With TEMP, which the start-up makes for a missing copy folder, the
+    // .pdb goes there, and the status names TEMP, not the missing folder.
+    fs::create_directories(missing.Path("TEMP"));
+    SetEditorText("Body\r\n");
+    EXPECT_EQ(InstallDocument(0), 1);
+    const std::string pdb = missing.Path("TEMP/Memo.pdb");
+    ASSERT_TRUE(fs::exists(pdb));
+    EXPECT_EQ(StatusText(), J("Memo.pdbを") + platform::Utf8ToSjis(missing.Path("TEMP")) + J("へｺﾋﾟｰしました。(") +
+                                std::to_string(fs::file_size(pdb)) + "Bytes)");
   }
 }
 
@@ -354,6 +364,9 @@ TEST(InstallDocument, DateStampFormatsAsTyped) {
       {"mmddhhmm", "02030405"},
       {"hh-mm", "04-05"},
       {"hh時mm分", "04時05分"},
+      {"hhmm", "0405"},
+      {"yyyymmdd_hhmm", "20110203_0405"},
+      {"hh-dd mm", "04-0302"},  // the day stands between: the month
   };
   for (const Case& c : cases) {
     InstallFixture fx;

@@ -82,6 +82,59 @@ TEST(PalmDeviceDialog, WritesOnlyItsSixItems) {
   }
 }
 
+// A folder pasted with a TAB or its line end would split its item of the
+// option string and shift every item after it (the iPod, PDF and JPEG
+// settings); a line break would also cut the settings line. They are left out.
+TEST(PalmDeviceDialog, APastedTabOrLineEndStaysOutOfTheOptionString) {
+  GuiApp();
+  ResetApp();
+  App().NotForPalm = "2";
+  App().fileCopyDir = CopyOption("1\t1\t/p\t/t\t1\t/h\t");
+  const std::string tail = Items(App().fileCopyDir, 7, 27);
+  TFormPalmDevice f;
+  f.SetChoice(LoadPalmDeviceChoice());
+  f.RadioGroup1Click();
+  Find<QLineEdit>(f, "Edit1")->setText("/pdb\tcopies");
+  Find<QLineEdit>(f, "Edit2")->setText("/txt\r\n");
+  Find<QLineEdit>(f, "Edit3")->setText("\n");  // nothing but a line end: no folder
+  ScriptedDialogs d;
+  d.ExpectMessage("以降、Palmﾃﾞﾊﾞｲｽへのｲﾝｽﾄｰﾙ機能を使用しません。", platform::IDYES);
+  Find<QPushButton>(f, "Button1")->click();
+  EXPECT_EQ(Items(App().fileCopyDir, 1, 6), "1|1|/pdbcopies|/txt|0||");
+  EXPECT_EQ(Items(App().fileCopyDir, 7, 27), tail);
+  EXPECT_EQ(App().fileCopyDir.find_first_of("\r\n"), std::string::npos);
+}
+
+// The settings are CP932: a folder with a character that has none (Müller)
+// would be stored as another folder ("M?ller"). OK refuses it and the
+// dialog stays open; a Japanese folder name is stored as it is.
+TEST(PalmDeviceDialog, AFolderWithoutACp932NameIsNotStoredAsAnotherFolder) {
+  GuiApp();
+  ResetApp();
+  App().NotForPalm = "2";
+  App().fileCopyDir = CopyOption("1\t1\t/p\t/t\t0\t\t");
+  const std::string before = App().fileCopyDir;
+  TFormPalmDevice f;
+  f.SetChoice(LoadPalmDeviceChoice());
+  f.RadioGroup1Click();
+  f.show();
+  for (const char* box : {"Edit1", "Edit2", "Edit3"}) {
+    Find<QLineEdit>(f, box)->setText(QString::fromUtf8("/data/Müller"));
+    ScriptedDialogs d;
+    d.ExpectMessage("には設定ファイルに保存できない文字が含まれています。");
+    Find<QPushButton>(f, "Button1")->click();
+    EXPECT_TRUE(f.isVisible()) << box;
+    EXPECT_EQ(App().fileCopyDir, before) << box;
+    Find<QLineEdit>(f, box)->setText(QString::fromUtf8("/data/表ソ"));
+  }
+  ScriptedDialogs d;
+  d.ExpectMessage("以降、Palmﾃﾞﾊﾞｲｽへのｲﾝｽﾄｰﾙ機能を使用しません。", platform::IDYES);
+  Find<QPushButton>(f, "Button1")->click();
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_EQ(Items(App().fileCopyDir, 3, 4), J("/data/表ソ|/data/表ソ|"));
+  EXPECT_EQ(FindAnsiStrItem(App().fileCopyDir, '\t', 6), J("/data/表ソ"));
+}
+
 TEST(PalmDeviceDialog, GroupsFollowTheModeAndTheirCheckBoxes) {
   GuiApp();
   ResetApp();
