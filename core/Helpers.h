@@ -20,6 +20,9 @@ std::string deleteFileNameString(std::string_view title);
 std::string DeleteAllOf(std::string_view text, std::string_view what);
 std::string CutShiftJisString(std::string_view text, int n);
 std::string RemoveLineBreaks(std::string_view text);
+// The text without TAB, CR and LF: a value pasted into a box of an option
+// string, where a TAB or line break would split its item.
+std::string WithoutTabsAndBreaks(std::string text);
 std::string RemoveSpacesIfPadded(std::string_view text);
 std::string CollapseDoubleSpaces(std::string_view text);
 int PosOf(std::string_view sub, std::string_view text);

@@ -81,6 +81,11 @@ std::string CutShiftJisString(std::string_view text, int n) {
   return out;
 }
 
+std::string WithoutTabsAndBreaks(std::string text) {
+  std::erase_if(text, [](char c) { return c == '\t' || c == '\r' || c == '\n'; });
+  return text;
+}
+
 std::string RemoveLineBreaks(std::string_view text) {
   std::string out;
   out.reserve(text.size());

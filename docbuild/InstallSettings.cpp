@@ -127,10 +127,6 @@ struct RecordValues {
   }
 };
 
-std::string WithoutBreaks(std::string text) {
-  std::erase_if(text, [](char c) { return c == '\t' || c == '\r' || c == '\n'; });
-  return text;
-}
 }  // namespace
 
 int StrToIntChecked(const std::string& text) {
@@ -346,7 +342,7 @@ void InstallDialogModel::StoreInstallSwitches() {
   const auto& c = s.checked;
   // The title names the document on the header's first line: a TAB or line
   // break given with it (a copied line pasted into the box) is left out.
-  a.currentTitle = WithoutBreaks(s.titleText);
+  a.currentTitle = WithoutTabsAndBreaks(s.titleText);
   run.swJoinLines = c[1];
   run.swShortenRows = c[2];
   run.swLeadBlanks = c[3];
@@ -450,7 +446,7 @@ void InstallDialogModel::Button3Click() {
   flag(25, 13);
   flag(51, 15);
   set(8, c[7] ? pos : "0");
-  set(20, WithoutBreaks(s.edit1));
+  set(20, WithoutTabsAndBreaks(s.edit1));
   set(57, platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", now));
   titles[index] = record;
 }

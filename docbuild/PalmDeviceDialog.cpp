@@ -18,13 +18,6 @@ const char* kNoPalmQuestion =
 const char* kPalmQuestion =
     "Palm Desktopがｲﾝｽﾄｰﾙしてある必要があります。\n\nPalmﾃﾞﾊﾞｲｽへのｲﾝｽﾄｰﾙ機能を使用しますか？\n\n\n"
     "設定の変更はFolivantを終了させて再起動後有効となります。";
-
-// A TAB or line break pasted with a folder would split its item of the
-// option string and shift every item after it.
-std::string WithoutBreaks(std::string text) {
-  std::erase_if(text, [](char c) { return c == '\t' || c == '\r' || c == '\n'; });
-  return text;
-}
 }  // namespace
 
 PalmDeviceChoice LoadPalmDeviceChoice() {
@@ -42,7 +35,9 @@ PalmDeviceChoice LoadPalmDeviceChoice() {
 
 bool StorePalmDeviceChoice(const PalmDeviceChoice& choice) {
   PalmDeviceChoice c = choice;
-  for (std::string* dir : {&c.pdbDir, &c.txtDir, &c.htmlDir}) *dir = WithoutBreaks(std::move(*dir));
+  // A TAB or line break pasted with a folder would split its item of the
+  // option string and shift every item after it.
+  for (std::string* dir : {&c.pdbDir, &c.txtDir, &c.htmlDir}) *dir = WithoutTabsAndBreaks(std::move(*dir));
   std::string pdbFlag = c.copyPdb && !c.pdbDir.empty() ? "1" : "0";
   const std::string txtFlag = c.copyTxt && !c.txtDir.empty() ? "1" : "0";
   const std::string htmlFlag = c.copyHtml && !c.htmlDir.empty() ? "1" : "0";
