@@ -654,10 +654,39 @@ bool TForm2::RulesOfAnotherTitle(const std::string& name, int selected, const st
   return false;
 }
 
-void TForm2::Button1Click() {
+// The record is CP932: a character without a CP932 form in the address, the
+// file or the login would be stored as "?", so that another page or file is
+// read (a "?" starts the query of an address) or the login fails. The box is
+// shown to be changed, and nothing is stored.
+bool TForm2::AddressAndLoginStorable(bool file) {
+  struct Box {
+    QLineEdit* box;
+    const char* what;  // the message's name of the value
+    bool showText;     // a password is never shown
+  };
+  const Box boxes[] = {{file ? ui->Edit52 : ui->Edit17, file ? "ファイル" : "URL", true},
+                       {ui->Edit35, "ID", true},
+                       {ui->Edit36, "パスワード", false}};
+  for (const Box& b : boxes) {
+    std::size_t unmapped = 0;
+    const std::string text = DeleteTabCrLf(platform::QToSjis(b.box->text(), &unmapped));
+    if (unmapped == 0) continue;
+    for (QWidget* w = b.box; w; w = w->parentWidget())
+      if (ui->PageControl1->indexOf(w) >= 0) ui->PageControl1->setCurrentWidget(w);
+    b.box->setFocus();
+    platform::MsgBox(J(b.what) + (b.showText ? " " + text + " " : std::string()) +
+                         J("には設定ファイルに保存できない文字が含まれています。\n") + J("別の") + J(b.what) +
+                         J("を指定して下さい。"),
+                     J("エラー"), static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
+    return false;
+  }
+  return true;
+}
+
+bool TForm2::Button1Click() {
   AppState& a = App();
   // A name of TABs or line breaks only (pasted) is no name either.
-  if (DeleteTabCrLf(S(ui->Edit1->text())).empty()) return;
+  if (DeleteTabCrLf(S(ui->Edit1->text())).empty()) return true;
 
   const std::string code = KindCodeForRegistration(ui, unknownKindCode_);
   TestLogInt("ComboBox4->ItemIndex", ui->ComboBox4->currentIndex());
@@ -676,6 +705,7 @@ void TForm2::Button1Click() {
   const std::string name = S(ui->Edit1->text());
   const int selected = ui->ComboBox2->currentIndex();
   const bool haveTitle = titleDialogMode == 1 || (titleDialogMode == 2 && selected >= 0);
+  if (haveTitle && !AddressAndLoginStorable(file)) return false;
 
   // The tag-rule file holds grid rows 11 to 50; without a chosen title in
   // edit mode there is no title it belongs to.
@@ -694,7 +724,7 @@ void TForm2::Button1Click() {
     const TitleRecord stored = TitleRecord::Parse(dialogTitleList[selected]);
     TitleRecord shown = TitleRecord::Parse(record.Compose());
     shown.settingDate = stored.settingDate;
-    if (shown == stored) return;  // unchanged: the setting date stays
+    if (shown == stored) return true;  // unchanged: the setting date stays
   }
 
   record.settingDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", now);
@@ -716,6 +746,7 @@ void TForm2::Button1Click() {
   a.SeikeiList = dialogTitleList;
   if (ui->ComboBox2->currentIndex() >= 0) a.form2Box2Index = std::to_string(ui->ComboBox2->currentIndex());
   FormShow();
+  return true;
 }
 
 void TForm2::Button2Click() {
@@ -1195,7 +1226,10 @@ void TForm2::FormCloseQuery(bool& canClose) {
   AppState& a = App();
   QWidget* page = ui->PageControl1->currentWidget();
   if (IsTitlePage(page) && !titleCancel) {
-    Button1Click();
+    if (!Button1Click()) {
+      canClose = false;
+      return;
+    }
     a.SeikeiList = dialogTitleList;
   }
   if (IsCommonPage(page) && !settingsCancel) {

@@ -631,6 +631,51 @@ TEST_F(TitleDialogTest, AFolderWithoutACp932NameIsNotStoredAsAnotherFolder) {
   EXPECT_EQ(Item(before, 4), Item(App().fileCopyDir, 4));
 }
 
+// An address, file or login with a character that has no CP932 form would be
+// stored with "?" for it: another page (a "?" starts the query), another file
+// or a failing login. The title is not registered, by the button or by
+// closing, and the box is shown; a password is not shown in the message.
+TEST_F(TitleDialogTest, AnAddressFileOrLoginWithoutACp932FormIsNotStored) {
+  App().SeikeiList.Add(Record("Log", "F", [](TitleRecord& r) { r.urlOrPath = J("/data/表/a.log"); }));
+  const std::string stored = App().SeikeiList[0];
+  dialogs_.ExpectMessage("URL https://de.wikipedia.org/wiki/Caf? には設定ファイルに保存できない文字が含まれています。")
+      .ExpectMessage("URL https://de.wikipedia.org/wiki/Caf? には")
+      .ExpectMessage("ファイル /data/M?ller/a.log には")
+      .ExpectMessage("パスワードには設定ファイルに保存できない文字が含まれています。");
+  Script([](TForm2& f) {
+    auto* pages = W<QTabWidget>(f, "PageControl1");
+    Ed(f, "Edit1")->setText("Wiki");
+    Pick(f, "ComboBox4", 3);  // "Web-一般"
+    Ed(f, "Edit17")->setText(U("https://de.wikipedia.org/wiki/Café"));
+    Btn(f, "Button1")->click();
+    EXPECT_EQ(App().SeikeiList.Count(), 1u);
+    EXPECT_TRUE(pages->currentWidget()->isAncestorOf(Ed(f, "Edit17"))) << "the box is shown";
+    pages->setCurrentWidget(W<QWidget>(f, "TabSheet1"));
+    Btn(f, "Button4")->click();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(App().SeikeiList.Count(), 1u);
+    Ed(f, "Edit17")->setText(U("https://de.wikipedia.org/wiki/Caf%C3%A9?q=表"));
+    Btn(f, "Button4")->click();
+  });
+  OpenNewTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 2u);
+  EXPECT_EQ(Item(App().SeikeiList[1], 31), J("https://de.wikipedia.org/wiki/Caf%C3%A9?q=表"));
+
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    Ed(f, "Edit52")->setText(U("/data/Müller/a.log"));
+    Btn(f, "Button4")->click();
+    EXPECT_TRUE(f.isVisible());
+    Ed(f, "Edit52")->setText(U("/data/表/a.log"));
+    Ed(f, "Edit36")->setText(U("pässwort"));
+    Btn(f, "Button1")->click();
+    Btn(f, "Button2")->click();
+  });
+  OpenEditTitleDialog();
+  EXPECT_EQ(App().SeikeiList[0], stored);
+  for (const std::string& text : dialogs_.shown()) EXPECT_EQ(text.find("sswort"), std::string::npos) << text;
+}
+
 TEST_F(TitleDialogTest, ARuleLengthTooLongToMakeIsRefused) {
   dialogs_.ExpectMessage("ライン行の長さは10000までです。");
   Script([](TForm2& f) {
