@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <cstdint>
+#include <limits>
 #include <filesystem>
 
 #include "core/AppState.h"
@@ -102,6 +103,10 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(new Ui::TForm2) {
     b->setDefault(false);
   }
   for (QComboBox* c : findChildren<QComboBox*>()) c->setInsertPolicy(QComboBox::NoInsert);
+  // A box keeps a stored value whole however long it is (an address of more
+  // than 32767 characters was cut when the title was only looked at).
+  for (QLineEdit* e : findChildren<QLineEdit*>())
+    if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget())) e->setMaxLength(std::numeric_limits<int>::max());
   // A long title or kind name widens neither the box nor the dialog; the
   // drop-down list shows it whole.
   platform::LimitComboWidths(this);

@@ -222,6 +222,26 @@ TEST_F(TitleDialogTest, UnchangedTitleKeepsItsDateAndAChangeStoresANewOne) {
   EXPECT_EQ(App().form2Box2Index, "0");
 }
 
+// Values longer than a box holds by default (32767 characters) come back
+// whole: looking at a title never cuts its address or other texts.
+TEST_F(TitleDialogTest, VeryLongValuesSurviveOpenAndClose) {
+  const std::string longUrl = "http://x/?q=" + std::string(40000, 'a') + J("表");
+  App().SeikeiList.Add(Record("Long", "1", [&](TitleRecord& r) {
+    r.urlOrPath = longUrl;
+    r.cutStart = std::string(33000, 'b');
+    r.linkNumbers = std::string(35000, '1');
+    r.dateStampFormat = std::string(33000, 'y');
+  }));
+  const std::string before = App().SeikeiList[0];
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  EXPECT_EQ(App().SeikeiList[0], before);
+  EXPECT_EQ(Item(App().SeikeiList[0], 31), longUrl);
+}
+
 TEST_F(TitleDialogTest, UnknownKindSurvivesOpenAndClose) {
   App().SeikeiList.Add(Record("Tele", "TV", [](TitleRecord& r) { r.urlOrPath = "http://tv/"; }));
   const std::string before = App().SeikeiList[0];
