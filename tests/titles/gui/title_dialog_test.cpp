@@ -242,6 +242,40 @@ TEST_F(TitleDialogTest, VeryLongValuesSurviveOpenAndClose) {
   EXPECT_EQ(Item(App().SeikeiList[0], 31), longUrl);
 }
 
+// Patrol knows its selected titles by name: a title renamed here stays
+// selected (and in the start-up selection), and a title that keeps the old
+// name keeps its selection too.
+TEST_F(TitleDialogTest, ARenamedTitleStaysSelectedForPatrol) {
+  AppState& a = App();
+  a.SeikeiList.Add(Record("News", "1"));
+  a.SeikeiList.Add(Record("Log", "F"));
+  a.SeikeiList.Add(Record("Dup", "1"));
+  a.SeikeiList.Add(Record("Dup", "1"));
+  a.SeikeiList.Add(Record("Free", "1"));
+  a.CheckedWeb = "3\tNews\tDup\tOther";
+  a.savedCheckedWeb = "1\tNews";
+  a.CheckedFile = "1\tLog\t";
+  const auto rename = [this](int row, const char* utf8) {
+    Script([row, utf8](TForm2& f) {
+      Pick(f, "ComboBox2", row);
+      Ed(f, "Edit1")->setText(U(utf8));
+      Btn(f, "Button4")->click();
+    });
+    OpenEditTitleDialog();
+  };
+  rename(0, "表示ニュース");
+  EXPECT_EQ(a.CheckedWeb, "3\t" + J("表示ニュース") + "\tDup\tOther");
+  EXPECT_EQ(a.savedCheckedWeb, "1\t" + J("表示ニュース"));
+  rename(1, "Log2");
+  EXPECT_EQ(a.CheckedFile, "1\tLog2\t");
+  rename(3, "Dup2");
+  EXPECT_EQ(a.CheckedWeb, "4\t" + J("表示ニュース") + "\tDup\tOther\tDup2");
+  rename(4, "Other");  // not selected: nothing changes
+  EXPECT_EQ(a.CheckedWeb, "4\t" + J("表示ニュース") + "\tDup\tOther\tDup2");
+  rename(2, "Other");  // the last Dup becomes a name already selected
+  EXPECT_EQ(a.CheckedWeb, "3\t" + J("表示ニュース") + "\tOther\tDup2");
+}
+
 TEST_F(TitleDialogTest, UnknownKindSurvivesOpenAndClose) {
   App().SeikeiList.Add(Record("Tele", "TV", [](TitleRecord& r) { r.urlOrPath = "http://tv/"; }));
   const std::string before = App().SeikeiList[0];
