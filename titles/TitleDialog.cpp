@@ -768,8 +768,10 @@ bool TForm2::Button1Click() {
 
   record.settingDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", now);
   const std::string line = record.Compose();
+  int storedRow = -1;
   if (titleDialogMode == 1) {
     dialogTitleList.Add(line);
+    storedRow = static_cast<int>(dialogTitleList.Count()) - 1;
     SetStatus(ui, name + J("を新規登録しました"));
     titleDialogMode = 2;
   } else if (titleDialogMode == 2 && selected >= 0 &&
@@ -784,6 +786,7 @@ bool TForm2::Button1Click() {
       for (std::string* selection : {&a.CheckedWeb, &a.CheckedFile, &a.savedCheckedWeb, &a.savedCheckedFile})
         *selection = RenameInSelection(*selection, oldName, record.titleName, oldNameKept);
     }
+    storedRow = selected;
     SetStatus(ui, name + J("を編集登録しました"));
   }
   if (name == "NiftyTTY_LOG")
@@ -794,6 +797,14 @@ bool TForm2::Button1Click() {
   a.SeikeiList = dialogTitleList;
   if (ui->ComboBox2->currentIndex() >= 0) a.form2Box2Index = std::to_string(ui->ComboBox2->currentIndex());
   FormShow();
+  // The dialog stays on the title it stored, as that title's boxes stay open
+  // to changes: a later change is stored by the next press or by closing.
+  if (storedRow >= 0 && storedRow < ui->ComboBox2->count() && ui->ComboBox2->currentIndex() != storedRow) {
+    const QString message = ui->StatusBar1->currentMessage();
+    ui->ComboBox2->setCurrentIndex(storedRow);
+    ComboBox2Change();
+    ui->StatusBar1->showMessage(message);
+  }
   return true;
 }
 

@@ -138,6 +138,41 @@ TEST_F(TitleDialogTest, NewTitleIsRegisteredOnceWithTheNewTitleValues) {
   EXPECT_EQ(scheduleBuilds_, 1);
 }
 
+// After "登録" the dialog stays on the title it stored: a change made after
+// it is stored by the next press or by closing, not dropped without a word.
+TEST_F(TitleDialogTest, AChangeAfterRegisteringIsStoredToo) {
+  App().SeikeiList.Add(Record("Old", "1"));
+  Script([](TForm2& f) {
+    Ed(f, "Edit1")->setText("News");
+    Pick(f, "ComboBox4", 3);  // "Web-一般"
+    Btn(f, "Button1")->click();
+    EXPECT_EQ(StatusText(f), "News" + J("を新規登録しました"));
+    EXPECT_TRUE(Ed(f, "Edit17")->isEnabled());
+    Ed(f, "Edit17")->setText("http://n/");
+    Btn(f, "Button4")->click();
+  });
+  OpenNewTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 2u);
+  EXPECT_EQ(Item(App().SeikeiList[1], 1), "News");
+  EXPECT_EQ(Item(App().SeikeiList[1], 31), "http://n/");
+
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    Ed(f, "Edit2")->setText("cut");
+    Btn(f, "Button1")->click();
+    EXPECT_EQ(StatusText(f), "Old" + J("を編集登録しました"));
+    Ed(f, "Edit3")->setText("end");
+    Btn(f, "Button1")->click();
+    Ed(f, "Edit1")->setText("Older");
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 2u);
+  EXPECT_EQ(Item(App().SeikeiList[0], 1), "Older");
+  EXPECT_EQ(Item(App().SeikeiList[0], 9), "cut");
+  EXPECT_EQ(Item(App().SeikeiList[0], 10), "end");
+}
+
 TEST_F(TitleDialogTest, DuplicateNameBecomesASecondRecordAndEmptyNameRegistersNothing) {
   App().SeikeiList.Add(Record("News"));
   Script([](TForm2& f) {
@@ -459,10 +494,12 @@ TEST_F(TitleDialogTest, TagRuleRowsBeyondTheRecordGoToTheTitlesFile) {
     Pick(f, "ComboBox2", 0);
     EXPECT_EQ(TForm2::Cell(grid, 12, 0), "<t12>");
     EXPECT_EQ(TForm2::Cell(grid, 13, 0), "<t14>");
-    // After a registration no title is chosen: closing writes no rule file.
+    // After a registration the title stays chosen with its rows as stored: a
+    // row added then goes to its own file when the dialog closes.
     Ed(f, "Edit6")->setText("changed");
     Btn(f, "Button1")->click();
-    EXPECT_EQ(W<QComboBox>(f, "ComboBox2")->currentIndex(), -1);
+    EXPECT_EQ(W<QComboBox>(f, "ComboBox2")->currentIndex(), 0);
+    EXPECT_EQ(TForm2::Cell(grid, 13, 0), "<t14>");
     TForm2::SetCell(grid, 20, 0, "<late>");
     Btn(f, "Button4")->click();
   });
@@ -470,7 +507,7 @@ TEST_F(TitleDialogTest, TagRuleRowsBeyondTheRecordGoToTheTitlesFile) {
   EXPECT_EQ(Item(App().SeikeiList[0], 65), "<br>");
   EXPECT_EQ(Item(App().SeikeiList[0], 66), "") << "the cell is stored without its line break";
   const std::string file = testing_support::ReadFile(TagRuleFilePath("Web"));
-  EXPECT_EQ(file, "<t11>\tx11\r\n<t12>\tx12\r\n<t14>\tx14\r\n");
+  EXPECT_EQ(file, "<t11>\tx11\r\n<t12>\tx12\r\n<t14>\tx14\r\n<late>\t\r\n");
   EXPECT_FALSE(platform::FileExists(TagRuleFilePath("Other")));
 }
 
