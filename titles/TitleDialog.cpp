@@ -764,6 +764,10 @@ bool TForm2::Button1Click() {
     TitleRecord shown = TitleRecord::Parse(record.Compose());
     shown.settingDate = stored.settingDate;
     if (shown == stored) return true;  // unchanged: the setting date stays
+    // Nothing changed since the title was loaded, although the controls show
+    // some stored values otherwise (an empty flag as "0"): the record stays.
+    shown.settingDate.clear();
+    if (shown.Compose() == loadedShown_) return true;
   }
 
   record.settingDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", now);
@@ -865,6 +869,9 @@ void TForm2::ComboBox2Change() {
   Enable({ui->Edit4, ui->UpDown3}, ui->CheckBox13->isChecked());
   RadioGroup2Click();
   App().form2Box2Index = std::to_string(i);
+  TitleRecord shown = RecordFromControls();
+  shown.settingDate.clear();
+  loadedShown_ = shown.Compose();
 }
 
 void TForm2::ComboBox2DropDown() {

@@ -161,6 +161,9 @@ class TForm2 : public QDialog {
 
   std::map<QGroupBox*, QButtonGroup*> radioGroups_;
   std::string unknownKindCode_;  // kind code of the loaded record that has no kind row
+  // The record the controls gave right after the chosen title was loaded:
+  // the same record from them later means the user changed nothing.
+  std::string loadedShown_;
   bool closing_ = false;
 };
 

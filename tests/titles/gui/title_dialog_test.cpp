@@ -311,6 +311,41 @@ TEST_F(TitleDialogTest, ARenamedTitleStaysSelectedForPatrol) {
   EXPECT_EQ(a.CheckedWeb, "3\t" + J("表示ニュース") + "\tOther\tDup2");
 }
 
+// Looking at a title changes nothing, also where the dialog cannot show a
+// stored value as it is (an empty flag or number, a title line without its
+// switch, as board, community and pasted titles hold them): the record and its
+// setting date stay, so that a newer template is still offered for it.
+TEST_F(TitleDialogTest, LookingAtATitleKeepsItsRecordAndDate) {
+  App().SeikeiList.Add(Record("Board", "no:", [](TitleRecord& r) {
+    for (int n : {63, 64, 77, 81, 82, 97, 98, 100, 101}) r.Field(n).clear();
+    r.titleByLine = "0";
+    r.titleLine = "0";
+    r.titleColumn = "0";
+    r.urlOrPath = "http://b/mes/1/";
+  }));
+  App().SeikeiList.Add(Record("File", "F", [](TitleRecord& r) { r.Field(77).clear(); }));
+  const platform::StringList before = App().SeikeiList;
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    Btn(f, "Button1")->click();
+    Pick(f, "ComboBox2", 1);
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  EXPECT_EQ(App().SeikeiList[0], before[0]);
+  EXPECT_EQ(App().SeikeiList[1], before[1]);
+
+  // A change stores the record the dialog shows, with a new date.
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    Chk(f, "CheckBox5")->toggle();
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  EXPECT_EQ(Item(App().SeikeiList[0], 57), kNowText);
+  EXPECT_EQ(Item(App().SeikeiList[0], 101), "0");
+}
+
 TEST_F(TitleDialogTest, UnknownKindSurvivesOpenAndClose) {
   App().SeikeiList.Add(Record("Tele", "TV", [](TitleRecord& r) { r.urlOrPath = "http://tv/"; }));
   const std::string before = App().SeikeiList[0];
