@@ -392,6 +392,7 @@ void TForm2::FormShow() {
     Enable({ui->RadioGroup2, ui->CheckBox21, ui->ComboBox3}, false);
     ui->Button1->setEnabled(false);  // until a name is entered or a title chosen
     chosenTitleName.clear();
+    loadedRow_ = -1;
     dialogTitleList = a.SeikeiList;
     int selected = -1;
     for (std::size_t i = 0; i < dialogTitleList.Count(); ++i) {
@@ -742,7 +743,9 @@ bool TForm2::Button1Click() {
   }
   TestLogStr("e1", DeleteTabCrLf(S((file ? ui->Edit52 : ui->Edit17)->text())));
   const std::string name = S(ui->Edit1->text());
-  const int selected = ui->ComboBox2->currentIndex();
+  // The title box may show a title that was never loaded (its list opens on
+  // the title chosen last time): only a loaded title is stored over.
+  const int selected = ui->ComboBox2->currentIndex() == loadedRow_ ? loadedRow_ : -1;
   const bool haveTitle = titleDialogMode == 1 || (titleDialogMode == 2 && selected >= 0);
   if (haveTitle && !AddressAndLoginStorable(file)) return false;
 
@@ -872,6 +875,7 @@ void TForm2::ComboBox2Change() {
   TitleRecord shown = RecordFromControls();
   shown.settingDate.clear();
   loadedShown_ = shown.Compose();
+  loadedRow_ = i;
 }
 
 void TForm2::ComboBox2DropDown() {

@@ -164,6 +164,8 @@ class TForm2 : public QDialog {
   // The record the controls gave right after the chosen title was loaded:
   // the same record from them later means the user changed nothing.
   std::string loadedShown_;
+  // The row of the title box whose title the controls show; -1 for none.
+  int loadedRow_ = -1;
   bool closing_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QRadioButton>
@@ -171,6 +172,29 @@ TEST_F(TitleDialogTest, AChangeAfterRegisteringIsStoredToo) {
   EXPECT_EQ(Item(App().SeikeiList[0], 1), "Older");
   EXPECT_EQ(Item(App().SeikeiList[0], 9), "cut");
   EXPECT_EQ(Item(App().SeikeiList[0], 10), "end");
+}
+
+// The title list opens on the title chosen last time without loading it: a
+// registration made without choosing a title stores nothing over that title.
+TEST_F(TitleDialogTest, OpeningTheTitleListWithoutChoosingStoresOverNoTitle) {
+  App().SeikeiList.Add(Record("A", "1"));
+  App().SeikeiList.Add(Record("B", "1", [](TitleRecord& r) { r.urlOrPath = "http://b/"; }));
+  App().form2Box2Index = "1";
+  const platform::StringList before = App().SeikeiList;
+  Script([](TForm2& f) {
+    auto* box = W<QComboBox>(f, "ComboBox2");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    box->hidePopup();  // Esc: nothing chosen
+    EXPECT_EQ(box->currentIndex(), 1) << "the list opens on the title chosen last";
+    Ed(f, "Edit1")->setText("New");
+    Btn(f, "Button1")->click();
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 2u);
+  EXPECT_EQ(App().SeikeiList[1], before[1]);
 }
 
 TEST_F(TitleDialogTest, DuplicateNameBecomesASecondRecordAndEmptyNameRegistersNothing) {
