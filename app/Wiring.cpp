@@ -34,6 +34,7 @@
 #include "patrol/Schedule.h"
 #include "titles/AccountsDialog.h"
 #include "titles/SettingsFileCommands.h"
+#include "titles/TitleDeleteDialog.h"
 #include "titles/TitleMenus.h"
 #include "titles/TitleTools.h"
 
@@ -91,6 +92,7 @@ void EndFromOutside() {
   // Only a dialog on top, with no question or other dialog over it, is closed.
   QWidget* top = QApplication::activeModalWidget();
   if (Form5 && top == Form5) Form5->close();
+  if (FormTitleDelete && top == FormTitleDelete) FormTitleDelete->close();
   if (Form4 && top == Form4 && !Form4->Running()) Form4->close();
   RequestMainClose();
 }

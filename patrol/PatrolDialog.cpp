@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <map>
 
 #include "core/AppState.h"
 #include "core/Globals.h"
@@ -548,8 +549,25 @@ void TForm4::N4Click() {
     names = &state.fileTitleList;
   }
   if (rows.empty() || static_cast<std::size_t>(rows.front()) >= names->Count()) return;
+  // The marks set here are not stored yet: they stay on their titles, found
+  // by their places in the title list (which the title dialog keeps, also for
+  // a title it renames). A title added there comes with the stored selection.
+  CopyWidgetsToState();
+  std::map<std::string, bool> webMarks, fileMarks;
+  for (std::size_t i = 0; i < state.webTitleIndexList.Count() && i < state.webChecked.size(); ++i)
+    webMarks[state.webTitleIndexList[i]] = state.webChecked[i];
+  for (std::size_t i = 0; i < state.fileTitleIndexList.Count() && i < state.fileChecked.size(); ++i)
+    fileMarks[state.fileTitleIndexList[i]] = state.fileChecked[i];
   OpenTitleDialogForPatrolRow((*names)[rows.front()]);
   LoadPatrolTargets();
+  const auto keep = [](const std::map<std::string, bool>& marks, const platform::StringList& places,
+                       std::vector<bool>& checked) {
+    for (std::size_t i = 0; i < places.Count() && i < checked.size(); ++i)
+      if (auto it = marks.find(places[i]); it != marks.end()) checked[i] = it->second;
+  };
+  keep(webMarks, state.webTitleIndexList, state.webChecked);
+  keep(fileMarks, state.fileTitleIndexList, state.fileChecked);
+  ShowChecks();
 }
 
 void TForm4::PatrolHighlighted(bool web) {

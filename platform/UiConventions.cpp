@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QTranslator>
 #include <algorithm>
+#include <memory>
 #include <limits>
 #include <vector>
 
@@ -255,18 +256,26 @@ void LimitComboWidth(QComboBox* box, int chars) {
   box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   box->setMaximumWidth(std::max(widest, box->minimumWidth()));
   QAbstractItemView* list = box->view();
-  auto fitList = [box, list] {
+  // The widest item text so far: added items are measured alone, so that
+  // filling a box item by item (thousands of titles) stays linear.
+  auto widestText = std::make_shared<int>(0);
+  auto fitRows = [box, list, widestText](int first, int last) {
     const QFontMetrics m(list->font());
-    int text = 0;
-    for (int i = 0; i < box->count(); ++i) text = std::max(text, m.horizontalAdvance(box->itemText(i)));
+    for (int i = first; i <= last && i < box->count(); ++i)
+      *widestText = std::max(*widestText, m.horizontalAdvance(box->itemText(i)));
     // Room for the item margins, the frame and the scroll bar beside the text.
-    int width = text + 2 * m.height() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    int width = *widestText + 2 * m.height() + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
     if (const QScreen* screen = box->screen()) width = std::min(width, screen->availableGeometry().width());
     list->setMinimumWidth(width);
   };
+  auto fitList = [box, widestText, fitRows] {
+    *widestText = 0;
+    fitRows(0, box->count() - 1);
+  };
   QAbstractItemModel* model = box->model();
-  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-    QObject::connect(model, signal, box, fitList);
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, box,
+                   [fitRows](const QModelIndex&, int first, int last) { fitRows(first, last); });
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved, box, fitList);
   QObject::connect(model, &QAbstractItemModel::modelReset, box, fitList);
   QObject::connect(model, &QAbstractItemModel::dataChanged, box, fitList);
   fitList();

@@ -189,6 +189,12 @@ RegistrationResult RegisterTemplates(TemplateList& templates, const std::vector<
     if (i < 0 || static_cast<std::size_t>(i) >= templates.lines.Count()) continue;
     const std::size_t row = static_cast<std::size_t>(i);
     const std::string name = templates.names[row];
+    // A line without a name (damaged, such as "Seikei=" alone) is no title,
+    // and its address must not lead it over a registered one.
+    if (name.empty()) {
+      platform::MsgBox(J("ﾀｲﾄﾙ名がありません。"), J("確認"), platform::MB_OK);
+      continue;
+    }
     const std::string url = templates.urls[row];
     const int byName = FindTitleIndex(titles, name);
     const std::string registered =

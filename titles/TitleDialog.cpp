@@ -18,7 +18,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <filesystem>
 
 #include "core/AppState.h"
@@ -66,6 +68,39 @@ bool StartsWith(const std::string& text, const char* prefix) {
   return text.rfind(prefix, 0) == 0;
 }
 
+// A patrol selection ("count TAB name TAB name ...") after the title `from`
+// was renamed to `to`: its items `from` become `to`. When another title keeps
+// the old name, that name stays selected for it and `to` is added. Anything
+// else stays as it is.
+std::string RenameInSelection(const std::string& selection, const std::string& from, const std::string& to,
+                              bool oldNameKept) {
+  std::vector<std::string> items;
+  for (std::size_t start = 0;;) {
+    const std::size_t tab = selection.find('\t', start);
+    items.push_back(selection.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  if (!IsNumberString(items.front())) return selection;
+  const auto begin = items.begin() + 1;
+  if (std::find(begin, items.end(), from) == items.end()) return selection;
+  const bool toSelected = std::find(begin, items.end(), to) != items.end();
+  if (oldNameKept) {
+    if (toSelected) return selection;
+    // Before a final empty item (a selection ending in a TAB).
+    items.insert(items.back().empty() && items.size() > 1 ? items.end() - 1 : items.end(), to);
+    items.front() = std::to_string(std::atoi(items.front().c_str()) + 1);
+  } else if (toSelected) {
+    const auto removed = static_cast<int>(std::erase(items, from));
+    items.front() = std::to_string(std::max(0, std::atoi(items.front().c_str()) - removed));
+  } else {
+    std::replace(begin, items.end(), from, to);
+  }
+  std::string out = items.front();
+  for (auto it = items.begin() + 1; it != items.end(); ++it) out += "\t" + *it;
+  return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -102,6 +137,10 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(new Ui::TForm2) {
     b->setDefault(false);
   }
   for (QComboBox* c : findChildren<QComboBox*>()) c->setInsertPolicy(QComboBox::NoInsert);
+  // A box keeps a stored value whole however long it is (an address of more
+  // than 32767 characters was cut when the title was only looked at).
+  for (QLineEdit* e : findChildren<QLineEdit*>())
+    if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget())) e->setMaxLength(std::numeric_limits<int>::max());
   // A long title or kind name widens neither the box nor the dialog; the
   // drop-down list shows it whole.
   platform::LimitComboWidths(this);
@@ -353,6 +392,7 @@ void TForm2::FormShow() {
     Enable({ui->RadioGroup2, ui->CheckBox21, ui->ComboBox3}, false);
     ui->Button1->setEnabled(false);  // until a name is entered or a title chosen
     chosenTitleName.clear();
+    loadedRow_ = -1;
     dialogTitleList = a.SeikeiList;
     int selected = -1;
     for (std::size_t i = 0; i < dialogTitleList.Count(); ++i) {
@@ -654,10 +694,39 @@ bool TForm2::RulesOfAnotherTitle(const std::string& name, int selected, const st
   return false;
 }
 
-void TForm2::Button1Click() {
+// The record is CP932: a character without a CP932 form in the address, the
+// file or the login would be stored as "?", so that another page or file is
+// read (a "?" starts the query of an address) or the login fails. The box is
+// shown to be changed, and nothing is stored.
+bool TForm2::AddressAndLoginStorable(bool file) {
+  struct Box {
+    QLineEdit* box;
+    const char* what;  // the message's name of the value
+    bool showText;     // a password is never shown
+  };
+  const Box boxes[] = {{file ? ui->Edit52 : ui->Edit17, file ? "ファイル" : "URL", true},
+                       {ui->Edit35, "ID", true},
+                       {ui->Edit36, "パスワード", false}};
+  for (const Box& b : boxes) {
+    std::size_t unmapped = 0;
+    const std::string text = DeleteTabCrLf(platform::QToSjis(b.box->text(), &unmapped));
+    if (unmapped == 0) continue;
+    for (QWidget* w = b.box; w; w = w->parentWidget())
+      if (ui->PageControl1->indexOf(w) >= 0) ui->PageControl1->setCurrentWidget(w);
+    b.box->setFocus();
+    platform::MsgBox(J(b.what) + (b.showText ? " " + text + " " : std::string()) +
+                         J("には設定ファイルに保存できない文字が含まれています。\n") + J("別の") + J(b.what) +
+                         J("を指定して下さい。"),
+                     J("エラー"), static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
+    return false;
+  }
+  return true;
+}
+
+bool TForm2::Button1Click() {
   AppState& a = App();
   // A name of TABs or line breaks only (pasted) is no name either.
-  if (DeleteTabCrLf(S(ui->Edit1->text())).empty()) return;
+  if (DeleteTabCrLf(S(ui->Edit1->text())).empty()) return true;
 
   const std::string code = KindCodeForRegistration(ui, unknownKindCode_);
   TestLogInt("ComboBox4->ItemIndex", ui->ComboBox4->currentIndex());
@@ -674,8 +743,11 @@ void TForm2::Button1Click() {
   }
   TestLogStr("e1", DeleteTabCrLf(S((file ? ui->Edit52 : ui->Edit17)->text())));
   const std::string name = S(ui->Edit1->text());
-  const int selected = ui->ComboBox2->currentIndex();
+  // The title box may show a title that was never loaded (its list opens on
+  // the title chosen last time): only a loaded title is stored over.
+  const int selected = ui->ComboBox2->currentIndex() == loadedRow_ ? loadedRow_ : -1;
   const bool haveTitle = titleDialogMode == 1 || (titleDialogMode == 2 && selected >= 0);
+  if (haveTitle && !AddressAndLoginStorable(file)) return false;
 
   // The tag-rule file holds grid rows 11 to 50; without a chosen title in
   // edit mode there is no title it belongs to.
@@ -694,18 +766,34 @@ void TForm2::Button1Click() {
     const TitleRecord stored = TitleRecord::Parse(dialogTitleList[selected]);
     TitleRecord shown = TitleRecord::Parse(record.Compose());
     shown.settingDate = stored.settingDate;
-    if (shown == stored) return;  // unchanged: the setting date stays
+    if (shown == stored) return true;  // unchanged: the setting date stays
+    // Nothing changed since the title was loaded, although the controls show
+    // some stored values otherwise (an empty flag as "0"): the record stays.
+    shown.settingDate.clear();
+    if (shown.Compose() == loadedShown_) return true;
   }
 
   record.settingDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", now);
   const std::string line = record.Compose();
+  int storedRow = -1;
   if (titleDialogMode == 1) {
     dialogTitleList.Add(line);
+    storedRow = static_cast<int>(dialogTitleList.Count()) - 1;
     SetStatus(ui, name + J("を新規登録しました"));
     titleDialogMode = 2;
   } else if (titleDialogMode == 2 && selected >= 0 &&
              static_cast<std::size_t>(selected) < dialogTitleList.Count()) {
+    // A renamed title stays selected for patrol, which knows titles by name.
+    const std::string oldName = TitleNameOf(dialogTitleList[selected]);
     dialogTitleList[selected] = line;
+    if (oldName != record.titleName) {
+      bool oldNameKept = false;
+      for (std::size_t i = 0; i < dialogTitleList.Count() && !oldNameKept; ++i)
+        oldNameKept = i != static_cast<std::size_t>(selected) && TitleNameOf(dialogTitleList[i]) == oldName;
+      for (std::string* selection : {&a.CheckedWeb, &a.CheckedFile, &a.savedCheckedWeb, &a.savedCheckedFile})
+        *selection = RenameInSelection(*selection, oldName, record.titleName, oldNameKept);
+    }
+    storedRow = selected;
     SetStatus(ui, name + J("を編集登録しました"));
   }
   if (name == "NiftyTTY_LOG")
@@ -716,6 +804,15 @@ void TForm2::Button1Click() {
   a.SeikeiList = dialogTitleList;
   if (ui->ComboBox2->currentIndex() >= 0) a.form2Box2Index = std::to_string(ui->ComboBox2->currentIndex());
   FormShow();
+  // The dialog stays on the title it stored, as that title's boxes stay open
+  // to changes: a later change is stored by the next press or by closing.
+  if (storedRow >= 0 && storedRow < ui->ComboBox2->count() && ui->ComboBox2->currentIndex() != storedRow) {
+    const QString message = ui->StatusBar1->currentMessage();
+    ui->ComboBox2->setCurrentIndex(storedRow);
+    ComboBox2Change();
+    ui->StatusBar1->showMessage(message);
+  }
+  return true;
 }
 
 void TForm2::Button2Click() {
@@ -775,6 +872,10 @@ void TForm2::ComboBox2Change() {
   Enable({ui->Edit4, ui->UpDown3}, ui->CheckBox13->isChecked());
   RadioGroup2Click();
   App().form2Box2Index = std::to_string(i);
+  TitleRecord shown = RecordFromControls();
+  shown.settingDate.clear();
+  loadedShown_ = shown.Compose();
+  loadedRow_ = i;
 }
 
 void TForm2::ComboBox2DropDown() {
@@ -1195,7 +1296,10 @@ void TForm2::FormCloseQuery(bool& canClose) {
   AppState& a = App();
   QWidget* page = ui->PageControl1->currentWidget();
   if (IsTitlePage(page) && !titleCancel) {
-    Button1Click();
+    if (!Button1Click()) {
+      canClose = false;
+      return;
+    }
     a.SeikeiList = dialogTitleList;
   }
   if (IsCommonPage(page) && !settingsCancel) {

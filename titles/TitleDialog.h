@@ -53,7 +53,9 @@ class TForm2 : public QDialog {
   // ---- loading and registering titles ----
   void FormShow();
   void LoadTitleIntoDialog(const std::string& record);
-  void Button1Click();   // "登録(&E)"
+  // "登録(&E)"; false when the shown title cannot be stored as it is (the
+  // user has been told and the box in question is shown).
+  bool Button1Click();
   void Button2Click();   // "ｷｬﾝｾﾙ(&C)"
   void Button4Click();   // "閉じる(&X)"
   void Button5Click();   // "ﾍﾙﾌﾟ(&H)"
@@ -155,9 +157,15 @@ class TForm2 : public QDialog {
                       QWidget* updown, QWidget* hoursLabel, QWidget* sinceLabel);
   void CoupleTransfer(QAbstractButton* transfer, QAbstractButton* copy, QLineEdit* folder);
   bool CurrentKind(std::string& code, std::string& name) const;
+  bool AddressAndLoginStorable(bool file);
 
   std::map<QGroupBox*, QButtonGroup*> radioGroups_;
   std::string unknownKindCode_;  // kind code of the loaded record that has no kind row
+  // The record the controls gave right after the chosen title was loaded:
+  // the same record from them later means the user changed nothing.
+  std::string loadedShown_;
+  // The row of the title box whose title the controls show; -1 for none.
+  int loadedRow_ = -1;
   bool closing_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "titles/TitleUpdate.h"
 
+#include <vector>
+
 #include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/Status.h"
@@ -121,6 +123,21 @@ int TitleUpdateRun::AskRecordUpdate(const KoshinKeys& oldKeys, const KoshinKeys&
 int TitleUpdateRun::UpdateLoop() {
   int count = 0;
   int ret = -1;
+  // The source records and their keys, read once: the loop changes only the
+  // compared list, and thousands of titles against a template file would
+  // otherwise read every source record again for each compared one.
+  struct Source {
+    std::string line;
+    KoshinKeys keys;
+  };
+  std::vector<Source> sources;
+  sources.reserve(newTemplateList.Count());
+  for (const std::string& entry : newTemplateList) {
+    std::string nw = mode_ == 3 ? std::string(kSeikeiKey) + entry : entry;
+    if (!IsSeikeiLine(nw)) continue;
+    KoshinKeys keys = KoshinKeysOf(nw);
+    sources.push_back({std::move(nw), std::move(keys)});
+  }
   const int total = static_cast<int>(OldTemplateList.Count());
   for (int i = 0; i < total; ++i) {
     if (ret == kKoshinStop) break;
@@ -131,10 +148,9 @@ int TitleUpdateRun::UpdateLoop() {
     if (!IsSeikeiLine(old)) continue;  // other lines of a template file stay as they are
     const KoshinKeys ok = OldKeysOf(old);
     TestLogStr("KoshinCheck", ok.name);
-    for (const std::string& entry : newTemplateList) {
-      const std::string nw = mode_ == 3 ? std::string(kSeikeiKey) + entry : entry;
-      if (!IsSeikeiLine(nw)) continue;
-      const KoshinKeys nk = KoshinKeysOf(nw);
+    for (const Source& source : sources) {
+      const std::string& nw = source.line;
+      const KoshinKeys& nk = source.keys;
       bool ask = false;
       if (ok.name == nk.name) {
         if (ok.date.empty() && nk.date.empty())

@@ -105,6 +105,24 @@ TEST(TemplateRegistration, AllSilentRowsTogetherEndWithTheCount) {
   EXPECT_EQ(TitleNameOf(titles[8]), "TVtoday");
 }
 
+// A template row without a name (a damaged line such as "Seikei=") registers
+// no nameless title and writes over no title whose address it shares.
+TEST(TemplateRegistration, ARowWithoutANameIsRefused) {
+  ScriptedDialogs dialogs;
+  for (int i = 0; i < 3; ++i) dialogs.ExpectMessage("ﾀｲﾄﾙ名がありません。");
+  TemplateList t = Templates({{"", "1", "http://a.example/"}, {"", "1", "http://fresh.example/"},
+                              {"NewOne", "1", "http://n.example/"}});
+  t.lines.Add("Seikei=");
+  t.FillRows();
+  platform::StringList titles = Registered();
+  const platform::StringList before = titles;
+  RegistrationResult r = RegisterTemplates(t, {0, 1, 2, 3}, titles, NoAccountExpected());
+  EXPECT_EQ(r.count, 1);
+  ASSERT_EQ(titles.Count(), before.Count() + 1);
+  for (std::size_t i = 0; i < before.Count(); ++i) EXPECT_EQ(titles[i], before[i]);
+  EXPECT_EQ(TitleNameOf(titles[before.Count()]), "NewOne");
+}
+
 TEST(TemplateRegistration, OverwriteQuestionWithEachAnswer) {
   const Rec newer{"Other", "1", "http://o.example/", "2021/01/01 00:00:00"};
   const Rec fresh{"Fresh", "1", "http://f.example/"};

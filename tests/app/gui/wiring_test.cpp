@@ -22,6 +22,8 @@
 #include "tests/support/TestSupport.h"
 #include "platform/DialogRunner.h"
 #include "titles/AccountsDialog.h"
+#include "titles/TitleDeleteDialog.h"
+#include "titles/TitleRecord.h"
 #include "ui_AccountsDialog.h"
 #include "ui_PatrolDialog.h"
 
@@ -166,6 +168,29 @@ TEST(Wiring, AnEndFromOutsideKeepsTheAccountsRegisteredInAnOpenDialog) {
   ASSERT_EQ(App().mailAccountList.Count(), 2u);
   EXPECT_EQ(ReadAccount(App().mailAccountList[1]).server, "pop.b");
   App().mailAccountList.Clear();
+}
+
+// The same with the title delete and order dialog open: the titles deleted
+// and moved in it are stored, as when its close box is used.
+TEST(Wiring, AnEndFromOutsideKeepsTheTitlesDeletedAndMovedInAnOpenDialog) {
+  GuiApp();
+  App().SeikeiList.Clear();
+  for (const char* name : {"First", "A", "B", "C"}) App().SeikeiList.Add(std::string(name) + "\t1\t");
+  TFormTitleDelete dialog;
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  dragSourceIndex = 3;
+  dialog.ListBox1DragDrop(1);  // C dragged onto A
+  dialog.titles.titleWorkList.Delete(3);  // B, as after its delete question
+  dialog.RefillTitleListBox();
+  ASSERT_EQ(App().SeikeiList.Count(), 4u) << "the dialog keeps its list until it closes";
+
+  EndFromOutside();
+  EXPECT_FALSE(dialog.isVisible());
+  std::vector<std::string> names;
+  for (const std::string& r : App().SeikeiList) names.push_back(TitleNameOf(r));
+  EXPECT_EQ(names, (std::vector<std::string>{"First", "C", "A"}));
+  App().SeikeiList.Clear();
 }
 
 // The same with the patrol dialog open and idle: it closes and stores its

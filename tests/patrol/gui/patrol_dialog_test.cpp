@@ -332,6 +332,33 @@ TEST_F(PatrolDialogTest, TitleEditedIntoAFileKindMovesToTheFileList) {
   });
 }
 
+// The marks set in the dialog stay where they are when a title is edited from
+// it (a double click, the edit button or menu), also on the edited title when
+// it is renamed; a title added meanwhile comes with the stored selection.
+TEST_F(PatrolDialogTest, MarksSetInTheDialogSurviveEditingATitle) {
+  AppState& a = App();
+  a.CheckedWeb = "2\tA\tE";
+  TitleDialogHooks().runModal = [&](TForm2&) {
+    a.SeikeiList[1] = TitleOfKind("B2", "1", "http://h/B");  // B renamed
+    a.SeikeiList.Add(TitleOfKind("E", "1", "http://h/E"));  // and a title added
+  };
+  ByHand(PatrolPage::Web, [&](TForm4& f) {
+    Row(f, 0)->setCheckState(0, Qt::Unchecked);
+    Row(f, 1)->setCheckState(0, Qt::Checked);
+    Row(f, 2)->setCheckState(0, Qt::Checked);
+    Row(f, 1)->setSelected(true);
+    f.Button8Click();
+    ASSERT_EQ(f.ui()->ListView1->topLevelItemCount(), 5);
+    EXPECT_EQ(Row(f, 1)->text(0), "B2");
+    std::vector<bool> marks;
+    for (int i = 0; i < 5; ++i) marks.push_back(Checked(f, i));
+    EXPECT_EQ(marks, (std::vector<bool>{false, true, true, false, true}));
+    EXPECT_EQ(f.ui()->Label1->text(), QString::fromUtf8("巡回選択数=3"));
+    f.Button5Click();
+  });
+  EXPECT_EQ(a.CheckedWeb, "3\tB2\tC\tE");
+}
+
 TEST_F(PatrolDialogTest, EmptyWebListOffersTemplatesOnlyByHand) {
   AppState& a = App();
   a.SeikeiList.Clear();

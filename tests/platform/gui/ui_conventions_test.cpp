@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -157,6 +159,37 @@ TEST(UiConventions, RestoredWindowKeepsItsTitleBarOnAScreen) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(platform::KeepTitleBarOnScreen(c.frame, c.screens, 30), c.expected);
   }
+}
+
+// A limited combo box's drop-down list is as wide as its widest item, however
+// the items came: one by one (a dialog filled with thousands of titles
+// measures each added item once), all at once, renamed or removed.
+TEST(UiConventions, ALimitedComboListFitsItsWidestItemHoweverFilled) {
+  GuiApp();
+  const QStringList items = {QString::fromUtf8("短い"), QString::fromUtf8("とても長いタイトルの名前です（その二）"),
+                             "mid length title", "x"};
+  auto listWidth = [](const QStringList& fill, bool oneByOne) {
+    QComboBox box;
+    platform::LimitComboWidth(&box);
+    if (oneByOne)
+      for (const QString& item : fill) box.addItem(item);
+    else
+      box.addItems(fill);
+    return box.view()->minimumWidth();
+  };
+  const int whole = listWidth(items, false);
+  EXPECT_EQ(listWidth(items, true), whole);
+  EXPECT_GT(whole, listWidth({"x"}, false));
+
+  QComboBox box;
+  platform::LimitComboWidth(&box);
+  for (const QString& item : items) box.addItem(item);
+  box.removeItem(1);  // the widest
+  EXPECT_EQ(box.view()->minimumWidth(), listWidth({items[0], items[2], items[3]}, false));
+  box.setItemText(2, items[1]);
+  EXPECT_EQ(box.view()->minimumWidth(), listWidth({items[0], items[2], items[1]}, false));
+  box.clear();
+  EXPECT_EQ(box.view()->minimumWidth(), listWidth({}, false));
 }
 
 }  // namespace

@@ -211,6 +211,41 @@ TEST_F(AccountsDialog, ProxyTabStoresAtOnceWithEmptyIdAndPassword) {
   f.close();
 }
 
+// A server, user or password with a character that has no CP932 form would be
+// stored with "?" for it and every reception would fail: it is refused with a
+// message (a password is not shown) and the stored account stays.
+TEST_F(AccountsDialog, AServerUserOrPasswordWithoutACp932FormIsRefused) {
+  const platform::StringList before = App().mailAccountList;
+  const std::string proxy = App().ProxySet;
+  {
+    TForm5 f;
+    f.ShowOnlyTab(true);
+    f.show();
+    ScriptedDialogs d;
+    d.ExpectMessage("サーバー pop.m?ller.de には設定ファイルに保存できない文字が含まれています。")
+        .ExpectMessage("パスワードには設定ファイルに保存できない文字が含まれています。");
+    Ed(f, "Edit22")->setText(QString::fromUtf8("pop.müller.de"));
+    Click(f, "Button1");
+    Ed(f, "Edit22")->setText("pop.a");
+    Ed(f, "Edit25")->setText(QString::fromUtf8("pässwort"));
+    Click(f, "Button1");
+    for (const std::string& text : d.shown()) EXPECT_EQ(text.find("sswort"), std::string::npos) << text;
+    f.close();
+  }
+  EXPECT_EQ(App().mailAccountList.Text(), before.Text());
+  {
+    TForm5 f;
+    f.ShowOnlyTab(false);
+    f.show();
+    ScriptedDialogs d;
+    d.ExpectMessage("Proxyサーバー proxy.caf? には");
+    Ed(f, "Edit1")->setText(QString::fromUtf8("proxy.café"));
+    Click(f, "Button1");
+    f.close();
+  }
+  EXPECT_EQ(App().ProxySet, proxy);
+}
+
 TEST_F(AccountsDialog, WithNoAccountTheFieldsAreEmptyAndRegisteringAppends) {
   App().mailAccountList.Clear();
   TForm5 f;

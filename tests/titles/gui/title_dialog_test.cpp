@@ -14,6 +14,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QRadioButton>
@@ -138,6 +139,64 @@ TEST_F(TitleDialogTest, NewTitleIsRegisteredOnceWithTheNewTitleValues) {
   EXPECT_EQ(scheduleBuilds_, 1);
 }
 
+// After "登録" the dialog stays on the title it stored: a change made after
+// it is stored by the next press or by closing, not dropped without a word.
+TEST_F(TitleDialogTest, AChangeAfterRegisteringIsStoredToo) {
+  App().SeikeiList.Add(Record("Old", "1"));
+  Script([](TForm2& f) {
+    Ed(f, "Edit1")->setText("News");
+    Pick(f, "ComboBox4", 3);  // "Web-一般"
+    Btn(f, "Button1")->click();
+    EXPECT_EQ(StatusText(f), "News" + J("を新規登録しました"));
+    EXPECT_TRUE(Ed(f, "Edit17")->isEnabled());
+    Ed(f, "Edit17")->setText("http://n/");
+    Btn(f, "Button4")->click();
+  });
+  OpenNewTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 2u);
+  EXPECT_EQ(Item(App().SeikeiList[1], 1), "News");
+  EXPECT_EQ(Item(App().SeikeiList[1], 31), "http://n/");
+
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    Ed(f, "Edit2")->setText("cut");
+    Btn(f, "Button1")->click();
+    EXPECT_EQ(StatusText(f), "Old" + J("を編集登録しました"));
+    Ed(f, "Edit3")->setText("end");
+    Btn(f, "Button1")->click();
+    Ed(f, "Edit1")->setText("Older");
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 2u);
+  EXPECT_EQ(Item(App().SeikeiList[0], 1), "Older");
+  EXPECT_EQ(Item(App().SeikeiList[0], 9), "cut");
+  EXPECT_EQ(Item(App().SeikeiList[0], 10), "end");
+}
+
+// The title list opens on the title chosen last time without loading it: a
+// registration made without choosing a title stores nothing over that title.
+TEST_F(TitleDialogTest, OpeningTheTitleListWithoutChoosingStoresOverNoTitle) {
+  App().SeikeiList.Add(Record("A", "1"));
+  App().SeikeiList.Add(Record("B", "1", [](TitleRecord& r) { r.urlOrPath = "http://b/"; }));
+  App().form2Box2Index = "1";
+  const platform::StringList before = App().SeikeiList;
+  Script([](TForm2& f) {
+    auto* box = W<QComboBox>(f, "ComboBox2");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    box->hidePopup();  // Esc: nothing chosen
+    EXPECT_EQ(box->currentIndex(), 1) << "the list opens on the title chosen last";
+    Ed(f, "Edit1")->setText("New");
+    Btn(f, "Button1")->click();
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 2u);
+  EXPECT_EQ(App().SeikeiList[1], before[1]);
+}
+
 TEST_F(TitleDialogTest, DuplicateNameBecomesASecondRecordAndEmptyNameRegistersNothing) {
   App().SeikeiList.Add(Record("News"));
   Script([](TForm2& f) {
@@ -243,6 +302,95 @@ TEST_F(TitleDialogTest, UnchangedTitleKeepsItsDateAndAChangeStoresANewOne) {
   EXPECT_EQ(Item(App().SeikeiList[0], 57), kNowText);
   EXPECT_EQ(Item(App().SeikeiList[0], 58), "yyyy-mm");
   EXPECT_EQ(App().form2Box2Index, "0");
+}
+
+// Values longer than a box holds by default (32767 characters) come back
+// whole: looking at a title never cuts its address or other texts.
+TEST_F(TitleDialogTest, VeryLongValuesSurviveOpenAndClose) {
+  const std::string longUrl = "http://x/?q=" + std::string(40000, 'a') + J("表");
+  App().SeikeiList.Add(Record("Long", "1", [&](TitleRecord& r) {
+    r.urlOrPath = longUrl;
+    r.cutStart = std::string(33000, 'b');
+    r.linkNumbers = std::string(35000, '1');
+    r.dateStampFormat = std::string(33000, 'y');
+  }));
+  const std::string before = App().SeikeiList[0];
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  EXPECT_EQ(App().SeikeiList[0], before);
+  EXPECT_EQ(Item(App().SeikeiList[0], 31), longUrl);
+}
+
+// Patrol knows its selected titles by name: a title renamed here stays
+// selected (and in the start-up selection), and a title that keeps the old
+// name keeps its selection too.
+TEST_F(TitleDialogTest, ARenamedTitleStaysSelectedForPatrol) {
+  AppState& a = App();
+  a.SeikeiList.Add(Record("News", "1"));
+  a.SeikeiList.Add(Record("Log", "F"));
+  a.SeikeiList.Add(Record("Dup", "1"));
+  a.SeikeiList.Add(Record("Dup", "1"));
+  a.SeikeiList.Add(Record("Free", "1"));
+  a.CheckedWeb = "3\tNews\tDup\tOther";
+  a.savedCheckedWeb = "1\tNews";
+  a.CheckedFile = "1\tLog\t";
+  const auto rename = [this](int row, const char* utf8) {
+    Script([row, utf8](TForm2& f) {
+      Pick(f, "ComboBox2", row);
+      Ed(f, "Edit1")->setText(U(utf8));
+      Btn(f, "Button4")->click();
+    });
+    OpenEditTitleDialog();
+  };
+  rename(0, "表示ニュース");
+  EXPECT_EQ(a.CheckedWeb, "3\t" + J("表示ニュース") + "\tDup\tOther");
+  EXPECT_EQ(a.savedCheckedWeb, "1\t" + J("表示ニュース"));
+  rename(1, "Log2");
+  EXPECT_EQ(a.CheckedFile, "1\tLog2\t");
+  rename(3, "Dup2");
+  EXPECT_EQ(a.CheckedWeb, "4\t" + J("表示ニュース") + "\tDup\tOther\tDup2");
+  rename(4, "Other");  // not selected: nothing changes
+  EXPECT_EQ(a.CheckedWeb, "4\t" + J("表示ニュース") + "\tDup\tOther\tDup2");
+  rename(2, "Other");  // the last Dup becomes a name already selected
+  EXPECT_EQ(a.CheckedWeb, "3\t" + J("表示ニュース") + "\tOther\tDup2");
+}
+
+// Looking at a title changes nothing, also where the dialog cannot show a
+// stored value as it is (an empty flag or number, a title line without its
+// switch, as board, community and pasted titles hold them): the record and its
+// setting date stay, so that a newer template is still offered for it.
+TEST_F(TitleDialogTest, LookingAtATitleKeepsItsRecordAndDate) {
+  App().SeikeiList.Add(Record("Board", "no:", [](TitleRecord& r) {
+    for (int n : {63, 64, 77, 81, 82, 97, 98, 100, 101}) r.Field(n).clear();
+    r.titleByLine = "0";
+    r.titleLine = "0";
+    r.titleColumn = "0";
+    r.urlOrPath = "http://b/mes/1/";
+  }));
+  App().SeikeiList.Add(Record("File", "F", [](TitleRecord& r) { r.Field(77).clear(); }));
+  const platform::StringList before = App().SeikeiList;
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    Btn(f, "Button1")->click();
+    Pick(f, "ComboBox2", 1);
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  EXPECT_EQ(App().SeikeiList[0], before[0]);
+  EXPECT_EQ(App().SeikeiList[1], before[1]);
+
+  // A change stores the record the dialog shows, with a new date.
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    Chk(f, "CheckBox5")->toggle();
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  EXPECT_EQ(Item(App().SeikeiList[0], 57), kNowText);
+  EXPECT_EQ(Item(App().SeikeiList[0], 101), "0");
 }
 
 TEST_F(TitleDialogTest, UnknownKindSurvivesOpenAndClose) {
@@ -428,10 +576,12 @@ TEST_F(TitleDialogTest, TagRuleRowsBeyondTheRecordGoToTheTitlesFile) {
     Pick(f, "ComboBox2", 0);
     EXPECT_EQ(TForm2::Cell(grid, 12, 0), "<t12>");
     EXPECT_EQ(TForm2::Cell(grid, 13, 0), "<t14>");
-    // After a registration no title is chosen: closing writes no rule file.
+    // After a registration the title stays chosen with its rows as stored: a
+    // row added then goes to its own file when the dialog closes.
     Ed(f, "Edit6")->setText("changed");
     Btn(f, "Button1")->click();
-    EXPECT_EQ(W<QComboBox>(f, "ComboBox2")->currentIndex(), -1);
+    EXPECT_EQ(W<QComboBox>(f, "ComboBox2")->currentIndex(), 0);
+    EXPECT_EQ(TForm2::Cell(grid, 13, 0), "<t14>");
     TForm2::SetCell(grid, 20, 0, "<late>");
     Btn(f, "Button4")->click();
   });
@@ -439,7 +589,7 @@ TEST_F(TitleDialogTest, TagRuleRowsBeyondTheRecordGoToTheTitlesFile) {
   EXPECT_EQ(Item(App().SeikeiList[0], 65), "<br>");
   EXPECT_EQ(Item(App().SeikeiList[0], 66), "") << "the cell is stored without its line break";
   const std::string file = testing_support::ReadFile(TagRuleFilePath("Web"));
-  EXPECT_EQ(file, "<t11>\tx11\r\n<t12>\tx12\r\n<t14>\tx14\r\n");
+  EXPECT_EQ(file, "<t11>\tx11\r\n<t12>\tx12\r\n<t14>\tx14\r\n<late>\t\r\n");
   EXPECT_FALSE(platform::FileExists(TagRuleFilePath("Other")));
 }
 
@@ -652,6 +802,51 @@ TEST_F(TitleDialogTest, AFolderWithoutACp932NameIsNotStoredAsAnotherFolder) {
   ShowCommonSettings(1);
   EXPECT_EQ(Item(App().fileCopyDir, 3), J("/data/表ソ[x]/pdb"));
   EXPECT_EQ(Item(before, 4), Item(App().fileCopyDir, 4));
+}
+
+// An address, file or login with a character that has no CP932 form would be
+// stored with "?" for it: another page (a "?" starts the query), another file
+// or a failing login. The title is not registered, by the button or by
+// closing, and the box is shown; a password is not shown in the message.
+TEST_F(TitleDialogTest, AnAddressFileOrLoginWithoutACp932FormIsNotStored) {
+  App().SeikeiList.Add(Record("Log", "F", [](TitleRecord& r) { r.urlOrPath = J("/data/表/a.log"); }));
+  const std::string stored = App().SeikeiList[0];
+  dialogs_.ExpectMessage("URL https://de.wikipedia.org/wiki/Caf? には設定ファイルに保存できない文字が含まれています。")
+      .ExpectMessage("URL https://de.wikipedia.org/wiki/Caf? には")
+      .ExpectMessage("ファイル /data/M?ller/a.log には")
+      .ExpectMessage("パスワードには設定ファイルに保存できない文字が含まれています。");
+  Script([](TForm2& f) {
+    auto* pages = W<QTabWidget>(f, "PageControl1");
+    Ed(f, "Edit1")->setText("Wiki");
+    Pick(f, "ComboBox4", 3);  // "Web-一般"
+    Ed(f, "Edit17")->setText(U("https://de.wikipedia.org/wiki/Café"));
+    Btn(f, "Button1")->click();
+    EXPECT_EQ(App().SeikeiList.Count(), 1u);
+    EXPECT_TRUE(pages->currentWidget()->isAncestorOf(Ed(f, "Edit17"))) << "the box is shown";
+    pages->setCurrentWidget(W<QWidget>(f, "TabSheet1"));
+    Btn(f, "Button4")->click();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(App().SeikeiList.Count(), 1u);
+    Ed(f, "Edit17")->setText(U("https://de.wikipedia.org/wiki/Caf%C3%A9?q=表"));
+    Btn(f, "Button4")->click();
+  });
+  OpenNewTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 2u);
+  EXPECT_EQ(Item(App().SeikeiList[1], 31), J("https://de.wikipedia.org/wiki/Caf%C3%A9?q=表"));
+
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    Ed(f, "Edit52")->setText(U("/data/Müller/a.log"));
+    Btn(f, "Button4")->click();
+    EXPECT_TRUE(f.isVisible());
+    Ed(f, "Edit52")->setText(U("/data/表/a.log"));
+    Ed(f, "Edit36")->setText(U("pässwort"));
+    Btn(f, "Button1")->click();
+    Btn(f, "Button2")->click();
+  });
+  OpenEditTitleDialog();
+  EXPECT_EQ(App().SeikeiList[0], stored);
+  for (const std::string& text : dialogs_.shown()) EXPECT_EQ(text.find("sswort"), std::string::npos) << text;
 }
 
 TEST_F(TitleDialogTest, ARuleLengthTooLongToMakeIsRefused) {
