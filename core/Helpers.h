@@ -20,9 +20,10 @@ std::string deleteFileNameString(std::string_view title);
 std::string DeleteAllOf(std::string_view text, std::string_view what);
 std::string CutShiftJisString(std::string_view text, int n);
 std::string RemoveLineBreaks(std::string_view text);
-// The text without TAB, CR and LF: a value pasted into a box of an option
+// The text without any TAB, LF or CR byte (no Shift_JIS trail byte is one of
+// them, so no character is split): a value pasted into a box of an option
 // string, where a TAB or line break would split its item.
-std::string WithoutTabsAndBreaks(std::string text);
+std::string DeleteTabCrLf(std::string_view text);
 std::string RemoveSpacesIfPadded(std::string_view text);
 std::string CollapseDoubleSpaces(std::string_view text);
 int PosOf(std::string_view sub, std::string_view text);

@@ -81,9 +81,12 @@ std::string CutShiftJisString(std::string_view text, int n) {
   return out;
 }
 
-std::string WithoutTabsAndBreaks(std::string text) {
-  std::erase_if(text, [](char c) { return c == '\t' || c == '\r' || c == '\n'; });
-  return text;
+std::string DeleteTabCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != '\t' && c != '\n' && c != '\r') out += c;
+  return out;
 }
 
 std::string RemoveLineBreaks(std::string_view text) {

@@ -342,7 +342,7 @@ void InstallDialogModel::StoreInstallSwitches() {
   const auto& c = s.checked;
   // The title names the document on the header's first line: a TAB or line
   // break given with it (a copied line pasted into the box) is left out.
-  a.currentTitle = WithoutTabsAndBreaks(s.titleText);
+  a.currentTitle = DeleteTabCrLf(s.titleText);
   run.swJoinLines = c[1];
   run.swShortenRows = c[2];
   run.swLeadBlanks = c[3];
@@ -446,7 +446,7 @@ void InstallDialogModel::Button3Click() {
   flag(25, 13);
   flag(51, 15);
   set(8, c[7] ? pos : "0");
-  set(20, WithoutTabsAndBreaks(s.edit1));
+  set(20, DeleteTabCrLf(s.edit1));
   set(57, platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", now));
   titles[index] = record;
 }

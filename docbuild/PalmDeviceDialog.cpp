@@ -5,6 +5,7 @@
 
 #include "core/AppState.h"
 #include "core/Helpers.h"
+#include "core/StorableBoxes.h"
 #include "docbuild/Hotsync.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
@@ -37,7 +38,7 @@ bool StorePalmDeviceChoice(const PalmDeviceChoice& choice) {
   PalmDeviceChoice c = choice;
   // A TAB or line break pasted with a folder would split its item of the
   // option string and shift every item after it.
-  for (std::string* dir : {&c.pdbDir, &c.txtDir, &c.htmlDir}) *dir = WithoutTabsAndBreaks(std::move(*dir));
+  for (std::string* dir : {&c.pdbDir, &c.txtDir, &c.htmlDir}) *dir = DeleteTabCrLf(*dir);
   std::string pdbFlag = c.copyPdb && !c.pdbDir.empty() ? "1" : "0";
   const std::string txtFlag = c.copyTxt && !c.txtDir.empty() ? "1" : "0";
   const std::string htmlFlag = c.copyHtml && !c.htmlDir.empty() ? "1" : "0";
@@ -135,18 +136,9 @@ void TFormPalmDevice::CheckBox2Click() {
 }
 
 void TFormPalmDevice::Button1Click() {
-  // Settings are CP932: a folder whose name has a character without a CP932
-  // form would be stored as another folder. The box is shown to be changed.
-  for (QLineEdit* box : {ui_->Edit1, ui_->Edit2, ui_->Edit3}) {
-    std::size_t unmapped = 0;
-    const std::string folder = platform::QToSjis(box->text(), &unmapped);
-    if (unmapped == 0) continue;
-    box->setFocus();
-    platform::MsgBox(J("フォルダ ") + folder + J(" には設定ファイルに保存できない文字が含まれています。\n") +
-                         J("別のフォルダを指定して下さい。"),
-                     J("エラー"), static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
-    return;
-  }
+  // A folder whose name has a character without a CP932 form would be
+  // stored as another folder.
+  if (!BoxesStorable({{ui_->Edit1, "フォルダ"}, {ui_->Edit2, "フォルダ"}, {ui_->Edit3, "フォルダ"}})) return;
   StorePalmDeviceChoice(Choice());
   accept();
 }

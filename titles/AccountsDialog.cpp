@@ -5,6 +5,7 @@
 
 #include "core/AppState.h"
 #include "core/MainForm.h"
+#include "core/StorableBoxes.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/UiConventions.h"
@@ -17,31 +18,6 @@ int currentAccountIndex = 0;
 namespace {
 QString Q(const std::string& sjis) { return platform::SjisToQ(sjis); }
 std::string S(const QString& text) { return platform::QToSjis(text); }
-
-struct Box {
-  QLineEdit* box;
-  const char* what;  // the message's name of the value
-  bool showText;     // a password is never shown
-};
-
-// The settings are CP932: a server, user or password with a character that
-// has no CP932 form would be stored with "?" for it, and every reception or
-// proxy connection would then fail. Says so for the first such box and
-// focuses it; false when there is one.
-bool Storable(std::initializer_list<Box> boxes) {
-  for (const Box& b : boxes) {
-    std::size_t unmapped = 0;
-    const std::string text = DeleteTabCrLf(platform::QToSjis(b.box->text(), &unmapped));
-    if (unmapped == 0) continue;
-    b.box->setFocus();
-    platform::MsgBox(J(b.what) + (b.showText ? " " + text + " " : std::string()) +
-                         J("には設定ファイルに保存できない文字が含まれています。\n") + J("別の") + J(b.what) +
-                         J("を指定して下さい。"),
-                     J("エラー"), static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
-    return false;
-  }
-  return true;
-}
 }  // namespace
 
 TForm5::TForm5(QWidget* owner)
@@ -157,7 +133,7 @@ void TForm5::Button1Click() {
       platform::MsgBox(J("ｱｶｳﾝﾄ名がありません。"), J("確認"), platform::MB_OK);
       return;
     }
-    if (!Storable({{ui_->Edit22, "サーバー", true}, {ui_->Edit24, "ユーザーID", true}, {ui_->Edit25, "パスワード", false}}))
+    if (!BoxesStorable({{ui_->Edit22, "サーバー", true}, {ui_->Edit24, "ユーザーID", true}, {ui_->Edit25, "パスワード", false}}))
       return;
     if (accounts_.Register(f) == AccountEditor::RegisterResult::Duplicate) {
       platform::MsgBox(J("ｱｶｳﾝﾄが重複しています。"), J("重複確認"), platform::MB_OK);
@@ -171,7 +147,7 @@ void TForm5::Button1Click() {
     ui_->ComboBox1->setCurrentIndex(currentAccountIndex);
     ui_->StatusBar1->showMessage(Q(stored + J("を登録しました。")));
   } else if (ProxyTabVisible()) {
-    if (!Storable({{ui_->Edit1, "Proxyサーバー", true}, {ui_->Edit3, "ID", true}, {ui_->Edit4, "パスワード", false}}))
+    if (!BoxesStorable({{ui_->Edit1, "Proxyサーバー", true}, {ui_->Edit3, "ID", true}, {ui_->Edit4, "パスワード", false}}))
       return;
     ProxyFields p;
     p.server = S(ui_->Edit1->text());

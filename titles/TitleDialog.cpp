@@ -28,6 +28,7 @@
 #include "core/MainHooks.h"
 #include "core/Settings.h"
 #include "core/Status.h"
+#include "core/StorableBoxes.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
@@ -699,28 +700,10 @@ bool TForm2::RulesOfAnotherTitle(const std::string& name, int selected, const st
 // read (a "?" starts the query of an address) or the login fails. The box is
 // shown to be changed, and nothing is stored.
 bool TForm2::AddressAndLoginStorable(bool file) {
-  struct Box {
-    QLineEdit* box;
-    const char* what;  // the message's name of the value
-    bool showText;     // a password is never shown
-  };
-  const Box boxes[] = {{file ? ui->Edit52 : ui->Edit17, file ? "ファイル" : "URL", true},
-                       {ui->Edit35, "ID", true},
-                       {ui->Edit36, "パスワード", false}};
-  for (const Box& b : boxes) {
-    std::size_t unmapped = 0;
-    const std::string text = DeleteTabCrLf(platform::QToSjis(b.box->text(), &unmapped));
-    if (unmapped == 0) continue;
-    for (QWidget* w = b.box; w; w = w->parentWidget())
-      if (ui->PageControl1->indexOf(w) >= 0) ui->PageControl1->setCurrentWidget(w);
-    b.box->setFocus();
-    platform::MsgBox(J(b.what) + (b.showText ? " " + text + " " : std::string()) +
-                         J("には設定ファイルに保存できない文字が含まれています。\n") + J("別の") + J(b.what) +
-                         J("を指定して下さい。"),
-                     J("エラー"), static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
-    return false;
-  }
-  return true;
+  return BoxesStorable({{file ? ui->Edit52 : ui->Edit17, file ? "ファイル" : "URL"},
+                        {ui->Edit35, "ID"},
+                        {ui->Edit36, "パスワード", false}},
+                       [this](QWidget* box) { ShowPageOf(ui->PageControl1, box); });
 }
 
 bool TForm2::Button1Click() {

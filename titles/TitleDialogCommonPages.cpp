@@ -15,6 +15,7 @@
 #include "core/Helpers.h"
 #include "core/Settings.h"
 #include "core/Status.h"
+#include "core/StorableBoxes.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "titles/TitleDialogOpeners.h"
@@ -289,20 +290,11 @@ bool TForm2::StoreCommonSettings() {
                      static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
     return false;
   }
-  // Settings are CP932: a folder whose name has a character without a CP932
-  // form would be stored as another folder. The box is shown to be changed.
-  for (QLineEdit* box : FolderBoxes(ui)) {
-    std::size_t unmapped = 0;
-    const std::string folder = platform::QToSjis(box->text(), &unmapped);
-    if (unmapped == 0) continue;
-    for (QWidget* w = box; w; w = w->parentWidget())
-      if (ui->PageControl1->indexOf(w) >= 0) ui->PageControl1->setCurrentWidget(w);
-    box->setFocus();
-    platform::MsgBox(J("フォルダ ") + folder + J(" には設定ファイルに保存できない文字が含まれています。\n") +
-                         J("別のフォルダを指定して下さい。"),
-                     J("エラー"), static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
-    return false;
-  }
+  // A folder whose name has a character without a CP932 form would be
+  // stored as another folder.
+  std::vector<StorableBox> folders;
+  for (QLineEdit* box : FolderBoxes(ui)) folders.push_back({box, "フォルダ"});
+  if (!BoxesStorable(folders, [this](QWidget* box) { ShowPageOf(ui->PageControl1, box); })) return false;
   // A rule line that long would fill the memory when it is made.
   if (ruleLength > kMaxRuleLineUnits) {
     platform::MsgBox(J("ライン行の長さは") + std::to_string(kMaxRuleLineUnits) + J("までです。"), J("エラー"),

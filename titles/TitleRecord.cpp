@@ -257,14 +257,6 @@ std::string TitleRecord::Compose() const {
   return out;
 }
 
-std::string DeleteTabCrLf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text)
-    if (c != '\t' && c != '\n' && c != '\r') out += c;
-  return out;
-}
-
 TitleRecord NewTitleRecord(const std::string& name, TDateTime now) {
   TitleRecord r;
   r.titleName = name;

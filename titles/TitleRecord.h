@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Helpers.h"
 #include "platform/DateTime.h"
 
 struct TitleRecord {
@@ -134,9 +135,6 @@ struct TitleRecord {
 inline bool IsOn(std::string_view flag) { return flag == "1"; }
 inline const char* FlagText(bool on) { return on ? "1" : "0"; }
 
-// The text without any TAB, LF or CR byte (no Shift_JIS trail byte is one of
-// them, so no character is split).
-std::string DeleteTabCrLf(std::string_view text);
 
 // The record a new title gets when the dialog's controls are left as they
 // open: field 1 the name, field 57 the registration time
