@@ -297,50 +297,59 @@ std::string MailCharset::Convert(std::string_view text) const {
 }
 
 std::string DecodeBase64(std::string_view text) {
-  static const auto kTable = [] {
-    std::array<signed char, 256> t{};
-    t.fill(-1);
-    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<signed char>(platform::Base64DigitValue(static_cast<char>(c)));
+  // Each byte's digit value put where it stands in a group of four (the
+  // first digit the highest six bits of 24), or the high bit for a byte that
+  // is no digit: a group of four digits is read with one OR and one test.
+  constexpr std::uint32_t kNoDigit = 0x80000000u;
+  static const auto kPlaced = [] {
+    std::array<std::array<std::uint32_t, 256>, 4> t{};
+    for (int c = 0; c < 256; ++c) {
+      const int v = platform::Base64DigitValue(static_cast<char>(c));
+      for (int k = 0; k < 4; ++k)
+        t[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)] =
+            v < 0 ? kNoDigit : static_cast<std::uint32_t>(v) << (18 - 6 * k);
+    }
     return t;
   }();
   std::string out(text.size() / 4 * 3 + 3, '\0');
+  char* const o = out.data();
+  const auto* const s = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t n = 0;
-  unsigned bits = 0;
+  std::uint32_t bits = 0;
   int count = 0;
   const std::size_t size = text.size();
-  for (std::size_t i = 0; i < size;) {
+  std::size_t i = 0;
+  while (i < size) {
     // Four digits at once where a group starts with them; '=' and the bytes
     // skipped (line ends) are no digits.
-    if (count == 0 && i + 4 <= size) {
-      const signed char a = kTable[static_cast<unsigned char>(text[i])], b = kTable[static_cast<unsigned char>(text[i + 1])],
-                        c = kTable[static_cast<unsigned char>(text[i + 2])], d = kTable[static_cast<unsigned char>(text[i + 3])];
-      if ((a | b | c | d) >= 0) {
-        const unsigned v = static_cast<unsigned>(a) << 18 | static_cast<unsigned>(b) << 12 |
-                           static_cast<unsigned>(c) << 6 | static_cast<unsigned>(d);
-        out[n++] = static_cast<char>(v >> 16);
-        out[n++] = static_cast<char>(v >> 8);
-        out[n++] = static_cast<char>(v);
-        i += 4;
-        continue;
+    if (count == 0) {
+      for (; i + 4 <= size; i += 4) {
+        const std::uint32_t v = kPlaced[0][s[i]] | kPlaced[1][s[i + 1]] | kPlaced[2][s[i + 2]] | kPlaced[3][s[i + 3]];
+        if (v & kNoDigit) break;
+        o[n] = static_cast<char>(v >> 16);
+        o[n + 1] = static_cast<char>(v >> 8);
+        o[n + 2] = static_cast<char>(v);
+        n += 3;
       }
+      if (i >= size) break;
     }
-    const auto ch = static_cast<unsigned char>(text[i++]);
+    const unsigned char ch = s[i++];
     if (ch == '=') break;
-    const int v = kTable[ch];
-    if (v < 0) continue;
-    bits = (bits << 6) | static_cast<unsigned>(v);
+    const std::uint32_t v = kPlaced[3][ch];
+    if (v & kNoDigit) continue;
+    bits = (bits << 6) | v;
     if (++count == 4) {
-      out[n++] = static_cast<char>(bits >> 16);
-      out[n++] = static_cast<char>(bits >> 8);
-      out[n++] = static_cast<char>(bits);
+      o[n++] = static_cast<char>(bits >> 16);
+      o[n++] = static_cast<char>(bits >> 8);
+      o[n++] = static_cast<char>(bits);
       bits = 0;
       count = 0;
     }
   }
-  if (count == 2) out[n++] = static_cast<char>(bits >> 4);
+  if (count == 2) o[n++] = static_cast<char>(bits >> 4);
   if (count == 3) {
-    out[n++] = static_cast<char>(bits >> 10);
-    out[n++] = static_cast<char>(bits >> 2);
+    o[n++] = static_cast<char>(bits >> 10);
+    o[n++] = static_cast<char>(bits >> 2);
   }
   out.resize(n);
   return out;
