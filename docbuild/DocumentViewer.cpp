@@ -815,7 +815,12 @@ bool DocumentViewer::eventFilter(QObject* watched, QEvent* event) {
     const bool mod = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
     if (watched == tree_) {
       if (event->type() == QEvent::KeyRelease) {
-        if (!k->isAutoRepeat()) TreeView1Click();
+        // A key that moved through the index shows its heading. Space (with
+        // Shift or not) has paged the text, which stays where it went.
+        const int key = k->key();
+        const bool paging = key == Qt::Key_Space || key == Qt::Key_Shift || key == Qt::Key_Control ||
+                            key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr;
+        if (!k->isAutoRepeat() && !paging) TreeView1Click();
         return;
       }
       if (k->key() == Qt::Key_Up && mod) {

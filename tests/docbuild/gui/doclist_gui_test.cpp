@@ -426,3 +426,44 @@ TEST_F(DocListGuiTest, ALineOfVeryManyLinksColoursItsFirstThousand) {
   EXPECT_FALSE(underlined(1, 14 * 1499 + 2));
   EXPECT_TRUE(underlined(2, 6));
 }
+
+// Space on the index pages the editor down, Shift+Space up; letting the key
+// go leaves the page where it went.
+TEST_F(DocListGuiTest, SpaceOnTheIndexPagesTheText) {
+  CopyFolderMode();
+  std::string text = "#!Quarn index 2\r\n10:" + J("表ソ") + "\r\n400:end\r\n";
+  for (int line = 4; line <= 400; ++line) text += (line == 10 ? J("表ソ") : "line " + std::to_string(line)) + "\r\n";
+  WriteFile(Path("USER/paged.txt"), text);
+  WriteFile(Path("pdb/paged.pdb"), "x");
+  App().QuarnIndexCheck = "1";
+  form_->ShowIndexPanel(true);
+  Hooks().RebuildDocList();
+  TreeDocList(List()).SelectRow(0);
+  QApplication::processEvents();
+  DocumentViewer& v = MainDocCommands()->viewer();
+  QTreeWidget* tree = form_->TreeView1();
+  ASSERT_EQ(v.FirstVisibleLine(), 9);
+  const auto press = [&](Qt::KeyboardModifiers mods) {
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, mods, " ");
+    QApplication::sendEvent(tree, &down);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, mods, " ");
+    QApplication::sendEvent(tree, &up);
+    if (mods & Qt::ShiftModifier) {
+      QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+      QApplication::sendEvent(tree, &shiftUp);
+    }
+    QApplication::processEvents();
+    return v.FirstVisibleLine();
+  };
+  const int paged = press(Qt::NoModifier);
+  EXPECT_GT(paged, 15);
+  const int twice = press(Qt::NoModifier);
+  EXPECT_GT(twice, paged);
+  const int back = press(Qt::ShiftModifier);
+  EXPECT_LT(back, twice);
+  EXPECT_GT(back, 9);
+  // Another key let go on the index still shows its heading.
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(tree, &up);
+  EXPECT_EQ(v.FirstVisibleLine(), 9);
+}
