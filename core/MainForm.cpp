@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
@@ -376,19 +377,33 @@ void TMainForm::PlaceFrameOnceFramed(int left, int top) {
   // look for half a minute (a window that is never framed stops there).
   auto deadline = std::make_shared<int>(600);
   connect(poll, &QTimer::timeout, this, [this, poll, deadline, left, top] {
-    const QRect frame = frameGeometry();
-    const bool framed = isVisible() && frame != geometry();
-    if (framed && !isMaximized() && frame.topLeft() != QPoint(left, top)) move(left, top);
+    const QPoint frame = FrameTopLeft();
+    const bool framed = isVisible() && frame != geometry().topLeft();
+    // move() goes by the widget's own record of the frame, which may be empty.
+    if (framed && !isMaximized() && frame != QPoint(left, top))
+      move(QPoint(left, top) - frame + frameGeometry().topLeft());
     if (framed || --*deadline <= 0) poll->deleteLater();
   });
   poll->start(50);
+}
+
+// The top left of the frame. A window shown after a start-up message keeps
+// an empty record of its frame in the widget, so the window system's window,
+// once it is on screen, is asked for the frame's margins.
+QPoint TMainForm::FrameTopLeft() const {
+  const QWindow* w = windowHandle();
+  if (w && w->isExposed()) {
+    const QMargins m = w->frameMargins();
+    if (!m.isNull()) return geometry().topLeft() - QPoint(m.left(), m.top());
+  }
+  return frameGeometry().topLeft();
 }
 
 void TMainForm::StoreGeometry() {
   AppState& a = App();
   const bool maximized = isMaximized();
   const QRect normal = maximized ? normalGeometry() : geometry();
-  const QRect frame = frameGeometry();
+  const QPoint frame = FrameTopLeft();
   const int left = maximized ? normal.x() : frame.x();
   const int top = maximized ? normal.y() : frame.y();
   a.size_F = ComposeWindowGeometry(left, top, normal.width(), normal.height(), maximized);

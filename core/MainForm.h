@@ -96,6 +96,7 @@ class TMainForm : public QMainWindow {
 
  private:
   void PlaceFrameOnceFramed(int left, int top);
+  QPoint FrameTopLeft() const;
   void ConnectSinks();
   void BuildPopupMenus();
   void ApplyFontTo(const FontSetting& f, bool teal);

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Starts the program under a virtual X display in a fresh data folder, takes a
 # screenshot, closes the window through the window manager (and once with
-# SIGTERM) and checks that the settings file was written. Needs: xvfb x11-apps imagemagick wmctrl openbox.
+# SIGTERM) and checks that the settings file was written. Needs: xvfb x11-apps x11-utils imagemagick wmctrl openbox.
 # Usage: scripts/screenshot_check.sh [binary] [screenshot.png]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$(realpath "${1:-$here/build/folivant}")"
 shot="$(realpath -m "${2:-$PWD/folivant-screenshot.png}")"
-for tool in Xvfb xwd convert wmctrl openbox; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install xvfb x11-apps imagemagick wmctrl openbox)" >&2; exit 2; }
+for tool in Xvfb xwd xwininfo xprop convert wmctrl openbox; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install xvfb x11-apps x11-utils imagemagick wmctrl openbox)" >&2; exit 2; }
 done
 data="$(mktemp -d)"
 runtime="$(mktemp -d)"
@@ -36,11 +36,29 @@ sleep 1
 run_once() {
   (cd "$data" && exec "$bin") &
   app=$!
+  if [ "${1:-}" = alarm ]; then
+    # A start-up message comes before the window; it is answered first.
+    asked=
+    for _ in $(seq 3000); do wmctrl -l 2>/dev/null | grep -q 'アラーム' && { asked=1; break; }; sleep 0.1; done
+    [ -n "$asked" ] || { echo "the start-up message did not appear" >&2; exit 1; }
+    sleep 1
+    wmctrl -c 'アラーム'
+  fi
   # A busy machine can take a while to bring the window up.
   shown=
   for _ in $(seq 3000); do wmctrl -l 2>/dev/null | grep -q Folivant && { shown=1; break; }; sleep 0.1; done
   [ -n "$shown" ] || { echo "the window did not appear" >&2; exit 1; }
   sleep 1
+  if [ "${1:-}" = alarm ]; then
+    # The frame stands where the stored bounds put it.
+    win="$(wmctrl -l | awk '/Folivant$/{print $1; exit}')"
+    x="$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print $NF}')"
+    y="$(xwininfo -id "$win" | awk '/Absolute upper-left Y/{print $NF}')"
+    read -r fl _ ft _ < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    stored="$(bounds | cut -d= -f2 | cut -f1,2)"
+    [ "$((x - fl))	$((y - ft))" = "$stored" ] ||
+      { echo "after a start-up message the window came up at $((x - fl)),$((y - ft)), not at $stored" >&2; exit 1; }
+  fi
   if [ "${1:-}" = shot ]; then
     xwd -root -silent | convert xwd:- "$shot"
     echo "screenshot: $shot"
@@ -69,6 +87,11 @@ run_once
 second="$(bounds)"
 [ "$first" = "$second" ] || { echo "the window moved between two starts: $first -> $second" >&2; exit 1; }
 echo "reopened at the same place: $second"
+# A start-up message before the window (a missing copy folder) leaves the
+# window where it was too.
+sed -i "s|^fileCopyDir=.*|fileCopyDir=1\t0\t$data/missing\t\t|" "$data/Folivant.ini"
+run_once alarm
+echo "reopened at the same place after a start-up message"
 # Ended from outside (the session ending, a kill): it closes as through its
 # close box and stores its settings.
 rm -f "$data/Folivant.ini"
