@@ -50,14 +50,22 @@ run_once() {
   [ -n "$shown" ] || { echo "the window did not appear" >&2; exit 1; }
   sleep 1
   if [ "${1:-}" = alarm ]; then
-    # The frame stands where the stored bounds put it.
+    # The frame comes to stand where the stored bounds put it (the program
+    # moves it once the window manager has framed it: a busy machine may
+    # take a while).
     win="$(wmctrl -l | awk '/Folivant$/{print $1; exit}')"
-    x="$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print $NF}')"
-    y="$(xwininfo -id "$win" | awk '/Absolute upper-left Y/{print $NF}')"
-    read -r fl _ ft _ < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
     stored="$(bounds | cut -d= -f2 | cut -f1,2)"
-    [ "$((x - fl))	$((y - ft))" = "$stored" ] ||
-      { echo "after a start-up message the window came up at $((x - fl)),$((y - ft)), not at $stored" >&2; exit 1; }
+    at=
+    for _ in $(seq 600); do
+      x="$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print $NF}')"
+      y="$(xwininfo -id "$win" | awk '/Absolute upper-left Y/{print $NF}')"
+      read -r fl _ ft _ < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+      at="$((x - fl))	$((y - ft))"
+      [ "$at" = "$stored" ] && break
+      sleep 0.1
+    done
+    [ "$at" = "$stored" ] ||
+      { echo "after a start-up message the window came up at ${at/	/,}, not at ${stored/	/,}" >&2; exit 1; }
   fi
   if [ "${1:-}" = shot ]; then
     xwd -root -silent | convert xwd:- "$shot"
