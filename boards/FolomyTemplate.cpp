@@ -5,6 +5,7 @@
 
 #include "boards/CommunityRecords.h"
 #include "core/Globals.h"
+#include "core/Helpers.h"
 #include "core/MainForm.h"
 #include "core/SiteHosts.h"
 #include "core/Status.h"

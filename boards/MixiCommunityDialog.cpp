@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "core/AppState.h"
+#include "core/Helpers.h"
 #include "core/SiteHosts.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"

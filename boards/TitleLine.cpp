@@ -1,5 +1,6 @@
 #include "boards/TitleLine.h"
 
+#include "core/Helpers.h"
 #include "titles/TitleRecord.h"
 
 void TitleLine::Set(std::initializer_list<int> fields, std::string_view value) {

@@ -396,16 +396,29 @@ std::string DecodeQuotedPrintable(std::string_view text) {
   return out;
 }
 
-bool DecodesTransferEncoding(std::string_view encoding) {
+namespace {
+
+enum class TransferEncoding { None, Base64, QuotedPrintable };
+
+TransferEncoding TransferEncodingOf(std::string_view encoding) {
   const std::string lower = platform::SjisToLowerAscii(encoding);
-  return lower.find("base64") != std::string::npos || lower.find("quoted-printable") != std::string::npos;
+  if (lower.find("base64") != std::string::npos) return TransferEncoding::Base64;
+  if (lower.find("quoted-printable") != std::string::npos) return TransferEncoding::QuotedPrintable;
+  return TransferEncoding::None;
+}
+
+}  // namespace
+
+bool DecodesTransferEncoding(std::string_view encoding) {
+  return TransferEncodingOf(encoding) != TransferEncoding::None;
 }
 
 std::string DecodeTransferEncoding(std::string_view body, std::string_view encoding) {
-  const std::string lower = platform::SjisToLowerAscii(encoding);
-  if (lower.find("base64") != std::string::npos) return DecodeBase64(body);
-  if (lower.find("quoted-printable") != std::string::npos) return DecodeQuotedPrintable(body);
-  return std::string(body);
+  switch (TransferEncodingOf(encoding)) {
+    case TransferEncoding::Base64: return DecodeBase64(body);
+    case TransferEncoding::QuotedPrintable: return DecodeQuotedPrintable(body);
+    default: return std::string(body);
+  }
 }
 
 TDateTime ParseRfc822Date(std::string_view lineIn) {

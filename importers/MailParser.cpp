@@ -164,7 +164,7 @@ MailText MakeMailText(const MailLineViews& src, std::size_t begin, std::size_t e
     // A single-part body is decoded from its transfer encoding before it is
     // converted; a charset that iconv reads is applied to the body alone.
     // A body without a transfer encoding goes to the converter uncopied.
-    const bool encoded = !encoding.empty() && DecodesTransferEncoding(encoding);
+    const bool encoded = DecodesTransferEncoding(encoding);
     std::string decoded = encoded ? DecodeTransferEncoding(body, encoding) : std::string();
     const std::string_view content = encoded ? std::string_view(decoded) : body;
     if (bodyCharset.iconvName.empty()) {

@@ -86,8 +86,7 @@ bool PageWentAway(PatrolState& state, const std::string& title, const std::strin
   const std::string text = platform::Utf8ToSjis(path) + J("を読み込めません。");
   ShowStatus(text);
   WriteErrLog(title, text, platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", platform::Now()));
-  if (const auto keys = state.pageUpdateKeys.find(path); keys != state.pageUpdateKeys.end())
-    state.fetcher.WithdrawUpdates(keys->second);
+  state.WithdrawPageUpdates(path);
   return true;
 }
 
@@ -175,14 +174,10 @@ std::size_t RowPageBytes(PatrolState& state, const std::string& title) {
 // The update checks stored in this run for the row's page and its chosen
 // link pages go back to what they were.
 void WithdrawPageUpdates(PatrolState& state, std::size_t row) {
-  const auto withdraw = [&state](const std::string& path) {
-    if (const auto keys = state.pageUpdateKeys.find(path); keys != state.pageUpdateKeys.end())
-      state.fetcher.WithdrawUpdates(keys->second);
-  };
-  withdraw(TitlePagePath(state.webTitleList[row]));
+  state.WithdrawPageUpdates(TitlePagePath(state.webTitleList[row]));
   const platform::StringList& urls = state.links.subURLList();
   for (std::size_t k = 0; k < urls.Count(); ++k)
-    if (At(state.links.subURLList1, k) == "1") withdraw(state.LinkPageFile(urls[k]));
+    if (At(state.links.subURLList1, k) == "1") state.WithdrawPageUpdates(state.LinkPageFile(urls[k]));
 }
 
 // The install date a board or feed route raises as it builds the text.

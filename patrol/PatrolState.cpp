@@ -12,6 +12,10 @@ const std::string& PatrolState::LinkPageFile(const std::string& url) {
   return linkPageFiles.emplace(url, std::move(path)).first->second;
 }
 
+void PatrolState::WithdrawPageUpdates(const std::string& path) {
+  if (const auto keys = pageUpdateKeys.find(path); keys != pageUpdateKeys.end()) fetcher.WithdrawUpdates(keys->second);
+}
+
 int PatrolState::countCheckedWeb() const {
   return static_cast<int>(std::count(webChecked.begin(), webChecked.end(), true));
 }

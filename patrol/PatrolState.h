@@ -99,6 +99,10 @@ struct PatrolState {
   bool IsForumCollected(std::string_view key) const {
     return collectedForumList.IndexOf(key) >= 0;
   }
+  // The update checks stored in this run for the page file at path go back
+  // to what they were (pageUpdateKeys), so that the next patrol takes the
+  // page again.
+  void WithdrawPageUpdates(const std::string& path);
   // The page file of a link address: LinkPagePath(url), unless another
   // address came to that name first (names lose the characters a file name
   // cannot hold and are cut at 255 bytes); then a name of its own, so that no

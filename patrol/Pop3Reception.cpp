@@ -349,14 +349,8 @@ bool ImportReceivedMail() {
   for (const std::size_t k : notMade)
     if (k < page.receivedMailIds.size() && !page.receivedMailIds[k].empty()) withdrawn.insert(page.receivedMailIds[k]);
   if (!withdrawn.empty()) {
-    const auto keep = [&withdrawn](platform::StringList& ids) {
-      platform::StringList kept;
-      for (const std::string& id : ids)
-        if (!withdrawn.count(id)) kept.Add(id);
-      ids = std::move(kept);
-    };
-    keep(a.receivedIdList);
-    keep(a.messageIdList);
+    for (platform::StringList* ids : {&a.receivedIdList, &a.messageIdList})
+      std::erase_if(ids->Lines(), [&withdrawn](const std::string& id) { return withdrawn.count(id) > 0; });
   }
   return true;
 }

@@ -309,7 +309,7 @@ void PatrolTitle(PatrolState& dialog, std::size_t i, int& n, bool offline) {
         const std::string pagePath = TitlePagePath(caption);
         const int at = dialog.fetchedPageFiles.IndexOf(pagePath);
         if (at >= 0) dialog.fetchedPageFiles.Delete(static_cast<std::size_t>(at));
-        f.WithdrawUpdates(dialog.pageUpdateKeys[pagePath]);
+        dialog.WithdrawPageUpdates(pagePath);
       }
       return;
     }

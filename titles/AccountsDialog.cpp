@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "core/AppState.h"
+#include "core/Helpers.h"
 #include "core/MainForm.h"
 #include "core/StorableBoxes.h"
 #include "platform/Codec.h"

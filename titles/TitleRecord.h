@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Helpers.h"
 #include "platform/DateTime.h"
 
 struct TitleRecord {
@@ -134,7 +133,6 @@ struct TitleRecord {
 // A flag field counts as on only when it is exactly "1".
 inline bool IsOn(std::string_view flag) { return flag == "1"; }
 inline const char* FlagText(bool on) { return on ? "1" : "0"; }
-
 
 // The record a new title gets when the dialog's controls are left as they
 // open: field 1 the name, field 57 the registration time
