@@ -34,6 +34,7 @@ int WinMain(int argc, char* argv[]) {
     return 1;
   }
   InstallFontSubstitutes();
+  InstallFormFont();
   InstallSubsystemHooks();
 
   std::vector<std::string> args(argv, argv + argc);
