@@ -6,6 +6,7 @@
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "core/SiteHosts.h"
+#include "core/StorableBoxes.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/DialogRunner.h"
@@ -63,6 +64,10 @@ void TForm9::Register(MixiPage page, QLineEdit* name, QLineEdit* id, QPushButton
                      J("確認"), platform::MB_OK);
     return;
   }
+  // The title and the login are kept in Shift_JIS: an id, login or password
+  // with a character that has none would be stored with "?" for it, as
+  // another page or a login that always fails.
+  if (!BoxesStorable({{id, "URL"}, {ui_->Edit3, "ID"}, {ui_->Edit4, "パスワード", false}})) return;
   RegisterMixiTitle(page, platform::QToSjis(name->text()), platform::QToSjis(id->text()),
                     platform::QToSjis(ui_->Edit3->text()), platform::QToSjis(ui_->Edit4->text()));
   button->setEnabled(false);

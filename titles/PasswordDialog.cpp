@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "core/Helpers.h"
+#include "core/StorableBoxes.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "titles/TemplateRegistration.h"
@@ -42,6 +43,9 @@ void TFormPasswordSet::FormShow() {
 }
 
 void TFormPasswordSet::Button1Click() {
+  // Kept in Shift_JIS: a character without a form there would be stored as
+  // "?", and every login with the account would fail.
+  if (!BoxesStorable({{ui_->Edit1, "ID"}, {ui_->Edit2, "パスワード", false}})) return;
   StoreAccount(accountKind, platform::QToSjis(ui_->Edit1->text()), platform::QToSjis(ui_->Edit2->text()));
   accountEntered = 1;
   accept();

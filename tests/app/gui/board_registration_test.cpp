@@ -225,6 +225,41 @@ TEST_F(BoardRegistration, MixiDialogRefusesANamelessCommunityOrDiary) {
   EXPECT_EQ(dialogs.remaining(), 0u);
 }
 
+// An id, login or password with a character Shift_JIS cannot hold would be
+// stored with "?" for it: it is refused with a message (a password is not
+// shown), nothing is registered and the stored login stays.
+TEST_F(BoardRegistration, MixiDialogRefusesAnIdLoginOrPasswordWithoutAShiftJisForm) {
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("URL 12?3 には設定ファイルに保存できない文字が含まれています。")
+      .ExpectMessage("ID m?ller には設定ファイルに保存できない文字が含まれています。")
+      .ExpectMessage("パスワードには設定ファイルに保存できない文字が含まれています。");
+  Start();
+  App().mixiIdPassWord = "me\t" + ScramblePassword(false, "pw") + "\t";
+  const std::string account = App().mixiIdPassWord;
+  const std::size_t before = App().SeikeiList.Count();
+  Next([&](QDialog& d) {
+    Ui::TForm9& ui = Mixi(d);
+    ui.Edit1->setText(U("テスト"));
+    ui.Edit2->setText(U("12ü3"));
+    ui.Button1->click();
+    ui.Edit2->setText("123");
+    ui.Edit3->setText(U("müller"));
+    ui.Button1->click();
+    ui.Edit3->setText("me");
+    ui.Edit4->setText(U("pässwort"));
+    ui.Edit6->setText("7");
+    ui.Button3->click();
+    EXPECT_TRUE(ui.Button1->isEnabled());
+    EXPECT_TRUE(ui.Button3->isEnabled());
+    EXPECT_EQ(App().SeikeiList.Count(), before);
+    EXPECT_EQ(App().mixiIdPassWord, account);
+    d.close();
+  });
+  Trigger("mixiM2");
+  EXPECT_EQ(dialogs.remaining(), 0u);
+  for (const std::string& text : dialogs.shown()) EXPECT_EQ(text.find("sswort"), std::string::npos) << text;
+}
+
 TEST_F(BoardRegistration, FolomyTemplateOfTheDebugMenuRegistersWithTheStoredFolomyAccount) {
   ScriptedDialogs dialogs;
   Start({"folivant", "debug"});

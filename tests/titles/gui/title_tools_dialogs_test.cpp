@@ -205,6 +205,32 @@ TEST_F(TitleToolsDialogTest, AccountDialogDeclinedKeepsTheAccount) {
   EXPECT_EQ(App().mixiIdPassWord, "id\t" + ScramblePassword(false, "pw") + "\t");
 }
 
+// A login or password with a character Shift_JIS cannot hold is refused with
+// a message (the password not shown): the dialog stays and the account too.
+TEST_F(TitleToolsDialogTest, AccountDialogRefusesALoginWithoutAShiftJisForm) {
+  App().mixiIdPassWord = "id\t" + ScramblePassword(false, "pw") + "\t";
+  accountKind = "mixi";
+  TFormPasswordSet p;
+  p.show();
+  testing_support::ScriptedDialogs d;
+  d.ExpectMessage("ID m?ller には設定ファイルに保存できない文字が含まれています。")
+      .ExpectMessage("パスワードには設定ファイルに保存できない文字が含まれています。");
+  p.ui()->Edit1->setText(QString::fromUtf8("müller"));
+  p.ui()->Button1->click();
+  p.ui()->Edit1->setText("me");
+  p.ui()->Edit2->setText(QString::fromUtf8("pässwort"));
+  p.ui()->Button1->click();
+  EXPECT_TRUE(p.isVisible());
+  EXPECT_EQ(accountEntered, 0);
+  EXPECT_EQ(App().mixiIdPassWord, "id\t" + ScramblePassword(false, "pw") + "\t");
+  EXPECT_EQ(d.remaining(), 0u);
+  for (const std::string& text : d.shown()) EXPECT_EQ(text.find("sswort"), std::string::npos) << text;
+  p.ui()->Edit2->setText("pw2");
+  p.ui()->Button1->click();
+  EXPECT_EQ(accountEntered, 1);
+  EXPECT_EQ(App().mixiIdPassWord, "me\t" + ScramblePassword(false, "pw2") + "\t");
+}
+
 // ---------------------------------------------------------------------------
 // Title update
 
