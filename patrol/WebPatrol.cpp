@@ -99,9 +99,9 @@ void getFrameSrc(PatrolState& dialog, const std::string& urlSite) {
       if (address.empty() || (BeginsNoCase(address, "file") && !fileSite)) continue;
     } else if (value.starts_with("/")) {
       address = root + value;
-    } else if (BeginsNoCase(value, "http") || BeginsNoCase(value, "file")) {
+    } else if (BeginsNoCase(value, "http:") || BeginsNoCase(value, "https:") || BeginsNoCase(value, "file:")) {
       // A page on the net never reads a local file through its frames.
-      if (BeginsNoCase(value, "file") && !fileSite) continue;
+      if (BeginsNoCase(value, "file:") && !fileSite) continue;
       address = value;
     } else if (value.starts_with("./")) {
       address = dir + std::string(platform::SjisHead(std::string_view(value).substr(2), 500));
