@@ -212,6 +212,7 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
                              const std::string& outFileName, const std::string& webOption,
                              std::string* page) {
   if (page) page->clear();
+  redirectedTo.clear();
   TestLogStr("url", platform::MaskUrlUserInfo(rawUrl));
   const std::string url = DecodeAddressCharRefs(rawUrl);
   TestLogStr("url", platform::MaskUrlUserInfo(url));
@@ -295,6 +296,7 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
           result = kFetchDone;
           ConfirmInRun(judgement);
           if (page) *page = std::move(text);
+          if (response.url != platform::EncodeUnsafeUrlBytes(request)) redirectedTo = response.url;
         } else {
           RemoveFile(outFileName);
           fetchErrorCode = kFetchFailed;

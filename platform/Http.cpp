@@ -434,6 +434,7 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     const CURLcode rc =
         static_cast<CURLcode>(RunCurlTransfer(h_->multi, e, ex.lastData, limits_.stallMs, stalled, cancel_));
 
+    result.url = current;
     result.code = ex.code;
     result.statusText = ex.statusText;
     result.hasLastModified = ex.hasLastModified;
