@@ -69,7 +69,7 @@ int FollowSecondLevel(PatrolState& d, std::size_t i, const TitleFetch& title, co
   // collected pages: it is read from the file from here on.
   d.tempPageText.clear();
   platform::StringList collected = a.editStrList;
-  std::unordered_set<std::string> fetched{linkUrl};
+  std::unordered_set<std::string> fetched{linkUrl, base};
   for (int pages = 0; !found.empty() && !fetched.count(found) && pages < kMaxChainPages; ++pages) {
     if (patrolCancelled) return kFetchFailed;
     d.fetcher.fetchErrorCode = -9999;

@@ -554,15 +554,18 @@ TEST(PatrolEndToEnd, LinksAndFramesOfARedirectedPageAreReadFromWhereItLed) {
       {"/news/", Html(A("a.html", "A") + A("moved.html", "M") + "<FRAME src=\"f.html\">")},
       {"/news/a.html", Html("NEWS A")}, {"/a.html", Html("ROOT A")},
       {"/news/f.html", Html("NEWS F")}, {"/f.html", Html("ROOT F")},
-      {"/arch/m.html", Html("ARCH M<FRAME src=\"mf.html\">")},
+      // Its "next" link is the page itself, where the redirect led.
+      {"/arch/m.html", Html("ARCH M<FRAME src=\"mf.html\">" + A("m.html", "next"))},
       {"/arch/mf.html", Html("ARCH MF")}, {"/news/mf.html", Html("NEWS MF")},
   };
   w.redirects = {{"/news", "/news/"}, {"/news/moved.html", "/arch/m.html"}};
-  w.Register("News", "1", "/news", {{32, "1"}, {53, "1"}});
+  w.Register("News", "1", "/news", {{32, "1"}, {53, "1"}, {99, "next"}});
   w.Patrol();
   const std::string doc = w.Stored("News");
   ExpectInOrder(doc, {"NEWS F", "A\r\n" + w.Url("/news/a.html"), "NEWS A", "M\r\n" + w.Url("/news/moved.html"),
                       "ARCH M", "ARCH MF"});
   for (const char* wrong : {"ROOT A", "ROOT F", "NEWS MF"}) EXPECT_EQ(doc.find(wrong), std::string::npos) << wrong;
   for (const char* path : {"/a.html", "/f.html", "/news/mf.html"}) EXPECT_EQ(w.Count(path), 0) << path;
+  EXPECT_EQ(w.Count("/arch/m.html"), 1);
+  EXPECT_EQ(doc.find("ARCH M", doc.find("ARCH M") + 1), doc.find("ARCH MF")) << doc;  // the page once
 }
