@@ -266,7 +266,12 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
         judgement = JudgeInRun(url, GetNiftyPageDate(url));
       } else {
         const std::string date = GetLastModified(request, &failure);
-        if (!failure.ok)
+        // A server that takes no HEAD request (405, 501) says nothing of the
+        // page: it has no date to go by and is fetched, as a page without
+        // Last-Modified is.
+        const bool headRefused = failure.failure == platform::HttpFailure::Status &&
+                                 (failure.code == 405 || failure.code == 501);
+        if (!failure.ok && !headRefused)
           failed = true;
         else
           judgement = JudgeInRun(request, date);
