@@ -99,8 +99,9 @@ bool InflateBody(std::string& body, bool gzip, std::size_t cap, bool& tooLarge) 
 
 // Undoes the codings of a Content-Encoding list, the last one applied first:
 // gzip and deflate are inflated, "identity" and names that are no coding
-// ("utf-8", "none") pass. False with reason set when a body cannot be read:
-// a broken stream, or a compression this client does not unpack ("br").
+// ("utf-8", "none") pass. False, with failedCoding set, when the body cannot
+// be read: a broken stream, or a compression this client does not unpack
+// ("br"); tooLarge when the page would pass cap.
 bool DecodeContentCodings(std::string& body, std::string_view codings, std::size_t cap, bool& tooLarge,
                           std::string& failedCoding) {
   std::vector<std::string_view> list;
