@@ -214,13 +214,11 @@ void Collector::TakeAnchor(std::string_view element) {
 
   if (Begins(href, mixiRoot_) && (Contains(href, "#comment") || Contains(href, "#write"))) return;
   // Addresses that differ only in their fragment are one page, and a place
-  // in the page itself is no page to follow. Nor is the page itself among
-  // the links of a title: its text is in the document already.
-  const std::size_t hash = platform::SjisFind(href, "#");
-  if (hash != npos) href.resize(hash);
-  if ((hash != npos || !r_.secondLevel) &&
-      (href == WithoutFragment(pageUrl_) || href == WithoutFragment(r_.pageUrl)))
-    return;
+  // in the page itself is no page to follow.
+  if (const std::size_t hash = platform::SjisFind(href, "#"); hash != npos) {
+    href.resize(hash);
+    if (href == WithoutFragment(pageUrl_) || href == WithoutFragment(r_.pageUrl)) return;
+  }
   if (!InScope(href, element)) return;
   if (Begins(href, folomyRoot_) && !NewFolomyTopic(href)) return;
 

@@ -309,14 +309,13 @@ TEST(PatrolEndToEnd, OnlyUpdatedListPagesComeAgainAfterALaterOneFailed) {
 }
 
 // A table of contents whose links point into its chapters: each chapter is
-// fetched once and makes one section; the contents page itself and places in
-// it make none.
+// fetched once and makes one section; places in the contents page itself make
+// none.
 TEST(PatrolEndToEnd, LinksIntoOnePageFetchItOnce) {
   PatrolWorld w;
   std::string toc = A("index.html#top", J("目次")) + A("#intro", "Intro");
   for (const char* part : {"_a", "_b", "_c", "_d"}) toc += A(std::string("pr01.ja.html#") + part, part);
-  toc += A("pr01.ja.html", "Chapter") + A("pr02.ja.html#x", "Two") + A("index.html", "Home") +
-         A("./index.html", "Contents");
+  toc += A("pr01.ja.html", "Chapter") + A("pr02.ja.html#x", "Two");
   w.pages = {
       {"/doc/index.html", Html(toc)},
       {"/doc/pr01.ja.html", Html("CHAPTER ONE TEXT")},
