@@ -144,7 +144,8 @@ std::string Collector::Resolve(const std::string& href) const {
   // A local file only from a local page: a remote page must not make the
   // patrol read local files.
   if (BeginsNoCase(href, "file:")) return fileScheme_ ? href : std::string();
-  if (!BeginsNoCase(href, "http")) return dirUrl_ + href;
+  // A folder whose name begins with "http" ("httpdocs/a.html") is no address.
+  if (!BeginsNoCase(href, "http:") && !BeginsNoCase(href, "https:")) return dirUrl_ + href;
   return href;
 }
 

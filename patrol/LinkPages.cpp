@@ -52,14 +52,15 @@ std::string SecondLevelLink(PatrolState& d, std::size_t i, const std::string& li
 
 // The second level of a fetched link page (in temp.htm): the page behind the
 // matching link replaces it (overwrite), or the pages of the chain of
-// matching links are appended to it. The result of the last fetch.
+// matching links are appended to it. Their links are read from base, the
+// address the link page came from. The result of the last fetch.
 int FollowSecondLevel(PatrolState& d, std::size_t i, const TitleFetch& title, const std::string& linkUrl,
-                      const std::string& charset, int result) {
+                      const std::string& base, const std::string& charset, int result) {
   AppState& a = App();
   const std::string temp = TempPagePath();
   TestLogStr("tempFileName1", temp);
   if (!platform::IsRegularFile(temp) || !a.editStrList.LoadFromFile(temp)) return result;
-  std::string found = SecondLevelLink(d, i, linkUrl, charset);
+  std::string found = SecondLevelLink(d, i, base, charset);
   if (RowItem(d.webSubLinkOverwriteList, i) == "1") {
     if (found.empty()) return result;
     return FetchIntoTempPage(d, title, found, title.webOption);
@@ -68,7 +69,7 @@ int FollowSecondLevel(PatrolState& d, std::size_t i, const TitleFetch& title, co
   // collected pages: it is read from the file from here on.
   d.tempPageText.clear();
   platform::StringList collected = a.editStrList;
-  std::unordered_set<std::string> fetched{linkUrl};
+  std::unordered_set<std::string> fetched{linkUrl, base};
   for (int pages = 0; !found.empty() && !fetched.count(found) && pages < kMaxChainPages; ++pages) {
     if (patrolCancelled) return kFetchFailed;
     d.fetcher.fetchErrorCode = -9999;
@@ -77,7 +78,7 @@ int FollowSecondLevel(PatrolState& d, std::size_t i, const TitleFetch& title, co
     if (!a.editStrList.LoadFromFile(temp)) return kFetchFailed;
     for (const std::string& line : a.editStrList) collected.Add(line);
     fetched.insert(found);
-    found = SecondLevelLink(d, i, linkUrl, charset);
+    found = SecondLevelLink(d, i, base, charset);
   }
   if (!platform::WriteFileReplacing(temp, collected.Text())) return kFetchFailed;
   return result;
@@ -117,8 +118,9 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
     }
     if (IsBinaryUrl(url)) continue;
     int result = FetchIntoTempPage(d, title, url, title.webOption);
+    const std::string base = f.PageBase(url);
     if (BeginsHttp(url) && !RowItem(d.webSubLinkTextList, i).empty() && f.fetchErrorCode == 0 && result == 0)
-      result = FollowSecondLevel(d, i, title, url, charset, result);
+      result = FollowSecondLevel(d, i, title, url, base, charset, result);
     if (result == kFetchNotUpdated) continue;
     if (FetchFailed(d, result)) {
       ShowFetchFailure(d, url);
@@ -128,7 +130,7 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
     // added to it in App().editStrList.
     if (!TempPageToText(d, 0, d.framePageText)) continue;
     d.frameSrcList.Clear();
-    getFrameSrc(d, url);
+    getFrameSrc(d, base);
     if (d.frameSrcList.Empty()) {
       SavePageFile(d, pagePath, url, d.framePageText);
       continue;

@@ -212,6 +212,7 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
                              const std::string& outFileName, const std::string& webOption,
                              std::string* page) {
   if (page) page->clear();
+  redirectedTo.clear();
   TestLogStr("url", platform::MaskUrlUserInfo(rawUrl));
   const std::string url = DecodeAddressCharRefs(rawUrl);
   TestLogStr("url", platform::MaskUrlUserInfo(url));
@@ -265,7 +266,12 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
         judgement = JudgeInRun(url, GetNiftyPageDate(url));
       } else {
         const std::string date = GetLastModified(request, &failure);
-        if (!failure.ok)
+        // A server that takes no HEAD request (405, 501) says nothing of the
+        // page: it has no date to go by and is fetched, as a page without
+        // Last-Modified is.
+        const bool headRefused = failure.failure == platform::HttpFailure::Status &&
+                                 (failure.code == 405 || failure.code == 501);
+        if (!failure.ok && !headRefused)
           failed = true;
         else
           judgement = JudgeInRun(request, date);
@@ -295,6 +301,7 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
           result = kFetchDone;
           ConfirmInRun(judgement);
           if (page) *page = std::move(text);
+          if (response.url != platform::EncodeUnsafeUrlBytes(request)) redirectedTo = response.url;
         } else {
           RemoveFile(outFileName);
           fetchErrorCode = kFetchFailed;

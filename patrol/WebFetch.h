@@ -78,6 +78,15 @@ class WebFetcher {
   // credentials; the web fetch stage sets it per title. Empty: the fetched
   // address's own origin.
   std::string credentialOrigin;
+  // The address the page of the last HTTP fetch came from when redirects led
+  // away from the one asked for ("" otherwise): the page's own links and
+  // frames are read from there.
+  std::string redirectedTo;
+  // The address the links of the page fetched last from address are read
+  // from: where redirects led, or address itself.
+  const std::string& PageBase(const std::string& address) const {
+    return redirectedTo.empty() ? address : redirectedTo;
+  }
 
   // The browser fetch dialog of this patrol: made at its first browser fetch
   // (which sets form12Created and clears the login flags), freed with the

@@ -99,9 +99,9 @@ void getFrameSrc(PatrolState& dialog, const std::string& urlSite) {
       if (address.empty() || (BeginsNoCase(address, "file") && !fileSite)) continue;
     } else if (value.starts_with("/")) {
       address = root + value;
-    } else if (BeginsNoCase(value, "http") || BeginsNoCase(value, "file")) {
+    } else if (BeginsNoCase(value, "http:") || BeginsNoCase(value, "https:") || BeginsNoCase(value, "file:")) {
       // A page on the net never reads a local file through its frames.
-      if (BeginsNoCase(value, "file") && !fileSite) continue;
+      if (BeginsNoCase(value, "file:") && !fileSite) continue;
       address = value;
     } else if (value.starts_with("./")) {
       address = dir + std::string(platform::SjisHead(std::string_view(value).substr(2), 500));
@@ -122,6 +122,7 @@ int FetchIntoTempPage(PatrolState& dialog, const TitleFetch& title, const std::s
   mkdir(FetchedPageFolder().c_str(), 0755);
   WebFetcher& f = dialog.fetcher;
   f.fetchErrorCode = -9999;
+  f.redirectedTo.clear();
   dialog.tempPageText.clear();
   // The HTTP fetch writes a page over the file of the fetch before (and
   // removes that file when it brings none); every other way starts without it.
@@ -181,9 +182,10 @@ void AppendFramePages(PatrolState& dialog, const TitleFetch& title, int htmlMode
       ShowFetchFailure(dialog, address);
       continue;
     }
+    const std::string base = dialog.fetcher.PageBase(address);
     if (!HtmlToText(TempPagePath(), htmlMode)) continue;
     dialog.framePageText = a.htmlTextList.Text();
-    getFrameSrc(dialog, address);
+    getFrameSrc(dialog, base);
     for (const std::string& line : a.htmlTextList) a.editStrList.Add(line);
     if (withRule) {
       a.editStrList.Add(rule);
@@ -211,9 +213,11 @@ bool CollectForumBoards(PatrolState& dialog, const std::string& caption) {
 }
 
 // One pass of a title over one of its list pages: the page, its frames and
-// its saved file into App().editStrList. False when the title is skipped.
+// its saved file into App().editStrList; base gets the address its links are
+// read from. False when the title is skipped.
 bool FetchTitlePage(PatrolState& dialog, const TitleFetch& title, const std::string& caption,
-                    const std::string& address, bool offline) {
+                    const std::string& address, bool offline, std::string& base) {
+  base = address;
   AppState& a = App();
   WebFetcher& f = dialog.fetcher;
   const std::string pagePath = TitlePagePath(caption);
@@ -236,11 +240,12 @@ bool FetchTitlePage(PatrolState& dialog, const TitleFetch& title, const std::str
     ShowFetchFailure(dialog, address);
     return false;
   }
+  base = f.PageBase(address);
   if (!HtmlToText(TempPagePath(), 2)) return false;
   a.editStrList = a.htmlTextList;
   dialog.framePageText = a.htmlTextList.Text();
   dialog.frameSrcList.Clear();
-  getFrameSrc(dialog, address);
+  getFrameSrc(dialog, base);
   AppendFramePages(dialog, title, 2, true);
   return SavePageFile(dialog, pagePath, address);
 }
@@ -302,7 +307,8 @@ void PatrolTitle(PatrolState& dialog, std::size_t i, int& n, bool offline) {
     address = *expanded;
     listPages.insert(address);
     if (pass == 1) f.credentialOrigin = address;  // the title's login goes to its own site only
-    if (!FetchTitlePage(dialog, title, caption, address, offline)) {
+    std::string base;
+    if (!FetchTitlePage(dialog, title, caption, address, offline, base)) {
       // A title that fails on a later list page is not formatted from its
       // first, and its first is not taken as seen.
       if (pass > 1) {
@@ -316,7 +322,7 @@ void PatrolTitle(PatrolState& dialog, std::size_t i, int& n, bool offline) {
     const std::string& encoding = RowItem(dialog.webEncodingList, i);
     charset = encoding.empty() || encoding == J("自動") ? GetHtmlCharset(a.editStrList.Text()) : encoding;
     if (!follow) break;
-    const std::string next = ExtractSubLinks(links, LinkRequest(dialog, i, address, charset, pass > 1));
+    const std::string next = ExtractSubLinks(links, LinkRequest(dialog, i, base, charset, pass > 1));
     if (next.empty()) break;
     if (offline || pass >= kMaxListPagePasses || listPages.count(next) || patrolCancelled) {
       // The passes end here: the links gathered so far are the title's.

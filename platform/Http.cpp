@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "platform/Codec.h"
 #include "platform/CurlHandles.h"
@@ -45,7 +46,10 @@ struct Exchange : CurlBody {
   int code = 0;
   bool hasLastModified = false;
   std::int64_t lastModified = 0;
-  std::string contentEncoding;  // the Content-Encoding value, trimmed, in lower case
+  // The Content-Encoding values, trimmed, in lower case; the values of
+  // several such lines joined with ", " as one list.
+  std::string contentEncoding;
+  std::string location;  // the Location value, trimmed, as the server sent its bytes
 };
 
 std::string_view Trimmed(std::string_view text) {
@@ -93,6 +97,57 @@ bool InflateBody(std::string& body, bool gzip, std::size_t cap, bool& tooLarge) 
   return true;
 }
 
+// Undoes the codings of a Content-Encoding list, the last one applied first:
+// gzip and deflate are inflated, "identity" and names that are no coding
+// ("utf-8", "none") pass. False, with failedCoding set, when the body cannot
+// be read: a broken stream, or a compression this client does not unpack
+// ("br"); tooLarge when the page would pass cap.
+bool DecodeContentCodings(std::string& body, std::string_view codings, std::size_t cap, bool& tooLarge,
+                          std::string& failedCoding) {
+  std::vector<std::string_view> list;
+  for (std::size_t from = 0; from <= codings.size();) {
+    const std::size_t comma = std::min(codings.find(',', from), codings.size());
+    const std::string_view coding = Trimmed(codings.substr(from, comma - from));
+    if (!coding.empty()) list.push_back(coding);
+    from = comma + 1;
+  }
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    const std::string_view coding = *it;
+    const bool gzip = coding == "gzip" || coding == "x-gzip";
+    if (gzip || coding == "deflate") {
+      if (body.empty()) continue;
+      if (!InflateBody(body, gzip, cap, tooLarge)) {
+        failedCoding = coding;
+        return false;
+      }
+    } else if (coding == "br" || coding == "compress" || coding == "x-compress" || coding == "zstd") {
+      if (body.empty()) continue;
+      failedCoding = coding;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The address the Location value of a redirect from current names, relative
+// forms resolved. The value's bytes are encoded as a page's addresses are,
+// so both bytes of a Shift_JIS character go out encoded ('\' in 表, '|' in
+// ポ). "" when it names no address.
+std::string RedirectTarget(const std::string& current, const std::string& location) {
+  const std::string encoded = EncodeUnsafeUrlBytes(location);
+  CURLU* u = curl_url();
+  if (!u) return {};
+  std::string target;
+  char* full = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, current.c_str(), 0) == CURLUE_OK &&
+      curl_url_set(u, CURLUPART_URL, encoded.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK && full)
+    target = full;
+  curl_free(full);
+  curl_url_cleanup(u);
+  return target;
+}
+
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
   const std::size_t n = size * count;
@@ -106,6 +161,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     ex->code = 0;
     ex->hasLastModified = false;
     ex->contentEncoding.clear();
+    ex->location.clear();
     const std::size_t sp = line.find(' ');
     if (sp != std::string_view::npos) {
       std::string_view rest = line.substr(sp + 1);
@@ -118,7 +174,10 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
       if (i == 3) ex->code = code;
     }
   } else if (StartsWithNoCase(line, "content-encoding:")) {
-    ex->contentEncoding = platform::SjisToLowerAscii(Trimmed(line.substr(17)));
+    const std::string value = platform::SjisToLowerAscii(Trimmed(line.substr(17)));
+    if (!value.empty()) ex->contentEncoding += (ex->contentEncoding.empty() ? "" : ", ") + value;
+  } else if (StartsWithNoCase(line, "location:")) {
+    ex->location.assign(Trimmed(line.substr(9)));
   } else if (StartsWithNoCase(line, "last-modified:")) {
     std::string value(line.substr(14));
     const time_t t = curl_getdate(value.c_str(), nullptr);
@@ -376,6 +435,7 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     const CURLcode rc =
         static_cast<CURLcode>(RunCurlTransfer(h_->multi, e, ex.lastData, limits_.stallMs, stalled, cancel_));
 
+    result.url = current;
     result.code = ex.code;
     result.statusText = ex.statusText;
     result.hasLastModified = ex.hasLastModified;
@@ -400,11 +460,17 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     }
     const bool redirect = ex.code == 301 || ex.code == 302 || ex.code == 303 || ex.code == 307 ||
                           ex.code == 308;
-    char* location = nullptr;
-    if (followRedirects_ && redirect &&
-        curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
-      const std::string next = location;
+    if (followRedirects_ && redirect) {
+      // A redirect that names no address is no page: its body is a stub
+      // ("Moved").
+      if (ex.location.empty()) {
+        result.body.clear();
+        result.Fail(HttpFailure::BadReply, "Location");
+        return result;
+      }
+      const std::string next = RedirectTarget(current, ex.location);
       if (!IsHttpAddress(next)) {
+        result.body.clear();
         result.Fail(HttpFailure::BadRedirect);
         return result;
       }
@@ -412,20 +478,20 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
         result.Fail(HttpFailure::TooManyRedirects, J("上限") + std::to_string(limits_.maxRedirects) + J("回"));
         return result;
       }
-      current = EncodeUnsafeUrlBytes(next);
+      current = next;
       continue;
     }
     result.ok = ex.code > 0 && ex.code < 400;
     // A page the server compressed unasked is read as the page it holds.
-    const std::string& coding = ex.contentEncoding;
-    if (result.ok && !result.body.empty() && (coding == "gzip" || coding == "x-gzip" || coding == "deflate")) {
+    if (result.ok && !ex.contentEncoding.empty()) {
       bool tooLarge = false;
-      if (!InflateBody(result.body, coding != "deflate", limits_.maxBodyBytes, tooLarge)) {
+      std::string failedCoding;
+      if (!DecodeContentCodings(result.body, ex.contentEncoding, limits_.maxBodyBytes, tooLarge, failedCoding)) {
         result.body.clear();
         if (tooLarge)
           result.Fail(HttpFailure::TooLarge, J("上限") + std::to_string(limits_.maxBodyBytes) + J("バイト"));
         else
-          result.Fail(HttpFailure::BadReply, "Content-Encoding: " + coding);
+          result.Fail(HttpFailure::BadReply, "Content-Encoding: " + failedCoding);
         return result;
       }
     }

@@ -55,6 +55,8 @@ struct HttpResult {
   int code = 0;
   std::string statusText;
   std::string body;
+  // The address of the last request (after redirects), as it was sent.
+  std::string url;
   // The Last-Modified date of the last response, seconds since 1970 (UTC);
   // absent when the header is missing or cannot be read.
   bool hasLastModified = false;

@@ -44,6 +44,10 @@ TEST(FrameSrc, ResolvesAndFiltersTheSources) {
       // These were glued to the folder and requested from the site at every patrol.
       {"other schemes name no page", "<FRAME src=\"about:blank\"><FRAME src=\"JavaScript:''\"><FRAME src=ftp://f/x>", {}},
       {"//host keeps the page's scheme", "<FRAME src=\"//o/f.htm\">", {"http://o/f.htm"}},
+      // Names that only begin with a scheme's letters are pages of the folder.
+      {"names beginning with http or file",
+       "<FRAME src=\"files/menu.htm\"><FRAME src=filelist.htm><FRAME src=\"httpdocs/top.htm\"><FRAME src=https.htm>",
+       {"http://h/d/files/menu.htm", "http://h/d/filelist.htm", "http://h/d/httpdocs/top.htm", "http://h/d/https.htm"}},
       // Trail bytes of double-byte characters spell no "src=".
       {"double-byte text before the source", "<FRAME " + J("ピ") + "rc=x src=y>", {"http://h/d/y"}},  // ピ ends in "s"
   };

@@ -38,19 +38,21 @@ TEST_F(LinkExtraction, ResolvesAddressesAgainstThePage) {
   const std::string page =
       "<html><body>\r\n" + A("/x.htm", "Root") + A("y.htm", "Bare") + A("./s/z.htm", "Dot") +
       A("../u.htm", "Up") + A("sub/v.htm", "Sub") + A("http://o/w.htm", "Abs") + A("HTTP://o/W2.htm", "Caps") +
+      A("httpdocs/hd.htm", "HttpDir") + A("https-faq/f.htm", "HttpsDir") +
       A("#top", "Hash") + A("mailto:x@y", "Mail") + A(" q.htm", "Blank") + A("file:///etc/passwd", "File") +
       "<abbr title=x>ab</abbr><area href=\"m.htm\">\r\n<ahref=\"q.htm\">Q</a>\r\n<A HREF=\"cap.htm\">Cap</A>\r\n"
       "<a name=\"n\">Named</a>\r\n</body></html>\r\n";
   EXPECT_EQ(Collect(page, Request("http://h/a/b/p.htm")), "");
   EXPECT_EQ(Urls(), Lines({"http://h/x.htm", "http://h/a/b/y.htm", "http://h/a/b/s/z.htm", "http://h/a/u.htm",
-                           "http://h/a/b/sub/v.htm", "http://o/w.htm", "HTTP://o/W2.htm", "http://h/a/b/q.htm",
-                           "http://h/a/b/cap.htm"}));
-  EXPECT_EQ(Texts(), Lines({"Root", "Bare", "Dot", "Up", "Sub", "Abs", "Caps", "Q", "Cap"}));
+                           "http://h/a/b/sub/v.htm", "http://o/w.htm", "HTTP://o/W2.htm", "http://h/a/b/httpdocs/hd.htm",
+                           "http://h/a/b/https-faq/f.htm", "http://h/a/b/q.htm", "http://h/a/b/cap.htm"}));
+  EXPECT_EQ(Texts(), Lines({"Root", "Bare", "Dot", "Up", "Sub", "Abs", "Caps", "HttpDir", "HttpsDir", "Q", "Cap"}));
   ASSERT_EQ(lists.subAllURLList.Count(), 1u);
   EXPECT_EQ(lists.subAllURLList[0], "T\thttp://h/x.htm\thttp://h/a/b/y.htm\thttp://h/a/b/s/z.htm\thttp://h/a/u.htm\t"
-                                    "http://h/a/b/sub/v.htm\thttp://o/w.htm\tHTTP://o/W2.htm\thttp://h/a/b/q.htm\t"
+                                    "http://h/a/b/sub/v.htm\thttp://o/w.htm\tHTTP://o/W2.htm\t"
+                                    "http://h/a/b/httpdocs/hd.htm\thttp://h/a/b/https-faq/f.htm\thttp://h/a/b/q.htm\t"
                                     "http://h/a/b/cap.htm\t");
-  EXPECT_EQ(lists.subAllURLtitleList[0], "T\tRoot\tBare\tDot\tUp\tSub\tAbs\tCaps\tQ\tCap\t");
+  EXPECT_EQ(lists.subAllURLtitleList[0], "T\tRoot\tBare\tDot\tUp\tSub\tAbs\tCaps\tHttpDir\tHttpsDir\tQ\tCap\t");
   EXPECT_EQ(lists.pendingLinkUrls, lists.subAllURLList[0]);
 }
 

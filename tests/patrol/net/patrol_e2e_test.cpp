@@ -41,6 +41,10 @@ class PatrolWorld : public format_test::FormatFixture {
       // A page is found by its path and query first, then by its path.
       ++counts_[req.target];
       if (req.target != req.path) ++counts_[req.path];
+      if (const auto r = redirects.find(req.target); r != redirects.end()) {
+        res.set_redirect(r->second, 301);
+        return;
+      }
       auto p = pages.find(req.target);
       if (p == pages.end()) p = pages.find(req.path);
       if (p == pages.end()) {
@@ -103,6 +107,7 @@ class PatrolWorld : public format_test::FormatFixture {
   std::string Url(const std::string& path) const { return srv_.Url(path); }
 
   std::map<std::string, std::string> pages;
+  std::map<std::string, std::string> redirects;  // path and query -> the Location of a 301
   std::string lastModified;  // sent with every page when set
 
  private:
@@ -535,4 +540,31 @@ TEST(PatrolEndToEnd, LinksWhosePageFileNamesMeetKeepTheirOwnPages) {
     EXPECT_EQ(n, 1u) << text << "\n" << doc;
   }
   ExpectInOrder(doc, {"JANUARY TWELVE", "NOVEMBER TWO", "LONG ONE", "LONG TWO", "PAGE AB"});
+}
+
+
+// A title whose address redirects into a folder (as a server does for a
+// folder named without its "/"), and a link page moved to another folder:
+// their links and frames are read from where the redirects led, as a browser
+// reads them.
+TEST(PatrolEndToEnd, LinksAndFramesOfARedirectedPageAreReadFromWhereItLed) {
+  PatrolWorld w;
+  w.pages = {
+      {"/news/", Html(A("a.html", "A") + A("moved.html", "M") + "<FRAME src=\"f.html\">")},
+      {"/news/a.html", Html("NEWS A")}, {"/a.html", Html("ROOT A")},
+      {"/news/f.html", Html("NEWS F")}, {"/f.html", Html("ROOT F")},
+      // Its "next" link is the page itself, where the redirect led.
+      {"/arch/m.html", Html("ARCH M<FRAME src=\"mf.html\">" + A("m.html", "next"))},
+      {"/arch/mf.html", Html("ARCH MF")}, {"/news/mf.html", Html("NEWS MF")},
+  };
+  w.redirects = {{"/news", "/news/"}, {"/news/moved.html", "/arch/m.html"}};
+  w.Register("News", "1", "/news", {{32, "1"}, {53, "1"}, {99, "next"}});
+  w.Patrol();
+  const std::string doc = w.Stored("News");
+  ExpectInOrder(doc, {"NEWS F", "A\r\n" + w.Url("/news/a.html"), "NEWS A", "M\r\n" + w.Url("/news/moved.html"),
+                      "ARCH M", "ARCH MF"});
+  for (const char* wrong : {"ROOT A", "ROOT F", "NEWS MF"}) EXPECT_EQ(doc.find(wrong), std::string::npos) << wrong;
+  for (const char* path : {"/a.html", "/f.html", "/news/mf.html"}) EXPECT_EQ(w.Count(path), 0) << path;
+  EXPECT_EQ(w.Count("/arch/m.html"), 1);
+  EXPECT_EQ(doc.find("ARCH M", doc.find("ARCH M") + 1), doc.find("ARCH MF")) << doc;  // the page once
 }

@@ -139,6 +139,34 @@ TEST_F(FetchFixture, UpdateCheckWritesANewDateOnlyForAStoredPage) {
   EXPECT_EQ(ErrLogRecords(), 4);
 }
 
+// Servers that take no HEAD request: the page has no date to go by and is
+// fetched at every patrol, with nothing logged. Before, the refused update
+// check failed the title at every patrol while "only updated" was on.
+TEST_F(FetchFixture, APageWhoseServerRefusesHeadIsFetchedWithoutADate) {
+  TestHttpServer srv;
+  for (const int status : {405, 501}) {
+    srv.server().Get("/h" + std::to_string(status), [status](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("Last-Modified", "Sat, 01 Mar 2008 03:04:05 GMT");
+      if (req.method == "HEAD")
+        res.status = status;
+      else
+        res.set_content("page", "text/html");
+    });
+  }
+  srv.Start();
+  fetcher_.CheckBox9 = true;
+  for (const char* path : {"/h405", "/h501"}) {
+    for (int patrol = 1; patrol <= 2; ++patrol) {
+      EXPECT_EQ(Fetch("1", srv.Url(path)), 0) << path;
+      EXPECT_EQ(ReadFile(Out()), "page\r\n") << path;
+    }
+    EXPECT_EQ(srv.CountOf("HEAD", path), 2u) << path;
+    EXPECT_EQ(srv.CountOf("GET", path), 2u) << path;
+  }
+  EXPECT_TRUE(App().lastModifiedList.Empty());
+  EXPECT_EQ(ErrLogRecords(), 0);
+}
+
 // A server whose clock runs far ahead dates its page years on. Taken as the
 // page's date, that date would make the page's later true dates look older, so
 // that the next change of the page would be passed over. A date more than two

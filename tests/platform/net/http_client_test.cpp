@@ -227,6 +227,62 @@ TEST(HttpClient, RedirectsAreFollowedWithinLimitsAndOnlyToWebAddresses) {
   EXPECT_EQ(srv.CountOf("GET", "/hop1"), 1u);
 }
 
+TEST(HttpClient, RedirectLocationsAreResolvedAsTheServerWroteThemAndAMissingOneFails) {
+  struct Case {
+    const char* name;
+    std::string location;  // "" sends no Location line; "-" an empty one
+    std::string expectedPath;  // the path of the second request; "" when none may go out
+  };
+  const Case cases[] = {
+      {"relative with dot segments", "sub/../next.html?a=1", "/dir/next.html?a=1"},
+      {"blanks", " /a b/c d.html ", "/a%20b/c%20d.html"},
+      // Both bytes of 表 (95 5C) and ポ (83 7C) go out encoded, never a bare '\' or '|'.
+      {"Shift_JIS bytes", "/\x95\x5C/\x83\x7C.html", "/%95%5C/%83%7C.html"},
+      {"UTF-8 bytes", "/caf\xC3\xA9", "/caf%C3%A9"},
+      {"no Location", "", ""},
+      {"an empty Location", "-", ""},
+  };
+  for (const Case& k : cases) {
+    std::string second;
+    RawTcpServer raw([&](RawTcpServer& s, int fd, const std::string& request) {
+      if (request.starts_with("GET /dir/start ")) {
+        s.Send(fd, "HTTP/1.1 301 Moved Permanently\r\n" +
+                       (k.location.empty() ? std::string() : "Location: " + (k.location == "-" ? "" : k.location) + "\r\n") +
+                       "Content-Length: 5\r\n\r\nMoved");
+        return;
+      }
+      second = request.substr(4, request.find(" HTTP/") - 4);
+      s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\ntarget");
+    });
+    HttpClient c;
+    const HttpResult r = Quick(c).Get(raw.Url("/dir/start"));
+    EXPECT_EQ(second, k.expectedPath) << k.name;
+    if (k.expectedPath.empty()) {
+      // The stub of a redirect that names no page is no page.
+      EXPECT_FALSE(r.ok) << k.name;
+      EXPECT_EQ(r.failure, platform::HttpFailure::BadReply) << k.name;
+      EXPECT_EQ(r.code, 301) << k.name;
+      EXPECT_EQ(r.body, "") << k.name;
+      EXPECT_NE(r.error.find("Location"), std::string::npos) << k.name;
+    } else {
+      EXPECT_TRUE(r.ok) << k.name << ": " << r.error;
+      EXPECT_EQ(r.body, "target") << k.name;
+    }
+  }
+  // "//host/path" keeps the scheme of the page that redirects.
+  TestHttpServer other;
+  const std::map<std::string, std::string> pages = {{"/x", "other"}};
+  testing_support::ServePages(other, pages);
+  other.Start();
+  RawTcpServer raw([&](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 302 Found\r\nLocation: //" + other.Host() + "/x\r\nContent-Length: 0\r\n\r\n");
+  });
+  HttpClient c;
+  const HttpResult r = Quick(c).Get(raw.Url("/"));
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.body, "other");
+}
+
 TEST(HttpClient, CredentialsGoOnlyToTheirOrigin) {
   TestHttpServer other;
   other.server().Get("/elsewhere", [](const httplib::Request&, httplib::Response& res) {
@@ -482,6 +538,13 @@ TEST(HttpClient, BodiesSentCompressedUnaskedAreInflatedAndBrokenOnesFail) {
       {"two gzip members", "200 OK", "gzip", Compressed("ab", 31) + Compressed("cd", 31), HttpFailure::None, "abcd"},
       {"deflate as a zlib stream", "200 OK", "deflate", Compressed(page, 15), HttpFailure::None, page},
       {"deflate bare", "200 OK", "deflate", Compressed(page, -15), HttpFailure::None, page},
+      // A list of codings is undone from its last one.
+      {"gzip twice", "200 OK", "gzip, gzip", Compressed(gzip, 31), HttpFailure::None, page},
+      {"deflate then gzip", "200 OK", "deflate , X-Gzip", Compressed(Compressed(page, 15), 31), HttpFailure::None,
+       page},
+      {"identity in the list", "200 OK", "identity, gzip", gzip, HttpFailure::None, page},
+      {"brotli, which it does not unpack", "200 OK", "br", "\x1b\x0b\x01\x80garbage", HttpFailure::BadReply, ""},
+      {"gzip inside brotli", "200 OK", "gzip, br", gzip, HttpFailure::BadReply, ""},
       {"broken gzip", "200 OK", "gzip", broken, HttpFailure::BadReply, ""},
       {"gzip cut short", "200 OK", "gzip", gzip.substr(0, gzip.size() - 8), HttpFailure::BadReply, ""},
       {"gzip that is no gzip", "200 OK", "gzip", page, HttpFailure::BadReply, ""},
@@ -509,6 +572,18 @@ TEST(HttpClient, BodiesSentCompressedUnaskedAreInflatedAndBrokenOnesFail) {
       EXPECT_NE(r.error.find("Content-Encoding"), std::string::npos) << k.name;
     }
     EXPECT_EQ(accepted, "") << k.name;  // the request asks for no coding
+  }
+  // Two Content-Encoding lines are one list.
+  RawTcpServer twoLines([&](RawTcpServer& s, int fd, const std::string&) {
+    const std::string body = Compressed(gzip, 31);
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                   std::to_string(body.size()) + "\r\n\r\n" + body);
+  });
+  {
+    HttpClient c;
+    const HttpResult r = Quick(c).Get(twoLines.Url());
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.body, page);
   }
   // The inflated page counts against the body limit.
   RawTcpServer bomb([&](RawTcpServer& s, int fd, const std::string&) {
