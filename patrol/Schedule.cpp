@@ -282,6 +282,8 @@ bool RunHeldMinute(long long nowMinute, const std::string& mode) {
 
 }  // namespace
 
+void ScheduleHeldFromNow() { NoteTimerHeld(platform::Now()); }
+
 void Timer3Timer() {
   AppState& a = App();
   if (a.patrolBusy || ModalOpen() || EventWaitRunning()) {
