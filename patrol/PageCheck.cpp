@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "core/AppState.h"
-#include "core/Globals.h"
 #include "core/EventWait.h"
+#include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/SiteHosts.h"
 #include "core/Status.h"
