@@ -212,6 +212,10 @@ bool RunAutomaticOnce() {
 }  // namespace
 
 void RunAutomaticPatrol() {
+  // The patrol at start-up runs every checked title: it stands for a patrol
+  // time that went by during the start-up's messages. Those that go by
+  // during the run come afterwards.
+  App().scheduleHeldMinute = -1;
   if (RunAutomaticOnce()) RequestMainClose();
 }
 

@@ -58,9 +58,10 @@ void Timer3Timer();
 void ScheduleHeldFromNow();
 void CheckDailyPatrol(TDateTime now);
 void CheckScheduledPatrol(TDateTime now);
-// One run without a modal loop; restores the timer and the run mode even when
-// the run throws, and asks the main window to close when quitAfterPatrol is
-// set and the run was not cancelled.
+// The patrol at start-up: one run without a modal loop; restores the timer and
+// the run mode even when the run throws, and asks the main window to close
+// when quitAfterPatrol is set and the run was not cancelled. It stands for
+// the patrol times that went by before it.
 void RunAutomaticPatrol();
 
 // Holds App().patrolBusy from a launcher's creation of the dialog to its
