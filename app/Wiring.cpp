@@ -78,6 +78,7 @@ void InstallSubsystemHooks() {
   stages.ImportTerminalLogs = &ImportTerminalLogs;
   stages.ImportCmnLogs = &ImportCmnLogs;
   Hooks().BuildScheduleList = &BuildScheduleList;
+  Hooks().HoldSchedule = &ScheduleHeldFromNow;
   Hooks().RunAutomaticPatrol = &RunAutomaticPatrol;
   Hooks().Timer3Timer = &Timer3Timer;
   AddMainFormExtension(ConnectPatrolLaunchers);

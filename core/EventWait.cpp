@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -41,6 +42,11 @@ void WaitProcessingEvents(double seconds) {
     a.closeDeferred = false;
     RequestMainClose();
   }
+}
+
+double PauseLeft(TDateTime since, double seconds) {
+  const double left = seconds - (platform::Now() - since) * 86400.0;
+  return std::clamp(left, 0.0, seconds);
 }
 
 bool EventWaitRunning() { return Depth() > 0; }

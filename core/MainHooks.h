@@ -32,6 +32,8 @@ struct MainHooks {
   // start-up patrol the patrol asks RequestMainClose() when quitAfterPatrol
   // is set and the run was not cancelled.
   std::function<void()> BuildScheduleList;
+  // Marks the schedule timer held from now on (see ScheduleHeldFromNow).
+  std::function<void()> HoldSchedule;
   std::function<void()> RunAutomaticPatrol;
   std::function<void()> Timer3Timer;
 

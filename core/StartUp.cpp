@@ -222,6 +222,11 @@ StartupOutcome RunStartup(StartupUi& ui, const std::vector<std::string>& args) {
   // 12-13. The settings file over the defaults.
   LoadSettings();
   PruneLastModified();
+  // The schedule timer starts at the end of the start-up, after its messages
+  // (a missing copy folder, the option dialog), which may wait for the user:
+  // a patrol time that goes by meanwhile runs once the timer is up, as one
+  // that goes by while any other message is open.
+  if (h.HoldSchedule) h.HoldSchedule();
   if (h.BuildRuleLines) h.BuildRuleLines();
   a.ruleLineText.clear();
   for (std::int32_t i = 0; i < a.lineStrLength && i < kMaxRuleLineUnits; ++i) a.ruleLineText += J("─");

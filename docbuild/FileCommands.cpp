@@ -261,7 +261,7 @@ void QuickInstallEach(const std::vector<std::string>& files, const std::function
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (Run().swAddDate && i > 0) {
       // The date stamp of the next document must differ from the last one.
-      const double remaining = 2.0 - (platform::Now() - lastEnd) * 86400.0;
+      const double remaining = PauseLeft(lastEnd, 2.0);
       if (remaining > 0) {
         if (FileHooks().Wait) FileHooks().Wait(remaining);
         else WaitProcessingEvents(remaining);

@@ -313,9 +313,12 @@ int InstallDocument(int installMode) {
   // 2. Cancelled.
   if (run.formatOnly == 1 && run.installOnly == 1) return finish();
 
-  // 3. Header time.
+  // 3. Header time. The date stamp of the name is taken from the same reading,
+  // so that a document made at midnight does not carry one day in its header
+  // and the next in its name.
   SetBusyCursor(true);
-  const std::string headerTime = platform::FormatDateTime("yyyy/mm/dd hh:nn ", platform::Now());
+  const TDateTime madeAt = platform::Now();
+  const std::string headerTime = platform::FormatDateTime("yyyy/mm/dd hh:nn ", madeAt);
 
   // 4. Title.
   if (!run.nextDocTitle.empty()) {
@@ -350,7 +353,7 @@ int InstallDocument(int installMode) {
   if (run.swAddDate) TestLogStr("InstallCheck7==true", "");
   std::string installFileName1 = a.currentTitle;
   if (run.swAddDate) {
-    const std::string stamp = platform::FormatDateTime(run.dateStampFormat, platform::Now());
+    const std::string stamp = platform::FormatDateTime(run.dateStampFormat, madeAt);
     installFileName1 = run.dateStampPos == 2 ? stamp + a.currentTitle : a.currentTitle + stamp;
   }
   const std::string F = DocumentFileName(installFileName1);

@@ -112,9 +112,9 @@ bool StartsWithText(std::string_view line, std::string_view text) {
 }
 
 void WaitPastOneSecond(double last) {
-  const double elapsed = (platform::Now() - last) * 86400.0;
-  if (elapsed > 1.0) return;
-  const double seconds = 1.0 - elapsed + 0.01;
+  const double left = PauseLeft(last, 1.0);
+  if (!(left > 0)) return;
+  const double seconds = left + 0.01;
   if (FileHooks().Wait) FileHooks().Wait(seconds);
   else WaitProcessingEvents(seconds);
 }

@@ -323,7 +323,7 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
       run.nextDocTitle = CutOnCharBoundary(deleteFileNameString(subject), 130);
     }
     if (gap) {
-      const double remaining = 2.0 - (platform::Now() - lastEnd) * 86400.0;
+      const double remaining = PauseLeft(lastEnd, 2.0);
       if (remaining > 0) Wait(remaining);
     }
     ++handedOver;

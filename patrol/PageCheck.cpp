@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/AppState.h"
+#include "core/EventWait.h"
 #include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/SiteHosts.h"
@@ -82,7 +83,7 @@ void CheckWebPages(WebFetcher& form) {
         if (success || attempts >= 2) break;
         form.ShowRetry(attempts);
         if (platform::Now() - start > 60 * kSecond) break;
-        form.waitUntil(start + 2 * kSecond);
+        form.waitUntil(platform::Now() + PauseLeft(start, 2.0) * kSecond);
       }
     }
   }

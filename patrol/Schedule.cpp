@@ -212,6 +212,10 @@ bool RunAutomaticOnce() {
 }  // namespace
 
 void RunAutomaticPatrol() {
+  // The patrol at start-up runs every checked title: it stands for a patrol
+  // time that went by during the start-up's messages. Those that go by
+  // during the run come afterwards.
+  App().scheduleHeldMinute = -1;
   if (RunAutomaticOnce()) RequestMainClose();
 }
 
@@ -281,6 +285,8 @@ bool RunHeldMinute(long long nowMinute, const std::string& mode) {
 }
 
 }  // namespace
+
+void ScheduleHeldFromNow() { NoteTimerHeld(platform::Now()); }
 
 void Timer3Timer() {
   AppState& a = App();

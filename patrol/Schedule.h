@@ -52,11 +52,16 @@ PatrolLaunch& Launch();
 // run, while the timer is off) runs once at the next tick that is free,
 // looking back one day at most.
 void Timer3Timer();
+// Counts the timer as held from the present minute, as a modal window holds
+// it: for the start-up, whose messages may wait for the user before the
+// timer starts.
+void ScheduleHeldFromNow();
 void CheckDailyPatrol(TDateTime now);
 void CheckScheduledPatrol(TDateTime now);
-// One run without a modal loop; restores the timer and the run mode even when
-// the run throws, and asks the main window to close when quitAfterPatrol is
-// set and the run was not cancelled.
+// The patrol at start-up: one run without a modal loop; restores the timer and
+// the run mode even when the run throws, and asks the main window to close
+// when quitAfterPatrol is set and the run was not cancelled. It stands for
+// the patrol times that went by before it.
 void RunAutomaticPatrol();
 
 // Holds App().patrolBusy from a launcher's creation of the dialog to its

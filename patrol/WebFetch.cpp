@@ -7,6 +7,7 @@
 
 #include "boards/BoardKinds.h"
 #include "boards/Messages.h"
+#include "core/EventWait.h"
 #include "core/Helpers.h"
 #include "core/SiteHosts.h"
 #include "core/Status.h"
@@ -41,8 +42,14 @@ bool LowerStartsWithAny(std::string_view kind, std::initializer_list<std::string
   return false;
 }
 
+// The span is read off the clock once and then measured on the steady clock:
+// a clock set back during the pause does not stretch it.
 void DefaultWait(TDateTime until) {
-  while (platform::Now() < until) {
+  const double seconds = (until - platform::Now()) * 86400.0;
+  if (!(seconds > 0)) return;
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+  while (std::chrono::steady_clock::now() < end) {
     if (QCoreApplication::instance())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -329,7 +336,7 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
     if (attempts >= 2) return result;
     ShowRetry(attempts);
     if (platform::Now() - start > 60 * kSecond) return kFetchFailed;
-    waitUntil(start + 2 * kSecond);
+    waitUntil(platform::Now() + PauseLeft(start, 2.0) * kSecond);
   }
 }
 

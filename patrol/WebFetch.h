@@ -51,8 +51,8 @@ using FetchByBrowserHook =
 void SetFetchByBrowserHook(FetchByBrowserHook hook);
 
 // The pause every new WebFetcher starts with: the default processes events
-// until platform::Now() reaches the time; tests install another (an empty
-// function restores the default).
+// for the span from platform::Now() to the time, measured on a steady clock;
+// tests install another (an empty function restores the default).
 void SetDefaultFetchPause(std::function<void(TDateTime until)> pause);
 
 // Sets the client's proxy from the settings' ProxySet (item 1 host, item 2
@@ -103,8 +103,8 @@ class WebFetcher {
   void SetStatusBar2(const std::string& text);
   std::function<void()> onStatusChange;
 
-  // The pause between two attempts: returns once platform::Now() reaches
-  // until (see SetDefaultFetchPause).
+  // The pause between two attempts: returns once the span from
+  // platform::Now() to until has passed (see SetDefaultFetchPause).
   std::function<void(TDateTime until)> waitUntil;
 
   // Fetches url (date macros already expanded) into outFileName (an on-disk

@@ -167,6 +167,30 @@ TEST(FileCommands, ManyFilesWithTheDateSwitchWaitTwoSecondsBetweenBuilds) {
   EXPECT_NE(MemoryList().RowName(1), MemoryList().RowName(2));
 }
 
+// The clock set back an hour between two builds (by hand, by a time server or
+// at the end of summer time): the gap stays two seconds, not an hour with the
+// window deaf to the user.
+TEST(FileCommands, AClockSetBackBetweenBuildsStillGivesAGapOfTwoSecondsAtMost) {
+  CommandFixture f;
+  TDateTime now = platform::EncodeDate(2011, 2, 3);
+  bool backAtNextRead = false;  // the clock goes back right after its next reading
+  platform::SetClock([&] {
+    const TDateTime t = now;
+    if (backAtNextRead) now -= 1.0 / 24;
+    backAtNextRead = false;
+    return t;
+  });
+  std::vector<double> waits;
+  FileHooks().Wait = [&](double s) { waits.push_back(s); };
+  App().SeikeiList[0] = MakeTitle("Memo", {{2, "1"}, {3, "1"}, {6, "1"}, {8, "1"}});
+  ::Run().swAddDate = true;
+  QuickInstallEach({f.File("a.txt", "A\r\n"), f.File("b.txt", "B\r\n")},
+                   [&](const std::string&) { backAtNextRead = true; });
+  ASSERT_EQ(waits.size(), 1u);
+  EXPECT_LE(waits[0], 2.0);
+  EXPECT_EQ(MemoryList().RowCount(), 2);
+}
+
 TEST(FileCommands, HtmlFilesTooShortOrEmptyNeverShowThePreviousText) {
   CommandFixture f;
   LoadDocumentFile(f.File("page.html", "<html><body><p>Hello</p></body></html>"));

@@ -349,6 +349,27 @@ TEST(InstallDocument, TitleLineAndDateStamp) {
   EXPECT_FALSE(fs::exists(fx.Path("02F/0203_040506Patrol.txt")));
 }
 
+// A document made as the day ends: its name and its header carry the same
+// moment, whatever time the build takes between the two.
+TEST(InstallDocument, TheDateStampAndTheHeaderTimeAreOneMoment) {
+  InstallFixture fx;
+  TDateTime now = platform::EncodeDate(2026, 12, 31) + platform::EncodeTime(23, 59, 0);
+  platform::SetClock([&] {
+    const TDateTime t = now;
+    now += 1.0 / 1440;  // every reading a minute later
+    return t;
+  });
+  App().SeikeiList[0] = MakeTitle("Memo", {{8, "1"}, {58, "yyyymmddhhnn"}});
+  SetEditorText("Body\r\n");
+  ASSERT_EQ(InstallDocument(0), 1);
+  ASSERT_EQ(StandInDocListRows().size(), 1u);
+  const std::string name = StandInDocListRows()[0].name;
+  const std::string txt = ReadFile(fx.Path("TaroU/" + name + ".txt"));
+  std::string header = txt.substr(txt.find("\r\n") + 2, 16);  // "yyyy/mm/dd hh:nn"
+  std::erase_if(header, [](char c) { return c == '/' || c == ' ' || c == ':'; });
+  EXPECT_EQ(name, "Memo" + header);
+}
+
 // A date stamp format typed by the user. A Japanese character whose second
 // byte is a letter of the format ('y' in 【, 'h' in ド, 'n' in ハ) stays
 // whole, and the letters after it are read as the format's.

@@ -148,6 +148,30 @@ TEST(MailParser, LimitCountsHandedOverMailsAndTheNextImportContinues) {
   EXPECT_NE(fx.installs[1].text.find("m2000"), std::string::npos);
 }
 
+// The clock set back an hour between two mails (by hand, by a time server or
+// at the end of summer time) leaves the gap at two seconds: it was an hour
+// with the window deaf to the user.
+TEST(MailParser, AClockSetBackBetweenMailsStillGivesAGapOfTwoSecondsAtMost) {
+  MailParserFixture fx;
+  mailEndMarker = ".";
+  App().MailOption = "0\t0\t1\t1\t0\t0\t24\t1\t0\t0\t0\t0\t";
+  bool backAtNextRead = false;  // the clock goes back right after its next reading
+  platform::SetClock([&] {
+    const TDateTime t = fx.now;
+    if (backAtNextRead) fx.now -= 1.0 / 24;
+    backAtNextRead = false;
+    return t;
+  });
+  MailParserHooks().Install = [&](int mode) {
+    fx.installs.push_back({EditorText(), ::Run().nextDocTitle, mode});
+    backAtNextRead = true;
+    return 1;
+  };
+  EXPECT_EQ(Parse(0, Mail(1, "one") + ".\r\n" + Mail(2, "two") + ".\r\n" + Mail(3, "three") + ".\r\n"), 3);
+  ASSERT_EQ(fx.waits.size(), 3u);  // one before each mail
+  for (double w : fx.waits) EXPECT_LE(w, 2.0);
+}
+
 TEST(MailParser, NameGapLogAndSearchKind) {
   MailParserFixture fx;
   mailEndMarker = ".";

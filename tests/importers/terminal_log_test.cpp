@@ -270,6 +270,33 @@ TEST(TerminalLog, DocumentNamesFromSubjectsAndTheDateStampGap) {
   EXPECT_EQ(still.waits.size(), 2u);
 }
 
+// The clock set back an hour between two mails: the date stamp's pause stays
+// at most a second, not an hour.
+TEST(TerminalLog, AClockSetBackBetweenMailsPausesASecondAtMost) {
+  LogImportFixture fx;
+  ::Run().swAddDate = true;
+  bool backAtNextRead = false;  // the clock goes back right after its next reading
+  platform::SetClock([&] {
+    const TDateTime t = fx.now;
+    if (backAtNextRead) fx.now -= 1.0 / 24;
+    backAtNextRead = false;
+    return t;
+  });
+  LogInstallHook() = [&](int mode) {
+    fx.installs.push_back({mode, EditorText(), App().importTitle, ::Run().nextDocTitle, fx.now});
+    ::Run().nextDocTitle.clear();
+    backAtNextRead = true;
+    return 1;
+  };
+  SetupAirCraftLog();
+  fx.Write("a.log", ReadMail("2026/12/01 10:00", "one", {"x"}) + ReadMail("2026/12/01 10:01", "two", {"y"}) +
+                        Lines{"MAIL>"});
+  ImportTerminalLogs(1, fx.Path("a.log"), "");
+  EXPECT_EQ(fx.installs.size(), 2u);
+  ASSERT_FALSE(fx.waits.empty());
+  for (double w : fx.waits) EXPECT_LE(w, 1.01);
+}
+
 TEST(TerminalLog, ShortAndMisplacedMailsDoNothingHarmful) {
   LogImportFixture fx;
   SetupAirCraftLog();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <filesystem>
@@ -103,6 +104,65 @@ TEST_F(StartupPatrol, InstallsTheCheckedChangedFilesQuitsAndRemembersTheirTimes)
   const auto third = CopiedTexts();
   ASSERT_EQ(third.size(), 1u);
   EXPECT_TRUE(AnyContains(third, J("本文のT2")));
+}
+
+// A patrol time that goes by while a start-up message waits for the user (the
+// copy-folder alarm) runs once the timer is up, with its own titles, as one
+// that goes by while any other message is open. Before, it was lost. A patrol
+// at start-up, which runs every checked title after the message, stands for
+// it instead of a second run.
+TEST_F(StartupPatrol, ATimeThatGoesByDuringAStartUpMessageRunsAfterIt) {
+  const struct {
+    const char* kidouOption;
+    std::vector<std::string> runs;  // the selection of each automatic run ("" at start-up)
+  } cases[] = {
+      {"0\t2\t\t\t", {"1\tT1\t"}},  // the titles' own times
+      {"1\t2\t\t\t", {""}},          // and a patrol at start-up
+  };
+  for (const auto& c : cases) {
+    ResetApp();
+    fs::remove(WorkFile("Folivant.ini"));  // a fresh start: no alarm yet
+    {
+      ScriptedDialogs dialogs;
+      Start();
+      AppState& a = App();
+      a.fileCopyDir = "1\t0\t" + dir_.file("missing") + "\t\t0\t\t";  // the alarm at every start
+      a.SeikeiList.Clear();
+      for (const char* name : {"T1", "T2"}) {
+        TitleRecord r = NewTitleRecord(name, 38000.0);
+        r.WebKubun = "F";
+        r.urlOrPath = Source(std::string(name) + ".txt");
+        r.patrolHour = name == std::string("T1") ? "12" : "13";
+        r.patrolMinute = "00";
+        a.SeikeiList.Add(r.Compose());
+      }
+      a.KidouOption = c.kidouOption;
+      a.CheckedFile = "2\tT1\tT2\t";
+      Close();
+    }
+    ResetApp();
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("PDBファイルのコピー先フォルダ");
+    // The alarm is answered at 12:10; the program was started at 11:58.
+    platform::SetClock([&] {
+      const bool answered = !dialogs.shown().empty();
+      return platform::EncodeDate(2008, 3, 1) + platform::EncodeTime(answered ? 12 : 11, answered ? 10 : 58, 0);
+    });
+    std::vector<std::string> runs;
+    const auto realRun = Launch().runAutomatic;
+    Launch().runAutomatic = [&runs] {
+      runs.push_back(App().patrolRunMode == 2 ? TimedSelection() : "");
+      return false;
+    };
+    Start();
+    Timer3Timer();
+    Timer3Timer();
+    platform::SetClock({});
+    EXPECT_EQ(runs, c.runs) << c.kidouOption;
+    form_->Timer3()->stop();  // no tick of the real clock before the close
+    Launch().runAutomatic = realRun;
+    Close();
+  }
 }
 
 // The rows of the document list keep their state icons after a patrol at

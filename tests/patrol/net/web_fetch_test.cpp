@@ -320,6 +320,42 @@ TEST_F(FetchFixture, StallsTimeOutAndALongAttemptIsNotRepeated) {
   EXPECT_EQ(ErrLogRecords(), 6);
 }
 
+// The clock set back an hour (by hand, by a time server or at the end of
+// summer time) during a request or during the pause before the second
+// attempt: the pause stays two seconds. It lasted the hour, and Cancel did
+// not end it.
+TEST_F(FetchFixture, AClockSetBackKeepsThePauseBeforeTheSecondAttemptShort) {
+  TestHttpServer srv;
+  srv.server().Get("/missing", [this](const httplib::Request&, httplib::Response& res) {
+    clock_ = clock_.load() - 3600 * kSecond;
+    res.status = 404;
+  });
+  srv.Start();
+  EXPECT_EQ(Fetch("1", srv.Url("/missing")), 9999);
+  EXPECT_EQ(srv.CountOf("GET", "/missing"), 2u);
+  ASSERT_EQ(waits_.size(), 1u);
+  EXPECT_LE(waits_[0], 2.0);
+
+  // The program's own pause, with the clock going back an hour once the pause
+  // has begun. A pause that follows the clock would never end: after many
+  // readings the clock jumps a day ahead to let it go, and the test fails.
+  SetDefaultFetchPause({});
+  WebFetcher fetcher;
+  const TDateTime start = clock_.load();
+  int readings = 0;
+  bool stuck = false;
+  platform::SetClock([&] {
+    if (++readings == 1) return start;
+    if (readings > 500) {
+      stuck = true;
+      return start + 1.0;
+    }
+    return start - 3600 * kSecond;
+  });
+  fetcher.waitUntil(start + 0.2 * kSecond);
+  EXPECT_FALSE(stuck);
+}
+
 TEST_F(FetchFixture, CancelAndAnInvalidProxyMakeNoRequest) {
   TestHttpServer srv;
   Serve(srv, "/", 200, "x");
