@@ -311,7 +311,10 @@ void Feed(const Tables& t, Candidate& c, int b) {
           c.score |= kScoreNoExist;
         } else {
           std::uint16_t code = t.fromUnicode[cp];
-          c.score |= (code >> 8) >= 0xFA ? kScoreDepend : ScoreSjisCode(t, code);
+          // The IBM extension (德, ⅰ) is doubted no more than half-width kana:
+          // were it doubted as much as the NEC symbols, a short text holding
+          // one would mostly be taken for Shift_JIS.
+          c.score |= (code >> 8) >= 0xFA ? kScoreKana : ScoreSjisCode(t, code);
         }
         c.stat = 0;
       } else {
