@@ -440,7 +440,7 @@ struct Out {
 
 // ---------------------------------------------------------------- decoding
 
-enum class JisMode { Ascii, Kanji, Kana, Other };
+enum class JisMode { Ascii, Kanji, Kana, X0212, Other };
 
 struct Decoder {
   const Tables& t;
@@ -459,6 +459,10 @@ struct Decoder {
       }
       if (b == '(' && (c == '@' || c == 'B' || c == 'O' || c == 'Q')) {
         mode = JisMode::Kanji;
+        return 4;
+      }
+      if (b == '(' && c == 'D') {
+        mode = JisMode::X0212;
         return 4;
       }
       if (b == '(' && c >= 0x40 && c <= 0x7E) {
@@ -512,9 +516,13 @@ struct Decoder {
           ++i;
           continue;
         } else if (c >= 0x21 && c <= 0x7E) {
-          if (mode == JisMode::Kanji || mode == JisMode::Other) {
+          if (mode == JisMode::Kanji || mode == JisMode::X0212 || mode == JisMode::Other) {
             if (i + 1 < n && s[i + 1] >= 0x21 && s[i + 1] <= 0x7E) {
-              if (mode == JisMode::Kanji) out.Code16(NormalizeOut(t, JisToSjis(c, s[i + 1])));
+              if (mode == JisMode::Kanji) {
+                out.Code16(NormalizeOut(t, JisToSjis(c, s[i + 1])));
+              } else if (mode == JisMode::X0212) {
+                if (const std::uint16_t code = X0212Code(c | 0x80, s[i + 1] | 0x80u)) out.Code16(code);
+              }
               i += 2;
             } else {
               ++i;
