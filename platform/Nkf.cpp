@@ -2,6 +2,7 @@
 
 #include "platform/DigitValues.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -114,6 +115,49 @@ const Tables& T() {
   return *tables;
 }
 
+// JIS X 0212 in EUC-JP (SS3, row byte, column byte; 0xA1-0xFE each) -> the
+// CP932 code of the same character; 0 when CP932 has none. Most of the set
+// (accented Latin letters, rarer kanji) has none; the IBM extension, some
+// symbols and the second half of the user-defined area do. Built on first use.
+std::uint16_t X0212Code(unsigned row, unsigned col) {
+  static std::once_flag once;
+  static std::unique_ptr<std::array<std::uint16_t, 94 * 94>> codes;
+  std::call_once(once, [] {
+    codes = std::make_unique<std::array<std::uint16_t, 94 * 94>>();
+    // Every code, one per line, through the EUC-JP (Windows flavour) codec once.
+    std::string buf;
+    for (unsigned r = 0xA1; r <= 0xFE; ++r) {
+      for (unsigned c = 0xA1; c <= 0xFE; ++c) {
+        buf.push_back('\x8F');
+        buf.push_back(static_cast<char>(r));
+        buf.push_back(static_cast<char>(c));
+        buf.push_back('\n');
+      }
+    }
+    const std::string utf8 = ConvertEncoding(buf, "EUC-JP-MS", "UTF-8");
+    const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
+    const Tables& t = T();
+    // The set holds the IBM extension: a character that CP932 also has in the
+    // NEC rows (Roman numerals, a few signs) keeps its IBM code.
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> ibm;  // code point, IBM code
+    for (unsigned code = 0xFA40; code <= 0xFCFC; ++code)
+      if (std::uint16_t cp = t.toUnicode[code]) ibm.emplace_back(cp, static_cast<std::uint16_t>(code));
+    std::sort(ibm.begin(), ibm.end());
+    std::size_t pos = 0;
+    for (std::size_t k = 0; k < codes->size(); ++k) {
+      const std::size_t eol = utf8.find('\n', pos);
+      if (eol == std::string::npos) break;
+      std::uint32_t cp = 0;
+      if (DecodeUtf8(u, eol, pos, cp) == eol - pos && cp < 0x10000) {
+        const auto it = std::lower_bound(ibm.begin(), ibm.end(), std::pair<std::uint16_t, std::uint16_t>(cp, 0));
+        (*codes)[k] = it != ibm.end() && it->first == cp ? it->second : t.fromUnicode[cp];
+      }
+      pos = eol + 1;
+    }
+  });
+  return (*codes)[(row - 0xA1) * 94 + (col - 0xA1)];
+}
+
 // JIS X 0208 row/column bytes (0x21-0x7E each) -> Shift_JIS code.
 inline std::uint16_t JisToSjis(unsigned c1, unsigned c2) {
   unsigned s1 = ((c1 + 1) >> 1) + (c1 <= 0x5E ? 0x70 : 0xB0);
@@ -143,8 +187,10 @@ inline std::uint16_t NormalizeOut(const Tables& t, std::uint16_t code) {
 enum class Code { Euc, Sjis, Utf8, Latin1 };
 
 // Scores of doubtful characters; a lower total is the likelier code.
-constexpr int kScoreL2 = 1, kScoreKana = 2, kScoreDepend = 4, kScoreCp932 = 8,
-              kScoreNoExist = 16, kScoreInit = 32, kScoreError = 64;
+// A JIS X 0212 character (EUC-JP's three-byte form) is doubted more than the
+// Windows extensions and less than a code that is no character at all.
+constexpr int kScoreL2 = 1, kScoreKana = 2, kScoreDepend = 4, kScoreCp932 = 8, kScoreX0212 = 16,
+              kScoreNoExist = 32, kScoreInit = 64, kScoreError = 128;
 
 int ScoreEucRow(unsigned c2) {
   static constexpr int a0[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, kScoreDepend, kScoreDepend,
@@ -189,12 +235,22 @@ void Feed(const Tables& t, Candidate& c, int b) {
         if (b == 0x8E || (b >= 0xA1 && b <= 0xFE)) {
           c.stat = 1;
           c.buf[0] = static_cast<unsigned>(b);
+        } else if (b == 0x8F) {
+          // SS3: a JIS X 0212 character, two more bytes
+          c.stat = 2;
+          c.buf[0] = static_cast<unsigned>(b);
         } else {
           Disable(c);
         }
       } else if (b >= 0xA1 && b <= 0xFE) {
         unsigned c2 = c.buf[0];
-        if (c2 == 0x8E) {
+        if (c.stat == 2) {
+          c.stat = 1;
+          return;
+        }
+        if (c2 == 0x8F) {
+          c.score |= kScoreX0212;
+        } else if (c2 == 0x8E) {
           c.score |= kScoreKana;
         } else {
           std::uint16_t s = JisToSjis(c2 & 0x7F, static_cast<unsigned>(b) & 0x7F);
@@ -255,7 +311,10 @@ void Feed(const Tables& t, Candidate& c, int b) {
           c.score |= kScoreNoExist;
         } else {
           std::uint16_t code = t.fromUnicode[cp];
-          c.score |= (code >> 8) >= 0xFA ? kScoreDepend : ScoreSjisCode(t, code);
+          // The IBM extension (德, ⅰ) is doubted no more than half-width kana:
+          // were it doubted as much as the NEC symbols, a short text holding
+          // one would mostly be taken for Shift_JIS.
+          c.score |= (code >> 8) >= 0xFA ? kScoreKana : ScoreSjisCode(t, code);
         }
         c.stat = 0;
       } else {
@@ -381,7 +440,7 @@ struct Out {
 
 // ---------------------------------------------------------------- decoding
 
-enum class JisMode { Ascii, Kanji, Kana, Other };
+enum class JisMode { Ascii, Kanji, Kana, X0212, Other };
 
 struct Decoder {
   const Tables& t;
@@ -400,6 +459,10 @@ struct Decoder {
       }
       if (b == '(' && (c == '@' || c == 'B' || c == 'O' || c == 'Q')) {
         mode = JisMode::Kanji;
+        return 4;
+      }
+      if (b == '(' && c == 'D') {
+        mode = JisMode::X0212;
         return 4;
       }
       if (b == '(' && c >= 0x40 && c <= 0x7E) {
@@ -453,9 +516,13 @@ struct Decoder {
           ++i;
           continue;
         } else if (c >= 0x21 && c <= 0x7E) {
-          if (mode == JisMode::Kanji || mode == JisMode::Other) {
+          if (mode == JisMode::Kanji || mode == JisMode::X0212 || mode == JisMode::Other) {
             if (i + 1 < n && s[i + 1] >= 0x21 && s[i + 1] <= 0x7E) {
-              if (mode == JisMode::Kanji) out.Code16(NormalizeOut(t, JisToSjis(c, s[i + 1])));
+              if (mode == JisMode::Kanji) {
+                out.Code16(NormalizeOut(t, JisToSjis(c, s[i + 1])));
+              } else if (mode == JisMode::X0212) {
+                if (const std::uint16_t code = X0212Code(c | 0x80, s[i + 1] | 0x80u)) out.Code16(code);
+              }
               i += 2;
             } else {
               ++i;
@@ -492,7 +559,8 @@ struct Decoder {
             i += 2;
           } else if (c == 0x8F && i + 2 < n && s[i + 1] >= 0xA1 && s[i + 1] != 0xFF &&
                      s[i + 2] >= 0xA1 && s[i + 2] != 0xFF) {
-            i += 3;  // JIS X 0212 has no CP932 form here
+            if (const std::uint16_t code = X0212Code(s[i + 1], s[i + 2])) out.Code16(code);
+            i += 3;
           } else {
             ++i;
           }

@@ -157,9 +157,15 @@ TEST(PlainTextToShiftJis, KeepsShiftJisAndConvertsTheOtherCodes) {
   const std::string noHalfKana = platform::Utf8ToSjis("Debian リファレンス　表示ソ\\テスト\r\n");
   EXPECT_EQ(PlainTextToShiftJis(text), noHalfKana) << "UTF-8";
   EXPECT_EQ(PlainTextToShiftJis(Iconv(text, "EUC-JP")), noHalfKana) << "EUC-JP";
+  // EUC-JP with JIS X 0212 (SS3) characters is still EUC-JP: the ones CP932
+  // holds (髙) come over, the others (ü) are left out.
+  EXPECT_EQ(PlainTextToShiftJis(Iconv("髙橋さんとMüllerさんの" + text, "EUC-JP-MS")),
+            platform::Utf8ToSjis("髙橋さんとMllerさんの") + noHalfKana) << "EUC-JP with JIS X 0212";
   const std::string jis = Iconv("日本語のテキスト\r\n", "ISO-2022-JP");
   EXPECT_EQ(PlainTextToShiftJis(jis), platform::Utf8ToSjis("日本語のテキスト\r\n")) << "ISO-2022-JP";
   EXPECT_EQ(PlainTextToShiftJis("\xEF\xBB\xBF" + text), noHalfKana) << "UTF-8 with its mark";
+  // A short line in UTF-8 with a kanji of the IBM extension.
+  EXPECT_EQ(PlainTextToShiftJis("德川家康の話\r\n"), platform::Utf8ToSjis("德川家康の話\r\n")) << "UTF-8, 德";
   // UTF-16 is read by its byte order mark, in either order; the mark goes.
   EXPECT_EQ(PlainTextToShiftJis("\xFF\xFE" + Iconv(text, "UTF-16LE")), noHalfKana) << "UTF-16LE";
   EXPECT_EQ(PlainTextToShiftJis("\xFE\xFF" + Iconv(text, "UTF-16BE")), noHalfKana) << "UTF-16BE";

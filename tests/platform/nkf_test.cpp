@@ -97,6 +97,9 @@ TEST(NkfConvert, KanaAndNamedCharacters) {
 //   the reference sometimes drops or passes its neighbours too.
 // - Half-width kana in a Shift_JIS encoded-word are lost by the reference;
 //   here they come out full-width like everywhere else.
+// - JIS X 0212 characters (EUC-JP's SS3) count as doubtful for the guess but
+//   never rule EUC-JP out; the reference sometimes takes such a text for
+//   Shift_JIS and garbles it whole.
 // - Encoded-words in a row of one 8-bit charset (UTF-8, EUC-JP, Shift_JIS)
 //   are read as one text, so a character that a mailer split between two
 //   words comes out whole; the reference drops it and leaves the second
@@ -186,6 +189,40 @@ TEST(NkfConvert, UnicodeTableMatchesInstalledNkf) {
     a = ea + 1;
     b = eb + 1;
   }
+}
+
+// Every JIS X 0212 code in EUC-JP, against `nkf -E -s` (skipped without
+// nkf). The reference writes ◆ for the unassigned 0x2221 and drops the
+// numero sign 0x2271; here the first is dropped and the second kept.
+TEST(NkfConvert, JisX0212TableMatchesInstalledNkf) {
+  if (!std::filesystem::exists("/usr/bin/nkf")) GTEST_SKIP() << "nkf not installed";
+  testing_support::TempDir dir;
+  std::string in;
+  for (unsigned row = 0xA1; row <= 0xFE; ++row)
+    for (unsigned col = 0xA1; col <= 0xFE; ++col)
+      in += std::string("\x8F") + static_cast<char>(row) + static_cast<char>(col) + '\n';
+  testing_support::WriteFile(dir.file("x0212.txt"), in);
+  const std::string cmd = "/usr/bin/nkf -E -s '" + dir.file("x0212.txt") + "' > '" + dir.file("ref.txt") + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string ref = ReadFile(dir.file("ref.txt"));
+  const std::string got = Convert(in, "-sE");
+  std::size_t a = 0, b = 0, mapped = 0;
+  for (unsigned row = 0xA1; row <= 0xFE; ++row) {
+    for (unsigned col = 0xA1; col <= 0xFE; ++col) {
+      const std::size_t ea = got.find('\n', a), eb = ref.find('\n', b);
+      ASSERT_NE(ea, std::string::npos);
+      ASSERT_NE(eb, std::string::npos);
+      const std::string x = got.substr(a, ea - a), y = ref.substr(b, eb - b);
+      a = ea + 1;
+      b = eb + 1;
+      if (!x.empty()) ++mapped;
+      const unsigned code = row << 8 | col;
+      if (code == 0xA2A1) EXPECT_EQ(x, "") << std::hex << code;
+      else if (code == 0xA2F1) EXPECT_EQ(Hex(x), Hex("\xFA\x59")) << std::hex << code;
+      else EXPECT_EQ(Hex(x), Hex(y)) << std::hex << code;
+    }
+  }
+  EXPECT_GT(mapped, 100u);
 }
 
 // Word openers that lead to no word are passed over as text, whatever follows

@@ -542,7 +542,6 @@ TEST(PatrolEndToEnd, LinksWhosePageFileNamesMeetKeepTheirOwnPages) {
   ExpectInOrder(doc, {"JANUARY TWELVE", "NOVEMBER TWO", "LONG ONE", "LONG TWO", "PAGE AB"});
 }
 
-
 // A title whose address redirects into a folder (as a server does for a
 // folder named without its "/"), and a link page moved to another folder:
 // their links and frames are read from where the redirects led, as a browser
@@ -567,4 +566,26 @@ TEST(PatrolEndToEnd, LinksAndFramesOfARedirectedPageAreReadFromWhereItLed) {
   for (const char* path : {"/a.html", "/f.html", "/news/mf.html"}) EXPECT_EQ(w.Count(path), 0) << path;
   EXPECT_EQ(w.Count("/arch/m.html"), 1);
   EXPECT_EQ(doc.find("ARCH M", doc.find("ARCH M") + 1), doc.find("ARCH MF")) << doc;  // the page once
+}
+
+// Pages in the Japanese codes that the converter has to tell apart by their
+// bytes: an EUC-JP page with JIS X 0212 characters (SS3), and a short UTF-8
+// page whose only kanji include one of the IBM extension. Each comes over as
+// its text, the characters Shift_JIS holds kept (髙, 德) and the others (ü)
+// left out; before, each was read as Shift_JIS and stored garbled throughout.
+TEST(PatrolEndToEnd, EucJpWithJisX0212AndShortUtf8PagesComeOverAsTheirText) {
+  PatrolWorld w;
+  const std::string euc = platform::ConvertEncoding("髙橋さんとMüllerさんの日本語の文章です。", "UTF-8", "EUC-JP-MS");
+  ASSERT_NE(euc.find("\x8F\xF4\xFB"), std::string::npos);  // 髙 by SS3
+  w.pages = {
+      {"/euc.html", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\"></head>"
+                    "<body><p>" + euc + "</p></body></html>\n"},
+      {"/utf8.html", "<html><head><meta charset=\"utf-8\"></head><body><p>德川家康の話</p></body></html>\n"},
+  };
+  w.Register("Euc", "1", "/euc.html");
+  w.Register("Utf8", "1", "/utf8.html");
+  w.Patrol();
+  EXPECT_NE(w.Stored("Euc").find(platform::Utf8ToSjis("髙橋さんとMllerさんの日本語の文章です。")), std::string::npos)
+      << w.Stored("Euc");
+  EXPECT_NE(w.Stored("Utf8").find(platform::Utf8ToSjis("德川家康の話")), std::string::npos) << w.Stored("Utf8");
 }
