@@ -88,10 +88,13 @@ class ScriptedPop3 {
   // NoDotInRetr: the mail comes whole but without its ending line, then the
   // connection is closed. DeletedInSession: the mail is gone after LIST (-ERR
   // to TOP and RETR, and left out of later sessions, which number the rest
-  // anew). UserRefused: -ERR to USER. NoTop: -ERR to every TOP.
+  // anew). UserRefused: -ERR to USER. NoTop: -ERR to every TOP. NoQuitAnswer:
+  // QUIT is never answered and the connection stays open. StallInUidl: UIDL
+  // is never answered.
   enum class Fault {
     None, DropInRetr, StallInRetr, StallGreeting, LoginRefused, RetrRefused, Garbage,
-    DropInList, DropInUidl, NoDotInRetr, DeletedInSession, UserRefused, NoTop,
+    DropInList, DropInUidl, NoDotInRetr, DeletedInSession, UserRefused, NoTop, NoQuitAnswer,
+    StallInUidl,
   };
   ScriptedPop3() {
     listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
@@ -133,6 +136,17 @@ class ScriptedPop3 {
     std::lock_guard<std::mutex> lock(mutex_);
     list_ = lines;
   }
+  // The greeting line in place of "+OK ready" (with its line end).
+  void SetGreeting(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    greeting_ = line;
+  }
+  // The answer to RETR of message n as these bytes exactly (status line,
+  // lines and ending, or none of them), in place of the stuffed mail.
+  void SetRetrAnswer(int n, const std::string& bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    retrAnswers_[n] = bytes;
+  }
   std::vector<std::string> Commands() {
     std::lock_guard<std::mutex> lock(mutex_);
     return commands_;
@@ -168,12 +182,21 @@ class ScriptedPop3 {
     Send(fd, "+OK\r\n" + lines.substr(0, lines.find("\r\n") + 2));
     return false;
   }
-  // Says nothing until the client goes away or the server stops.
+  // Says nothing until the client goes away or the server stops; the lines
+  // it gets meanwhile are recorded as commands.
   void Stall(int fd) {
     char c;
+    std::string line;
     while (!stop_) {
       pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 50) > 0 && recv(fd, &c, 1, 0) <= 0) return;
+      if (poll(&p, 1, 50) <= 0) continue;
+      if (recv(fd, &c, 1, 0) <= 0) return;
+      line += c;
+      if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        commands_.push_back(line.substr(0, line.size() - 2));
+        line.clear();
+      }
     }
   }
   static std::string DotStuff(const std::string& bytes) {
@@ -195,6 +218,8 @@ class ScriptedPop3 {
     std::vector<Mail> mails = mails_;
     const std::string uidl = uidl_;
     const std::string list = list_;
+    const std::string greeting = greeting_;
+    const std::map<int, std::string> retrAnswers = retrAnswers_;
     // A mail deleted in an earlier session is gone from this one.
     const bool deletedBefore = fault == Fault::DeletedInSession && deleted_;
     if (deletedBefore && faultAt >= 1 && faultAt <= static_cast<int>(mails.size()))
@@ -206,7 +231,7 @@ class ScriptedPop3 {
       Send(fd, std::string("HTTP/1.1 200 OK\r\n\0\xff garbage\r\n", 30));
       return Stall(fd);
     }
-    Send(fd, "+OK ready\r\n");
+    Send(fd, greeting);
     std::string buffer;
     for (;;) {
       std::size_t eol;
@@ -245,6 +270,7 @@ class ScriptedPop3 {
         if (!SendListing(fd, out, fault == Fault::DropInList)) return;
         if (fault == Fault::DeletedInSession && !deletedBefore) deletedNow = true;
       } else if (verb == "UIDL") {
+        if (fault == Fault::StallInUidl) return Stall(fd);
         std::string out = uidl;
         if (uidl.empty())
           for (std::size_t i = 0; i < mails.size(); ++i) out += std::to_string(i + 1) + " " + mails[i].id + "\r\n";
@@ -265,7 +291,9 @@ class ScriptedPop3 {
           Send(fd, "+OK\r\n" + DotStuff(head) + (head.empty() || head.back() == '\n' ? "" : "\r\n") + ".\r\n");
           continue;
         }
-        if (arg == faultAt && fault == Fault::RetrRefused) {
+        if (const auto raw = retrAnswers.find(arg); raw != retrAnswers.end()) {
+          Send(fd, raw->second);
+        } else if (arg == faultAt && fault == Fault::RetrRefused) {
           Send(fd, "-ERR no such message\r\n");
         } else if (arg == faultAt && fault == Fault::DropInRetr) {
           Send(fd, "+OK\r\n" + DotStuff(bytes).substr(0, bytes.size() / 2));
@@ -282,6 +310,7 @@ class ScriptedPop3 {
       } else if (verb == "NOOP") {
         Send(fd, "+OK\r\n");
       } else if (verb == "QUIT") {
+        if (fault == Fault::NoQuitAnswer) return Stall(fd);
         Send(fd, "+OK bye\r\n");
         return;
       } else {
@@ -298,6 +327,8 @@ class ScriptedPop3 {
   std::vector<Mail> mails_;
   std::vector<std::string> commands_;
   std::string uidl_, list_;
+  std::string greeting_ = "+OK ready\r\n";
+  std::map<int, std::string> retrAnswers_;
   bool deleted_ = false;
   Fault fault_ = Fault::None;
   int faultAt_ = 0;
