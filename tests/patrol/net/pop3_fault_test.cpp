@@ -152,6 +152,17 @@ TEST_F(Pop3FaultTest, BadListingsNeitherCrashNorLoseMails) {
   }
 }
 
+// Blanks typed or pasted around the server or the port cannot be seen in the
+// boxes; the account still reaches its server.
+TEST_F(Pop3FaultTest, BlanksAroundTheServerAndThePortAreLeftOut) {
+  App().mailAccountList = platform::StringList({"test\t 127.0.0.1  \t " + std::to_string(server_.port()) +
+                                                " \tuser\t" + ScramblePassword(false, "secret") + "\t1"});
+  ASSERT_TRUE(ReceivePop3Mail(false));
+  EXPECT_TRUE(PatrolMailPage().failure.empty()) << PatrolMailPage().failure;
+  EXPECT_EQ(Received(), Mails({1, 2, 3, 4, 5}));
+  EXPECT_EQ(PatrolMailPage().statusLine1, "127.0.0.1" + J("への接続を切断しました。"));
+}
+
 TEST_F(Pop3FaultTest, NoAccountNoSelectionOrABadPortSendsNothing) {
   struct Case {
     const char* name;
