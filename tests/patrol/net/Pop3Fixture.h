@@ -136,17 +136,6 @@ class ScriptedPop3 {
     std::lock_guard<std::mutex> lock(mutex_);
     list_ = lines;
   }
-  // The greeting line in place of "+OK ready" (with its line end).
-  void SetGreeting(const std::string& line) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    greeting_ = line;
-  }
-  // The answer to RETR of message n as these bytes exactly (status line,
-  // lines and ending, or none of them), in place of the stuffed mail.
-  void SetRetrAnswer(int n, const std::string& bytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    retrAnswers_[n] = bytes;
-  }
   std::vector<std::string> Commands() {
     std::lock_guard<std::mutex> lock(mutex_);
     return commands_;
@@ -194,7 +183,8 @@ class ScriptedPop3 {
       line += c;
       if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) {
         std::lock_guard<std::mutex> guard(mutex_);
-        commands_.push_back(line.substr(0, line.size() - 2));
+        line.resize(line.size() - 2);
+        commands_.push_back(line.rfind("PASS", 0) == 0 ? "PASS ***" : line);
         line.clear();
       }
     }
@@ -218,8 +208,6 @@ class ScriptedPop3 {
     std::vector<Mail> mails = mails_;
     const std::string uidl = uidl_;
     const std::string list = list_;
-    const std::string greeting = greeting_;
-    const std::map<int, std::string> retrAnswers = retrAnswers_;
     // A mail deleted in an earlier session is gone from this one.
     const bool deletedBefore = fault == Fault::DeletedInSession && deleted_;
     if (deletedBefore && faultAt >= 1 && faultAt <= static_cast<int>(mails.size()))
@@ -231,7 +219,7 @@ class ScriptedPop3 {
       Send(fd, std::string("HTTP/1.1 200 OK\r\n\0\xff garbage\r\n", 30));
       return Stall(fd);
     }
-    Send(fd, greeting);
+    Send(fd, "+OK ready\r\n");
     std::string buffer;
     for (;;) {
       std::size_t eol;
@@ -291,9 +279,7 @@ class ScriptedPop3 {
           Send(fd, "+OK\r\n" + DotStuff(head) + (head.empty() || head.back() == '\n' ? "" : "\r\n") + ".\r\n");
           continue;
         }
-        if (const auto raw = retrAnswers.find(arg); raw != retrAnswers.end()) {
-          Send(fd, raw->second);
-        } else if (arg == faultAt && fault == Fault::RetrRefused) {
+        if (arg == faultAt && fault == Fault::RetrRefused) {
           Send(fd, "-ERR no such message\r\n");
         } else if (arg == faultAt && fault == Fault::DropInRetr) {
           Send(fd, "+OK\r\n" + DotStuff(bytes).substr(0, bytes.size() / 2));
@@ -327,8 +313,6 @@ class ScriptedPop3 {
   std::vector<Mail> mails_;
   std::vector<std::string> commands_;
   std::string uidl_, list_;
-  std::string greeting_ = "+OK ready\r\n";
-  std::map<int, std::string> retrAnswers_;
   bool deleted_ = false;
   Fault fault_ = Fault::None;
   int faultAt_ = 0;
