@@ -14,6 +14,7 @@
 #include "platform/FileIo.h"
 #include "platform/Pop3.h"
 #include "platform/Sjis.h"
+#include "titles/MailAccounts.h"
 
 namespace {
 
@@ -124,11 +125,11 @@ bool ReceivePop3Mail(bool offline) {
     page.failure = page.statusLine1;
     return true;
   }
-  const std::string& account = a.mailAccountList[page.accountIndex];
-  const std::string server = FindAnsiStrItem(account, '\t', 2);
-  const std::string portText = FindAnsiStrItem(account, '\t', 3);
-  page.Edit1 = FindAnsiStrItem(account, '\t', 4);
-  page.Edit2 = ScramblePassword(true, FindAnsiStrItem(account, '\t', 5));
+  const AccountFields account = ReadAccount(a.mailAccountList[page.accountIndex]);
+  const std::string& server = account.server;
+  const std::string& portText = account.port;
+  page.Edit1 = account.user;
+  page.Edit2 = account.password;
 
   if (offline || Cancelled(page)) {
     page.receivedMailCount = platform::FileExists(ReceivedMailPath()) ? 1 : 0;

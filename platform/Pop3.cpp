@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,12 +23,25 @@ std::size_t OnHeader(char*, std::size_t size, std::size_t count, void* user) {
   return size * count;
 }
 
+struct SocketWatch {
+  bool mayConnect = false;
+  int* socket = nullptr;  // the session's open socket, -1 when none
+};
+
 // The socket of a new connection; none once the session has had its one
 // connection (a lost connection is never silently replaced).
 curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
-  auto* allowed = static_cast<bool*>(user);
-  if (!*allowed) return CURL_SOCKET_BAD;
-  return socket(address->family, address->socktype, address->protocol);
+  auto* watch = static_cast<SocketWatch*>(user);
+  if (!watch->mayConnect) return CURL_SOCKET_BAD;
+  const curl_socket_t fd = socket(address->family, address->socktype, address->protocol);
+  if (fd != CURL_SOCKET_BAD) *watch->socket = fd;
+  return fd;
+}
+
+int OnCloseSocket(void* user, curl_socket_t fd) {
+  int* socket = static_cast<int*>(user);
+  if (*socket == fd) *socket = -1;
+  return close(fd);
 }
 
 Pop3Failure FailureOf(CURLcode rc) {
@@ -121,9 +135,18 @@ Pop3Reply Pop3Session::Retr(int i) {
   return reply;
 }
 
-void Pop3Session::Close() { h_->Free(); }
+void Pop3Session::Close() {
+  // QUIT is sent as every command is, so that the window keeps running while
+  // it waits and a server that never answers it is left at the time-out or a
+  // cancel. Freeing the handles would send it once more and wait for the
+  // answer with no events running: the socket is shut first, which ends that
+  // at once.
+  if (h_->easy && connections_ > 0 && !broken_ && !refusedLast_) Run("QUIT", "", false, true);
+  if (socket_ >= 0) shutdown(socket_, SHUT_RDWR);
+  h_->Free();
+}
 
-Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, bool body) {
+Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, bool body, bool closing) {
   Pop3Reply reply;
   if (!h_->easy || !h_->multi) {
     reply.failure = Pop3Failure::Dropped;
@@ -135,7 +158,7 @@ Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, 
     reply.error = "the connection was lost";
     return reply;
   }
-  if (cancel_ && *cancel_) {
+  if (cancel_ && *cancel_ && !closing) {
     reply.failure = Pop3Failure::Cancelled;
     reply.error = "cancelled";
     return reply;
@@ -166,16 +189,25 @@ Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, 
   curl_easy_setopt(e, CURLOPT_PROXY, "");
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
-  curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, limits_.responseTimeoutMs / 1000));
+  // The wait below ends a command left unanswered, and its connection with
+  // it. libcurl's own answer time-out comes later on purpose: when it ends a
+  // command, it sends QUIT and waits that long again for the answer, with no
+  // events running and the cancel flag unread.
+  const long waitMs = std::min(limits_.stallMs, limits_.responseTimeoutMs);
+  curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, waitMs / 1000 + 2);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits_.stallMs / 1000));
   h_->RequireVerifiedTls(caFile_);
   // libcurl closes the connection after a -ERR answer: only then may the
   // next command log in again.
-  bool mayConnect = connections_ == 0 || refusedLast_;
+  SocketWatch watch;
+  watch.mayConnect = connections_ == 0 || refusedLast_;
+  watch.socket = &socket_;
   refusedLast_ = false;
   curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
-  curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &mayConnect);
+  curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &watch);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &OnCloseSocket);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, &socket_);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, h_->errbuf);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendCurlBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
@@ -185,7 +217,7 @@ Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, 
   bool stalled = false;
   t.lastData = std::chrono::steady_clock::now();
   const CURLcode rc =
-      static_cast<CURLcode>(RunCurlTransfer(h_->multi, e, t.lastData, limits_.stallMs, stalled, cancel_));
+      static_cast<CURLcode>(RunCurlTransfer(h_->multi, e, t.lastData, waitMs, stalled, cancel_));
 
   long connects = 0;
   curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &connects);
@@ -203,7 +235,7 @@ Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, 
       reply.failure = Pop3Failure::Cancelled;
       reply.error = "cancelled";
     } else if (stalled)
-      reply.error = "no answer for " + std::to_string(limits_.stallMs) + " ms";
+      reply.error = "no answer for " + std::to_string(waitMs) + " ms";
     else if (t.tooLarge)
       reply.error = "the message is larger than " + std::to_string(limits_.maxMessageBytes) + " bytes";
     else

@@ -77,7 +77,9 @@ class Pop3Session {
   // Message i. ok only when the message came whole: the answer ended and the
   // connection still stood after it (a NOOP on it needed no new connection).
   Pop3Reply Retr(int i);
-  // Sends QUIT and closes the connection.
+  // Sends QUIT and closes the connection. The answer is waited for as any
+  // other (events run, the time-out and the cancel flag end the wait); a
+  // cancel set before still lets QUIT go out.
   void Close();
 
   // New connections made by this session so far: 1, and one more after each
@@ -86,7 +88,8 @@ class Pop3Session {
 
  private:
   struct Handles;
-  Pop3Reply Run(const std::string& request, const std::string& path, bool body);
+  // closing: the QUIT of Close(), sent even when the cancel flag is set.
+  Pop3Reply Run(const std::string& request, const std::string& path, bool body, bool closing = false);
   std::unique_ptr<Handles> h_;
   std::string host_;
   int port_ = 110;
@@ -97,6 +100,7 @@ class Pop3Session {
   long connections_ = 0;
   bool broken_ = false;
   bool refusedLast_ = false;
+  int socket_ = -1;  // the socket of the connection while libcurl holds it open
 };
 
 }  // namespace platform

@@ -18,8 +18,10 @@ std::string WithoutEndBlanks(const std::string& text) {
 AccountFields ReadAccount(const std::string& record) {
   AccountFields f;
   f.name = Item(record, 1);
-  f.server = Item(record, 2);
-  f.port = Item(record, 3);
+  // A host name or port never holds a blank; one typed or pasted around them
+  // cannot be seen in the boxes.
+  f.server = WithoutEndBlanks(Item(record, 2));
+  f.port = WithoutEndBlanks(Item(record, 3));
   f.user = Item(record, 4);
   f.password = ScramblePassword(true, Item(record, 5));
   f.alwaysUse = Item(record, 6) == "1";

@@ -14,7 +14,8 @@ struct AccountFields {
 };
 
 // Reads a record (read with "\n" appended so that the last item runs to the
-// end); the password comes back unscrambled.
+// end); the password comes back unscrambled, the server and port without
+// blanks at their ends.
 AccountFields ReadAccount(const std::string& record);
 // The record to store: the password scrambled, no final TAB.
 std::string ComposeAccount(const AccountFields& f);

@@ -88,10 +88,13 @@ class ScriptedPop3 {
   // NoDotInRetr: the mail comes whole but without its ending line, then the
   // connection is closed. DeletedInSession: the mail is gone after LIST (-ERR
   // to TOP and RETR, and left out of later sessions, which number the rest
-  // anew). UserRefused: -ERR to USER. NoTop: -ERR to every TOP.
+  // anew). UserRefused: -ERR to USER. NoTop: -ERR to every TOP. NoQuitAnswer:
+  // QUIT is never answered and the connection stays open. StallInUidl: UIDL
+  // is never answered.
   enum class Fault {
     None, DropInRetr, StallInRetr, StallGreeting, LoginRefused, RetrRefused, Garbage,
-    DropInList, DropInUidl, NoDotInRetr, DeletedInSession, UserRefused, NoTop,
+    DropInList, DropInUidl, NoDotInRetr, DeletedInSession, UserRefused, NoTop, NoQuitAnswer,
+    StallInUidl,
   };
   ScriptedPop3() {
     listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
@@ -168,12 +171,22 @@ class ScriptedPop3 {
     Send(fd, "+OK\r\n" + lines.substr(0, lines.find("\r\n") + 2));
     return false;
   }
-  // Says nothing until the client goes away or the server stops.
+  // Says nothing until the client goes away or the server stops; the lines
+  // it gets meanwhile are recorded as commands.
   void Stall(int fd) {
     char c;
+    std::string line;
     while (!stop_) {
       pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 50) > 0 && recv(fd, &c, 1, 0) <= 0) return;
+      if (poll(&p, 1, 50) <= 0) continue;
+      if (recv(fd, &c, 1, 0) <= 0) return;
+      line += c;
+      if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        line.resize(line.size() - 2);
+        commands_.push_back(line.rfind("PASS", 0) == 0 ? "PASS ***" : line);
+        line.clear();
+      }
     }
   }
   static std::string DotStuff(const std::string& bytes) {
@@ -245,6 +258,7 @@ class ScriptedPop3 {
         if (!SendListing(fd, out, fault == Fault::DropInList)) return;
         if (fault == Fault::DeletedInSession && !deletedBefore) deletedNow = true;
       } else if (verb == "UIDL") {
+        if (fault == Fault::StallInUidl) return Stall(fd);
         std::string out = uidl;
         if (uidl.empty())
           for (std::size_t i = 0; i < mails.size(); ++i) out += std::to_string(i + 1) + " " + mails[i].id + "\r\n";
@@ -282,6 +296,7 @@ class ScriptedPop3 {
       } else if (verb == "NOOP") {
         Send(fd, "+OK\r\n");
       } else if (verb == "QUIT") {
+        if (fault == Fault::NoQuitAnswer) return Stall(fd);
         Send(fd, "+OK bye\r\n");
         return;
       } else {

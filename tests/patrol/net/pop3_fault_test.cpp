@@ -51,6 +51,7 @@ TEST_F(Pop3FaultTest, AFaultKeepsTheWholeMailsAndTheNextReceptionBringsTheRestOn
   const FaultCase cases[] = {
       {"drop in RETR 3", Fault::DropInRetr, 3, {1, 2}, {3, 4, 5}},
       {"stall in RETR 3", Fault::StallInRetr, 3, {1, 2}, {3, 4, 5}},
+      {"stall in UIDL", Fault::StallInUidl, 0, {}, {1, 2, 3, 4, 5}},
       {"stall in the greeting", Fault::StallGreeting, 0, {}, {1, 2, 3, 4, 5}},
       {"login refused", Fault::LoginRefused, 0, {}, {1, 2, 3, 4, 5}},
       {"-ERR to RETR 3", Fault::RetrRefused, 3, {1, 2, 4, 5}, {3}},
@@ -67,11 +68,19 @@ TEST_F(Pop3FaultTest, AFaultKeepsTheWholeMailsAndTheNextReceptionBringsTheRestOn
     server_.SetFault(c.fault, c.faultAt);
     // A server that stalls says nothing more: only the time-out ends the wait,
     // long enough for the mails before the stall on a loaded machine.
-    PatrolMailPage().timeoutMs = c.fault == Fault::StallInRetr                                     ? 5000
+    const bool stall = c.fault == Fault::StallInRetr || c.fault == Fault::StallInUidl;
+    PatrolMailPage().timeoutMs = stall                                                          ? 5000
                                  : c.fault == Fault::StallGreeting || c.fault == Fault::Garbage ? 1000
                                                                                                  : 60000;
     const int before = server_.connections();
+    const std::size_t commandsBefore = server_.Commands().size();
     EXPECT_TRUE(ReceivePop3Mail(false));
+    if (stall) {
+      // The stalled command ends with its connection: a QUIT on it would be
+      // waited for as long again, with the window frozen.
+      const std::vector<std::string> commands = server_.Commands();
+      EXPECT_EQ(std::count(commands.begin() + static_cast<std::ptrdiff_t>(commandsBefore), commands.end(), "QUIT"), 0);
+    }
     EXPECT_EQ(server_.connections() - before, c.fault == Fault::RetrRefused ? 2 : 1);
     std::vector<std::string> ids;
     for (int i : c.first) ids.push_back("id" + std::to_string(i));
@@ -141,6 +150,17 @@ TEST_F(Pop3FaultTest, BadListingsNeitherCrashNorLoseMails) {
     EXPECT_EQ(Received(), Mails({1, 2, 3, 4, 5}));
     EXPECT_EQ(Ids(), c.ids);
   }
+}
+
+// Blanks typed or pasted around the server or the port cannot be seen in the
+// boxes; the account still reaches its server.
+TEST_F(Pop3FaultTest, BlanksAroundTheServerAndThePortAreLeftOut) {
+  App().mailAccountList = platform::StringList({"test\t 127.0.0.1  \t " + std::to_string(server_.port()) +
+                                                " \tuser\t" + ScramblePassword(false, "secret") + "\t1"});
+  ASSERT_TRUE(ReceivePop3Mail(false));
+  EXPECT_TRUE(PatrolMailPage().failure.empty()) << PatrolMailPage().failure;
+  EXPECT_EQ(Received(), Mails({1, 2, 3, 4, 5}));
+  EXPECT_EQ(PatrolMailPage().statusLine1, "127.0.0.1" + J("への接続を切断しました。"));
 }
 
 TEST_F(Pop3FaultTest, NoAccountNoSelectionOrABadPortSendsNothing) {
@@ -290,6 +310,30 @@ TEST_F(Pop3FaultTest, CancelDuringAWaitForTheServerEndsItAtOnce) {
     EXPECT_EQ(Received(), c.faultAt ? Mails(c.stored) : "<missing>");
     if (!c.faultAt) EXPECT_EQ(PatrolMailPage().receivedMailCount, 0);
   }
+}
+
+// A server that never answers QUIT: the mails are all in, and the wait for
+// that answer runs events like any other, so Cancel ends it at once.
+TEST_F(Pop3FaultTest, AQuitNeverAnsweredWaitsWithEventsRunningAndCancelEndsIt) {
+  GuiApp();
+  server_.SetFault(Fault::NoQuitAnswer);
+  PatrolMailPage().timeoutMs = 60000;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    const std::vector<std::string> commands = server_.Commands();
+    if (std::find(commands.begin(), commands.end(), "QUIT") != commands.end()) cancelled_ = true;
+  });
+  timer.start();
+  ASSERT_TRUE(ReceivePop3Mail(false));
+  timer.stop();
+  EXPECT_TRUE(cancelled_);
+  EXPECT_TRUE(PatrolMailPage().failure.empty());
+  EXPECT_EQ(Received(), Mails({1, 2, 3, 4, 5}));
+  EXPECT_EQ(Ids(), std::vector<std::string>({"id1", "id2", "id3", "id4", "id5", "old1", "old2"}));
+  const std::vector<std::string> commands = server_.Commands();
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "QUIT"), 1);
+  EXPECT_EQ(server_.connections(), 1);
 }
 
 }  // namespace
