@@ -65,8 +65,8 @@ void TSetNifTitle::FormShow() {
   boardResultList_.Clear();
   forumList_.Clear();
   // Lines are taken as they stand; a line without a TAB is a code with no name.
-  if (platform::FileExists(ForumTitlePath()) && !forumList_.LoadFromFile(ForumTitlePath()))
-    SetStatus(platform::Utf8ToSjis(ForumTitlePath()) + J("を読めませんでした。"));
+  listUnreadable_ = platform::FileExists(ForumTitlePath()) && !forumList_.LoadFromFile(ForumTitlePath());
+  if (listUnreadable_) SetStatus(platform::Utf8ToSjis(ForumTitlePath()) + J("を読めませんでした。"));
   for (const auto& [code, name] : BuiltInForumList()) ::AddForumEntry(forumList_, code, name);
   SortForumList(forumList_);
   FillForumListView();
@@ -89,8 +89,16 @@ void TSetNifTitle::FillForumListView() {
   }
 }
 
-void TSetNifTitle::SaveForumList() {
-  if (!forumList_.SaveToFile(ForumTitlePath())) SetStatus(platform::Utf8ToSjis(ForumTitlePath()) + J("を保存できませんでした。"));
+bool TSetNifTitle::SaveForumList() {
+  // A list that could not be read shows only the built-in forums: written
+  // over, it would lose the forums the user added.
+  if (listUnreadable_) {
+    SetStatus(platform::Utf8ToSjis(ForumTitlePath()) + J("を読めませんでした。"));
+    return false;
+  }
+  if (forumList_.SaveToFile(ForumTitlePath())) return true;
+  SetStatus(platform::Utf8ToSjis(ForumTitlePath()) + J("を保存できませんでした。"));
+  return false;
 }
 
 void TSetNifTitle::FormCloseQuery() { SaveForumList(); }
@@ -114,9 +122,11 @@ void TSetNifTitle::Button2Click() {
   if (AddForumEntry(code, {})) {
     SetStatus(code + J("は既に登録済みです。"));
   } else {
-    SaveForumList();
+    const bool saved = SaveForumList();
+    const std::string status = platform::QToSjis(ui_->StatusBar1->currentMessage());
     FormShow();
-    SetStatus(code + J("を新規登録しました。"));
+    // Not stored: the status keeps saying why.
+    SetStatus(saved ? code + J("を新規登録しました。") : status);
   }
   ui_->Edit1->clear();
 }

@@ -48,13 +48,14 @@ class TSetNifTitle : public QDialog {
   void SetStatus(const std::string& text);
   void SetBusy(bool busy);
   void FollowSelection();
-  void SaveForumList();
+  bool SaveForumList();  // false when the list was not written (it says why)
   bool ProxyReady();
 
   std::unique_ptr<Ui::TSetNifTitle> ui_;
   platform::StringList forumList_;
   platform::StringList boardResultList_;
   platform::HttpClient http_;
+  bool listUnreadable_ = false;  // the stored list could not be read: it is not written over
   bool busy_ = false;
   bool closeWanted_ = false;
   bool closed_ = false;

@@ -246,7 +246,7 @@ std::string SetUpForumClient(platform::HttpClient& http, const std::string& prox
     return {};
   }
   int port = 0;
-  if (IsNumberString(proxy.port) && proxy.port.size() <= 5) port = std::stoi(proxy.port);
+  if (proxy.port.size() <= 5) port = NumberStringValue(proxy.port).value_or(0);
   http.SetProxy(proxy.server, port);  // a port outside 1..65535 fails every GET
   return port >= 1 && port <= 65535 ? std::string() : J("ﾌﾟﾛｷｼのﾎﾟｰﾄ番号が正しくありません。");
 }

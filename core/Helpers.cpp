@@ -1,5 +1,6 @@
 #include "core/Helpers.h"
 
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -114,6 +115,15 @@ bool IsNumberString(std::string_view text) {
     return false;
   }
   return true;
+}
+
+std::optional<int> NumberStringValue(std::string_view text) {
+  if (!IsNumberString(text)) return std::nullopt;
+  if (text.front() == '+') text.remove_prefix(1);
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
 bool IsUpperAlphaString(std::string_view text) {

@@ -2,6 +2,7 @@
 // strings; positions count from 1; lengths count bytes. No helper throws.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,9 @@ class PieceSet {
   std::vector<std::uint64_t> bits_;  // one-byte pieces at 0-255, two-byte ones at 256 + lead * 256 + trail
 };
 bool IsNumberString(std::string_view text);
+// The value of a number string that has a digit (IsNumberString also takes a
+// lone sign) and fits an int; nullopt for anything else.
+std::optional<int> NumberStringValue(std::string_view text);
 bool IsUpperAlphaString(std::string_view text);
 inline bool IsShiftJisPair(unsigned char lead, unsigned char trail) {
   return platform::IsSjisPair(lead, trail);

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <filesystem>
 
 #include "core/AppState.h"
@@ -49,12 +48,11 @@ std::string CurrentDirectory() {
 
 void MakeFolder(const std::string& path) { mkdir(path.c_str(), 0755); }
 
-// A decimal 32-bit integer, or nullopt.
+// A decimal 32-bit integer; false for anything else (a lone sign too).
 bool ReadInt(const std::string& text, std::int32_t& out) {
-  if (!IsNumberString(text) || text.size() > 10) return false;
-  long long v = std::stoll(text);
-  if (v > INT_MAX) return false;
-  out = static_cast<std::int32_t>(v);
+  const std::optional<int> v = NumberStringValue(text);
+  if (!v) return false;
+  out = *v;
   return true;
 }
 

@@ -259,7 +259,7 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
   const bool sinceDate = Item(option, 4) == "1";
   const bool lastHours = !sinceDate && Item(option, 5) == "1";
   const std::string hoursItem = Item(option, 7);
-  const int hours = IsNumberString(hoursItem) && hoursItem.size() < 9 ? std::stoi(hoursItem) : 24;
+  const int hours = hoursItem.size() < 9 ? NumberStringValue(hoursItem).value_or(24) : 24;
   const bool gap = Item(option, 11) != "1";
   const bool keepLog = Item(option, 12) == "1";
   const int lineStrLength = a.lineStrLength;

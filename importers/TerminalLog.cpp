@@ -48,7 +48,7 @@ MailOptions ReadMailOptions(const std::string& option) {
   o.sinceDate = item(4) == "1";
   o.lastHours = item(5) == "1";
   const std::string hours = item(7);
-  o.hours = IsNumberString(hours) && hours.size() < 9 ? std::stoi(hours) : 24;
+  o.hours = hours.size() < 9 ? NumberStringValue(hours).value_or(24) : 24;
   o.nameFromSubject = item(8) == "1";
   return o;
 }

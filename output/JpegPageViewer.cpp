@@ -39,8 +39,8 @@ std::string Lower(std::string s) {
 
 int PageSide(const std::string& jpgOption, int item, int fallback) {
   const std::string text = FindAnsiStrItem(jpgOption, '\t', item);
-  if (!IsNumberString(text) || text.size() > 6) return fallback;
-  const int value = std::stoi(text);
+  if (text.size() > 6) return fallback;
+  const int value = NumberStringValue(text).value_or(0);
   return value >= 1 ? value : fallback;
 }
 

@@ -70,7 +70,9 @@ Store Load() {
   Store store;
   auto data = ReadWholeFile(RegistryFilePath());
   if (!data) return store;
-  std::size_t pos = 0;
+  // The file is kept by hand: an editor may have put a UTF-8 byte-order mark
+  // before its first key.
+  std::size_t pos = data->starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (pos < data->size()) {
     std::size_t end = data->find('\n', pos);
     if (end == std::string::npos) end = data->size();

@@ -14,8 +14,22 @@ std::string TagRuleFilePath(const std::string& titleName) {
   return platform::JoinPath(workDir, platform::DiskFileName(deleteFileNameString(titleName) + "HTML2TXT", ".txt"));
 }
 
-std::vector<TagRule> ReadTagRuleFile(const std::string& titleName) {
-  std::vector<TagRule> rows = ReadTagRuleFileAt(TagRuleFilePath(titleName));
+namespace {
+// Item 1 and item 2 of every line.
+std::vector<TagRule> RulesOfLines(const platform::StringList& lines) {
+  std::vector<TagRule> rows;
+  for (const std::string& line : lines)
+    rows.push_back(TagRule{FindAnsiStrItem(line, '\t', 1), FindAnsiStrItem(line, '\t', 2)});
+  return rows;
+}
+}  // namespace
+
+std::vector<TagRule> ReadTagRuleFile(const std::string& titleName, bool* unreadable) {
+  const std::string path = TagRuleFilePath(titleName);
+  platform::StringList lines;
+  const bool read = lines.LoadFromFile(path);
+  if (unreadable) *unreadable = !read && platform::FileExists(path);
+  std::vector<TagRule> rows = RulesOfLines(lines);
   // Blank lines (in a file kept by hand) hold no rule: they take no row, or
   // they would push the rules after them out of the grid, and a registration
   // would drop those.
@@ -25,12 +39,9 @@ std::vector<TagRule> ReadTagRuleFile(const std::string& titleName) {
 }
 
 std::vector<TagRule> ReadTagRuleFileAt(const std::string& path) {
-  std::vector<TagRule> rows;
   platform::StringList lines;
-  if (!lines.LoadFromFile(path)) return rows;
-  for (const std::string& line : lines)
-    rows.push_back(TagRule{FindAnsiStrItem(line, '\t', 1), FindAnsiStrItem(line, '\t', 2)});
-  return rows;
+  if (!lines.LoadFromFile(path)) return {};
+  return RulesOfLines(lines);
 }
 
 bool WriteTagRuleFile(const std::string& titleName, const std::vector<TagRule>& rows) {

@@ -551,7 +551,15 @@ void TForm2::LoadTitleIntoDialog(const std::string& line) {
   flag(ui->CheckBox87, 101);
 
   TestLogStr("Sp", f(30));
-  const std::vector<TagRule> rules = ReadTagRuleFile(S(ui->Edit1->text()));
+  bool unreadable = false;
+  const std::vector<TagRule> rules = ReadTagRuleFile(S(ui->Edit1->text()), &unreadable);
+  const std::string unreadablePath = unreadable ? TagRuleFilePath(S(ui->Edit1->text())) : std::string();
+  // Said once for the title, not again when it is shown anew after 登録.
+  if (unreadable && unreadablePath != unreadableRulesFile_)
+    platform::MsgBox(platform::Utf8ToSjis(unreadablePath.substr(unreadablePath.find_last_of('/') + 1)) +
+                         J("を読み込めません。"),
+                     J("エラー"), platform::MB_OK);
+  unreadableRulesFile_ = unreadablePath;
   for (std::size_t j = 0; j < rules.size(); ++j) {
     SetCell(grid, 11 + static_cast<int>(j), 0, Q(rules[j].from));
     SetCell(grid, 11 + static_cast<int>(j), 1, Q(rules[j].to));
@@ -739,7 +747,8 @@ bool TForm2::Button1Click() {
     std::vector<TagRule> rows;
     for (int row = 11; row <= 50; ++row) rows.push_back({S(Cell(grid, row, 0)), S(Cell(grid, row, 1))});
     TestLogStr("fName", TagRuleFilePath(name));
-    if (!RulesOfAnotherTitle(name, selected, rows)) WriteTagRuleFile(name, rows);
+    if (!RulesOfAnotherTitle(name, selected, rows) && TagRuleFilePath(name) != unreadableRulesFile_)
+      WriteTagRuleFile(name, rows);
   }
 
   const TDateTime now = platform::Now();

@@ -166,6 +166,9 @@ class TForm2 : public QDialog {
   std::string loadedShown_;
   // The row of the title box whose title the controls show; -1 for none.
   int loadedRow_ = -1;
+  // The tag-rule file of the title shown when it is there but could not be
+  // read: the grid does not show its rules, so it is not written over.
+  std::string unreadableRulesFile_;
   bool closing_ = false;
 };
 

@@ -163,8 +163,9 @@ std::string TagRuleFilePath(const std::string& titleName);
 
 // Rows 11 on from the title's tag-rule file: item 1 and item 2 of each line
 // that is not blank, at most 40 rows (the grid's); empty when the file is
-// missing.
-std::vector<TagRule> ReadTagRuleFile(const std::string& titleName);
+// missing. unreadable, when given, tells a file that is there but could not
+// be read (also empty).
+std::vector<TagRule> ReadTagRuleFile(const std::string& titleName, bool* unreadable = nullptr);
 // Every line of the rules file at path (on disk) as a rule, as the patrol
 // applies them: a file kept by hand may hold more than the grid's rows.
 std::vector<TagRule> ReadTagRuleFileAt(const std::string& path);

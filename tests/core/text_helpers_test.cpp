@@ -2,6 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "core/Helpers.h"
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
@@ -158,6 +163,12 @@ TEST(ItemStrings, ReadAndReplaceItems) {
 TEST(ItemStrings, NumberAndLetterTests) {
   for (const char* yes : {"0", "123", "-5", "+5", "-", "+"}) EXPECT_TRUE(IsNumberString(yes)) << yes;
   for (const char* no : {"", "1-2", "1 ", "a", "--1"}) EXPECT_FALSE(IsNumberString(no)) << no;
+  // A value only where there is a digit and the number fits.
+  for (const auto& [text, value] : std::vector<std::pair<const char*, std::optional<int>>>{
+           {"0", 0}, {"+5", 5}, {"-5", -5}, {"-2147483648", INT32_MIN}, {"2147483647", INT32_MAX},
+           {"2147483648", std::nullopt}, {"-", std::nullopt}, {"+", std::nullopt}, {"", std::nullopt},
+           {"1a", std::nullopt}, {"+-1", std::nullopt}})
+    EXPECT_EQ(NumberStringValue(text), value) << text;
   EXPECT_TRUE(IsUpperAlphaString("ABC"));
   EXPECT_FALSE(IsUpperAlphaString("AbC"));
   EXPECT_FALSE(IsUpperAlphaString(""));

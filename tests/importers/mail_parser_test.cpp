@@ -122,13 +122,16 @@ TEST(MailParser, SinceDateMovesOnlyWithDocumentsMadeAndNearTheClock) {
 }
 
 TEST(MailParser, LastHoursAndNonNumberHours) {
-  MailParserFixture fx;
-  mailEndMarker = ".";
-  App().MailOption = "1\t1\t1\t0\t1\t0\tabc\t0\t0\t0\t1\t";  // item 7 not a number: 24 hours
-  fx.now = platform::EncodeDate(2026, 12, 3) + platform::EncodeTime(9, 0, 0);
-  EXPECT_EQ(Parse(0, Mail(1, "old") + ".\r\n" + Mail(2, "recent") + ".\r\n"), 1);
-  ASSERT_EQ(fx.installs.size(), 1u);
-  EXPECT_NE(fx.installs[0].text.find("recent"), std::string::npos);
+  // Item 7 not a number (a lone sign too): 24 hours.
+  for (const char* hours : {"abc", "-", "+"}) {
+    MailParserFixture fx;
+    mailEndMarker = ".";
+    App().MailOption = std::string("1\t1\t1\t0\t1\t0\t") + hours + "\t0\t0\t0\t1\t";
+    fx.now = platform::EncodeDate(2026, 12, 3) + platform::EncodeTime(9, 0, 0);
+    EXPECT_EQ(Parse(0, Mail(1, "old") + ".\r\n" + Mail(2, "recent") + ".\r\n"), 1) << hours;
+    ASSERT_EQ(fx.installs.size(), 1u) << hours;
+    EXPECT_NE(fx.installs[0].text.find("recent"), std::string::npos);
+  }
 }
 
 TEST(MailParser, LimitCountsHandedOverMailsAndTheNextImportContinues) {

@@ -161,14 +161,16 @@ TEST(TerminalLog, SinceDateRisesWithinTheFileAndGarbageDatesAreNoDates) {
   ImportTerminalLogs(1, all.Path("a.log"), "");
   EXPECT_EQ(all.installs.size(), 4u);
   EXPECT_EQ(App().MailInstallDate, "2026/12/03 08:00:00");
-  LogImportFixture hours;
-  App().MailOption = "1\t1\t1\t0\t1\t0\tabc\t0\t";
-  SetupAirCraftLog();
-  hours.now = platform::EncodeDate(2026, 12, 3) + platform::EncodeTime(12, 0, 0);
-  hours.Write("a.log", log);
-  ImportTerminalLogs(1, hours.Path("a.log"), "");
-  ASSERT_EQ(hours.installs.size(), 1u);  // only the mail of the last 24 hours
-  EXPECT_NE(hours.installs[0].text.find("newest"), std::string::npos);
+  for (const char* item : {"abc", "-"}) {
+    LogImportFixture hours;
+    App().MailOption = std::string("1\t1\t1\t0\t1\t0\t") + item + "\t0\t";
+    SetupAirCraftLog();
+    hours.now = platform::EncodeDate(2026, 12, 3) + platform::EncodeTime(12, 0, 0);
+    hours.Write("a.log", log);
+    ImportTerminalLogs(1, hours.Path("a.log"), "");
+    ASSERT_EQ(hours.installs.size(), 1u) << item;  // only the mail of the last 24 hours
+    EXPECT_NE(hours.installs[0].text.find("newest"), std::string::npos);
+  }
 }
 
 // A mail whose document is not made leaves the install date, so an older mail

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <random>
 
 #include "platform/Codec.h"
@@ -72,6 +73,22 @@ TEST(PalmDesktop, FolderNeedsANonEmptyHotSyncPath) {
   EXPECT_FALSE(HasHotSyncPath());
   RegWriteString(kPalmCoreKey, "HotSyncPath", "/palm/hotsync.exe");
   EXPECT_EQ(GetPalmDesktopPath(), "/palm");
+}
+
+// A file written by hand in an editor that puts a byte-order mark first, with
+// CR LF line ends: its first key is read, and a write keeps every key.
+TEST(PalmDesktop, AHandWrittenFileWithAByteOrderMarkGivesItsFirstKey) {
+  RegistryRootScope root;
+  std::filesystem::create_directories(RegistryRoot());
+  testing_support::WriteFile(RegistryFilePath(),
+                             "\xEF\xBB\xBF[Software\\\\U.S. Robotics\\\\Pilot Desktop\\\\Core]\r\n"
+                             "Path=sz:/palm\r\nHotSyncPath=sz:/palm/hotsync.exe\r\n"
+                             "[Software\\\\U.S. Robotics\\\\Pilot Desktop\\\\HotSync Manager]\r\n");
+  EXPECT_EQ(GetPalmDesktopPath(), "/palm");
+  SetHotSyncInstallFlag(3);
+  EXPECT_EQ(GetPalmDesktopPath(), "/palm");
+  std::int32_t flag = 0;
+  EXPECT_TRUE(RegReadInt(kHotSyncManagerKey, "Install3", flag));
 }
 
 TEST(PalmDesktop, InstallFlagIsNamedAfterTheIdAndNeedsTheKey) {

@@ -182,3 +182,14 @@ TEST_F(JpegPagesFlow, FilesThatAreNoPicturesGiveAMessageAndTheButtonsFollow) {
   });
   EXPECT_EQ(dialogs.shown().size(), 2u);
 }
+
+// A page side that is no number (a lone sign too) keeps the default size.
+TEST(JpegPageViewer, APageSideThatIsNoNumberKeepsTheDefault) {
+  GuiApp();
+  for (const char* option : {"wide\thigh\t", "-\t+\t", "0\t-5\t"}) {
+    TForm7 viewer;
+    viewer.ApplyPageSize(option);
+    EXPECT_EQ(viewer.width(), 320) << option;
+    EXPECT_EQ(viewer.height() - viewer.findChild<QLabel*>("Image1")->y(), 240) << option;
+  }
+}

@@ -2,6 +2,8 @@
 // selected forums writes the board records and the template file, hangs up a
 // dial-up line once and closes; the forum list keeps what it knows.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -151,6 +153,33 @@ TEST_F(ForumDialog, CodesTypedByHandAreAddedOnceAndSavedAtOnce) {
   std::remove(ForumTitlePath().c_str());
   static_cast<QDialog&>(d).reject();
   EXPECT_TRUE(platform::FileExists(ForumTitlePath()));
+}
+
+// A stored list that cannot be read (another owner's file, a failing disk)
+// is never written over with the built-in forums alone: neither a code added
+// by hand, which is not reported as registered, nor the close.
+TEST_F(ForumDialog, AListThatCannotBeReadIsNotWrittenOver) {
+  ASSERT_EQ(symlink("/proc/self/mem", ForumTitlePath().c_str()), 0);  // a file whose reading fails
+  const std::string unreadable = platform::Utf8ToSjis(ForumTitlePath()) + J("を読めませんでした。");
+  {
+    TSetNifTitle d;
+    EXPECT_EQ(Status(d), unreadable);
+    d.ui()->Edit1->setText("FNEW1");
+    d.ui()->Button2->click();
+    EXPECT_EQ(Status(d), unreadable);
+    static_cast<QDialog&>(d).reject();
+  }
+  struct stat st {};
+  ASSERT_EQ(lstat(ForumTitlePath().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  // A list that cannot be written (here a folder in its place) says so.
+  ASSERT_EQ(unlink(ForumTitlePath().c_str()), 0);
+  ASSERT_EQ(mkdir(ForumTitlePath().c_str(), 0755), 0);
+  TSetNifTitle d;
+  d.ui()->Edit1->setText("FNEW1");
+  d.ui()->Button2->click();
+  EXPECT_EQ(Status(d), platform::Utf8ToSjis(ForumTitlePath()) + J("を保存できませんでした。"));
 }
 
 TEST_F(ForumDialog, RefreshMergesTheForumsOfThePageOfAllForums) {

@@ -293,6 +293,21 @@ TEST_F(MainFormTest, QuitAfterStartupPatrolIsQueued) {
   EXPECT_FALSE(Exists("01"));
 }
 
+// A JPEG page counter of a lone sign (typed into the settings, or a damaged
+// file) is no number: the start-up goes on to its end without a message.
+TEST_F(MainFormTest, ACounterOfALoneSignDoesNotCutTheStartupShort) {
+  for (const char* sign : {"-", "+"}) {
+    ScriptedDialogs dialogs;
+    ResetApp();
+    WriteSettings(std::string("Version=0.43\nKidouOption=0\t1\t\njpgOption=320\t240\t10\tＭＳ ゴシック\t0\t1\t0\tDSC\t3\t") +
+                  sign + "\t0\tFILE\t3\t" + sign + "\t4\t0\t0\t\n");
+    TMainForm& f = Start();
+    EXPECT_TRUE(f.Timer3()->isActive()) << sign;  // the rest of the start-up ran
+    EXPECT_TRUE(dialogs.shown().empty()) << sign;
+    EXPECT_TRUE(f.close());
+  }
+}
+
 TEST_F(MainFormTest, UpdateEditStateMatrix) {
   ScriptedDialogs dialogs;
   WriteSettings("Version=0.43\nNotForPalm=2\n");  // every edit command shown

@@ -1,6 +1,8 @@
 // The settings and title dialog driven offscreen: titles loaded and
 // registered, the kind and dependent-control rules, and the common pages.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 
@@ -276,6 +278,28 @@ TEST_F(TitleDialogTest, BlankLinesOfAHandKeptRuleFileTakeNoRows) {
   });
   OpenEditTitleDialog();
   EXPECT_EQ(testing_support::ReadFile(TagRuleFilePath("News")), written);
+}
+
+// A title's rules file that is there but cannot be read (another owner's
+// file, a failing disk) shows no rows: the title says so when it is loaded,
+// and registering it, with a change or without, leaves the file as it is.
+TEST_F(TitleDialogTest, ARulesFileThatCannotBeReadIsNotWrittenOver) {
+  App().SeikeiList.Clear();
+  App().SeikeiList.Add(Record("News", "1"));
+  const std::string path = TagRuleFilePath("News");
+  ASSERT_EQ(symlink("/proc/self/mem", path.c_str()), 0);  // a file whose reading fails
+  dialogs_.ExpectMessage("NewsHTML2TXT.txtを読み込めません。");
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    EXPECT_EQ(TForm2::Cell(W<QTableWidget>(f, "StringGrid1"), 11, 0), "");
+    Ed(f, "Edit2")->setText("changed");
+    Btn(f, "Button1")->click();
+    Btn(f, "Button2")->click();
+  });
+  OpenEditTitleDialog();
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST_F(TitleDialogTest, UnchangedTitleKeepsItsDateAndAChangeStoresANewOne) {
