@@ -34,7 +34,6 @@ int WinMain(int argc, char* argv[]) {
     return 1;
   }
   InstallFontSubstitutes();
-  InstallFormFont();
   InstallSubsystemHooks();
 
   std::vector<std::string> args(argv, argv + argc);

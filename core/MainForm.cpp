@@ -76,15 +76,6 @@ void InstallFontSubstitutes() {
   QFont::insertSubstitution(QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"));
 }
 
-void InstallFormFont() {
-  // Named by the face it is shown with: a name Qt must substitute costs a
-  // fontconfig lookup and a sort of every installed font by coverage for
-  // each widget font resolved, the main window's first paint among them.
-  QFont font = QApplication::font();
-  font.setFamily(QStringLiteral("IPAPGothic"));
-  QApplication::setFont(font);
-}
-
 TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
     : QMainWindow(parent), ui_(new Ui::TMainForm), args_(std::move(args)) {
   MainForm = this;

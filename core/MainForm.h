@@ -134,7 +134,3 @@ std::vector<std::string> DroppedLocalFiles(const QObject* source, const QMimeDat
 
 // Maps the Japanese default font names to the installed IPA fonts.
 void InstallFontSubstitutes();
-
-// Gives the program's forms their font, "ＭＳ Ｐゴシック" (IPA P Gothic) at the
-// platform's default size, as the dialogs that name a font already have it.
-void InstallFormFont();

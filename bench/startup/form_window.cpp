@@ -13,10 +13,6 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   // The editor's default font as the program maps it (core/MainForm.cpp).
   QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
-  // The forms' font as the program sets it (InstallFormFont).
-  QFont formFont = QApplication::font();
-  formFont.setFamily(QStringLiteral("IPAPGothic"));
-  QApplication::setFont(formFont);
   QMainWindow window;
   Ui::TMainForm ui;
   ui.setupUi(&window);
