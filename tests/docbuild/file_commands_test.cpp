@@ -9,6 +9,7 @@
 #include "docbuild/FileCommands.h"
 #include "tests/docbuild/InstallFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
@@ -173,19 +174,13 @@ TEST(FileCommands, ManyFilesWithTheDateSwitchWaitTwoSecondsBetweenBuilds) {
 TEST(FileCommands, AClockSetBackBetweenBuildsStillGivesAGapOfTwoSecondsAtMost) {
   CommandFixture f;
   TDateTime now = platform::EncodeDate(2011, 2, 3);
-  bool backAtNextRead = false;  // the clock goes back right after its next reading
-  platform::SetClock([&] {
-    const TDateTime t = now;
-    if (backAtNextRead) now -= 1.0 / 24;
-    backAtNextRead = false;
-    return t;
-  });
+  testing_support::ClockSetBackOnce clock(now);
   std::vector<double> waits;
   FileHooks().Wait = [&](double s) { waits.push_back(s); };
   App().SeikeiList[0] = MakeTitle("Memo", {{2, "1"}, {3, "1"}, {6, "1"}, {8, "1"}});
   ::Run().swAddDate = true;
   QuickInstallEach({f.File("a.txt", "A\r\n"), f.File("b.txt", "B\r\n")},
-                   [&](const std::string&) { backAtNextRead = true; });
+                   [&](const std::string&) { clock.Arm(); });
   ASSERT_EQ(waits.size(), 1u);
   EXPECT_LE(waits[0], 2.0);
   EXPECT_EQ(MemoryList().RowCount(), 2);

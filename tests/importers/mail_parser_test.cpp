@@ -4,6 +4,7 @@
 #include "docbuild/InstallPipeline.h"
 #include "tests/importers/MailParserFixture.h"
 #include "tests/importers/MailTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 using mailtest::Lines;
 using testing_support::ReadFile;
@@ -158,16 +159,10 @@ TEST(MailParser, AClockSetBackBetweenMailsStillGivesAGapOfTwoSecondsAtMost) {
   MailParserFixture fx;
   mailEndMarker = ".";
   App().MailOption = "0\t0\t1\t1\t0\t0\t24\t1\t0\t0\t0\t0\t";
-  bool backAtNextRead = false;  // the clock goes back right after its next reading
-  platform::SetClock([&] {
-    const TDateTime t = fx.now;
-    if (backAtNextRead) fx.now -= 1.0 / 24;
-    backAtNextRead = false;
-    return t;
-  });
+  testing_support::ClockSetBackOnce clock(fx.now);
   MailParserHooks().Install = [&](int mode) {
     fx.installs.push_back({EditorText(), ::Run().nextDocTitle, mode});
-    backAtNextRead = true;
+    clock.Arm();
     return 1;
   };
   EXPECT_EQ(Parse(0, Mail(1, "one") + ".\r\n" + Mail(2, "two") + ".\r\n" + Mail(3, "three") + ".\r\n"), 3);

@@ -6,6 +6,7 @@
 #include "importers/TerminalLog.h"
 #include "tests/importers/LogImportFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
 
 using logtest::MailDateLine;
 using logtest::S;
@@ -277,17 +278,11 @@ TEST(TerminalLog, DocumentNamesFromSubjectsAndTheDateStampGap) {
 TEST(TerminalLog, AClockSetBackBetweenMailsPausesASecondAtMost) {
   LogImportFixture fx;
   ::Run().swAddDate = true;
-  bool backAtNextRead = false;  // the clock goes back right after its next reading
-  platform::SetClock([&] {
-    const TDateTime t = fx.now;
-    if (backAtNextRead) fx.now -= 1.0 / 24;
-    backAtNextRead = false;
-    return t;
-  });
+  testing_support::ClockSetBackOnce clock(fx.now);
   LogInstallHook() = [&](int mode) {
     fx.installs.push_back({mode, EditorText(), App().importTitle, ::Run().nextDocTitle, fx.now});
     ::Run().nextDocTitle.clear();
-    backAtNextRead = true;
+    clock.Arm();
     return 1;
   };
   SetupAirCraftLog();

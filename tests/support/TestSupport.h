@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "platform/DateTime.h"
+
 namespace testing_support {
 
 // A fresh temporary folder, removed with everything in it at destruction.
@@ -33,6 +35,28 @@ class WorkDirScope {
  private:
   std::string oldDir_;
   bool oldDebug_;
+};
+
+// The program's clock read from now, which Arm() sets back by an hour right
+// after its next reading: a clock set back (by hand, by a time server, at the
+// end of summer time) at the moment a test needs. The caller restores the
+// clock (platform::SetClock({})) as its fixture does.
+class ClockSetBackOnce {
+ public:
+  explicit ClockSetBackOnce(TDateTime& now) {
+    platform::SetClock([this, &now] {
+      const TDateTime t = now;
+      if (armed_) now -= 1.0 / 24;
+      armed_ = false;
+      return t;
+    });
+  }
+  ClockSetBackOnce(const ClockSetBackOnce&) = delete;
+  ClockSetBackOnce& operator=(const ClockSetBackOnce&) = delete;
+  void Arm() { armed_ = true; }
+
+ private:
+  bool armed_ = false;
 };
 
 }  // namespace testing_support
