@@ -89,16 +89,16 @@ void TSetNifTitle::FillForumListView() {
   }
 }
 
-bool TSetNifTitle::SaveForumList() {
+std::string TSetNifTitle::SaveForumList() {
   // A list that could not be read shows only the built-in forums: written
   // over, it would lose the forums the user added.
-  if (listUnreadable_) {
-    SetStatus(platform::Utf8ToSjis(ForumTitlePath()) + J("を読めませんでした。"));
-    return false;
-  }
-  if (forumList_.SaveToFile(ForumTitlePath())) return true;
-  SetStatus(platform::Utf8ToSjis(ForumTitlePath()) + J("を保存できませんでした。"));
-  return false;
+  std::string failure;
+  if (listUnreadable_)
+    failure = platform::Utf8ToSjis(ForumTitlePath()) + J("を読めませんでした。");
+  else if (!forumList_.SaveToFile(ForumTitlePath()))
+    failure = platform::Utf8ToSjis(ForumTitlePath()) + J("を保存できませんでした。");
+  if (!failure.empty()) SetStatus(failure);
+  return failure;
 }
 
 void TSetNifTitle::FormCloseQuery() { SaveForumList(); }
@@ -122,11 +122,10 @@ void TSetNifTitle::Button2Click() {
   if (AddForumEntry(code, {})) {
     SetStatus(code + J("は既に登録済みです。"));
   } else {
-    const bool saved = SaveForumList();
-    const std::string status = platform::QToSjis(ui_->StatusBar1->currentMessage());
+    const std::string failure = SaveForumList();
     FormShow();
     // Not stored: the status keeps saying why.
-    SetStatus(saved ? code + J("を新規登録しました。") : status);
+    SetStatus(failure.empty() ? code + J("を新規登録しました。") : failure);
   }
   ui_->Edit1->clear();
 }

@@ -48,7 +48,7 @@ class TSetNifTitle : public QDialog {
   void SetStatus(const std::string& text);
   void SetBusy(bool busy);
   void FollowSelection();
-  bool SaveForumList();  // false when the list was not written (it says why)
+  std::string SaveForumList();  // "" when written, else why not (also shown)
   bool ProxyReady();
 
   std::unique_ptr<Ui::TSetNifTitle> ui_;

@@ -182,7 +182,7 @@ MailText MakeMailText(const MailLineViews& src, std::size_t begin, std::size_t e
   }
   const auto current = [&] { return held ? std::string_view(*held) : std::string_view(text).substr(textBegin); };
   if (HasHtmlTag(current())) {
-    text = CrLfLines(HtmlToPlainText(std::string(current()), 2, lineStrLength, charset));
+    text = CrLfLines(HtmlToPlainText(current(), 2, lineStrLength, charset));
     textBegin = 0;
     held = nullptr;
   }

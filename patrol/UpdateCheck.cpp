@@ -39,7 +39,7 @@ UpdateJudgement JudgeUpdated(std::string_view key, std::string_view date) {
 }
 
 void ConfirmUpdated(const UpdateJudgement& j) {
-  if (j.date.empty() || !j.updated) return;
+  if (!j.Writes()) return;
   if (std::string* entry = FindEntry(j.key))
     *entry = Entry(j);
   else
@@ -54,7 +54,7 @@ UpdateJudgement UpdatesInRun::Judge(std::string_view key, std::string_view date)
 
 void UpdatesInRun::Confirm(const UpdateJudgement& judgement) {
   ConfirmUpdated(judgement);
-  if (judgement.updated && !judgement.date.empty()) taken_.insert({judgement.key, judgement.date});
+  if (judgement.Writes()) taken_.insert({judgement.key, judgement.date});
 }
 
 std::optional<std::string> StoredUpdateEntry(std::string_view key) {

@@ -17,6 +17,8 @@
 struct UpdateJudgement {
   std::string key, date, checkedAt;
   bool updated = true;
+  // Whether confirming it writes the entry: a newer date, or a first one.
+  bool Writes() const { return updated && !date.empty(); }
 };
 // An empty date counts as updated and never reaches the list.
 UpdateJudgement JudgeUpdated(std::string_view key, std::string_view date);

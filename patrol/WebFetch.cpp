@@ -188,7 +188,7 @@ void WebFetcher::ConfirmInRun(const UpdateJudgement& judgement) {
     ConfirmUpdated(judgement);
     return;
   }
-  if (judgement.updated && !judgement.date.empty()) {
+  if (judgement.Writes()) {
     if (!entriesBeforeRun_.count(judgement.key))
       entriesBeforeRun_.emplace(judgement.key, StoredUpdateEntry(judgement.key));
     confirmedSinceTake_.push_back(judgement.key);
