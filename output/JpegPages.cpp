@@ -99,12 +99,14 @@ std::vector<std::string_view> CutJpgRows(std::string_view s, int bytesPerLine) {
 namespace {
 
 // The sections as [from, to] line numbers (1-based, inclusive) of lines:
-// one for the whole text, or one per index entry (none when the index
-// announces no entry).
+// one per index entry, or one for the whole text. An index without entries
+// (an index keyword that met no heading in this text) is the whole text, as
+// on the HTML page and in the PDF: the document never goes without pages.
 std::vector<std::pair<int, int>> JpgSections(const platform::StringList& lines) {
   const int count = static_cast<int>(lines.Count());
   if (lines.Empty() || PosOf("#!Quarn index", lines[0]) != 1) return {{1, count}};
   const std::vector<QuarnIndexEntry> entries = ParseQuarnIndex(lines, QuarnHeadings::Whole);
+  if (entries.empty()) return {{1, count}};
   std::vector<std::pair<int, int>> sections;
   for (int k = 1; k <= static_cast<int>(entries.size()); ++k) sections.push_back(QuarnSectionLines(entries, k, count));
   return sections;

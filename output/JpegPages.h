@@ -47,8 +47,9 @@ JpgLayout ReadJpgLayout(std::string_view jpgOption);
 std::vector<std::string_view> CutJpgRows(std::string_view text, int bytesPerLine);
 
 // The pages of a document text (its lines with the closing text already
-// added): one section, or one per QuarnIndex entry; lines beginning with
-// "=====" are left out; every section starts a page. Each page is its rows.
+// added): one section, or one per QuarnIndex entry (an index without entries
+// is one section); lines beginning with "=====" are left out; every section
+// starts a page. Each page is its rows.
 using JpgPage = std::vector<std::string>;
 std::vector<JpgPage> PlanJpgPages(const platform::StringList& lines, const JpgLayout& layout);
 

@@ -139,8 +139,11 @@ TEST(JpgLayout, PagesOfAnIndexedDocument) {
   EXPECT_EQ(pages[0], (JpgPage{J("■Qu■A"), "a text"}));
   EXPECT_EQ(pages[1], (JpgPage{J("■Qu■B"), J("＜＜＜文書終了＞＞＞")}));
 
-  // The count 0: no page at all.
-  EXPECT_TRUE(PlanJpgPages(Lines({"#!Quarn index 0", "text"}), l).empty());
+  // An index keyword that met no heading leaves the count 0: the whole text
+  // is one section, as on the HTML page, never a document without pages.
+  pages = PlanJpgPages(Lines({"#!Quarn index 0", "title", "text"}), l);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0], (JpgPage{"#!Quarn index 0", "title", "text", J("＜＜＜文書終了＞＞＞")}));
   // Entries out of order: a section whose start is not below the next gives no page.
   pages = PlanJpgPages(Lines({"#!Quarn index 3", "7:late", "5:early", "6:x", "s4", "s5", "s6"}), l);
   ASSERT_EQ(pages.size(), 2u);
