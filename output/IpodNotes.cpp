@@ -31,6 +31,7 @@ constexpr std::size_t kSingleNoteLimit = 4050;  // a note this long or longer is
 constexpr std::size_t kLinePiece = 3400;        // longer lines are cut into pieces
 constexpr std::size_t kPageFill = 3700;         // a page is full at this count
 constexpr int kMaxPages = 999;
+constexpr std::size_t kNoteBytes = 4096;         // the most of a note the iPod shows
 
 std::string FvnFolder() { return platform::JoinPath(IpodStagingFolder(), "FVN"); }
 
@@ -154,15 +155,22 @@ bool WriteIpodNote(const std::string& name, const std::string& folder, const std
 
   bool ok = true;
   for (std::size_t p = 0; p < pages.size(); ++p) {
+    std::string body;
+    for (std::size_t i = pages[p].first; i < pages[p].second; ++i) body += pieces[i] + "\r\n";
+    if (p + 1 < pages.size())
+      body += "<a href=\"" + name + ZeroPad3(static_cast<int>(p) + 1) + "." + ext + "\">" + J("続く…") + "</a>\r\n";
     std::string text;
     if (p > 0) {
-      text += kXmlLine;
-      text += "\r\n<title>" + title + "</title>\r\n";
-      text += DocumentNavigation(d) + "\r\n";
+      const std::string head = std::string(kXmlLine) + "\r\n<title>";
+      const std::string tail = "</title>\r\n" + DocumentNavigation(d) + "\r\n";
+      // The title of a section's note is its heading line, which can be of
+      // any length: on a following page it is cut so that the page keeps
+      // within what the iPod shows, its text and its "続く…" link included.
+      const std::size_t used = head.size() + tail.size() + body.size();
+      const std::size_t room = used < kNoteBytes ? kNoteBytes - used : 0;
+      text = head + std::string(platform::SjisHead(title, room)) + tail;
     }
-    for (std::size_t i = pages[p].first; i < pages[p].second; ++i) text += pieces[i] + "\r\n";
-    if (p + 1 < pages.size())
-      text += "<a href=\"" + name + ZeroPad3(static_cast<int>(p) + 1) + "." + ext + "\">" + J("続く…") + "</a>\r\n";
+    text += body;
     const std::string file = p == 0 ? name + "." + ext : name + ZeroPad3(static_cast<int>(p)) + "." + ext;
     ok = WriteNoteFile(platform::JoinPath(folder, file), text) && ok;
   }

@@ -23,8 +23,9 @@ bool WriteIpodIndexNote();
 // note could not be written.
 bool WriteIpodDocumentNotes(const std::string& txtPath, const std::string& folder, const std::string& title, int d);
 // Writes the note held in ipodNoteList as folder/name.ext, or as pages of it
-// linked by "続く…" when it is 4,050 bytes or more. False when a file could not
-// be written (the ones written before it stay).
+// linked by "続く…" when it is 4,050 bytes or more; the pages after the first
+// carry title, cut when it would take a page past the iPod's 4,096 bytes.
+// False when a file could not be written (the ones written before it stay).
 bool WriteIpodNote(const std::string& name, const std::string& folder, const std::string& title,
                    const std::string& ext, int d);
 

@@ -184,6 +184,41 @@ TEST_F(IpodFixture, LongNotesArePaged) {
   EXPECT_EQ(chars, output_checks::Characters(any));
 }
 
+// A section's note is titled by its heading line, which can be a whole
+// paragraph: the pages after the first carry it cut, so that no note passes
+// the 4,096 bytes an iPod shows and the "続く…" link at its end stays.
+TEST_F(IpodFixture, ALongHeadingIsCutOnFollowingPagesToKeepEachNoteWithinFourKilobytes) {
+  std::string heading = "■";
+  for (int i = 0; i < 3000; ++i) heading += "長";  // 6,002 bytes in CP932
+  std::string text = "#!Quarn index 2\n4:一\n5:二\n■一\n" + heading + "\n";
+  for (int i = 0; i < 60; ++i) text += "本文" + std::to_string(i) + std::string(90, 'x') + "\n";
+  AddDoc("長文", text);
+  ASSERT_TRUE(PrepareIpodNotes());
+
+  const auto notes = Tree(dir.file("iPod"));
+  for (const auto& [name, data] : notes) EXPECT_LE(data.size(), 4096u) << name;
+  const std::string sjisHeading = platform::Utf8ToSjis(heading);
+  const std::string follow = ReadFile(dir.file("iPod/FVN/001002001.txt"));
+  const std::string head = kXml + "<title>";
+  ASSERT_EQ(follow.compare(0, head.size(), head), 0);
+  const std::size_t end = follow.find("</title>\r\n");
+  ASSERT_NE(end, std::string::npos);
+  const std::string title = follow.substr(head.size(), end - head.size());
+  EXPECT_GE(title.size(), 100u);
+  EXPECT_EQ(sjisHeading.compare(0, title.size(), title), 0);
+  EXPECT_EQ(title.size() % 2, 0u);  // whole characters only
+  EXPECT_GE(follow.size(), 4095u);
+  EXPECT_NE(follow.find(J("続く…")), std::string::npos);
+  // Every body line is on one of the section's pages.
+  std::string all;
+  for (const auto& [name, data] : notes)
+    if (name.rfind("FVN/001002", 0) == 0) all += data;
+  for (int i = 0; i < 60; ++i) {
+    const std::string line = J("本文") + std::to_string(i) + std::string(90, 'x') + "\r\n";
+    EXPECT_NE(all.find(line), std::string::npos) << i;
+  }
+}
+
 TEST_F(IpodFixture, PagingStopsAfter999Pages) {
   const std::string folder = dir.file("iPod/FVN");
   std::vector<std::string> lines(1001, std::string(3400, 'z'));  // one line per page
