@@ -406,6 +406,9 @@ SettingsLoadResult LoadSettings() {
     a.savedCheckedWeb = a.CheckedWeb;
     a.savedCheckedFile = a.CheckedFile;
     if (a.NotForPalm != "1" && a.NotForPalm != "2") a.NotForPalm = "0";
+    // A rule length the settings dialog no longer takes (an older version
+    // took millions) would make every <HR> of a page that many characters.
+    if (a.lineStrLength > kMaxRuleLineUnits) a.lineStrLength = kMaxRuleLineUnits;
   }
 
   a.receivedIdList = a.messageIdList;

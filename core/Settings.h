@@ -9,8 +9,8 @@
 inline constexpr const char* kSettingsVersion = "0.43";
 
 // The most units a rule line ("ライン行の長さ", lineStrLength) is made of. The
-// settings dialog takes no longer length; a line made from a settings file
-// stops there.
+// settings dialog takes no longer length, and a longer one in a settings file
+// is read as this one.
 inline constexpr int kMaxRuleLineUnits = 10000;
 
 // workDir + "/Folivant.ini".

@@ -704,11 +704,13 @@ bool TForm2::RulesOfAnotherTitle(const std::string& name, int selected, const st
 }
 
 // The record is CP932: a character without a CP932 form in the address, the
-// file or the login would be stored as "?", so that another page or file is
-// read (a "?" starts the query of an address) or the login fails. The box is
-// shown to be changed, and nothing is stored.
+// file, the option (added to the address of board and browser pages) or the
+// login would be stored as "?", so that another page or file is read (a "?"
+// starts the query of an address) or the login fails. The box is shown to be
+// changed, and nothing is stored.
 bool TForm2::AddressAndLoginStorable(bool file) {
   return BoxesStorable({{file ? ui->Edit52 : ui->Edit17, file ? "ファイル" : "URL"},
+                        {ui->Edit38, "ｵﾌﾟｼｮﾝ"},
                         {ui->Edit35, "ID"},
                         {ui->Edit36, "パスワード", false}},
                        [this](QWidget* box) { ShowPageOf(ui->PageControl1, box); });

@@ -183,6 +183,17 @@ TEST_F(SettingsTest, ReaderFixUps) {
   EXPECT_EQ(App().installFileName, 2);
   EXPECT_EQ(App().Mailer, "M");
 
+  // A rule length longer than the dialog takes (an older version stored
+  // millions) is read as the longest one: each <HR> of every page fetched
+  // is turned into a rule line of this length.
+  const std::pair<const char*, std::int32_t> lengths[] = {
+      {"2147483647", 10000}, {"5000000", 10000}, {"10001", 10000}, {"10000", 10000}, {"7", 7}};
+  for (const auto& [value, expected] : lengths) {
+    Fresh();
+    LoadText(std::string("lineStrLength=") + value + "\r\n");
+    EXPECT_EQ(App().lineStrLength, expected) << value;
+  }
+
   // A file of only the version line: defaults stay, no titles, no import.
   Fresh();
   LoadText("Version=0.43\r\n");

@@ -837,6 +837,7 @@ TEST_F(TitleDialogTest, AnAddressFileOrLoginWithoutACp932FormIsNotStored) {
   const std::string stored = App().SeikeiList[0];
   dialogs_.ExpectMessage("URL https://de.wikipedia.org/wiki/Caf? には設定ファイルに保存できない文字が含まれています。")
       .ExpectMessage("URL https://de.wikipedia.org/wiki/Caf? には")
+      .ExpectMessage("ｵﾌﾟｼｮﾝ &keyword=Caf? には")
       .ExpectMessage("ファイル /data/M?ller/a.log には")
       .ExpectMessage("パスワードには設定ファイルに保存できない文字が含まれています。");
   Script([](TForm2& f) {
@@ -852,11 +853,19 @@ TEST_F(TitleDialogTest, AnAddressFileOrLoginWithoutACp932FormIsNotStored) {
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(App().SeikeiList.Count(), 1u);
     Ed(f, "Edit17")->setText(U("https://de.wikipedia.org/wiki/Caf%C3%A9?q=表"));
+    // The option is added to the address of board and browser pages.
+    Ed(f, "Edit38")->setText(U("&keyword=Café"));
+    Btn(f, "Button4")->click();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(pages->currentWidget()->isAncestorOf(Ed(f, "Edit38"))) << "the box is shown";
+    EXPECT_EQ(App().SeikeiList.Count(), 1u);
+    Ed(f, "Edit38")->setText(U("&keyword=表"));
     Btn(f, "Button4")->click();
   });
   OpenNewTitleDialog();
   ASSERT_EQ(App().SeikeiList.Count(), 2u);
   EXPECT_EQ(Item(App().SeikeiList[1], 31), J("https://de.wikipedia.org/wiki/Caf%C3%A9?q=表"));
+  EXPECT_EQ(Item(App().SeikeiList[1], 62), J("&keyword=表"));
 
   Script([](TForm2& f) {
     Pick(f, "ComboBox2", 0);
