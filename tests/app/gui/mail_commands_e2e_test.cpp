@@ -138,6 +138,37 @@ TEST_F(MailWindow, TheGapBeforeAMailInstallLetsTimersTickAndHoldsAClose) {
   EXPECT_FALSE(form_->isVisible());
 }
 
+// A file dropped while the import waits before its next mail is refused: an
+// install in that gap took the next mail's subject as its name, and the mail
+// became "Document...".
+TEST_F(MailWindow, AFileDroppedInTheGapBeforeAMailIsRefused) {
+  ScriptedDialogs dialogs;
+  MailParserHooks().Wait = nullptr;  // the program's own wait
+  std::filesystem::create_directories(tmp_.file("mail"));
+  WriteFile(tmp_.file("mail/in.mbx"),
+            "Date: Mon, 14 Dec 2026 07:00:00 +0900\r\nSubject: first\r\n\r\none\r\n.\r\n"
+            "Date: Mon, 14 Dec 2026 08:00:00 +0900\r\nSubject: second\r\n\r\ntwo\r\n.\r\n");
+  WriteFile(tmp_.file("dropped.txt"), "dropped text\r\n");
+  const int before = Rows();
+  bool dropped = true;
+  QTimer::singleShot(50, [&] {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(tmp_.file("dropped.txt")))});
+    // As the window system delivers it: the drag enters, then it is dropped.
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form_.get(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form_.get(), &drop);
+    dropped = drop.isAccepted();
+  });
+  dialogs.ExpectOpen({tmp_.file("mail/in.mbx")});
+  form_->Item("BeckyB1")->trigger();
+  EXPECT_FALSE(dropped);
+  ASSERT_EQ(Rows(), before + 2);
+  EXPECT_TRUE(form_->ListView1()->topLevelItem(before)->text(2).startsWith("first"));
+  EXPECT_TRUE(form_->ListView1()->topLevelItem(before + 1)->text(2).startsWith("second"));
+}
+
 TEST_F(MailWindow, DroppedFilesAreInstalledAndTheClipboardStays) {
   ScriptedDialogs dialogs;
   QGuiApplication::clipboard()->setText("copied elsewhere");
