@@ -358,7 +358,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
   }
   if (App().patrolBusy || EventWaitRunning()) {
     // A close during a patrol waits until the patrol dialog is freed, one
-    // during a wait between two mails until the wait has ended.
+    // during an import or a quick install until the work has ended.
     App().closeDeferred = true;
     e->ignore();
     return;
