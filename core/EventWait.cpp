@@ -17,6 +17,16 @@ int& Depth() {
   return depth;
 }
 
+// A close held during the waits and the work goes ahead once the last of
+// them has ended, unless a patrol holds it.
+void CloseIfHeld() {
+  AppState& a = App();
+  if (Depth() == 0 && a.closeDeferred && !a.patrolBusy) {
+    a.closeDeferred = false;
+    RequestMainClose();
+  }
+}
+
 }  // namespace
 
 void WaitProcessingEvents(double seconds) {
@@ -36,12 +46,14 @@ void WaitProcessingEvents(double seconds) {
                        &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
   }
-  // A close held during the wait goes ahead now, unless a patrol holds it.
-  AppState& a = App();
-  if (Depth() == 0 && a.closeDeferred && !a.patrolBusy) {
-    a.closeDeferred = false;
-    RequestMainClose();
-  }
+  CloseIfHeld();
+}
+
+LongWorkHold::LongWorkHold() { ++Depth(); }
+
+LongWorkHold::~LongWorkHold() {
+  --Depth();
+  CloseIfHeld();
 }
 
 double PauseLeft(TDateTime since, double seconds) {

@@ -14,6 +14,20 @@ void WaitProcessingEvents(double seconds);
 // a time server or the end of summer time) does not stretch the pause.
 double PauseLeft(TDateTime since, double seconds);
 
-// True while such a wait runs: a timed patrol does not start inside it, and a
-// close of the main window is held until it has ended.
+// Held from the first document of long work of the main window to its last
+// (a mail or log import, a quick install): a close asked for between its
+// waits, or while one of its messages waits for the user, is carried out once
+// the work has ended, not in the middle of it, where the settings would be
+// stored before the work had raised its dates and the rest of its waits would
+// no longer wait.
+class LongWorkHold {
+ public:
+  LongWorkHold();
+  ~LongWorkHold();
+  LongWorkHold(const LongWorkHold&) = delete;
+  LongWorkHold& operator=(const LongWorkHold&) = delete;
+};
+
+// True while such a wait runs or such work is held: a timed patrol does not
+// start inside it, and a close of the main window is held until it has ended.
 bool EventWaitRunning();

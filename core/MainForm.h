@@ -128,7 +128,9 @@ void AddMainFormExtension(std::function<void(TMainForm&)> extension);
 
 // The local files (on-disk paths) a drag carries that the main window takes:
 // none for a drag started inside the program (it has a source), one that
-// carries no local file, or one made while a patrol runs.
+// carries no local file, or one made while a patrol runs or while long work
+// waits between two documents (an install started in that gap would take the
+// title and the settings the work has set up for its next document).
 class QMimeData;
 std::vector<std::string> DroppedLocalFiles(const QObject* source, const QMimeData* mime);
 

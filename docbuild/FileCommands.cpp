@@ -257,6 +257,7 @@ void QuickInstallFile(const std::string& path) {
 }
 
 void QuickInstallEach(const std::vector<std::string>& files, const std::function<void(const std::string&)>& after) {
+  const LongWorkHold hold;
   TDateTime lastEnd = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (Run().swAddDate && i > 0) {

@@ -8,6 +8,7 @@
 #include "boards/MessageLog.h"
 #include "boards/Messages.h"
 #include "core/AppState.h"
+#include "core/EventWait.h"
 #include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/Status.h"
@@ -263,7 +264,9 @@ bool ImportCmnLogs(const std::string& path, const std::string& title) {
   int logs = 0;
   bool result = false;
   if (path.empty()) {
-    for (const std::string& file : ChooseLogFiles()) {
+    const std::vector<std::string> files = ChooseLogFiles();
+    const LongWorkHold hold;
+    for (const std::string& file : files) {
       const std::string docName = NameBeforeFirstDot(ShowReadingFile(file));
       std::string folderKey;
       const bool ok = ReadByExtension(file, docName, &folderKey);
@@ -273,6 +276,7 @@ bool ImportCmnLogs(const std::string& path, const std::string& title) {
     }
   } else {
     if (!platform::FileExists(path)) return false;
+    const LongWorkHold hold;
     result = MessageStep(ReadByExtension(path, title, nullptr), title, logs);
   }
   if (result) ShowStatus(a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾛｸﾞ数=") + std::to_string(logs) + ")");

@@ -6,6 +6,7 @@
 
 #include "boards/InstallDateRun.h"
 #include "core/AppState.h"
+#include "core/EventWait.h"
 #include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/Status.h"
@@ -179,9 +180,11 @@ bool ImportMailFiles(int mailerKind) {
   int mails = 0;
   if (mailerKind < kMailReceived) {
     const std::vector<std::string> files = platform::CurrentDialogs().OpenFiles(dialog);
+    const LongWorkHold hold;
     for (const std::string& path : files)
       if (ReadOneFile(mailerKind, path, lines, mails)) read = true;
   } else if (mailerKind == kMailReceived) {
+    const LongWorkHold hold;
     read = ReadOneFile(mailerKind, platform::JoinPath(platform::JoinPath(workDir, "01"), "ReceivedMail.txt"), lines,
                        mails);
   }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/AppState.h"
+#include "core/EventWait.h"
 #include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/MainForm.h"
@@ -143,6 +144,7 @@ bool SearchDbxForUrls(const std::string& path) {
 void Find1Click() {
   AppState& a = App();
   if (a.patrolBusy) return;
+  const LongWorkHold hold;
   const std::string accessPath = platform::JoinPath(workDir, "accessList.txt");
   const std::string keywordPath = platform::JoinPath(workDir, "keyword.txt");
   if (!platform::IsRegularFile(accessPath) || !platform::IsRegularFile(keywordPath)) return;

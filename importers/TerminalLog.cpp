@@ -7,6 +7,7 @@
 #include "boards/InstallDateRun.h"
 #include "boards/Messages.h"
 #include "core/AppState.h"
+#include "core/EventWait.h"
 #include "core/Helpers.h"
 #include "core/LogDates.h"
 #include "core/MainForm.h"
@@ -207,12 +208,15 @@ ImportOutcome ImportTerminalFiles(int kind, const std::string& path, const std::
     outcome.any = outcome.any || outcome.last;
   };
   if (path.empty()) {
-    for (const std::string& file : ChooseLogFiles()) {
+    const std::vector<std::string> files = ChooseLogFiles();
+    const LongWorkHold hold;
+    for (const std::string& file : files) {
       ShowReadingFile(file);
       lastTerminalFolder = FolderOf(file);
       importOne(file);
     }
   } else {
+    const LongWorkHold hold;
     importOne(path);
   }
   if (outcome.last) {

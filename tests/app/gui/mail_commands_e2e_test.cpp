@@ -138,6 +138,83 @@ TEST_F(MailWindow, TheGapBeforeAMailInstallLetsTimersTickAndHoldsAClose) {
   EXPECT_FALSE(form_->isVisible());
 }
 
+// A file dropped while the import waits before its next mail is refused: an
+// install in that gap took the next mail's subject as its name, and the mail
+// became "Document...".
+TEST_F(MailWindow, AFileDroppedInTheGapBeforeAMailIsRefused) {
+  ScriptedDialogs dialogs;
+  MailParserHooks().Wait = nullptr;  // the program's own wait
+  std::filesystem::create_directories(tmp_.file("mail"));
+  WriteFile(tmp_.file("mail/in.mbx"),
+            "Date: Mon, 14 Dec 2026 07:00:00 +0900\r\nSubject: first\r\n\r\none\r\n.\r\n"
+            "Date: Mon, 14 Dec 2026 08:00:00 +0900\r\nSubject: second\r\n\r\ntwo\r\n.\r\n");
+  WriteFile(tmp_.file("dropped.txt"), "dropped text\r\n");
+  const int before = Rows();
+  bool dropped = true;
+  QTimer::singleShot(50, [&] {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(tmp_.file("dropped.txt")))});
+    // As the window system delivers it: the drag enters, then it is dropped.
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form_.get(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form_.get(), &drop);
+    dropped = drop.isAccepted();
+  });
+  dialogs.ExpectOpen({tmp_.file("mail/in.mbx")});
+  form_->Item("BeckyB1")->trigger();
+  EXPECT_FALSE(dropped);
+  ASSERT_EQ(Rows(), before + 2);
+  EXPECT_TRUE(form_->ListView1()->topLevelItem(before)->text(2).startsWith("first"));
+  EXPECT_TRUE(form_->ListView1()->topLevelItem(before + 1)->text(2).startsWith("second"));
+}
+
+// Each message box meets the end signal (SIGTERM) while it waits for the
+// user: the signal asks the window to close, and the box's own event loop
+// runs what that queued.
+class EndSignalDuringMessages : public ScriptedDialogs {
+ public:
+  int MessageBox(const std::string& text, const std::string& caption, int flags) override {
+    EndFromOutside();
+    QCoreApplication::processEvents();
+    return ScriptedDialogs::MessageBox(text, caption, flags);
+  }
+};
+
+// Ended from outside while an import's message waits, the window closes once
+// the import has ended: closed in the middle, it stored the settings before
+// the import had raised its since-date, so the next import brought the same
+// mails again (and the rest of the import ran without its gaps).
+TEST_F(MailWindow, AnEndSignalDuringAnImportsMessageClosesAfterTheImport) {
+  EndSignalDuringMessages dialogs;
+  std::filesystem::create_directories(tmp_.file("mail"));
+  WriteFile(tmp_.file("mail/in.mbx"),
+            "Date: Sun, 13 Dec 2026 22:00:00 +0900\r\nSubject: first\r\n\r\none\r\n.\r\n"
+            "Date: Mon, 14 Dec 2026 08:00:00 +0900\r\nSubject: second\r\n\r\ntwo\r\n.\r\n");
+  const int before = Rows();
+  dialogs.ExpectOpen({tmp_.file("mail/gone.mbx"), tmp_.file("mail/in.mbx")}).ExpectMessage("gone.mbxが読めません");
+  form_->Item("BeckyB1")->trigger();
+  EXPECT_TRUE(form_->isVisible()) << "the window closed inside the import";
+  EXPECT_EQ(Rows(), before + 2);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form_->isVisible());
+  form_.reset();
+  EXPECT_NE(ReadFile(tmp_.file("Folivant.ini")).find("InternetMailDate2=2026/12/14 08:00:00\r\n"), std::string::npos);
+}
+
+TEST_F(MailWindow, AnEndSignalDuringAQuickInstallsMessageClosesAfterTheInstall) {
+  EndSignalDuringMessages dialogs;
+  WriteFile(tmp_.file("b.txt"), "second file\r\n");
+  std::filesystem::create_directories(tmp_.file("folder.txt"));
+  const int before = Rows();
+  dialogs.ExpectMessage("folder.txtを読み込めません");
+  Drop({tmp_.file("folder.txt"), tmp_.file("b.txt")});
+  EXPECT_TRUE(form_->isVisible()) << "the window closed inside the install";
+  EXPECT_EQ(Rows(), before + 1);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form_->isVisible());
+}
+
 TEST_F(MailWindow, DroppedFilesAreInstalledAndTheClipboardStays) {
   ScriptedDialogs dialogs;
   QGuiApplication::clipboard()->setText("copied elsewhere");
