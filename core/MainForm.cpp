@@ -446,7 +446,7 @@ bool TMainForm::event(QEvent* e) {
 
 std::vector<std::string> DroppedLocalFiles(const QObject* source, const QMimeData* mime) {
   std::vector<std::string> paths;
-  if (source || App().patrolBusy || !mime || !mime->hasUrls()) return paths;
+  if (source || App().patrolBusy || EventWaitRunning() || !mime || !mime->hasUrls()) return paths;
   for (const QUrl& url : mime->urls())
     if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
   return paths;

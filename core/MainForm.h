@@ -128,7 +128,9 @@ void AddMainFormExtension(std::function<void(TMainForm&)> extension);
 
 // The local files (on-disk paths) a drag carries that the main window takes:
 // none for a drag started inside the program (it has a source), one that
-// carries no local file, or one made while a patrol runs.
+// carries no local file, or one made while a patrol runs or long work waits
+// (the gap between two installed files: a file taken there would be
+// installed inside that work).
 class QMimeData;
 std::vector<std::string> DroppedLocalFiles(const QObject* source, const QMimeData* mime);
 
