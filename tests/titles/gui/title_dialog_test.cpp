@@ -790,6 +790,33 @@ TEST_F(TitleDialogTest, CancelStoresNothingButRebuildsTheScheduleList) {
   EXPECT_EQ(settingsCancel, 0);
 }
 
+// The character lists of the 文字 page are left by Tab like any box. Before,
+// Tab stayed in the list and put a TAB into it, which then counted as a rule
+// line character (or a paragraph start, or a mark to delete) in every
+// document formatted after the close.
+TEST_F(TitleDialogTest, TabLeavesTheCharacterListsOfTheTextPageAndAddsNothingToThem) {
+  const std::string rules = App().lineString2, starts = App().returnString1, marks = App().deletedTopString;
+  Script([](TForm2& f) {
+    f.activateWindow();
+    QApplication::processEvents();
+    for (const char* name : {"Memo1", "Memo2", "Memo3"}) {
+      SCOPED_TRACE(name);
+      auto* memo = W<QPlainTextEdit>(f, name);
+      memo->setFocus();
+      const QString before = memo->toPlainText();
+      QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+      QApplication::sendEvent(memo, &tab);
+      EXPECT_EQ(memo->toPlainText(), before);
+      EXPECT_NE(QApplication::focusWidget(), memo);
+    }
+    Btn(f, "Button4")->click();
+  });
+  ShowCommonSettings(1);
+  EXPECT_EQ(App().lineString2, rules);
+  EXPECT_EQ(App().returnString1, starts);
+  EXPECT_EQ(App().deletedTopString, marks);
+}
+
 TEST_F(TitleDialogTest, InvalidRuleLengthChangesNothingAndKeepsTheDialogOpen) {
   const std::string rules = App().lineString2;
   dialogs_.ExpectMessage("有効な整数値ではありません");
