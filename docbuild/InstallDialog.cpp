@@ -97,8 +97,17 @@ void TForm1::Refresh() {
       box->clear();
       for (const std::string& item : items) box->addItem(platform::SjisToQ(item));
     }
+    // The box is refilled after every key typed into it: a text it already
+    // shows keeps the caret where the user put it.
+    const QString shown = platform::SjisToQ(text);
+    QLineEdit* edit = box->lineEdit();
+    const bool same = box->currentText() == shown;
+    const int caret = edit ? edit->cursorPosition() : 0;
     box->setCurrentIndex(index);
-    box->setEditText(platform::SjisToQ(text));
+    if (box->currentText() != shown) {
+      box->setEditText(shown);
+      if (same && edit) edit->setCursorPosition(caret);
+    }
   };
   fill(ui_->ComboBox1, s.userItems, s.userIndex, s.userText);
   fill(ui_->ComboBox2, s.titleItems, s.titleIndex, s.titleText);

@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QAbstractItemDelegate>
 #include <QTableWidget>
 #include <algorithm>
 #include <cstdint>
@@ -718,6 +719,10 @@ bool TForm2::AddressAndLoginStorable(bool file) {
 
 bool TForm2::Button1Click() {
   AppState& a = App();
+  // A rule still being typed into its cell (the title stored by a key, which
+  // leaves the focus there) goes into the grid before the grid is read.
+  for (QTableWidget* grid : {ui->StringGrid1, ui->StringGrid2})
+    if (QWidget* editor = grid->indexWidget(grid->currentIndex())) emit grid->itemDelegate()->commitData(editor);
   // A name of TABs or line breaks only (pasted) is no name either.
   if (DeleteTabCrLf(S(ui->Edit1->text())).empty()) return true;
 

@@ -28,6 +28,8 @@
 #include "core/Helpers.h"
 #include "core/MainForm.h"
 #include "core/Status.h"
+#include "core/EventWait.h"
+#include "docbuild/DocumentViewer.h"
 #include "docbuild/FileCommands.h"
 #include "importers/MailParser.h"
 #include "platform/Codec.h"
@@ -277,6 +279,43 @@ TEST_F(MailWindow, DroppedNamedPipesAreNotOpened) {
   EXPECT_EQ(readers, 0);
   EXPECT_EQ(Rows(), before + 1);
   EXPECT_EQ(dialogs.remaining(), 0u);
+}
+
+// Files dropped while an earlier drop waits between its files (the date
+// switch is on) are refused. Taken, they were installed inside that wait,
+// in the second of the earlier document, whose name they took over.
+TEST_F(MailWindow, FilesDroppedDuringTheGapBetweenDroppedFilesAreRefused) {
+  ScriptedDialogs dialogs;
+  TDateTime now = platform::EncodeDate(2026, 12, 14) + platform::EncodeTime(9, 0, 0);
+  platform::SetClock([&] { return now; });
+  App().SeikeiList[0] = SetAnsiStrItem(SetAnsiStrItem(App().SeikeiList[0], "1", '\t', 8), "Memo", '\t', 1);
+  for (const char* name : {"a.txt", "b.txt", "late.txt"}) WriteFile(tmp_.file(name), std::string(name) + "\r\n");
+  const int before = Rows();
+  bool refused = false;
+  FileHooks().Wait = [&](double seconds) {
+    // The window system delivers a drop while the program waits.
+    QTimer::singleShot(0, [&] {
+      QMimeData mime;
+      mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(tmp_.file("late.txt")))});
+      QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(form_.get(), &enter);
+      QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(form_.get(), &drop);
+      refused = !enter.isAccepted() && !drop.isAccepted();
+    });
+    WaitProcessingEvents(0.05);
+    now += seconds / 86400.0;
+  };
+  Drop({tmp_.file("a.txt"), tmp_.file("b.txt")});
+  EXPECT_TRUE(refused);
+  ASSERT_EQ(Rows(), before + 2);
+  std::vector<std::string> texts;
+  for (int row = before; row < Rows(); ++row) {
+    const std::string name = form_->ListView1()->topLevelItem(row)->data(2, Qt::UserRole).toByteArray().toStdString();
+    texts.push_back(ReadFile(StoredTextPath(name)));
+  }
+  EXPECT_NE(texts[0].find("a.txt"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[1].find("b.txt"), std::string::npos) << texts[1];
 }
 
 TEST_F(MailWindow, OnlyDragsFromOutsideWithLocalFilesAreTaken) {

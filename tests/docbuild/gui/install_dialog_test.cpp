@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "docbuild/InstallDialog.h"
@@ -122,4 +125,31 @@ TEST(Form1, ClicksRunTheRulesAndSaveWritesTheTitle) {
   f.findChild<QPushButton*>("Button1")->click();
   EXPECT_TRUE(f.isVisible());
   EXPECT_EQ(::Run().installOnly, 1);
+}
+
+// Characters typed into the middle of the title box stay where they are
+// typed. Before, every key put the caret back at the end, so "XY" typed after
+// "Me" of "Memo" gave "MeXmoY" and the document took that name.
+TEST(Form1, TypingInsideTheTitleKeepsTheCaretWhereItWas) {
+  GuiApp();
+  InstallFixture fx;
+  TwoTitles(fx);
+  InstallDialogModel m;
+  m.PrepareInstallDialog();
+  TForm1 f(m);
+  f.show();
+  f.activateWindow();
+  QApplication::processEvents();
+  QLineEdit* title = f.findChild<QComboBox*>("ComboBox2")->lineEdit();
+  ASSERT_EQ(title->text(), "Memo");
+  title->setFocus();
+  title->setCursorPosition(2);
+  for (const char* key : {"X", "Y"}) {
+    QKeyEvent press(QEvent::KeyPress, key[0] == 'X' ? Qt::Key_X : Qt::Key_Y, Qt::NoModifier, key);
+    QApplication::sendEvent(title, &press);
+  }
+  EXPECT_EQ(title->text(), "MeXYmo");
+  EXPECT_EQ(title->cursorPosition(), 4);
+  f.findChild<QPushButton*>("Button4")->click();
+  EXPECT_EQ(App().currentTitle, "MeXYmo");
 }

@@ -11,6 +11,7 @@
 #include "tests/support/GuiApp.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -168,6 +169,33 @@ TEST_F(AccountsDialog, UnregisteredNewAccountAndEscLeaveTheListAsItWas) {
   Ed(f, "Edit22")->setText("typed but not registered");
   f.reject();  // Esc takes the close path
   EXPECT_EQ(App().mailAccountList, before);
+}
+
+// Enter typed in a box presses no button: before, it pressed 新規作成, which
+// emptied the boxes and dropped what had been typed into them.
+TEST_F(AccountsDialog, EnterInABoxKeepsWhatWasTyped) {
+  for (const bool mailTab : {true, false}) {
+    SCOPED_TRACE(mailTab ? "mail" : "proxy");
+    TForm5 f;
+    f.ShowOnlyTab(mailTab);
+    f.show();
+    QApplication::processEvents();
+    QLineEdit* box = Ed(f, mailTab ? "Edit22" : "Edit1");
+    box->setFocus();
+    box->setText("typed.example.net");
+    ScriptedDialogs d;  // no message expected
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(box, &press);
+    }
+    EXPECT_EQ(box->text(), "typed.example.net");
+    EXPECT_EQ(W<QComboBox>(f, "ComboBox1")->count(), 2);
+    EXPECT_EQ(W<QComboBox>(f, "ComboBox1")->currentText(), "A");
+    EXPECT_EQ(Ed(f, "Edit22")->text(), mailTab ? "typed.example.net" : "pop.a");
+    EXPECT_EQ(f.accountEditList().list().Count(), 2u);
+    EXPECT_TRUE(f.isVisible());
+    f.close();
+  }
 }
 
 TEST_F(AccountsDialog, DeleteAsksAndNeverDeletesTheLastAccount) {

@@ -617,6 +617,40 @@ TEST_F(TitleDialogTest, TagRuleRowsBeyondTheRecordGoToTheTitlesFile) {
   EXPECT_FALSE(platform::FileExists(TagRuleFilePath("Other")));
 }
 
+// A rule typed into a cell whose editor is still open counts when the title
+// is registered or the dialog closed by a key (登録 Alt+E, 閉じる Alt+X),
+// which leave the focus in the cell. Before, the typed rule was dropped.
+TEST_F(TitleDialogTest, ARuleStillBeingTypedIntoItsCellIsStored) {
+  App().SeikeiList.Add(Record("Web", "1"));
+  std::string rulesFile;
+  for (const char* button : {"Button1", "Button4"}) {
+    SCOPED_TRACE(button);
+    Script([button](TForm2& f) {
+      f.activateWindow();
+      Pick(f, "ComboBox2", 0);
+      auto* grid = W<QTableWidget>(f, "StringGrid1");
+      auto* pages = W<QTabWidget>(f, "PageControl1");
+      for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i)->isAncestorOf(grid)) pages->setCurrentIndex(i);
+      for (int row : {1, 12}) {
+        grid->setCurrentCell(row - 1, 0);
+        const QModelIndex cell = grid->model()->index(row - 1, 0);
+        grid->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QString("<%1%2>").arg(button).arg(row));
+      }
+      // As the button's accelerator does: the focus stays in the cell.
+      Btn(f, button)->click();
+      if (f.isVisible()) Btn(f, "Button2")->click();
+    });
+    OpenEditTitleDialog();
+    EXPECT_EQ(Item(App().SeikeiList[0], 65), std::string("<") + button + "1>");
+    rulesFile += std::string("<") + button + "12>\t\r\n";  // the file's rows come first when it is loaded
+    EXPECT_EQ(testing_support::ReadFile(TagRuleFilePath("Web")), rulesFile);
+  }
+}
+
 TEST_F(TitleDialogTest, TheDialogInstanceIsForgottenWhenAHandlerThrows) {
   TitleDialogHooks().runModal = [](TForm2& f) {
     EXPECT_EQ(Form2, &f);
@@ -788,6 +822,33 @@ TEST_F(TitleDialogTest, CancelStoresNothingButRebuildsTheScheduleList) {
   EXPECT_EQ(scheduleBuilds_, 1);
   EXPECT_EQ(titleCancel, 0);
   EXPECT_EQ(settingsCancel, 0);
+}
+
+// The character lists of the 文字 page are left by Tab like any box. Before,
+// Tab stayed in the list and put a TAB into it, which then counted as a rule
+// line character (or a paragraph start, or a mark to delete) in every
+// document formatted after the close.
+TEST_F(TitleDialogTest, TabLeavesTheCharacterListsOfTheTextPageAndAddsNothingToThem) {
+  const std::string rules = App().lineString2, starts = App().returnString1, marks = App().deletedTopString;
+  Script([](TForm2& f) {
+    f.activateWindow();
+    QApplication::processEvents();
+    for (const char* name : {"Memo1", "Memo2", "Memo3"}) {
+      SCOPED_TRACE(name);
+      auto* memo = W<QPlainTextEdit>(f, name);
+      memo->setFocus();
+      const QString before = memo->toPlainText();
+      QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+      QApplication::sendEvent(memo, &tab);
+      EXPECT_EQ(memo->toPlainText(), before);
+      EXPECT_NE(QApplication::focusWidget(), memo);
+    }
+    Btn(f, "Button4")->click();
+  });
+  ShowCommonSettings(1);
+  EXPECT_EQ(App().lineString2, rules);
+  EXPECT_EQ(App().returnString1, starts);
+  EXPECT_EQ(App().deletedTopString, marks);
 }
 
 TEST_F(TitleDialogTest, InvalidRuleLengthChangesNothingAndKeepsTheDialogOpen) {
