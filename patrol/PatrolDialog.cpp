@@ -492,8 +492,13 @@ void TForm4::SetAll(bool on) {
   const int page = ui_->PageControl1->currentIndex();
   QTreeWidget* list = page == kWebPage ? ui_->ListView1 : page == kFilePage ? ui_->ListView2 : nullptr;
   if (!list) return;
+  // The count under the list is shown once, after the last mark: counted at
+  // each mark, thousands of titles took seconds.
+  filling_ = true;
   for (int i = 0; i < list->topLevelItemCount(); ++i)
     list->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+  filling_ = false;
+  list == ui_->ListView1 ? CheckListBox1ClickCheck() : CheckListBox2ClickCheck();
 }
 
 void TForm4::Button2Click() { SetAll(true); }
@@ -506,11 +511,14 @@ void TForm4::Button7Click() {
 }
 
 void TForm4::SetHighlighted(QTreeWidget* list, int how) {
+  filling_ = true;
   for (int row : HighlightedRows(list)) {
     QTreeWidgetItem* item = list->topLevelItem(row);
     const bool on = how < 0 ? item->checkState(0) != Qt::Checked : how > 0;
     item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
   }
+  filling_ = false;
+  list == ui_->ListView1 ? CheckListBox1ClickCheck() : CheckListBox2ClickCheck();
 }
 
 void TForm4::N1Click() { SetHighlighted(ui_->ListView1, 1); }

@@ -84,23 +84,30 @@ inline std::size_t SjisFind(std::string_view s, std::string_view needle,
   return std::string_view::npos;
 }
 
-// Replaces every boundary-aligned occurrence of from with to.
+// Replaces every boundary-aligned occurrence of from with to. Candidates are
+// found with a plain byte search; the character walk only runs up to each
+// candidate, over runs of single-byte characters several bytes at a time, so
+// a text without the search text costs one search and a copy.
 inline std::string SjisReplaceAll(std::string_view s, std::string_view from,
                                   std::string_view to) {
   if (from.empty()) return std::string(s);
   std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (s.compare(i, from.size(), from) == 0) {
-      out.append(to);
-      i += from.size();
-      continue;
+  std::size_t copied = 0;  // bytes of s already in out
+  std::size_t b = 0;       // a character boundary at or before the next candidate
+  for (std::size_t p = s.find(from); p != std::string_view::npos; p = s.find(from, b)) {
+    // Walk from b to the candidate: it is a match when the walk lands on it.
+    while (b < p) {
+      b = AsciiRunEnd(s.substr(0, p), b);
+      if (b < p) b += SjisCharLen(s, b);
     }
-    std::size_t n = SjisCharLen(s, i);
-    out.append(s.substr(i, n));
-    i += n;
+    if (b > p) continue;  // the candidate starts inside a double-byte character
+    if (out.empty()) out.reserve(s.size());
+    out.append(s.substr(copied, p - copied));
+    out.append(to);
+    b = copied = p + from.size();
   }
+  if (copied == 0) return std::string(s);
+  out.append(s.substr(copied));
   return out;
 }
 

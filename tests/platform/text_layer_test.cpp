@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
@@ -72,6 +74,42 @@ TEST(Sjis, FindNeverMatchesOnATrailByte) {
   std::string s = J("表") + "\\";  // 0x95 0x5C then a backslash
   EXPECT_EQ(SjisFind(s, "\\"), 2u);
   EXPECT_EQ(SjisReplaceAll(J("表示|"), "|", "/"), J("表示/"));
+}
+
+// The replace finds its candidates by a byte search and walks characters only
+// up to them; it must choose exactly the matches of a walk that compares at
+// every character. Random texts of lead bytes, trail bytes that are ASCII,
+// lone leads and the search texts' own bytes, with long ASCII runs between.
+TEST(Sjis, ReplaceAllMatchesTheCharacterWalk) {
+  auto walk = [](std::string_view s, std::string_view from, std::string_view to) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+      if (s.compare(i, from.size(), from) == 0) {
+        out.append(to);
+        i += from.size();
+        continue;
+      }
+      const std::size_t n = SjisCharLen(s, i);
+      out.append(s.substr(i, n));
+      i += n;
+    }
+    return out;
+  };
+  const std::vector<std::string> pieces = {"\\", "|", "[", "a", "ab", "\x81", "\x95", "\x95\\", "\xE0",
+                                           "\xFC", "\x7F", "\x40", " ", std::string(20, 'q'), "\r\n", "\x81\x40"};
+  const std::vector<std::string> searches = {"\\", "|", "a", "ab", "\\a", "\x95\\", "\\\x95", "[|",
+                                             "\x81\x40", "\x40", "qqqqqqqqqq", std::string(20, 'q') + "\x95"};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 4000; ++round) {
+    std::string s;
+    const int n = static_cast<int>(rng() % 40);
+    for (int k = 0; k < n; ++k) s += pieces[rng() % pieces.size()];
+    const std::string& from = searches[rng() % searches.size()];
+    const std::string to = rng() % 2 ? std::string() : std::string("<") + char('A' + rng() % 26) + ">";
+    ASSERT_EQ(SjisReplaceAll(s, from, to), walk(s, from, to)) << round;
+  }
+  EXPECT_EQ(SjisReplaceAll("abc", "", "x"), "abc");
+  EXPECT_EQ(SjisReplaceAll("aaa", "aa", "a"), "aa");
 }
 
 TEST(StringList, LoadsAnyLineEndAndSavesCrLf) {

@@ -274,6 +274,44 @@ TEST_F(PatrolDialogTest, PatrolOfHighlightedFileRows) {
   EXPECT_EQ(a.CheckedFile, "1\tF1");
 }
 
+// The commands that set many marks at once show the count once, after the
+// last mark: the count under each list must still follow every one of them.
+TEST_F(PatrolDialogTest, TheShownCountFollowsCommandsOnManyRows) {
+  App().SeikeiList.Add(TitleOfKind("F2", "F", "/nowhere/f2.txt"));
+  ByHand(PatrolPage::Web, [&](TForm4& f) {
+    const QString count = QString::fromUtf8("巡回選択数=");
+    struct Step {
+      const char* what;
+      int page;  // 0 web, 2 file
+      void (TForm4::*command)();
+      int web, file;  // the counts shown after it
+    };
+    const Step steps[] = {
+        {"all web rows", 0, &TForm4::Button2Click, 4, 0},
+        {"highlighted web rows off", 0, &TForm4::N2Click, 2, 0},
+        {"highlighted web rows turned", 0, &TForm4::N3Click, 4, 0},
+        {"no web row", 0, &TForm4::Button3Click, 0, 0},
+        {"highlighted web rows on", 0, &TForm4::N1Click, 2, 0},
+        {"all file rows", 2, &TForm4::Button2Click, 2, 2},
+        {"highlighted file row turned", 2, &TForm4::N23Click, 2, 1},
+        {"highlighted file row on", 2, &TForm4::N21Click, 2, 2},
+        {"highlighted file row off", 2, &TForm4::N22Click, 2, 1},
+        {"no file row", 2, &TForm4::Button3Click, 2, 0},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      f.ui()->PageControl1->setCurrentIndex(step.page);
+      // Rows 1 and 4 of the web list, row 2 of the file list are highlighted.
+      for (QTreeWidgetItem* row : {Row(f, 0), Row(f, 3), Row(f, 1, false)}) row->setSelected(true);
+      (f.*step.command)();
+      EXPECT_EQ(f.ui()->Label1->text(), count + QString::number(step.web));
+      EXPECT_EQ(f.ui()->Label7->text(), count + QString::number(step.file));
+      EXPECT_EQ(f.countCheckedWeb(), step.web);
+      EXPECT_EQ(f.countCheckedFiles(), step.file);
+    }
+  });
+}
+
 TEST_F(PatrolDialogTest, RowCommandsActOnHighlightedRows) {
   App().CheckedWeb = "1\tA";
   ByHand(PatrolPage::Web, [&](TForm4& f) {
