@@ -97,7 +97,15 @@ bool RunMailerCommand(const MailerCommand& c) {
   // since-date moves only with that document.
   a.combinedMailList.Clear();
   if (!ImportMailFiles(c.mailerKind)) return false;
-  const bool combinedMade = a.combinedMailList.Empty() || InstallDocument(6) == 1;
+  bool combinedMade = true;
+  if (!a.combinedMailList.Empty()) {
+    // The import's summary stays in the status bar once the document is made.
+    const std::string summary = StatusText();
+    const int failedBefore = FailedInstallCount();
+    InstallDocument(6);
+    combinedMade = FailedInstallCount() == failedBefore;
+    if (combinedMade) ShowStatus(summary);
+  }
   a.combinedMailList.Clear();
   if (combinedMade) a.*c.dateKey = a.MailInstallDate;
   // A folder whose name has no CP932 form is not stored.
