@@ -13,6 +13,7 @@
 #include "core/Status.h"
 #include "core/ViewHooks.h"
 #include "docbuild/FileCommands.h"
+#include "docbuild/InstallPipeline.h"
 #include "html/HtmlToText.h"
 #include "importers/DroppedFiles.h"
 #include "importers/MailImport.h"
@@ -92,8 +93,22 @@ bool RunMailerCommand(const MailerCommand& c) {
   dialog.filterIndex = 1;
   dialog.initialDir = StartFolder(a.*c.folderKey);
   a.MailInstallDate = a.*c.dateKey;
+  // With "複数ﾒｰﾙを１ﾌｧｲﾙ" the mails gather in one list, which becomes one
+  // document once the import ends, as those of a reception do. The
+  // since-date moves only with that document.
+  a.combinedMailList.Clear();
   if (!ImportMailFiles(c.mailerKind)) return false;
-  a.*c.dateKey = a.MailInstallDate;
+  bool combinedMade = true;
+  if (!a.combinedMailList.Empty()) {
+    // The import's summary stays in the status bar once the document is made.
+    const std::string summary = StatusText();
+    const int failedBefore = FailedInstallCount();
+    InstallDocument(6);
+    combinedMade = FailedInstallCount() == failedBefore;
+    if (combinedMade) ShowStatus(summary);
+  }
+  a.combinedMailList.Clear();
+  if (combinedMade) a.*c.dateKey = a.MailInstallDate;
   // A folder whose name has no CP932 form is not stored.
   std::size_t unmapped = 0;
   const std::string folder = platform::Utf8ToSjis(lastMailFolder, &unmapped);

@@ -31,6 +31,7 @@
 #include "core/EventWait.h"
 #include "docbuild/DocumentViewer.h"
 #include "docbuild/FileCommands.h"
+#include "docbuild/Hotsync.h"
 #include "importers/MailParser.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
@@ -111,6 +112,52 @@ TEST_F(MailWindow, BeckyMailboxBecomesTwoDocumentsAndItsKeysAreSaved) {
   EXPECT_NE(ini.find("InternetMailDate2=2026/12/14 08:00:00\r\n"), std::string::npos);
   EXPECT_NE(ini.find("InternetMailFolder2=" + tmp_.file("mail/") + "\r\n"), std::string::npos);
   EXPECT_NE(ini.find("Mailer=Becky!\r\n"), std::string::npos);
+}
+
+// With "複数ﾒｰﾙを１ﾌｧｲﾙ" the mails of an import become one document, with
+// Palm and in the mode that only lists documents. Before, they gathered in a
+// list that no import ever made into a document, import after import, while
+// the since-date moved past them: they were lost. A combined document that
+// cannot be stored keeps the since-date, so the next import brings the mails
+// again.
+TEST_F(MailWindow, MailsInOneFileBecomeOneDocumentAndMoveTheSinceDateOnlyWithIt) {
+  App().MailOption = SetAnsiStrItem(App().MailOption, "1", '\t', 9);
+  std::filesystem::create_directories(tmp_.file("mail"));
+  WriteFile(tmp_.file("mail/in.mbx"),
+            "Date: Sun, 13 Dec 2026 22:00:00 +0900\r\nSubject: first\r\n\r\nbody one\r\n.\r\n"
+            "Date: Mon, 14 Dec 2026 08:00:00 +0900\r\nSubject: second\r\n\r\nbody two\r\n.\r\n");
+  const std::string since = App().InternetMailDate2;
+  for (const char* mode : {"0", "1"}) {
+    SCOPED_TRACE(mode);
+    App().NotForPalm = mode;
+    App().InternetMailDate2 = since;
+    // The clock of the fixture names the document.
+    const std::string text =
+        CurrentUserTextFolder() + "/" + platform::SjisToUtf8(J("受信メール")) + "1214_090000.txt";
+    std::filesystem::remove_all(text);
+    {
+      ScriptedDialogs dialogs;
+      std::filesystem::create_directories(text);  // a folder takes the text's place
+      dialogs.ExpectOpen({tmp_.file("mail/in.mbx")}).ExpectMessage("1214_090000.txtを保存できませんでした");
+      const int before = Rows();
+      form_->Item("BeckyB1")->trigger();
+      EXPECT_EQ(Rows(), before);
+      EXPECT_EQ(App().InternetMailDate2, since);
+      EXPECT_TRUE(App().combinedMailList.Empty());
+      std::filesystem::remove(text);
+    }
+    ScriptedDialogs dialogs;
+    const int before = Rows();
+    dialogs.ExpectOpen({tmp_.file("mail/in.mbx")});
+    form_->Item("BeckyB1")->trigger();
+    EXPECT_EQ(Rows(), before + 1);
+    const std::string stored = platform::SjisToUtf8(ReadFile(text));
+    EXPECT_NE(stored.find("body one"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("body two"), std::string::npos) << stored;
+    EXPECT_EQ(App().InternetMailDate2, "2026/12/14 08:00:00");
+    EXPECT_TRUE(App().combinedMailList.Empty());
+    EXPECT_EQ(StatusText(), App().lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾒｰﾙ数=2)"));
+  }
 }
 
 // The gap before a mail install (MailOption item 11 not "1") keeps the window
