@@ -485,6 +485,77 @@ TEST(HttpClient, OnlyTheSettingsProxyIsUsed) {
   unsetenv("HTTP_PROXY");
 }
 
+// A proxy that refuses the tunnel to an https address answers the CONNECT
+// with a status, as it answers an http address: the user is told that status
+// (407: the proxy wants a login), never that the reception was cut off.
+TEST(HttpClient, AProxysRefusalOfATunnelIsItsStatus) {
+  TestHttpServer site(TestHttpServer::Tls::Trusted);
+  site.server().Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("secure", "text/plain");
+  });
+  site.Start();
+  const struct {
+    const char* answer;
+    int code;
+  } cases[] = {
+      {"HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+       "Content-Length: 0\r\n\r\n",
+       407},
+      {"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n", 502},
+      {"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", 403},
+  };
+  HttpClient c;
+  Quick(c).SetCaFile(TestCertificates::Get().CaFile());
+  for (const auto& k : cases) {
+    std::string request;
+    RawTcpServer proxy([&](RawTcpServer& s, int fd, const std::string& head) {
+      request = head.substr(0, head.find("\r\n"));
+      s.Send(fd, k.answer);
+    });
+    c.SetProxy("127.0.0.1", proxy.port());
+    const HttpResult r = c.Get(site.Url());
+    EXPECT_EQ(request, "CONNECT " + site.Host() + " HTTP/1.1");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.code, k.code);
+    EXPECT_EQ(r.failure, platform::HttpFailure::Status) << r.Describe();
+    EXPECT_EQ(r.Describe(), std::string(k.answer).substr(9, std::string(k.answer).find("\r\n") - 9));
+  }
+  // A proxy that closes without a word is still a cut-off exchange.
+  RawTcpServer silent([](RawTcpServer&, int, const std::string&) {});
+  c.SetProxy("127.0.0.1", silent.port());
+  const HttpResult r = c.Get(site.Url());
+  EXPECT_EQ(r.failure, platform::HttpFailure::CutOff) << r.Describe();
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(site.Requests().size(), 0u);
+}
+
+// A proxy named by its IPv6 address, as typed into the proxy box without
+// brackets, is reached as one written with them.
+TEST(HttpClient, AProxyAtAnIpv6AddressIsReached) {
+  TestHttpServer proxy;
+  proxy.SetAddress("::1");
+  std::string target;
+  proxy.server().Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+    target = req.target;
+    res.set_content("via proxy", "text/plain");
+  });
+  try {
+    proxy.Start();
+  } catch (const std::runtime_error&) {
+    GTEST_SKIP() << "no IPv6 loopback on this machine";
+  }
+  HttpClient c;
+  Quick(c);
+  for (const std::string host : {"::1", "[::1]"}) {
+    target.clear();
+    c.SetProxy(host, proxy.port());
+    const HttpResult r = c.Get("http://example.invalid/page.htm");
+    EXPECT_TRUE(r.ok) << host << ": " << r.Describe();
+    EXPECT_EQ(r.body, "via proxy") << host;
+    EXPECT_EQ(target, "http://example.invalid/page.htm") << host;
+  }
+}
+
 TEST(HttpClient, UnsafeAddressBytesArePercentEncoded) {
   std::string line;
   RawTcpServer raw([&](RawTcpServer& s, int fd, const std::string& request) {
