@@ -346,15 +346,30 @@ TEST(HttpClient, BadRepliesFailWithoutCrashing) {
   struct Case {
     const char* name;
     std::string reply;
+    bool reset = false;
   };
   const Case cases[] = {
       {"garbage status line", "GARBAGE\r\n\r\nbody"},
       {"no reply at all", ""},
       {"cut-off body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"},
       {"cut-off chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc"},
+      {"closed between chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n"},
+      {"chunk size no number", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"},
+      {"chunk longer than its size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcdef\r\n0\r\n\r\n"},
+      // Without a length only the end of the connection ends the body: a
+      // reset is no end.
+      {"reset in a body without a length", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nhalf a page", true},
+      {"reset in a body with a length", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf", true},
   };
   for (const Case& k : cases) {
-    RawTcpServer raw([&](RawTcpServer& s, int fd, const std::string&) { s.Send(fd, k.reply); });
+    RawTcpServer raw([&](RawTcpServer& s, int fd, const std::string&) {
+      s.Send(fd, k.reply);
+      if (k.reset) {
+        // The reply reaches the client before the reset does.
+        s.Pause(200ms);
+        RawTcpServer::Reset(fd);
+      }
+    });
     HttpClient c;
     HttpResult r = Quick(c).Get(raw.Url("/x"));
     EXPECT_FALSE(r.ok) << k.name;
