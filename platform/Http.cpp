@@ -533,6 +533,11 @@ int RunCurlTransfer(void* multiHandle, void* easyHandle,
   CURL* e = static_cast<CURL*>(easyHandle);
   CURLcode rc = CURLE_OK;
   stalled = false;
+  // A transfer ended while its host name is still being looked up (a cancel,
+  // a time-out) leaves the lookup to finish on its own: otherwise removing
+  // the handle waits for the resolver, as long as a DNS server that does not
+  // answer takes, with no events running.
+  curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
   curl_multi_add_handle(multi, e);
   for (;;) {
     int running = 0;

@@ -4,14 +4,19 @@
 
 #include <zlib.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <atomic>
 #include <cstdlib>
 
 #include "platform/Http.h"
+#include "platform/Pop3.h"
 #include "tests/support/net/TestServers.h"
 #include "tests/support/GuiApp.h"
+#include "tests/support/TestSupport.h"
 
 using platform::HttpClient;
 using platform::HttpResult;
@@ -460,6 +465,76 @@ TEST(HttpClient, EventsRunWhileWaitingAndNestedRequestsAreRefused) {
   EXPECT_NE(nested.error, "");
   EXPECT_EQ(slow.connections(), 1);
   EXPECT_FALSE(platform::HttpRequestRunning());
+}
+
+// A DNS server that never answers holds the lookup of a host name for the
+// resolver's whole time-out. A request ended meanwhile, by its connect
+// time-out or by Cancel, ends at once with the window's events running; the
+// lookup is left to run out on its own. The test runs itself again in a
+// namespace of its own (a user, mount and network namespace, when the system
+// allows one), where the resolver asks an address whose packets go nowhere.
+TEST(HttpClient, ARequestEndsWhileItsHostNameIsStillLookedUp) {
+  if (!std::getenv("FOLIVANT_TEST_DEAD_DNS")) {
+    if (std::system("unshare -rmn true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no namespaces here";
+    testing_support::TempDir dir;
+    const std::string conf = dir.file("resolv.conf");
+    testing_support::WriteFile(conf, "nameserver 10.9.9.8\noptions timeout:30 attempts:1\n");
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    const std::string command =
+        "FOLIVANT_TEST_DEAD_DNS=1 QT_QPA_PLATFORM=offscreen unshare -rmn sh -c 'ip link set lo up && ip route add 10.9.9.8/32 dev lo && "
+        "mount --bind \"$0\" /etc/resolv.conf || exit 77; exec \"$1\" "
+        "--gtest_filter=HttpClient.ARequestEndsWhileItsHostNameIsStillLookedUp' '" +
+        conf + "' '" + self + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "the namespace could not be set up";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return;
+  }
+  GuiApp();  // the process's one application, never destroyed
+  // The lookup of a name takes at least 30 s here; each request below ends
+  // long before that.
+  const auto took = [](auto&& request) {
+    const auto start = std::chrono::steady_clock::now();
+    request();
+    return std::chrono::steady_clock::now() - start;
+  };
+  platform::HttpLimits limits = testing_support::LoopbackLimits(120000);
+  limits.connectTimeoutMs = 1000;
+  HttpClient timed;
+  timed.SetLimits(limits);
+  HttpResult r;
+  EXPECT_LT(took([&] { r = timed.Get("http://dead-dns.example.com/"); }), 15s);
+  EXPECT_EQ(r.failure, platform::HttpFailure::TimedOut) << r.Describe();
+
+  // Cancel pressed during the lookup, as a timer of the wait does here.
+  bool cancel = false;
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(100);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (++ticks == 3) cancel = true;
+  });
+  HttpClient c;
+  c.SetLimits(testing_support::LoopbackLimits(120000));
+  c.SetCancelFlag(&cancel);
+  timer.start();
+  EXPECT_LT(took([&] { r = c.Get("http://dead-dns.example.com/"); }), 15s);
+  EXPECT_EQ(r.failure, platform::HttpFailure::Cancelled) << r.Describe();
+
+  // The POP3 client waits the same way.
+  cancel = false;
+  ticks = 0;
+  platform::Pop3Session pop;
+  pop.SetServer("dead-dns.example.com", 110);
+  pop.SetCancelFlag(&cancel);
+  platform::Pop3Reply reply;
+  EXPECT_LT(took([&] { reply = pop.List(); }), 15s);
+  EXPECT_EQ(reply.failure, platform::Pop3Failure::Cancelled) << reply.error;
+  timer.stop();
 }
 
 TEST(HttpClient, OnlyTheSettingsProxyIsUsed) {
