@@ -619,29 +619,41 @@ TEST(HttpClient, AProxysRefusalOfATunnelIsItsStatus) {
   EXPECT_EQ(site.Requests().size(), 0u);
 }
 
-// A proxy named by its IPv6 address, as typed into the proxy box without
-// brackets, is reached as one written with them.
-TEST(HttpClient, AProxyAtAnIpv6AddressIsReached) {
-  TestHttpServer proxy;
-  proxy.SetAddress("::1");
+// Pages and proxies at IPv6 addresses. A page's address carries the address
+// in brackets; its redirects and credentials follow it as for a host name. A
+// proxy is named in the proxy box without brackets, or with them.
+TEST(HttpClient, PagesAndProxiesAtIpv6AddressesAreReached) {
+  TestHttpServer site;
+  site.SetAddress("::1");
   std::string target;
-  proxy.server().Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+  site.server().Get("/a/b.htm", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("c.htm"); });
+  site.server().Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
     target = req.target;
-    res.set_content("via proxy", "text/plain");
+    res.set_content("six", "text/plain");
   });
   try {
-    proxy.Start();
+    site.Start();
   } catch (const std::runtime_error&) {
     GTEST_SKIP() << "no IPv6 loopback on this machine";
   }
+  const std::string origin = "http://[::1]:" + std::to_string(site.port());
   HttpClient c;
-  Quick(c);
+  Quick(c).SetCredentials("me", "pw", origin + "/");
+  HttpResult r = c.Get(origin + "/a/b.htm");
+  EXPECT_TRUE(r.ok) << r.Describe();
+  EXPECT_EQ(r.body, "six");
+  EXPECT_EQ(r.url, origin + "/a/c.htm");
+  const auto requests = site.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const auto& request : requests) EXPECT_EQ(request.authorization, "Basic bWU6cHc=") << request.path;
+
+  c.ClearCredentials();
   for (const std::string host : {"::1", "[::1]"}) {
     target.clear();
-    c.SetProxy(host, proxy.port());
-    const HttpResult r = c.Get("http://example.invalid/page.htm");
+    c.SetProxy(host, site.port());
+    r = c.Get("http://example.invalid/page.htm");
     EXPECT_TRUE(r.ok) << host << ": " << r.Describe();
-    EXPECT_EQ(r.body, "via proxy") << host;
+    EXPECT_EQ(r.body, "six") << host;
     EXPECT_EQ(target, "http://example.invalid/page.htm") << host;
   }
 }
