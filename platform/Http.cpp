@@ -375,8 +375,12 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
   } guard;
 
   const auto start = std::chrono::steady_clock::now();
+  // An IPv6 address ("::1", "2001:db8::8") is written in brackets before its port.
+  const bool bareIpv6 = proxyHost_.find(':') != std::string::npos && proxyHost_.front() != '[';
   const std::string proxy =
-      proxyHost_.empty() ? std::string() : "http://" + proxyHost_ + ":" + std::to_string(proxyPort_);
+      proxyHost_.empty() ? std::string()
+                         : "http://" + (bareIpv6 ? "[" + proxyHost_ + "]" : proxyHost_) + ":" +
+                               std::to_string(proxyPort_);
   curl_slist* headers = curl_slist_append(nullptr, "Accept: text/html, */*");
   struct SlistGuard {
     curl_slist* l;
@@ -448,6 +452,11 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
         result.Fail(HttpFailure::TimedOut, std::to_string(limits_.stallMs) + J("ミリ秒間受信なし"));
       } else if (ex.tooLarge) {
         result.Fail(HttpFailure::TooLarge, J("上限") + std::to_string(limits_.maxBodyBytes) + J("バイト"));
+      } else if (long connectCode = 0;
+                 curl_easy_getinfo(e, CURLINFO_HTTP_CONNECTCODE, &connectCode) == CURLE_OK && connectCode >= 300) {
+        // The proxy refused the tunnel to an https address (407, 502): its
+        // answer is the status, as the same proxy's answer to an http address is.
+        result.failure = HttpFailure::Status;
       } else {
         long osErrno = 0, verifyResult = 0;
         curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osErrno);
@@ -524,6 +533,11 @@ int RunCurlTransfer(void* multiHandle, void* easyHandle,
   CURL* e = static_cast<CURL*>(easyHandle);
   CURLcode rc = CURLE_OK;
   stalled = false;
+  // A transfer ended while its host name is still being looked up (a cancel,
+  // a time-out) leaves the lookup to finish on its own: otherwise removing
+  // the handle waits for the resolver, as long as a DNS server that does not
+  // answer takes, with no events running.
+  curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
   curl_multi_add_handle(multi, e);
   for (;;) {
     int running = 0;

@@ -90,11 +90,13 @@ class ScriptedPop3 {
   // to TOP and RETR, and left out of later sessions, which number the rest
   // anew). UserRefused: -ERR to USER. NoTop: -ERR to every TOP. NoQuitAnswer:
   // QUIT is never answered and the connection stays open. StallInUidl: UIDL
-  // is never answered.
+  // is never answered. DropInTop: the header is cut in its middle and the
+  // connection closed. ResetInRetr: the connection is reset (not closed) in
+  // the middle of the mail.
   enum class Fault {
     None, DropInRetr, StallInRetr, StallGreeting, LoginRefused, RetrRefused, Garbage,
     DropInList, DropInUidl, NoDotInRetr, DeletedInSession, UserRefused, NoTop, NoQuitAnswer,
-    StallInUidl,
+    StallInUidl, DropInTop, ResetInRetr,
   };
   ScriptedPop3() {
     listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
@@ -276,6 +278,10 @@ class ScriptedPop3 {
         if (verb == "TOP") {
           const std::size_t blank = bytes.find("\r\n\r\n");
           const std::string head = blank == std::string::npos ? bytes : bytes.substr(0, blank + 4);
+          if (arg == faultAt && fault == Fault::DropInTop) {
+            Send(fd, "+OK\r\n" + DotStuff(head).substr(0, head.size() / 2));
+            return;
+          }
           Send(fd, "+OK\r\n" + DotStuff(head) + (head.empty() || head.back() == '\n' ? "" : "\r\n") + ".\r\n");
           continue;
         }
@@ -283,6 +289,11 @@ class ScriptedPop3 {
           Send(fd, "-ERR no such message\r\n");
         } else if (arg == faultAt && fault == Fault::DropInRetr) {
           Send(fd, "+OK\r\n" + DotStuff(bytes).substr(0, bytes.size() / 2));
+          return;
+        } else if (arg == faultAt && fault == Fault::ResetInRetr) {
+          Send(fd, "+OK\r\n" + DotStuff(bytes).substr(0, bytes.size() / 2));
+          const linger reset{1, 0};
+          setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
           return;
         } else if (arg == faultAt && fault == Fault::NoDotInRetr) {
           Send(fd, "+OK\r\n" + DotStuff(bytes));

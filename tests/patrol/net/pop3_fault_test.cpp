@@ -60,6 +60,8 @@ TEST_F(Pop3FaultTest, AFaultKeepsTheWholeMailsAndTheNextReceptionBringsTheRestOn
       {"drop in LIST", Fault::DropInList, 0, {}, {1, 2, 3, 4, 5}},
       {"drop in UIDL", Fault::DropInUidl, 0, {}, {1, 2, 3, 4, 5}},
       {"RETR 3 without its ending line", Fault::NoDotInRetr, 3, {1, 2}, {3, 4, 5}},
+      {"drop in TOP 3", Fault::DropInTop, 3, {1, 2}, {3, 4, 5}},
+      {"reset in RETR 3", Fault::ResetInRetr, 3, {1, 2}, {3, 4, 5}},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,14 +4,19 @@
 
 #include <zlib.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <atomic>
 #include <cstdlib>
 
 #include "platform/Http.h"
+#include "platform/Pop3.h"
 #include "tests/support/net/TestServers.h"
 #include "tests/support/GuiApp.h"
+#include "tests/support/TestSupport.h"
 
 using platform::HttpClient;
 using platform::HttpResult;
@@ -346,15 +351,30 @@ TEST(HttpClient, BadRepliesFailWithoutCrashing) {
   struct Case {
     const char* name;
     std::string reply;
+    bool reset = false;
   };
   const Case cases[] = {
       {"garbage status line", "GARBAGE\r\n\r\nbody"},
       {"no reply at all", ""},
       {"cut-off body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"},
       {"cut-off chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc"},
+      {"closed between chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n"},
+      {"chunk size no number", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"},
+      {"chunk longer than its size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcdef\r\n0\r\n\r\n"},
+      // Without a length only the end of the connection ends the body: a
+      // reset is no end.
+      {"reset in a body without a length", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nhalf a page", true},
+      {"reset in a body with a length", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf", true},
   };
   for (const Case& k : cases) {
-    RawTcpServer raw([&](RawTcpServer& s, int fd, const std::string&) { s.Send(fd, k.reply); });
+    RawTcpServer raw([&](RawTcpServer& s, int fd, const std::string&) {
+      s.Send(fd, k.reply);
+      if (k.reset) {
+        // The reply reaches the client before the reset does.
+        s.Pause(200ms);
+        RawTcpServer::Reset(fd);
+      }
+    });
     HttpClient c;
     HttpResult r = Quick(c).Get(raw.Url("/x"));
     EXPECT_FALSE(r.ok) << k.name;
@@ -447,6 +467,76 @@ TEST(HttpClient, EventsRunWhileWaitingAndNestedRequestsAreRefused) {
   EXPECT_FALSE(platform::HttpRequestRunning());
 }
 
+// A DNS server that never answers holds the lookup of a host name for the
+// resolver's whole time-out. A request ended meanwhile, by its connect
+// time-out or by Cancel, ends at once with the window's events running; the
+// lookup is left to run out on its own. The test runs itself again in a
+// namespace of its own (a user, mount and network namespace, when the system
+// allows one), where the resolver asks an address whose packets go nowhere.
+TEST(HttpClient, ARequestEndsWhileItsHostNameIsStillLookedUp) {
+  if (!std::getenv("FOLIVANT_TEST_DEAD_DNS")) {
+    if (std::system("unshare -rmn true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no namespaces here";
+    testing_support::TempDir dir;
+    const std::string conf = dir.file("resolv.conf");
+    testing_support::WriteFile(conf, "nameserver 10.9.9.8\noptions timeout:30 attempts:1\n");
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    const std::string command =
+        "FOLIVANT_TEST_DEAD_DNS=1 QT_QPA_PLATFORM=offscreen unshare -rmn sh -c 'ip link set lo up && ip route add 10.9.9.8/32 dev lo && "
+        "mount --bind \"$0\" /etc/resolv.conf || exit 77; exec \"$1\" "
+        "--gtest_filter=HttpClient.ARequestEndsWhileItsHostNameIsStillLookedUp' '" +
+        conf + "' '" + self + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "the namespace could not be set up";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return;
+  }
+  GuiApp();  // the process's one application, never destroyed
+  // The lookup of a name takes at least 30 s here; each request below ends
+  // long before that.
+  const auto took = [](auto&& request) {
+    const auto start = std::chrono::steady_clock::now();
+    request();
+    return std::chrono::steady_clock::now() - start;
+  };
+  platform::HttpLimits limits = testing_support::LoopbackLimits(120000);
+  limits.connectTimeoutMs = 1000;
+  HttpClient timed;
+  timed.SetLimits(limits);
+  HttpResult r;
+  EXPECT_LT(took([&] { r = timed.Get("http://dead-dns.example.com/"); }), 15s);
+  EXPECT_EQ(r.failure, platform::HttpFailure::TimedOut) << r.Describe();
+
+  // Cancel pressed during the lookup, as a timer of the wait does here.
+  bool cancel = false;
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(100);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (++ticks == 3) cancel = true;
+  });
+  HttpClient c;
+  c.SetLimits(testing_support::LoopbackLimits(120000));
+  c.SetCancelFlag(&cancel);
+  timer.start();
+  EXPECT_LT(took([&] { r = c.Get("http://dead-dns.example.com/"); }), 15s);
+  EXPECT_EQ(r.failure, platform::HttpFailure::Cancelled) << r.Describe();
+
+  // The POP3 client waits the same way.
+  cancel = false;
+  ticks = 0;
+  platform::Pop3Session pop;
+  pop.SetServer("dead-dns.example.com", 110);
+  pop.SetCancelFlag(&cancel);
+  platform::Pop3Reply reply;
+  EXPECT_LT(took([&] { reply = pop.List(); }), 15s);
+  EXPECT_EQ(reply.failure, platform::Pop3Failure::Cancelled) << reply.error;
+  timer.stop();
+}
+
 TEST(HttpClient, OnlyTheSettingsProxyIsUsed) {
   std::string seen;
   RawTcpServer proxy([&](RawTcpServer& s, int fd, const std::string& request) {
@@ -483,6 +573,89 @@ TEST(HttpClient, OnlyTheSettingsProxyIsUsed) {
   EXPECT_EQ(srv.Requests().size(), 1u);
   unsetenv("http_proxy");
   unsetenv("HTTP_PROXY");
+}
+
+// A proxy that refuses the tunnel to an https address answers the CONNECT
+// with a status, as it answers an http address: the user is told that status
+// (407: the proxy wants a login), never that the reception was cut off.
+TEST(HttpClient, AProxysRefusalOfATunnelIsItsStatus) {
+  TestHttpServer site(TestHttpServer::Tls::Trusted);
+  site.server().Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("secure", "text/plain");
+  });
+  site.Start();
+  const struct {
+    const char* answer;
+    int code;
+  } cases[] = {
+      {"HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+       "Content-Length: 0\r\n\r\n",
+       407},
+      {"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n", 502},
+      {"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", 403},
+  };
+  HttpClient c;
+  Quick(c).SetCaFile(TestCertificates::Get().CaFile());
+  for (const auto& k : cases) {
+    std::string request;
+    RawTcpServer proxy([&](RawTcpServer& s, int fd, const std::string& head) {
+      request = head.substr(0, head.find("\r\n"));
+      s.Send(fd, k.answer);
+    });
+    c.SetProxy("127.0.0.1", proxy.port());
+    const HttpResult r = c.Get(site.Url());
+    EXPECT_EQ(request, "CONNECT " + site.Host() + " HTTP/1.1");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.code, k.code);
+    EXPECT_EQ(r.failure, platform::HttpFailure::Status) << r.Describe();
+    EXPECT_EQ(r.Describe(), std::string(k.answer).substr(9, std::string(k.answer).find("\r\n") - 9));
+  }
+  // A proxy that closes without a word is still a cut-off exchange.
+  RawTcpServer silent([](RawTcpServer&, int, const std::string&) {});
+  c.SetProxy("127.0.0.1", silent.port());
+  const HttpResult r = c.Get(site.Url());
+  EXPECT_EQ(r.failure, platform::HttpFailure::CutOff) << r.Describe();
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(site.Requests().size(), 0u);
+}
+
+// Pages and proxies at IPv6 addresses. A page's address carries the address
+// in brackets; its redirects and credentials follow it as for a host name. A
+// proxy is named in the proxy box without brackets, or with them.
+TEST(HttpClient, PagesAndProxiesAtIpv6AddressesAreReached) {
+  TestHttpServer site;
+  site.SetAddress("::1");
+  std::string target;
+  site.server().Get("/a/b.htm", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("c.htm"); });
+  site.server().Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+    target = req.target;
+    res.set_content("six", "text/plain");
+  });
+  try {
+    site.Start();
+  } catch (const std::runtime_error&) {
+    GTEST_SKIP() << "no IPv6 loopback on this machine";
+  }
+  const std::string origin = "http://[::1]:" + std::to_string(site.port());
+  HttpClient c;
+  Quick(c).SetCredentials("me", "pw", origin + "/");
+  HttpResult r = c.Get(origin + "/a/b.htm");
+  EXPECT_TRUE(r.ok) << r.Describe();
+  EXPECT_EQ(r.body, "six");
+  EXPECT_EQ(r.url, origin + "/a/c.htm");
+  const auto requests = site.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const auto& request : requests) EXPECT_EQ(request.authorization, "Basic bWU6cHc=") << request.path;
+
+  c.ClearCredentials();
+  for (const std::string host : {"::1", "[::1]"}) {
+    target.clear();
+    c.SetProxy(host, site.port());
+    r = c.Get("http://example.invalid/page.htm");
+    EXPECT_TRUE(r.ok) << host << ": " << r.Describe();
+    EXPECT_EQ(r.body, "six") << host;
+    EXPECT_EQ(target, "http://example.invalid/page.htm") << host;
+  }
 }
 
 TEST(HttpClient, UnsafeAddressBytesArePercentEncoded) {

@@ -249,6 +249,11 @@ bool RawTcpServer::Send(int fd, const std::string& bytes) {
   return true;
 }
 
+void RawTcpServer::Reset(int fd) {
+  const linger l{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+}
+
 bool RawTcpServer::Pause(std::chrono::milliseconds ms) {
   std::unique_lock<std::mutex> lock(mutex_);
   return !cv_.wait_for(lock, ms, [this] { return stop_.load(); });
@@ -273,7 +278,11 @@ void RawTcpServer::Run() {
         request.append(buf, static_cast<std::size_t>(n));
       }
       if (!stop_) script_(*this, fd, request);
-      shutdown(fd, SHUT_RDWR);
+      // A connection the script reset goes without the orderly end.
+      linger l{};
+      socklen_t len = sizeof l;
+      if (getsockopt(fd, SOL_SOCKET, SO_LINGER, &l, &len) != 0 || !l.l_onoff || l.l_linger != 0)
+        shutdown(fd, SHUT_RDWR);
       close(fd);
     });
   }

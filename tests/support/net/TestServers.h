@@ -122,6 +122,9 @@ class RawTcpServer {
   std::string Url(const std::string& path = "/") const;
   // False once the peer has gone or the server stops.
   bool Send(int fd, const std::string& bytes);
+  // Ends the connection with a reset (RST) instead of a close when the
+  // script returns, as a server that crashes or a middlebox does.
+  static void Reset(int fd);
   // Waits until the server stops or the time has passed; false when stopping.
   bool Pause(std::chrono::milliseconds ms);
   int connections() const { return connections_.load(); }
