@@ -148,15 +148,11 @@ bool Write(const std::string& key, const std::string& name, const Value& value) 
   return Save(store);
 }
 
-}  // namespace
-
-void SetRegistryRoot(const std::string& dir) { RootOverride() = dir; }
-
+// $HOME; started without it (from a service, or with a cleared environment),
+// the user's own home from the password database, so that the same file is
+// found as in a login session.
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
-  // Started without HOME (from a service, or with a cleared environment):
-  // the user's own home from the password database, so that the same file is
-  // found as in a login session.
   std::vector<char> buf(16384);
   passwd pw{};
   passwd* found = nullptr;
@@ -164,6 +160,10 @@ std::string HomeFolder() {
     return found->pw_dir;
   return ".";
 }
+
+}  // namespace
+
+void SetRegistryRoot(const std::string& dir) { RootOverride() = dir; }
 
 std::string RegistryRoot() {
   if (!RootOverride().empty()) return RootOverride();

@@ -14,8 +14,6 @@ namespace platform {
 // Root folder of the store; an empty text goes back to the default.
 void SetRegistryRoot(const std::string& dir);
 std::string RegistryRoot();
-// $HOME, or without it the user's home from the password database.
-std::string HomeFolder();
 // The file that holds every key.
 std::string RegistryFilePath();
 
