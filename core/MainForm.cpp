@@ -447,8 +447,16 @@ bool TMainForm::event(QEvent* e) {
 std::vector<std::string> DroppedLocalFiles(const QObject* source, const QMimeData* mime) {
   std::vector<std::string> paths;
   if (source || App().patrolBusy || EventWaitRunning() || !mime || !mime->hasUrls()) return paths;
-  for (const QUrl& url : mime->urls())
-    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  for (const QUrl& url : mime->urls()) {
+    if (!url.isLocalFile()) continue;
+    // The path's bytes as the address carries them: a name that is not UTF-8
+    // (Shift_JIS names unpacked from a Windows archive) stays the file's name,
+    // where toLocalFile() would put U+FFFD for its bytes.
+    if (url.host().isEmpty())
+      paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+    else
+      paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
   return paths;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/Registry.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -145,6 +148,19 @@ bool Write(const std::string& key, const std::string& name, const Value& value) 
   return Save(store);
 }
 
+// $HOME; started without it (from a service, or with a cleared environment),
+// the user's own home from the password database, so that the same file is
+// found as in a login session.
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir && *found->pw_dir)
+    return found->pw_dir;
+  return ".";
+}
+
 }  // namespace
 
 void SetRegistryRoot(const std::string& dir) { RootOverride() = dir; }
@@ -153,8 +169,7 @@ std::string RegistryRoot() {
   if (!RootOverride().empty()) return RootOverride();
   if (const char* env = std::getenv("FOLIVANT_REGISTRY_DIR"); env && *env) return env;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return JoinPath(xdg, "Folivant");
-  const char* home = std::getenv("HOME");
-  return JoinPath(JoinPath(home && *home ? home : ".", ".config"), "Folivant");
+  return JoinPath(JoinPath(HomeFolder(), ".config"), "Folivant");
 }
 
 std::string RegistryFilePath() { return JoinPath(RegistryRoot(), "registry.ini"); }

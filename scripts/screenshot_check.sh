@@ -10,6 +10,9 @@ shot="$(realpath -m "${2:-$PWD/folivant-screenshot.png}")"
 for tool in Xvfb xwd xwininfo xprop convert wmctrl openbox; do
   command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install xvfb x11-apps x11-utils imagemagick wmctrl openbox)" >&2; exit 2; }
 done
+# Window titles are read and named in UTF-8 whatever locale the check (and
+# the program with it) runs under: wmctrl speaks the locale's encoding.
+wmctrl() { LC_ALL=C.UTF-8 command wmctrl "$@"; }
 data="$(mktemp -d)"
 runtime="$(mktemp -d)"
 trap 'kill "${app:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$data" "$runtime"' EXIT
@@ -39,7 +42,7 @@ run_once() {
   if [ "${1:-}" = alarm ]; then
     # A start-up message comes before the window; it is answered first.
     asked=
-    for _ in $(seq 3000); do wmctrl -l 2>/dev/null | grep -q 'アラーム' && { asked=1; break; }; sleep 0.1; done
+    for _ in $(seq 3000); do wmctrl -l 2>/dev/null | LC_ALL=C.UTF-8 grep -q 'アラーム' && { asked=1; break; }; sleep 0.1; done
     [ -n "$asked" ] || { echo "the start-up message did not appear" >&2; exit 1; }
     sleep 1
     wmctrl -c 'アラーム'

@@ -197,7 +197,9 @@ TEST(MakeRssText, AgreesWithFeedparser) {
   testing_support::WriteFile(dir.file("read.py"), script);
   for (const char* fixture : {"rss/rss20.xml", "rss/rss10.rdf"}) {
     const std::string path = testing_support::Fixture(fixture);
-    const std::string cmd = "/usr/bin/python3 '" + dir.file("read.py") + "' '" + path + "' 2>&1";
+    // The script prints UTF-8 whatever locale the tests run under.
+    const std::string cmd =
+        "PYTHONIOENCODING=utf-8 /usr/bin/python3 '" + dir.file("read.py") + "' '" + path + "' 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
     ASSERT_TRUE(pipe);
     std::string out;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "platform/Codec.h"
@@ -189,4 +193,31 @@ TEST(PalmPrograms, InstallToolIsWaitedForAndAMissingProgramOnlyTraces) {
   EXPECT_TRUE(RunInstallTool(dir.path(), tr));
   EXPECT_EQ(testing_support::ReadFile(dir.file("finished")), "done\n");
   EXPECT_EQ(trace, (std::vector<std::string>{"ret=1", "ret=0"}));
+}
+
+// Started without HOME (a service, a cleared environment), the store is the
+// one of a login session, not a folder below wherever the program started.
+TEST(Registry, WithoutHomeTheUsersOwnConfigFolderIsUsed) {
+  struct EnvScope {
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    void Unset(const char* name) {
+      const char* v = std::getenv(name);
+      saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+      ::unsetenv(name);
+    }
+    ~EnvScope() {
+      for (const auto& [name, value] : saved)
+        if (value)
+          ::setenv(name.c_str(), value->c_str(), 1);
+        else
+          ::unsetenv(name.c_str());
+    }
+  } env;
+  const passwd* pw = getpwuid(getuid());
+  ASSERT_TRUE(pw && pw->pw_dir && *pw->pw_dir);
+  const std::string home = pw->pw_dir;
+  for (const char* name : {"FOLIVANT_REGISTRY_DIR", "XDG_CONFIG_HOME", "HOME"}) env.Unset(name);
+  EXPECT_EQ(RegistryFilePath(), home + "/.config/Folivant/registry.ini");
+  ::setenv("HOME", "", 1);
+  EXPECT_EQ(RegistryFilePath(), home + "/.config/Folivant/registry.ini");
 }

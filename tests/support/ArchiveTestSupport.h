@@ -19,9 +19,11 @@ struct CommandResult {
   std::string output;  // stdout and stderr
 };
 
+// The tools run in a UTF-8 locale whatever the tests were started under, so
+// they read and print the names in the archives as the tests expect them.
 inline CommandResult RunCommand(const std::string& command) {
   CommandResult r;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  FILE* p = ::popen(("export LC_ALL=C.UTF-8; " + command + " 2>&1").c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf;
   std::size_t n;

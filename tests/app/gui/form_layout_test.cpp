@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -238,11 +239,16 @@ std::vector<FormCase> Forms(testing_support::ScriptedDialogs* dialogs) {
   };
 }
 
+// IPA Gothic under the name fontconfig gives it in the locale the tests run
+// under: its Japanese name in a Japanese locale.
+bool IsIpaGothic(const QString& family) { return family == "IPAGothic" || family == "IPAゴシック"; }
+
 class FormLayout : public UserFlows {
  protected:
   void SetUp() override {
     UserFlows::SetUp();
-    ASSERT_TRUE(QFontDatabase::families().contains("IPAGothic"))
+    const QStringList families = QFontDatabase::families();
+    ASSERT_TRUE(std::any_of(families.begin(), families.end(), IsIpaGothic))
         << "the IPA Gothic font (fonts-ipafont-gothic) is not installed";
     oldFont_ = QApplication::font();
     InstallFontSubstitutes();  // forms that name "ＭＳ Ｐゴシック" get IPA P Gothic, as in the program
@@ -254,7 +260,7 @@ class FormLayout : public UserFlows {
   void UseFormFont(int pointSize) {
     QFont font("IPAGothic", pointSize);
     QApplication::setFont(font);
-    ASSERT_EQ(QFontInfo(font).family(), "IPAGothic");
+    ASSERT_TRUE(IsIpaGothic(QFontInfo(font).family())) << QFontInfo(font).family().toStdString();
   }
   QFont oldFont_;
 };

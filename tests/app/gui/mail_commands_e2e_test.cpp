@@ -46,6 +46,12 @@ using testing_support::WriteFile;
 
 namespace {
 
+// The address a file manager gives a dragged file: its path's bytes
+// percent-encoded, whatever encoding its name is in.
+QUrl LocalFileUrl(const std::string& path) {
+  return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+}
+
 class MailWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,7 +81,7 @@ class MailWindow : public ::testing::Test {
   void Drop(const std::vector<std::string>& paths) {
     auto* mime = new QMimeData;
     QList<QUrl> urls;
-    for (const std::string& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+    for (const std::string& p : paths) urls << LocalFileUrl(p);
     mime->setUrls(urls);
     // As the window system delivers it: the drag enters, then it is dropped.
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
@@ -284,6 +290,13 @@ TEST_F(MailWindow, DroppedFilesAreInstalledAndTheClipboardStays) {
   QApplication::processEvents();
   EXPECT_EQ(form_->RichEdit1()->toPlainText(), "third file\n");
   EXPECT_EQ(Rows(), before + 2);
+
+  // A file whose name is in Shift_JIS bytes (unpacked from a Windows archive).
+  const std::string sjisName = tmp_.file("\x93\xFA\x8BL.txt");
+  WriteFile(sjisName, "sjis named\r\n");
+  Drop({sjisName});
+  QApplication::processEvents();
+  EXPECT_EQ(form_->RichEdit1()->toPlainText(), "sjis named\n");
 }
 
 // A named pipe with a taken extension is not opened: opening it would hold the
@@ -373,6 +386,13 @@ TEST_F(MailWindow, OnlyDragsFromOutsideWithLocalFilesAreTaken) {
   QMimeData web;
   web.setUrls({QUrl("http://example.jp/a.txt")});
   EXPECT_EQ(DroppedLocalFiles(nullptr, &files), (std::vector<std::string>{tmp_.file("a.txt")}));
+  // Names that are not UTF-8 (Shift_JIS bytes, Latin-1) and characters that
+  // an address encodes keep their bytes.
+  for (const std::string name : {std::string("\x93\xFA\x8BL.txt"), std::string("caf\xE9.txt"), std::string("日記 50%#1.txt")}) {
+    QMimeData odd;
+    odd.setUrls({LocalFileUrl(tmp_.file(name))});
+    EXPECT_EQ(DroppedLocalFiles(nullptr, &odd), (std::vector<std::string>{tmp_.file(name)})) << name;
+  }
   EXPECT_TRUE(DroppedLocalFiles(form_->Memo1(), &files).empty());  // dragged inside the program
   EXPECT_TRUE(DroppedLocalFiles(nullptr, &text).empty());
   EXPECT_TRUE(DroppedLocalFiles(nullptr, &web).empty());
