@@ -78,19 +78,24 @@ class MailWindow : public ::testing::Test {
     workDir = oldWorkDir_;
   }
   int Rows() const { return form_->ListView1()->topLevelItemCount(); }
-  void Drop(const std::vector<std::string>& paths) {
-    auto* mime = new QMimeData;
+  // Drags the files onto the window as the window system delivers it (the
+  // drag enters, then it is dropped); whether the window took the enter and
+  // the drop.
+  std::pair<bool, bool> SendDrop(const std::vector<std::string>& paths) {
+    QMimeData mime;
     QList<QUrl> urls;
     for (const std::string& p : paths) urls << LocalFileUrl(p);
-    mime->setUrls(urls);
-    // As the window system delivers it: the drag enters, then it is dropped.
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(form_.get(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(form_.get(), &drop);
-    EXPECT_TRUE(drop.isAccepted());
-    delete mime;
+    return {enter.isAccepted(), drop.isAccepted()};
+  }
+  void Drop(const std::vector<std::string>& paths) {
+    const auto [entered, dropped] = SendDrop(paths);
+    EXPECT_TRUE(entered);
+    EXPECT_TRUE(dropped);
   }
 
   testing_support::FakePalmDesktop palm_{{{3, "Taro", "TaroU"}}};
@@ -206,16 +211,7 @@ TEST_F(MailWindow, AFileDroppedInTheGapBeforeAMailIsRefused) {
   WriteFile(tmp_.file("dropped.txt"), "dropped text\r\n");
   const int before = Rows();
   bool dropped = true;
-  QTimer::singleShot(50, [&] {
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(tmp_.file("dropped.txt")))});
-    // As the window system delivers it: the drag enters, then it is dropped.
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form_.get(), &enter);
-    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form_.get(), &drop);
-    dropped = drop.isAccepted();
-  });
+  QTimer::singleShot(50, [&] { dropped = SendDrop({tmp_.file("dropped.txt")}).second; });
   dialogs.ExpectOpen({tmp_.file("mail/in.mbx")});
   form_->Item("BeckyB1")->trigger();
   EXPECT_FALSE(dropped);
@@ -355,13 +351,8 @@ TEST_F(MailWindow, FilesDroppedDuringTheGapBetweenDroppedFilesAreRefused) {
   FileHooks().Wait = [&](double seconds) {
     // The window system delivers a drop while the program waits.
     QTimer::singleShot(0, [&] {
-      QMimeData mime;
-      mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(tmp_.file("late.txt")))});
-      QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(form_.get(), &enter);
-      QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-      QCoreApplication::sendEvent(form_.get(), &drop);
-      refused = !enter.isAccepted() && !drop.isAccepted();
+      const auto [entered, dropped] = SendDrop({tmp_.file("late.txt")});
+      refused = !entered && !dropped;
     });
     WaitProcessingEvents(0.05);
     now += seconds / 86400.0;
@@ -388,7 +379,7 @@ TEST_F(MailWindow, OnlyDragsFromOutsideWithLocalFilesAreTaken) {
   EXPECT_EQ(DroppedLocalFiles(nullptr, &files), (std::vector<std::string>{tmp_.file("a.txt")}));
   // Names that are not UTF-8 (Shift_JIS bytes, Latin-1) and characters that
   // an address encodes keep their bytes.
-  for (const std::string name : {std::string("\x93\xFA\x8BL.txt"), std::string("caf\xE9.txt"), std::string("日記 50%#1.txt")}) {
+  for (const std::string& name : {std::string("\x93\xFA\x8BL.txt"), std::string("caf\xE9.txt"), std::string("日記 50%#1.txt")}) {
     QMimeData odd;
     odd.setUrls({LocalFileUrl(tmp_.file(name))});
     EXPECT_EQ(DroppedLocalFiles(nullptr, &odd), (std::vector<std::string>{tmp_.file(name)})) << name;

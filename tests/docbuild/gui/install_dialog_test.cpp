@@ -35,6 +35,18 @@ void TwoTitles(InstallFixture&) {
   App().SeikeiList.Add(MakeTitle("Other", {{2, "1"}, {3, "1"}}));
   SetEditorText("Body\r\n");
 }
+
+// The dialog on the two titles, prepared and shown, as the install command
+// opens it.
+struct ShownDialog {
+  bool app = (GuiApp(), true);
+  InstallFixture fx;
+  bool titles = (TwoTitles(fx), true);
+  InstallDialogModel m;
+  bool prepared = (m.PrepareInstallDialog(), true);
+  TForm1 f{m};
+  ShownDialog() { f.show(); }
+};
 }  // namespace
 
 TEST(Form1, ShownOrNotTheSettingsAreTheSame) {
@@ -49,12 +61,8 @@ TEST(Form1, ShownOrNotTheSettingsAreTheSame) {
     hidden = Take();
   }
   {
-    InstallFixture fx;
-    TwoTitles(fx);
-    InstallDialogModel m;
-    m.PrepareInstallDialog();
-    TForm1 f(m);
-    f.show();
+    ShownDialog d;
+    TForm1& f = d.f;
     EXPECT_EQ(f.windowTitle(), QString("ｲﾝｽﾄｰﾙ設定"));
     EXPECT_FALSE(f.findChild<QPushButton*>("Button3")->isEnabled());  // activation disables it
     EXPECT_FALSE(f.findChild<QCheckBox*>("CheckBox4")->isChecked());  // depends on CheckBox3
@@ -79,12 +87,8 @@ TEST(Form1, ButtonsSetTheOutcome) {
   for (const Case& c : {Case{"Button1", 0, 0, true}, Case{"Button4", 1, 0, true}, Case{"Button5", 0, 1, false},
                         Case{"Button2", 1, 1, true}}) {
     SCOPED_TRACE(c.button);
-    InstallFixture fx;
-    TwoTitles(fx);
-    InstallDialogModel m;
-    m.PrepareInstallDialog();
-    TForm1 f(m);
-    f.show();
+    ShownDialog d;
+    TForm1& f = d.f;
     f.findChild<QPushButton*>(c.button)->click();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(::Run().formatOnly, c.formatOnly);
@@ -94,13 +98,9 @@ TEST(Form1, ButtonsSetTheOutcome) {
 }
 
 TEST(Form1, ClicksRunTheRulesAndSaveWritesTheTitle) {
-  GuiApp();
-  InstallFixture fx;
-  TwoTitles(fx);
-  InstallDialogModel m;
-  m.PrepareInstallDialog();
-  TForm1 f(m);
-  f.show();
+  ShownDialog d;
+  TForm1& f = d.f;
+  InstallDialogModel& m = d.m;
   auto* box3 = f.findChild<QCheckBox*>("CheckBox3");
   auto* box4 = f.findChild<QCheckBox*>("CheckBox4");
   EXPECT_FALSE(box4->isEnabled());
@@ -131,13 +131,8 @@ TEST(Form1, ClicksRunTheRulesAndSaveWritesTheTitle) {
 // typed. Before, every key put the caret back at the end, so "XY" typed after
 // "Me" of "Memo" gave "MeXmoY" and the document took that name.
 TEST(Form1, TypingInsideTheTitleKeepsTheCaretWhereItWas) {
-  GuiApp();
-  InstallFixture fx;
-  TwoTitles(fx);
-  InstallDialogModel m;
-  m.PrepareInstallDialog();
-  TForm1 f(m);
-  f.show();
+  ShownDialog d;
+  TForm1& f = d.f;
   f.activateWindow();
   QApplication::processEvents();
   QLineEdit* title = f.findChild<QComboBox*>("ComboBox2")->lineEdit();
