@@ -66,47 +66,48 @@ void ForEachSjisChar(std::string_view s, F&& f) {
   }
 }
 
-// First occurrence of needle in s at or after byte `from` that starts on a
-// character boundary; npos when absent or when needle is empty.
-inline std::size_t SjisFind(std::string_view s, std::string_view needle,
-                            std::size_t from = 0) {
-  if (needle.empty() || needle.size() > s.size()) return std::string_view::npos;
-  std::size_t i = 0;
-  while (i < from && i < s.size()) i += SjisCharLen(s, i);
-  const std::size_t last = s.size() - needle.size();
-  const unsigned char first = static_cast<unsigned char>(needle[0]);
-  while (i <= last) {
-    // Fast skip of single-byte runs that cannot start a match.
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == first && s.compare(i, needle.size(), needle) == 0) return i;
-    i += SjisCharLen(s, i);
-  }
-  return std::string_view::npos;
-}
-
-// Replaces every boundary-aligned occurrence of from with to. Candidates are
-// found with a plain byte search; the character walk only runs up to each
-// candidate, over runs of single-byte characters several bytes at a time, so
-// a text without the search text costs one search and a copy.
-inline std::string SjisReplaceAll(std::string_view s, std::string_view from,
-                                  std::string_view to) {
-  if (from.empty()) return std::string(s);
-  std::string out;
-  std::size_t copied = 0;  // bytes of s already in out
-  std::size_t b = 0;       // a character boundary at or before the next candidate
-  for (std::size_t p = s.find(from); p != std::string_view::npos; p = s.find(from, b)) {
+// First occurrence of needle in s at or after boundary (a character's start)
+// that starts on a character boundary; npos when absent or when needle is
+// empty. Candidates are found with a plain byte search; the character walk
+// only runs up to each candidate, over runs of single-byte characters several
+// bytes at a time, so a text without the needle costs one search.
+inline std::size_t SjisFindFromBoundary(std::string_view s, std::string_view needle, std::size_t boundary) {
+  if (needle.empty()) return std::string_view::npos;
+  std::size_t b = boundary;
+  for (std::size_t p = s.find(needle, b); p != std::string_view::npos; p = s.find(needle, b)) {
     // Walk from b to the candidate: it is a match when the walk lands on it.
     while (b < p) {
       b = AsciiRunEnd(s.substr(0, p), b);
       if (b < p) b += SjisCharLen(s, b);
     }
-    if (b > p) continue;  // the candidate starts inside a double-byte character
-    if (out.empty()) out.reserve(s.size());
+    if (b == p) return p;  // else it starts inside a double-byte character
+  }
+  return std::string_view::npos;
+}
+
+// First occurrence of needle in s at or after byte `from` that starts on a
+// character boundary; npos when absent or when needle is empty.
+inline std::size_t SjisFind(std::string_view s, std::string_view needle,
+                            std::size_t from = 0) {
+  std::size_t i = 0;
+  while (i < from && i < s.size()) i += SjisCharLen(s, i);
+  return SjisFindFromBoundary(s, needle, i);
+}
+
+// Replaces every boundary-aligned occurrence of from with to; the text after
+// a replaced occurrence is read from its end on.
+inline std::string SjisReplaceAll(std::string_view s, std::string_view from,
+                                  std::string_view to) {
+  std::size_t p = SjisFindFromBoundary(s, from, 0);
+  if (p == std::string_view::npos) return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  std::size_t copied = 0;  // bytes of s already in out
+  for (; p != std::string_view::npos; p = SjisFindFromBoundary(s, from, copied)) {
     out.append(s.substr(copied, p - copied));
     out.append(to);
-    b = copied = p + from.size();
+    copied = p + from.size();
   }
-  if (copied == 0) return std::string(s);
   out.append(s.substr(copied));
   return out;
 }
