@@ -100,7 +100,11 @@ std::string ChooseSavePath() {
 }
 
 void SaveLinesOrThrow(const platform::StringList& lines, const std::string& path) {
-  if (!lines.SaveToFile(path)) throw platform::AppError(platform::Utf8ToSjis(path) + J("に書き込めません。"));
+  // A chosen name that is a link to the user's file: the file takes the
+  // text. Renamed over the link, the text would replace the link, and the
+  // file it led to would keep its old text.
+  if (!lines.SaveToFile(platform::FollowedLink(path)))
+    throw platform::AppError(platform::Utf8ToSjis(path) + J("に書き込めません。"));
   ShowStatus(platform::Utf8ToSjis(BaseName(path)) + J("を保存しました。"));
 }
 

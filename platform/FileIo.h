@@ -73,6 +73,12 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 bool FileExists(const std::string& path, struct stat* out = nullptr);
 bool DirectoryExists(const std::string& path);
 
+// Where a file written at path lands: a symbolic link that leads somewhere
+// gives the path it leads to (written there, the link stays a link; a link
+// to a folder then names the folder, which no file write replaces); any
+// other path, a link to nothing among them, is given back as it is.
+std::string FollowedLink(const std::string& path);
+
 // The same tests without following a symbolic link: a link is neither.
 bool IsRealFolder(const std::string& path);
 bool IsRegularFile(const std::string& path, struct stat* out = nullptr);

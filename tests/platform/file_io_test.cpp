@@ -56,6 +56,29 @@ TEST(FileIo, StraightWriteReplacesWithoutWritingThrough) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));
 }
 
+// A link gives the file or folder it leads to, through a chain of links;
+// anything else (a plain file, a missing name, a link to nothing) is given
+// back as it is.
+TEST(FileIo, FollowedLinkLeadsToTheFileOnly) {
+  namespace fs = std::filesystem;
+  testing_support::TempDir dir;
+  fs::create_directory(dir.file("real"));
+  const std::string file = dir.file("real/memo.txt");
+  testing_support::WriteFile(file, "x");
+  fs::create_symlink(file, dir.file("link"));
+  fs::create_symlink("link", dir.file("chain"));
+  fs::create_symlink("real/../real/memo.txt", dir.file("relative"));
+  fs::create_symlink(dir.file("real/gone.txt"), dir.file("dangling"));
+  fs::create_symlink(dir.file("real"), dir.file("folder"));
+  const std::string real = fs::canonical(file).string();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"link", real}, {"chain", real}, {"relative", real},
+      {"real/memo.txt", dir.file("real/memo.txt")}, {"missing.txt", dir.file("missing.txt")},
+      {"dangling", dir.file("dangling")}, {"folder", fs::canonical(dir.file("real")).string()},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(platform::FollowedLink(dir.file(name)), expected) << name;
+}
+
 namespace {
 // The id of a process that has ended and been reaped.
 pid_t GonePid() {

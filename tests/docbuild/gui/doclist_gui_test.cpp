@@ -340,6 +340,34 @@ TEST_F(DocListGuiTest, SaveAllFromTheMenu) {
   EXPECT_EQ(all.rfind("$$", 0), 0u);
 }
 
+// A name chosen to save to that is a link (a memo kept in a synced folder,
+// reached from the home folder): the file it leads to takes the text, and
+// the link stays. Both save commands.
+TEST_F(DocListGuiTest, SavingToALinkWritesTheFileItLeadsTo) {
+  CopyFolderMode();
+  QuickInstallThree();
+  ASSERT_TRUE(ShownText().contains("text of three"));
+  for (const char* command : {"SaveItem", "Z1"}) {
+    SCOPED_TRACE(command);
+    const std::string kept = Path(std::string("synced/") + command + ".txt");
+    const std::string link = Path(std::string(command) + "-memo.txt");
+    fs::create_directories(Path("synced"));
+    WriteFile(kept, "old text\r\n");
+    fs::create_symlink(kept, link);
+    {
+      ScriptedDialogs d;
+      d.ExpectSave(link);
+      form_->Item(command)->trigger();
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    const std::string saved = ReadFile(kept);
+    EXPECT_NE(saved.find("text of three"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("old text"), std::string::npos);
+    for (const auto& e : fs::directory_iterator(Path("synced")))
+      EXPECT_NE(e.path().extension(), ".tmp") << "a temporary file was left";
+  }
+}
+
 // The viewer filters the events of the editor, the index tree and the list.
 // When the window goes, the editor may go before the others: their last
 // events must not reach for it. Its memory is spoilt once it has gone, so
