@@ -348,6 +348,26 @@ TEST(PatrolEndToEnd, OnlyUpdatedChainsEndAtAnUnchangedPageAndKeepTheNewOnes) {
   EXPECT_EQ(w.Stored("Blog"), "");
 }
 
+// A site's top page registered without its last "/" ("http://host"): its
+// frames and the links that name a page alone are pages of the site's top
+// folder. Before, the name went straight after the host ("http://hosta.html"),
+// another host, and neither was fetched.
+TEST(PatrolEndToEnd, FramesAndLinksOfATopPageAddressedWithoutItsSlash) {
+  PatrolWorld w;
+  w.pages = {{"/", Html("HOME" + A("a.html", "A") + "<FRAME src=\"f.html\">")},
+             {"/a.html", Html("PAGE A")},
+             {"/f.html", Html("FRAME F")}};
+  std::string site = w.Url("/");
+  site.pop_back();
+  w.Register("Top", "1", "/", {{32, "1"}});
+  std::string& record = App().SeikeiList[App().SeikeiList.Count() - 1];
+  record = SetAnsiStrItem(record, site, '\t', 31);
+  w.Patrol();
+  ExpectInOrder(w.Stored("Top"), {site + "\r\n\r\n", "HOME", "FRAME F", w.Url("/a.html") + "\r\n\r\n", "PAGE A"});
+  EXPECT_EQ(w.Count("/f.html"), 1);
+  EXPECT_EQ(w.Count("/a.html"), 1);
+}
+
 // A table of contents whose links point into its chapters: each chapter is
 // fetched once and makes one section; places in the contents page itself make
 // none.
