@@ -18,7 +18,6 @@
 #include "patrol/DateMacros.h"
 #include "patrol/PatrolState.h"
 #include "patrol/SitePages.h"
-#include "patrol/UrlHelpers.h"
 #include "patrol/WebConversion.h"
 #include "patrol/WebRanges.h"
 #include "patrol/WorkFiles.h"
@@ -107,15 +106,18 @@ void PrepareLinks(PatrolState& state, std::size_t row) {
 // TITLE in Shift_JIS, by the title's charset or the page's own, read by the
 // code of the whole page (a short title alone can look like another code).
 // Its references are decoded and its line breaks and TABs left out, as for a
-// link text: a title written over several lines would otherwise break the
-// section's heading line and leave its index entry empty.
+// link text (its text is kept as it stands otherwise: a title has no tags):
+// a title written over several lines would otherwise break the section's
+// heading line and leave its index entry empty.
 std::string PageTitleOf(const std::string& rawPage, const std::string& record) {
   const std::string field59 = Field(record, 59);
   const std::string charset = (field59.empty() || field59 == J("自動")) ? GetHtmlCharset(rawPage) : field59;
   std::string title = GetHtmlTitle(rawPage);
   if (title.empty()) return title;
   if (ConvertsToShiftJis(charset)) title = ConvertToShiftJis(title, charset, platform::NkfInputCode(rawPage));
-  title = DecodeCharRefs(StripLineBreaksAndTags(title));
+  // CR, LF and TAB are never bytes of a double-byte character.
+  std::erase_if(title, [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
+  title = DecodeCharRefs(title);
   std::erase_if(title, [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
   return title;
 }

@@ -70,6 +70,7 @@ TEST(FormatStage, LinkSaveModes) {
       // A title over several lines broke the heading: the marker alone, then
       // the title as a stray line; references stood as written.
       {"2", Page("<p>text", "<title>\r\n\tA &amp; B\r\n</title>"), {J("■Qu■") + "A & B", "http://h/l", ""}, true},
+      {"2", Page("<p>text", "<title>a<b &lt;c&gt;&#9;d</title>"), {J("■Qu■") + "a<b <c>d", "http://h/l", ""}, true},
       // A title of half-width kana alone is read by the code of its page
       // (before, looked at by itself, it stayed EUC-JP bytes).
       {"2", Euc(Page("<p>" + J("日本"), "<meta charset=\"EUC-JP\"><title>" + J("ﾆｭｰｽ") + "</title>")),
