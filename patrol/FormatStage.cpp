@@ -105,12 +105,21 @@ void PrepareLinks(PatrolState& state, std::size_t row) {
 // The section title of a link page under linkSaveMode "2": the raw page's
 // TITLE in Shift_JIS, by the title's charset or the page's own, read by the
 // code of the whole page (a short title alone can look like another code).
+// Its references are decoded and its line breaks and TABs left out, as for a
+// link text (its text is kept as it stands otherwise: a title has no tags):
+// a title written over several lines would otherwise break the section's
+// heading line and leave its index entry empty.
 std::string PageTitleOf(const std::string& rawPage, const std::string& record) {
   const std::string field59 = Field(record, 59);
   const std::string charset = (field59.empty() || field59 == J("自動")) ? GetHtmlCharset(rawPage) : field59;
-  const std::string title = GetHtmlTitle(rawPage);
-  if (title.empty() || !ConvertsToShiftJis(charset)) return title;
-  return ConvertToShiftJis(title, charset, platform::NkfInputCode(rawPage));
+  std::string title = GetHtmlTitle(rawPage);
+  if (title.empty()) return title;
+  if (ConvertsToShiftJis(charset)) title = ConvertToShiftJis(title, charset, platform::NkfInputCode(rawPage));
+  // CR, LF and TAB are never bytes of a double-byte character.
+  std::erase_if(title, [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
+  title = DecodeCharRefs(title);
+  std::erase_if(title, [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
+  return title;
 }
 
 std::string Progress(int n, int checked, const std::string& title, const char* what, std::size_t k,

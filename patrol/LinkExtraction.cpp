@@ -223,7 +223,9 @@ void Collector::TakeAnchor(std::string_view element) {
   if (Begins(href, folomyRoot_) && !NewFolomyTopic(href)) return;
 
   std::string text = DecodeCharRefs(ConvertToShiftJis(StripLineBreaksAndTags(ElementInShiftJis(element)), "", textCode_));
-  std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+  // A TAB decoded from "&#9;" would split the text in the tab-separated lists
+  // the format stage reads back, and shift the text of every later link.
+  std::erase_if(text, [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
   const bool listed = IsListedLink(lists_, href);
   if (!text.empty() && r_.secondLevel) {
     secondLevelLink_ = href;

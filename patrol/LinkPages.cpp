@@ -52,8 +52,9 @@ std::string SecondLevelLink(PatrolState& d, std::size_t i, const std::string& li
 
 // The second level of a fetched link page (in temp.htm): the page behind the
 // matching link replaces it (overwrite), or the pages of the chain of
-// matching links are appended to it. Their links are read from base, the
-// address the link page came from. The result of the last fetch.
+// matching links are appended to it, up to a page found unchanged. Their
+// links are read from base, the address the link page came from. The result
+// of the last fetch.
 int FollowSecondLevel(PatrolState& d, std::size_t i, const TitleFetch& title, const std::string& linkUrl,
                       const std::string& base, const std::string& charset, int result) {
   AppState& a = App();
@@ -73,7 +74,13 @@ int FollowSecondLevel(PatrolState& d, std::size_t i, const TitleFetch& title, co
   for (int pages = 0; !found.empty() && !fetched.count(found) && pages < kMaxChainPages; ++pages) {
     if (patrolCancelled) return kFetchFailed;
     d.fetcher.fetchErrorCode = -9999;
-    result = d.fetcher.FetchHttpUrl(title.kind, found, title.loginPassword, title.loginId, temp, title.webOption);
+    const int got =
+        d.fetcher.FetchHttpUrl(title.kind, found, title.loginPassword, title.loginId, temp, title.webOption);
+    // With only updated pages, an unchanged page ends the chain: the pages
+    // before it are the link's, which would otherwise be lost though its
+    // own page was taken as seen.
+    if (got == kFetchNotUpdated) break;
+    result = got;
     if (d.fetcher.fetchErrorCode != 0 || result != 0) break;  // a failure drops the whole link
     if (!a.editStrList.LoadFromFile(temp)) return kFetchFailed;
     for (const std::string& line : a.editStrList) collected.Add(line);

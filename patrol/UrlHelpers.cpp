@@ -44,8 +44,9 @@ std::string ResolveSchemeRelativeUrl(std::string_view pageUrl, std::string_view 
 std::string GetUrlDirectory(std::string_view url) {
   const std::size_t slash = url.rfind('/');
   if (slash == std::string_view::npos) return {};
-  // Only the scheme's "//" left: an address without a path.
-  if (slash + 1 == AfterScheme(url)) return std::string(url);
+  // Only the scheme's "//" left: an address without a path, whose folder is
+  // the site's top ("http://host?q" -> "http://host/").
+  if (slash + 1 == AfterScheme(url)) return std::string(url.substr(0, url.find_first_of("?#", slash + 1))) + "/";
   return std::string(url.substr(0, slash + 1));
 }
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 // The address up to and including its last "/"; empty without "/". When that
-// cut would leave only a scheme and "//" ("http://", "https://"), the whole
-// address.
+// cut would leave only a scheme and "//" ("http://", "https://"), the address
+// without its query and fragment, with a "/" after it: the site's top folder.
 std::string GetUrlDirectory(std::string_view url);
 
 // The address before its third "/" (scheme and host); the whole address when

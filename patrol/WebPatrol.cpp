@@ -97,6 +97,9 @@ void getFrameSrc(PatrolState& dialog, const std::string& urlSite) {
     if (value.starts_with("//")) {
       address = ResolveSchemeRelativeUrl(urlSite, value);
       if (address.empty() || (BeginsNoCase(address, "file") && !fileSite)) continue;
+    } else if (value.starts_with("?")) {
+      // A query alone goes to the frameset page itself, as a link's does.
+      address = urlSite.substr(0, urlSite.find_first_of("?#")) + value;
     } else if (value.starts_with("/")) {
       address = root + value;
     } else if (BeginsNoCase(value, "http:") || BeginsNoCase(value, "https:") || BeginsNoCase(value, "file:")) {

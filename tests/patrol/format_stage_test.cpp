@@ -67,6 +67,10 @@ TEST(FormatStage, LinkSaveModes) {
       {"1", page, {J("■Qu■") + "Linktext", "http://h/l", "", "text"}, true},
       {"2", Page("<p>text", "<title>Own title</title>"), {J("■Qu■") + "Own title", "http://h/l", ""}, true},
       {"2", page, {J("■Qu■"), "http://h/l", "", "text"}, true},  // no TITLE: the marker alone
+      // A title over several lines broke the heading: the marker alone, then
+      // the title as a stray line; references stood as written.
+      {"2", Page("<p>text", "<title>\r\n\tA &amp; B\r\n</title>"), {J("■Qu■") + "A & B", "http://h/l", ""}, true},
+      {"2", Page("<p>text", "<title>a<b &lt;c&gt;&#9;d</title>"), {J("■Qu■") + "a<b <c>d", "http://h/l", ""}, true},
       // A title of half-width kana alone is read by the code of its page
       // (before, looked at by itself, it stayed EUC-JP bytes).
       {"2", Euc(Page("<p>" + J("日本"), "<meta charset=\"EUC-JP\"><title>" + J("ﾆｭｰｽ") + "</title>")),

@@ -44,6 +44,9 @@ TEST(FrameSrc, ResolvesAndFiltersTheSources) {
       // These were glued to the folder and requested from the site at every patrol.
       {"other schemes name no page", "<FRAME src=\"about:blank\"><FRAME src=\"JavaScript:''\"><FRAME src=ftp://f/x>", {}},
       {"//host keeps the page's scheme", "<FRAME src=\"//o/f.htm\">", {"http://o/f.htm"}},
+      // These were taken as the folder with a query ("http://h/d/?m=menu").
+      {"a query alone goes to the frameset page",
+       "<FRAME src=\"?m=menu\"><FRAME src=?m=main&amp;x=1>", {"http://h/d/p.htm?m=menu", "http://h/d/p.htm?m=main&amp;x=1"}},
       // Names that only begin with a scheme's letters are pages of the folder.
       {"names beginning with http or file",
        "<FRAME src=\"files/menu.htm\"><FRAME src=filelist.htm><FRAME src=\"httpdocs/top.htm\"><FRAME src=https.htm>",
@@ -52,6 +55,11 @@ TEST(FrameSrc, ResolvesAndFiltersTheSources) {
       {"double-byte text before the source", "<FRAME " + J("ピ") + "rc=x src=y>", {"http://h/d/y"}},  // ピ ends in "s"
   };
   for (const auto& c : cases) EXPECT_EQ(Frames(c.page), c.want) << c.name;
+}
+
+TEST(FrameSrc, AQueryReplacesThatOfThePage) {
+  EXPECT_EQ(Frames("<FRAME src=\"?m=2\">", "http://h/d/index.cgi?m=1#top"), V{"http://h/d/index.cgi?m=2"});
+  EXPECT_EQ(Frames("<FRAME src=\"?m=2\">", "http://h/d/"), V{"http://h/d/?m=2"});
 }
 
 TEST(FrameSrc, LocalPagesReadLocalFramesAndListedOnesAreKept) {

@@ -147,6 +147,18 @@ TEST_F(LinkExtraction, LinkTextsKeepTheirTrailBytes) {
   EXPECT_EQ(lists.subAllURLtitleList[0], "T\t" + text + "&\t");
 }
 
+// A TAB written as a reference in a link text took the place of the list's
+// separator: the format stage gave each later link the text of the one
+// before it. Line breaks and TABs in any spelling are left out.
+TEST_F(LinkExtraction, LinkTextsHoldNoSeparator) {
+  Collect(A("a.htm", "Tab&#9;bed") + A("b.htm", "Line&#13;&#10;break\tand\r\ntab") + A("c.htm", "C"),
+          Request("http://h/d/p.htm"));
+  EXPECT_EQ(Texts(), Lines({"Tabbed", "Linebreakandtab", "C"}));
+  EXPECT_EQ(lists.subAllURLtitleList[0], "T\tTabbed\tLinebreakandtab\tC\t");
+  RestoreTitleLinks(lists, "T");
+  EXPECT_EQ(Texts(), Lines({"Tabbed", "Linebreakandtab", "C"}));
+}
+
 // A link text of half-width kana alone ("ﾆｭｰｽ") reads as EUC-JP when looked
 // at by itself, and came out as other kanji ("騰綾"). Link texts are read by
 // the code of the whole page.

@@ -11,8 +11,11 @@ TEST(GetUrlDirectory, CutsAfterTheLastSlash) {
     const char* dir;
   } cases[] = {
       {"http://host/dir/page.htm", "http://host/dir/"},
-      {"http://host", "http://host"},    // the cut would be "http://"
-      {"https://host", "https://host"},  // mended: https like http
+      // No path: the site's top folder. The address itself, as before, put a
+      // page's name into the host ("http://hosta.htm").
+      {"http://host", "http://host/"},
+      {"https://host:8080", "https://host:8080/"},  // https like http
+      {"http://host?q=1#x", "http://host/"},
       {"no-slash", ""},
       {"http://host/dir/", "http://host/dir/"},
       {"", ""},

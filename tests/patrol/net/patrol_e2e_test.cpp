@@ -54,7 +54,10 @@ class PatrolWorld : public format_test::FormatFixture {
       std::string body = p->second;
       for (std::size_t at; (at = body.find("{U}")) != std::string::npos;) body.replace(at, 3, srv_.Url(""));
       res.set_content(body, "text/html");
-      if (!lastModified.empty()) res.set_header("Last-Modified", lastModified);
+      if (const auto date = lastModifiedOf.find(req.path); date != lastModifiedOf.end())
+        res.set_header("Last-Modified", date->second);
+      else if (!lastModified.empty())
+        res.set_header("Last-Modified", lastModified);
     });
     srv_.Start();
     PointSitesAt("127.0.0.1:" + std::to_string(srv_.port()));
@@ -109,6 +112,7 @@ class PatrolWorld : public format_test::FormatFixture {
   std::map<std::string, std::string> pages;
   std::map<std::string, std::string> redirects;  // path and query -> the Location of a 301
   std::string lastModified;  // sent with every page when set
+  std::map<std::string, std::string> lastModifiedOf;  // by path, in place of lastModified
 
  private:
   testing_support::TestHttpServer srv_;
@@ -306,6 +310,62 @@ TEST(PatrolEndToEnd, OnlyUpdatedListPagesComeAgainAfterALaterOneFailed) {
   w.OnlyUpdated();
   w.Patrol();
   EXPECT_NE(w.Stored("List"), "");
+}
+
+// With only-updated on, articles followed by their "next" links: a new
+// article whose next one is unchanged makes its section, from its own page,
+// and is taken as seen. Before, the unchanged page ended the chain as a
+// failure: the new article was left out of the document and, its date kept,
+// never came again.
+TEST(PatrolEndToEnd, OnlyUpdatedChainsEndAtAnUnchangedPageAndKeepTheNewOnes) {
+  PatrolWorld w;
+  const char* d1 = "Mon, 10 Jan 2011 12:00:00 GMT";
+  const char* d2 = "Wed, 02 Feb 2011 12:00:00 GMT";
+  w.pages = {{"/b/list.html", Html(A("a1.html", "First"))}, {"/b/a1.html", Html("FIRST ARTICLE")}};
+  w.lastModified = d1;
+  w.Register("Blog", "1", "/b/list.html", {{32, "1"}, {99, "next"}});
+  w.OnlyUpdated();
+  w.Patrol();
+  ExpectInOrder(w.Stored("Blog"), {"First", "FIRST ARTICLE"});
+
+  // The list and a new article change; the article it leads on to does not.
+  w.pages["/b/list.html"] = Html(A("a2.html", "Second") + A("a1.html", "First"));
+  w.pages["/b/a2.html"] = Html("SECOND ARTICLE" + A("a1.html", "next"));
+  w.lastModifiedOf = {{"/b/list.html", d2}, {"/b/a2.html", d2}};
+  fs::remove(w.fx.Path("USER/Blog.txt"));
+  w.Fresh();
+  w.OnlyUpdated();
+  w.Patrol();
+  const std::string doc = w.Stored("Blog");
+  ExpectInOrder(doc, {std::string(30, '=') + "\r\n" + w.Url("/b/a2.html") + "\r\n\r\n", "SECOND ARTICLE"});
+  EXPECT_EQ(doc.find("FIRST ARTICLE"), std::string::npos) << doc;
+
+  // Nothing changed since: nothing is made.
+  fs::remove(w.fx.Path("USER/Blog.txt"));
+  w.Fresh();
+  w.OnlyUpdated();
+  w.Patrol();
+  EXPECT_EQ(w.Stored("Blog"), "");
+}
+
+// A site's top page registered without its last "/" ("http://host"): its
+// frames and the links that name a page alone are pages of the site's top
+// folder. Before, the name went straight after the host ("http://hosta.html"),
+// another host, and neither was fetched.
+TEST(PatrolEndToEnd, FramesAndLinksOfATopPageAddressedWithoutItsSlash) {
+  PatrolWorld w;
+  w.pages = {{"/", Html("HOME" + A("a.html", "A") + "<FRAME src=\"f.html\">")},
+             {"/a.html", Html("PAGE A")},
+             {"/f.html", Html("FRAME F")}};
+  std::string site = w.Url("/");
+  site.pop_back();
+  w.Register("Top", "1", "/", {{32, "1"}});
+  std::string& record = App().SeikeiList[App().SeikeiList.Count() - 1];
+  record = SetAnsiStrItem(record, site, '\t', 31);
+  w.Patrol();
+  ExpectInOrder(w.Stored("Top"), {site + "\r\n\r\n", "HOME", "FRAME F", w.Url("/a.html") + "\r\n\r\n", "PAGE A"});
+  EXPECT_EQ(w.Count("/f.html"), 1);
+  EXPECT_EQ(w.Count("/a.html"), 1);
 }
 
 // A table of contents whose links point into its chapters: each chapter is
