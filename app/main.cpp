@@ -21,6 +21,10 @@ int WinMain(int argc, char* argv[]) {
   platform::KeepFreedMemory();
   const int lock = AcquireSingleInstanceLock("Folivant");
   if (lock == kLockHeld) return 1;  // another instance runs: end at once, show nothing
+  // Another instance in this work folder (the current directory), started
+  // with another runtime folder: the same.
+  const int folderLock = AcquireWorkFolderLock(".");
+  if (folderLock == kLockHeld) return 1;
 
   platform::PrepareBrowserEngine();  // before the QApplication
   QApplication app(argc, argv);
@@ -51,6 +55,7 @@ int WinMain(int argc, char* argv[]) {
       QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     rc = app.exec();
   }
+  ReleaseSingleInstanceLock(folderLock);
   ReleaseSingleInstanceLock(lock);
   return rc == 0 ? 0 : rc;
 }

@@ -35,6 +35,17 @@ int AcquireSingleInstanceLock(const std::string& name) {
   return fd;
 }
 
+int AcquireWorkFolderLock(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return kLockUnusable;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int held = errno == EWOULDBLOCK;
+    close(fd);
+    return held ? kLockHeld : kLockUnusable;
+  }
+  return fd;
+}
+
 void ReleaseSingleInstanceLock(int fd) {
   if (fd < 0) return;
   flock(fd, LOCK_UN);

@@ -15,4 +15,10 @@ std::string SingleInstanceLockPath(const std::string& name);
 inline constexpr int kLockHeld = -1;
 inline constexpr int kLockUnusable = -2;
 int AcquireSingleInstanceLock(const std::string& name);
+// The same for the work folder itself, so that two copies never share one
+// whatever their runtime folders (a start from cron or su has another, or
+// none). kLockUnusable when the folder cannot be locked (a network file
+// system without locks): the caller goes on without this lock.
+int AcquireWorkFolderLock(const std::string& folder);
+// Releases either lock.
 void ReleaseSingleInstanceLock(int fd);

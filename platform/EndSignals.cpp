@@ -41,12 +41,22 @@ void CallOnEndSignals(std::function<void()> onEnd) {
       for (ssize_t i = 0; i < n; ++i)
         if (OnEnd()) OnEnd()();
   });
-  struct sigaction action {};
-  action.sa_handler = &Handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    // A signal ignored when the program was started stays ignored: nohup
+    // ignores SIGHUP so that the program outlives its terminal, and a shell
+    // starts its background jobs with SIGINT ignored.
+    struct sigaction old {};
+    if (sigaction(signal, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN)
+      continue;
+    struct sigaction action {};
+    action.sa_handler = &Handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    // A second Ctrl+C ends the program at once: a close that waits for a
+    // patrol to end can still be cut short from the terminal.
+    if (signal == SIGINT) action.sa_flags |= SA_RESETHAND;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The real program started twice: the second start ends with 1 at once while
-// the first keeps running.
+// the first keeps running, also when it has another runtime folder but the
+// same data folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -59,14 +60,32 @@ TEST(TwoInstances, SecondStartEndsWithOneWhileTheFirstRuns) {
   EXPECT_TRUE(fs::is_empty(data2.path()));  // it touched nothing
   EXPECT_EQ(WaitExit(first, std::chrono::milliseconds(100)), -1) << "the first instance ended";
 
+  // A start from cron or su has another runtime folder, or none; in the first
+  // one's data folder it ends all the same, and touches nothing there.
+  TempDir otherRuntime;
+  fs::create_directories(otherRuntime.path());
+  chmod(otherRuntime.path().c_str(), 0700);
+  fs::remove(data1.file("03"));
+  const pid_t fromCron = StartProgram(data1.path(), otherRuntime.path());
+  ASSERT_GT(fromCron, 0);
+  const int fromCronExit = WaitExit(fromCron, std::chrono::seconds(120));
+  EXPECT_EQ(fromCronExit, 1);
+  if (fromCronExit == -1) {  // it runs beside the first: ended here
+    kill(fromCron, SIGKILL);
+    WaitExit(fromCron, std::chrono::seconds(120));
+  }
+  EXPECT_FALSE(fs::exists(data1.file("03")));
+  EXPECT_EQ(WaitExit(first, std::chrono::milliseconds(100)), -1) << "the first instance ended";
+
   kill(first, SIGKILL);
   WaitExit(first, std::chrono::seconds(120));
-  // The system freed the lock with the process: a new start runs.
-  const pid_t third = StartProgram(data2.path(), runtime.path());
+  // The system freed both locks with the process: a new start in the same
+  // folder runs.
+  const pid_t third = StartProgram(data1.path(), runtime.path());
   const auto end3 = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!fs::exists(data2.file("03")) && std::chrono::steady_clock::now() < end3)
+  while (!fs::exists(data1.file("03")) && std::chrono::steady_clock::now() < end3)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(fs::exists(data2.file("03")));
+  EXPECT_TRUE(fs::exists(data1.file("03")));
   kill(third, SIGKILL);
   WaitExit(third, std::chrono::seconds(120));
 }

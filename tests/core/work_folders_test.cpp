@@ -159,6 +159,22 @@ TEST(SingleInstance, SecondLockFailsUntilTheFirstIsReleased) {
   if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
 }
 
+TEST(SingleInstance, AWorkFolderIsLockedByOneStartAtATime) {
+  TempDir one, other;
+  const int first = AcquireWorkFolderLock(one.path());
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(AcquireWorkFolderLock(one.path()), kLockHeld);
+  const int elsewhere = AcquireWorkFolderLock(other.path());
+  EXPECT_GE(elsewhere, 0);  // another folder is another lock
+  ReleaseSingleInstanceLock(elsewhere);
+  ReleaseSingleInstanceLock(first);
+  const int again = AcquireWorkFolderLock(one.path());
+  EXPECT_GE(again, 0);
+  ReleaseSingleInstanceLock(again);
+  // A folder that cannot be locked is no running start.
+  EXPECT_EQ(AcquireWorkFolderLock(one.file("missing")), kLockUnusable);
+}
+
 TEST(CommandLine, Switches) {
   EXPECT_TRUE(HasOptionSwitch("-1"));
   EXPECT_TRUE(HasOptionSwitch("x1y"));

@@ -242,7 +242,8 @@ TEST_F(FetchFixture, ARefusedRequestNeverPassesForAnEarlierStatus) {
   EXPECT_EQ(ErrLogRecords(), 8);
   const std::string log = ErrLog();
   EXPECT_EQ(log.find("200 OK"), std::string::npos);
-  EXPECT_EQ(log.find("500"), std::string::npos);
+  // The status line, not "500" alone: a port or a time in the log can hold it.
+  EXPECT_EQ(log.find("500 Internal Server Error"), std::string::npos);
   EXPECT_NE(log.find("connect to 127.0.0.1"), std::string::npos);  // the transport error instead
 }
 
