@@ -7,6 +7,7 @@
 
 #include "core/Globals.h"
 #include "core/MainForm.h"
+#include "core/MainHooks.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "titles/TemplateDialog.h"
@@ -21,12 +22,21 @@ TitleToolHooks& TitleTools() {
 namespace {
 QWidget* Owner() { return TitleTools().ownerWindow ? TitleTools().ownerWindow() : nullptr; }
 std::string WorkFile(const char* name) { return platform::JoinPath(workDir, name); }
+
+// The patrol times are those of the checked titles: after a dialog that adds,
+// replaces or deletes titles they are gathered again, as after the title
+// dialog, so that a deleted title's time no longer starts a patrol and a
+// title's new time does.
+void RebuildSchedule() {
+  if (Hooks().BuildScheduleList) Hooks().BuildScheduleList();
+}
 }  // namespace
 
 void OpenTemplateDialog(const std::string& path) {
   auto dialog = std::make_unique<TFormTemplate>(Owner());
   templateFileName = path;
   RunModalDialog(*dialog);
+  RebuildSchedule();
 }
 
 void OpenTitleUpdate(int mode, const std::string& path) {
@@ -34,11 +44,13 @@ void OpenTitleUpdate(int mode, const std::string& path) {
   KoshinMode = mode;
   koshinTemplateFileName = path;
   RunModalDialog(*dialog);
+  RebuildSchedule();
 }
 
 void OpenTitleDelete() {
   auto dialog = std::make_unique<TFormTitleDelete>(Owner());
   RunModalDialog(*dialog);
+  RebuildSchedule();
 }
 
 void T4Click() { OpenTemplateDialog(WorkFile("Template.tpl")); }

@@ -370,6 +370,46 @@ TEST_F(EndToEnd, TemplateTitlesAreRegisteredUpdatedDeletedAndReordered) {
   EXPECT_EQ(Names(Titles(Ini())), expected);
 }
 
+// The patrol times follow the titles: a title deleted in the delete and order
+// dialog takes its time with it, and another settings file brings its own.
+TEST_F(EndToEnd, PatrolTimesFollowDeletedTitlesAndAnotherSettingsFile) {
+  auto timed = [](const char* name, const char* hour, const char* minute) {
+    TitleRecord r = TitleRecord::Parse(Rec{name, "1", std::string("http://") + name + "/"}.Line());
+    r.patrolHour = hour;
+    r.patrolMinute = minute;
+    return "Seikei=" + r.Compose() + "\r\n";
+  };
+  WriteFile(Ini(), "Version=0.43\r\nSeikei=" + Rec{"Document"}.Line() + "\r\n" + timed("Early", "06", "30") +
+                       timed("Late", "21", "45") + "CheckedWeb=2\tEarly\tLate\t\r\n");
+  const std::string second = tmp_.file("Second.ini");
+  WriteFile(second, "Version=0.43\r\nSeikei=" + Rec{"Document"}.Line() + "\r\n" + timed("Noon", "12", "05") +
+                        "CheckedWeb=1\tNoon\t\r\n");
+  ScriptedDialogs dialogs;
+  Start();
+  auto times = [] {
+    std::vector<std::string> v;
+    for (const std::string& t : App().scheduleList) v.push_back(t);
+    return v;
+  };
+  ASSERT_EQ(times(), (std::vector<std::string>{"06:30", "21:45"}));
+
+  dialogs.ExpectMessage("Earlyを削除します。", platform::IDOK);
+  Next([](QDialog& d) {
+    auto* t = qobject_cast<TFormTitleDelete*>(&d);
+    ASSERT_NE(t, nullptr);
+    t->ui()->ListBox1->item(1)->setSelected(true);
+    t->ui()->Button1->click();
+    t->close();
+  });
+  Trigger("D3");
+  EXPECT_EQ(times(), (std::vector<std::string>{"21:45"})) << "the deleted title's time would start a patrol";
+
+  dialogs.ExpectOpen({second});
+  Trigger("I4");
+  EXPECT_EQ(times(), (std::vector<std::string>{"12:05"}));
+  Close();
+}
+
 // ---------------------------------------------------------------------------
 // 4. Mail account and proxy: stored scrambled, read back after a restart
 
