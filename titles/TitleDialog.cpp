@@ -471,10 +471,12 @@ void TForm2::LoadTitleIntoDialog(const std::string& line) {
   flag(ui->CheckBox21, 29);
   TestLogStr("Sp", f(30));
   int row = KindRowForCode(App().titleKindList, f(30));
-  if (row >= 0)
+  if (row >= 0) {
     ui->ComboBox4->setCurrentIndex(row);
-  else
+    unknownKindCode_.clear();  // a title chosen before may have had one
+  } else {
     unknownKindCode_ = f(30);  // kept until the user picks another kind
+  }
   text(file ? ui->Edit52 : ui->Edit17, 31);
   flag(ui->CheckBox24, 32);
   flag(ui->CheckBox25, 33);
