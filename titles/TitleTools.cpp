@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/MainForm.h"
 #include "core/MainHooks.h"
+#include "core/TitleKinds.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "titles/TemplateDialog.h"
@@ -23,11 +24,13 @@ namespace {
 QWidget* Owner() { return TitleTools().ownerWindow ? TitleTools().ownerWindow() : nullptr; }
 std::string WorkFile(const char* name) { return platform::JoinPath(workDir, name); }
 
-// The patrol times are those of the checked titles: after a dialog that adds,
-// replaces or deletes titles they are gathered again, as after the title
-// dialog, so that a deleted title's time no longer starts a patrol and a
-// title's new time does.
-void RebuildSchedule() {
+// The patrol times are those of the checked titles and the log profiles those
+// of the titles named for them: after a dialog that adds, replaces or deletes
+// titles both are taken again, as after the title dialog, so that a deleted
+// title's time no longer starts a patrol and a deleted profile no longer
+// shapes the logs.
+void TitlesChanged() {
+  TakeLogProfiles();
   if (Hooks().BuildScheduleList) Hooks().BuildScheduleList();
 }
 }  // namespace
@@ -36,7 +39,7 @@ void OpenTemplateDialog(const std::string& path) {
   auto dialog = std::make_unique<TFormTemplate>(Owner());
   templateFileName = path;
   RunModalDialog(*dialog);
-  RebuildSchedule();
+  TitlesChanged();
 }
 
 void OpenTitleUpdate(int mode, const std::string& path) {
@@ -44,13 +47,13 @@ void OpenTitleUpdate(int mode, const std::string& path) {
   KoshinMode = mode;
   koshinTemplateFileName = path;
   RunModalDialog(*dialog);
-  RebuildSchedule();
+  TitlesChanged();
 }
 
 void OpenTitleDelete() {
   auto dialog = std::make_unique<TFormTitleDelete>(Owner());
   RunModalDialog(*dialog);
-  RebuildSchedule();
+  TitlesChanged();
 }
 
 void T4Click() { OpenTemplateDialog(WorkFile("Template.tpl")); }

@@ -28,6 +28,7 @@
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "core/MainForm.h"
+#include "core/TitleKinds.h"
 #include "core/ViewHooks.h"
 #include "docbuild/InstallDialog.h"
 #include "docbuild/InstallPipeline.h"
@@ -407,6 +408,51 @@ TEST_F(EndToEnd, PatrolTimesFollowDeletedTitlesAndAnotherSettingsFile) {
   dialogs.ExpectOpen({second});
   Trigger("I4");
   EXPECT_EQ(times(), (std::vector<std::string>{"12:05"}));
+  Close();
+}
+
+// The log imports are shaped by the titles named NiftyTTY_LOG and CMN_LOG:
+// another settings file brings its own (or none), and a profile title renamed
+// or deleted shapes no more logs, as after a restart.
+TEST_F(EndToEnd, LogProfilesFollowTheTitlesNamedForThem) {
+  const std::string nifty = Rec{"NiftyTTY_LOG", "FN", "/logs/tty"}.Line();
+  const std::string cmn = Rec{"CMN_LOG", "FC", "/logs/cmn"}.Line();
+  WriteFile(Ini(), "Version=0.43\r\nSeikei=" + Rec{"Document"}.Line() + "\r\nSeikei=" + nifty + "\r\nSeikei=" + cmn +
+                       "\r\n");
+  const std::string second = tmp_.file("Second.ini");
+  WriteFile(second, "Version=0.43\r\nSeikei=" + Rec{"Document"}.Line() + "\r\n");
+  ScriptedDialogs dialogs;
+  Start();
+  EXPECT_EQ(App().niftyLogProfile, nifty);
+  EXPECT_EQ(App().cmnLogProfile, cmn);
+
+  dialogs.ExpectOpen({second});
+  Trigger("I4");
+  EXPECT_EQ(App().niftyLogProfile, DefaultNiftyLogProfile());
+  EXPECT_EQ(App().cmnLogProfile, "");
+  dialogs.ExpectOpen({Ini()});
+  Trigger("I4");
+  EXPECT_EQ(App().niftyLogProfile, nifty);
+  EXPECT_EQ(App().cmnLogProfile, cmn);
+
+  Next([](QDialog& d) {
+    Pick(d, "ComboBox2", IndexOf(d, "ComboBox2", "NiftyTTY_LOG"));
+    W<QLineEdit>(d, "Edit1")->setText("NiftyTTY_LOG_old");
+    W<QPushButton>(d, "Button4")->click();
+  });
+  Trigger("H3");
+  EXPECT_EQ(App().niftyLogProfile, DefaultNiftyLogProfile()) << "renamed";
+
+  dialogs.ExpectMessage("CMN_LOGを削除します。", platform::IDOK);
+  Next([](QDialog& d) {
+    auto* t = qobject_cast<TFormTitleDelete*>(&d);
+    ASSERT_NE(t, nullptr);
+    t->ui()->ListBox1->findItems("CMN_LOG", Qt::MatchExactly).front()->setSelected(true);
+    t->ui()->Button1->click();
+    t->close();
+  });
+  Trigger("D3");
+  EXPECT_EQ(App().cmnLogProfile, "") << "deleted";
   Close();
 }
 
