@@ -360,7 +360,6 @@ SettingsLoadResult LoadSettings() {
     a.lineStrLength = 15;
 
     const auto& index = KeyIndex();
-    const std::string& niftyName = J("NiftyTTY_LOG");
     // A settings file has a version line and otherwise only "key=value"
     // lines. Keys it lacks keep their defaults and keys this version does not
     // know are passed by (a file of an older or newer version, or one written
@@ -378,13 +377,9 @@ SettingsLoadResult LoadSettings() {
       sawVersion = sawVersion || k.kind == Kind::Version;
       std::string_view value = std::string_view(line).substr(eq + 1);
       switch (k.kind) {
-        case Kind::Seikei: {
+        case Kind::Seikei:
           a.SeikeiList.Add(std::string(value));
-          std::string title = FindAnsiStrItem(value, '\t', 1);
-          if (title == niftyName) a.niftyLogProfile = std::string(value);
-          else if (title == "CMN_LOG") a.cmnLogProfile = std::string(value);
           break;
-        }
         case Kind::Version:
           a.OldVersion = std::string(value);
           break;
@@ -411,6 +406,8 @@ SettingsLoadResult LoadSettings() {
     if (a.lineStrLength > kMaxRuleLineUnits) a.lineStrLength = kMaxRuleLineUnits;
   }
 
+  // Those of another settings file read before must not stay.
+  TakeLogProfiles();
   a.receivedIdList = a.messageIdList;
   if (PosOf("-", a.returnString1) == 0) a.returnString1 += "-";
   if (PosOf(".", a.returnString1) == 0) a.returnString1 += ".";

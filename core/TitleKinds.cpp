@@ -54,6 +54,19 @@ const std::string& DefaultNiftyLogProfile() {
   return p;
 }
 
+void TakeLogProfiles() {
+  AppState& a = App();
+  a.niftyLogProfile = DefaultNiftyLogProfile();
+  a.cmnLogProfile.clear();
+  for (const std::string& record : a.SeikeiList) {
+    const std::string name = FindAnsiStrItem(record, '\t', 1);
+    if (name == "NiftyTTY_LOG")
+      a.niftyLogProfile = record;
+    else if (name == "CMN_LOG")
+      a.cmnLogProfile = record;
+  }
+}
+
 bool NeedsSampleTitleImport() {
   const AppState& a = App();
   return a.OldVersion != a.NewVersion && a.SeikeiList.Count() <= 3;

@@ -16,6 +16,11 @@ void AddBuiltInTitles(platform::StringList& seikeiList);
 // Start value of niftyLogProfile.
 const std::string& DefaultNiftyLogProfile();
 
+// The log profiles follow the titles named for them: niftyLogProfile is the
+// record of the last title named "NiftyTTY_LOG" (DefaultNiftyLogProfile()
+// without one), cmnLogProfile that of the last "CMN_LOG" (empty without one).
+void TakeLogProfiles();
+
 // True when OldVersion differs from NewVersion and SeikeiList holds at most 3
 // titles.
 bool NeedsSampleTitleImport();

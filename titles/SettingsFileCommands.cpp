@@ -122,6 +122,8 @@ void I3Click(TMainForm& form) {
     }
   });
   if (!chosen) return;
+  // The patrol times are those of the titles just read.
+  if (Hooks().BuildScheduleList) Hooks().BuildScheduleList();
   // The menus follow the device mode, the document list the user.
   if (App().NotForPalm != mode) form.ApplyDeviceMode();
   if ((App().NotForPalm != mode || App().currentUserDir != user) && Hooks().RebuildDocList)

@@ -30,6 +30,7 @@
 #include "core/Settings.h"
 #include "core/Status.h"
 #include "core/StorableBoxes.h"
+#include "core/TitleKinds.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
@@ -471,10 +472,12 @@ void TForm2::LoadTitleIntoDialog(const std::string& line) {
   flag(ui->CheckBox21, 29);
   TestLogStr("Sp", f(30));
   int row = KindRowForCode(App().titleKindList, f(30));
-  if (row >= 0)
+  if (row >= 0) {
     ui->ComboBox4->setCurrentIndex(row);
-  else
+    unknownKindCode_.clear();  // a title chosen before may have had one
+  } else {
     unknownKindCode_ = f(30);  // kept until the user picks another kind
+  }
   text(file ? ui->Edit52 : ui->Edit17, 31);
   flag(ui->CheckBox24, 32);
   flag(ui->CheckBox25, 33);
@@ -795,12 +798,10 @@ bool TForm2::Button1Click() {
     storedRow = selected;
     SetStatus(ui, name + J("を編集登録しました"));
   }
-  if (name == "NiftyTTY_LOG")
-    a.niftyLogProfile = line;
-  else if (name == "CMN_LOG")
-    a.cmnLogProfile = line;
   titleCancel = 0;
   a.SeikeiList = dialogTitleList;
+  // Also when a log profile's title was renamed to another name.
+  TakeLogProfiles();
   if (ui->ComboBox2->currentIndex() >= 0) a.form2Box2Index = std::to_string(ui->ComboBox2->currentIndex());
   FormShow();
   // The dialog stays on the title it stored, as that title's boxes stay open

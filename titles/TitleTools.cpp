@@ -7,6 +7,8 @@
 
 #include "core/Globals.h"
 #include "core/MainForm.h"
+#include "core/MainHooks.h"
+#include "core/TitleKinds.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "titles/TemplateDialog.h"
@@ -21,12 +23,23 @@ TitleToolHooks& TitleTools() {
 namespace {
 QWidget* Owner() { return TitleTools().ownerWindow ? TitleTools().ownerWindow() : nullptr; }
 std::string WorkFile(const char* name) { return platform::JoinPath(workDir, name); }
+
+// The patrol times are those of the checked titles and the log profiles those
+// of the titles named for them: after a dialog that adds, replaces or deletes
+// titles both are taken again, as after the title dialog, so that a deleted
+// title's time no longer starts a patrol and a deleted profile no longer
+// shapes the logs.
+void TitlesChanged() {
+  TakeLogProfiles();
+  if (Hooks().BuildScheduleList) Hooks().BuildScheduleList();
+}
 }  // namespace
 
 void OpenTemplateDialog(const std::string& path) {
   auto dialog = std::make_unique<TFormTemplate>(Owner());
   templateFileName = path;
   RunModalDialog(*dialog);
+  TitlesChanged();
 }
 
 void OpenTitleUpdate(int mode, const std::string& path) {
@@ -34,11 +47,13 @@ void OpenTitleUpdate(int mode, const std::string& path) {
   KoshinMode = mode;
   koshinTemplateFileName = path;
   RunModalDialog(*dialog);
+  TitlesChanged();
 }
 
 void OpenTitleDelete() {
   auto dialog = std::make_unique<TFormTitleDelete>(Owner());
   RunModalDialog(*dialog);
+  TitlesChanged();
 }
 
 void T4Click() { OpenTemplateDialog(WorkFile("Template.tpl")); }

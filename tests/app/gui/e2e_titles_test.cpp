@@ -28,6 +28,7 @@
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "core/MainForm.h"
+#include "core/TitleKinds.h"
 #include "core/ViewHooks.h"
 #include "docbuild/InstallDialog.h"
 #include "docbuild/InstallPipeline.h"
@@ -368,6 +369,91 @@ TEST_F(EndToEnd, TemplateTitlesAreRegisteredUpdatedDeletedAndReordered) {
   expected.push_back("Gamma");
   expected.push_back("Alpha");
   EXPECT_EQ(Names(Titles(Ini())), expected);
+}
+
+// The patrol times follow the titles: a title deleted in the delete and order
+// dialog takes its time with it, and another settings file brings its own.
+TEST_F(EndToEnd, PatrolTimesFollowDeletedTitlesAndAnotherSettingsFile) {
+  auto timed = [](const char* name, const char* hour, const char* minute) {
+    TitleRecord r = TitleRecord::Parse(Rec{name, "1", std::string("http://") + name + "/"}.Line());
+    r.patrolHour = hour;
+    r.patrolMinute = minute;
+    return "Seikei=" + r.Compose() + "\r\n";
+  };
+  WriteFile(Ini(), "Version=0.43\r\nSeikei=" + Rec{"Document"}.Line() + "\r\n" + timed("Early", "06", "30") +
+                       timed("Late", "21", "45") + "CheckedWeb=2\tEarly\tLate\t\r\n");
+  const std::string second = tmp_.file("Second.ini");
+  WriteFile(second, "Version=0.43\r\nSeikei=" + Rec{"Document"}.Line() + "\r\n" + timed("Noon", "12", "05") +
+                        "CheckedWeb=1\tNoon\t\r\n");
+  ScriptedDialogs dialogs;
+  Start();
+  auto times = [] {
+    std::vector<std::string> v;
+    for (const std::string& t : App().scheduleList) v.push_back(t);
+    return v;
+  };
+  ASSERT_EQ(times(), (std::vector<std::string>{"06:30", "21:45"}));
+
+  dialogs.ExpectMessage("Earlyを削除します。", platform::IDOK);
+  Next([](QDialog& d) {
+    auto* t = qobject_cast<TFormTitleDelete*>(&d);
+    ASSERT_NE(t, nullptr);
+    t->ui()->ListBox1->item(1)->setSelected(true);
+    t->ui()->Button1->click();
+    t->close();
+  });
+  Trigger("D3");
+  EXPECT_EQ(times(), (std::vector<std::string>{"21:45"})) << "the deleted title's time would start a patrol";
+
+  dialogs.ExpectOpen({second});
+  Trigger("I4");
+  EXPECT_EQ(times(), (std::vector<std::string>{"12:05"}));
+  Close();
+}
+
+// The log imports are shaped by the titles named NiftyTTY_LOG and CMN_LOG:
+// another settings file brings its own (or none), and a profile title renamed
+// or deleted shapes no more logs, as after a restart.
+TEST_F(EndToEnd, LogProfilesFollowTheTitlesNamedForThem) {
+  const std::string nifty = Rec{"NiftyTTY_LOG", "FN", "/logs/tty"}.Line();
+  const std::string cmn = Rec{"CMN_LOG", "FC", "/logs/cmn"}.Line();
+  WriteFile(Ini(), "Version=0.43\r\nSeikei=" + Rec{"Document"}.Line() + "\r\nSeikei=" + nifty + "\r\nSeikei=" + cmn +
+                       "\r\n");
+  const std::string second = tmp_.file("Second.ini");
+  WriteFile(second, "Version=0.43\r\nSeikei=" + Rec{"Document"}.Line() + "\r\n");
+  ScriptedDialogs dialogs;
+  Start();
+  EXPECT_EQ(App().niftyLogProfile, nifty);
+  EXPECT_EQ(App().cmnLogProfile, cmn);
+
+  dialogs.ExpectOpen({second});
+  Trigger("I4");
+  EXPECT_EQ(App().niftyLogProfile, DefaultNiftyLogProfile());
+  EXPECT_EQ(App().cmnLogProfile, "");
+  dialogs.ExpectOpen({Ini()});
+  Trigger("I4");
+  EXPECT_EQ(App().niftyLogProfile, nifty);
+  EXPECT_EQ(App().cmnLogProfile, cmn);
+
+  Next([](QDialog& d) {
+    Pick(d, "ComboBox2", IndexOf(d, "ComboBox2", "NiftyTTY_LOG"));
+    W<QLineEdit>(d, "Edit1")->setText("NiftyTTY_LOG_old");
+    W<QPushButton>(d, "Button4")->click();
+  });
+  Trigger("H3");
+  EXPECT_EQ(App().niftyLogProfile, DefaultNiftyLogProfile()) << "renamed";
+
+  dialogs.ExpectMessage("CMN_LOGを削除します。", platform::IDOK);
+  Next([](QDialog& d) {
+    auto* t = qobject_cast<TFormTitleDelete*>(&d);
+    ASSERT_NE(t, nullptr);
+    t->ui()->ListBox1->findItems("CMN_LOG", Qt::MatchExactly).front()->setSelected(true);
+    t->ui()->Button1->click();
+    t->close();
+  });
+  Trigger("D3");
+  EXPECT_EQ(App().cmnLogProfile, "") << "deleted";
+  Close();
 }
 
 // ---------------------------------------------------------------------------

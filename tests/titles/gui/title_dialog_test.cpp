@@ -441,6 +441,34 @@ TEST_F(TitleDialogTest, UnknownKindSurvivesOpenAndClose) {
   EXPECT_EQ(Item(App().SeikeiList[0], 30), "1");
 }
 
+// A kind this version does not list belongs to its own title only: the next
+// title chosen in the same dialog keeps its kind, its tabs and its address.
+TEST_F(TitleDialogTest, UnknownKindStaysWithItsTitleWhenAnotherIsChosen) {
+  App().SeikeiList.Add(Record("Tele", "TV", [](TitleRecord& r) { r.urlOrPath = "http://tv/"; }));
+  App().SeikeiList.Add(Record("Logs", "F", [](TitleRecord& r) { r.urlOrPath = "/var/log/app.log"; }));
+  App().SeikeiList.Add(Record("News", "1", [](TitleRecord& r) { r.urlOrPath = "http://news/"; }));
+  const std::string tele = App().SeikeiList[0];
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    Pick(f, "ComboBox2", 1);
+    EXPECT_EQ(Ed(f, "Edit52")->text(), "/var/log/app.log");
+    EXPECT_TRUE(f.TabShown(f.findChild<QWidget*>("TabSheet12"))) << "a file title shows the file page";
+    Chk(f, "CheckBox5")->toggle();
+    Btn(f, "Button1")->click();
+    Pick(f, "ComboBox2", 0);
+    Pick(f, "ComboBox2", 2);
+    Ed(f, "Edit17")->setText("http://news2/");
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 3u);
+  EXPECT_EQ(App().SeikeiList[0], tele);
+  EXPECT_EQ(Item(App().SeikeiList[1], 30), "F");
+  EXPECT_EQ(Item(App().SeikeiList[1], 31), "/var/log/app.log");
+  EXPECT_EQ(Item(App().SeikeiList[2], 30), "1");
+  EXPECT_EQ(Item(App().SeikeiList[2], 31), "http://news2/");
+}
+
 TEST_F(TitleDialogTest, EmptyFieldsLoadWithTheirFallbacks) {
   // A built-in title of 14 fields, and one with fields 23 and 14 empty and a
   // title line that is not switched on.
