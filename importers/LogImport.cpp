@@ -125,8 +125,12 @@ LogImportScope::~LogImportScope() {
   SetBusyCursor(false);
   CaptionReset();
   App().useNiftyLogProfile = false;
+  // The list selects its last row, which shows that document's path in the
+  // status bar: the import's summary, shown before, stays.
+  const std::string summary = StatusText();
   try {
     RemoveDuplicateDocs();
+    ShowStatus(summary);
   } catch (...) {
     // The list is rebuilt at the next import or start; the import itself is done.
   }

@@ -57,7 +57,7 @@ void WaitPastOneSecond(double last);
 
 // For the duration of an import: on every way out the cursor goes back, the
 // caption is reset, the NIFTY log profile is cleared and the document list
-// keeps one row per document.
+// keeps one row per document; the status bar keeps the import's summary.
 class LogImportScope {
  public:
   LogImportScope();
