@@ -294,7 +294,7 @@ bool ImportCmnLogs(const std::string& path, const std::string& title) {
     const LongWorkHold hold;
     result = MessageStep(ReadByExtension(path, title, nullptr), title, logs);
   }
-  if (result) ShowStatus(a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾛｸﾞ数=") + std::to_string(logs) + ")");
+  if (result) scope.ShowSummary(a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾛｸﾞ数=") + std::to_string(logs) + ")");
   return result;
 }
 

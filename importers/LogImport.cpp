@@ -121,16 +121,18 @@ void WaitPastOneSecond(double last) {
 
 LogImportScope::LogImportScope() = default;
 
+void LogImportScope::ShowSummary(const std::string& text) {
+  summary_ = text;
+  ShowStatus(text);
+}
+
 LogImportScope::~LogImportScope() {
   SetBusyCursor(false);
   CaptionReset();
   App().useNiftyLogProfile = false;
-  // The list selects its last row, which shows that document's path in the
-  // status bar: the import's summary, shown before, stays.
-  const std::string summary = StatusText();
   try {
     RemoveDuplicateDocs();
-    ShowStatus(summary);
+    if (!summary_.empty()) ShowStatus(summary_);
   } catch (...) {
     // The list is rebuilt at the next import or start; the import itself is done.
   }

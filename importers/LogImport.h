@@ -57,11 +57,17 @@ void WaitPastOneSecond(double last);
 
 // For the duration of an import: on every way out the cursor goes back, the
 // caption is reset, the NIFTY log profile is cleared and the document list
-// keeps one row per document; the status bar keeps the import's summary.
+// keeps one row per document.
 class LogImportScope {
  public:
   LogImportScope();
   ~LogImportScope();
   LogImportScope(const LogImportScope&) = delete;
   LogImportScope& operator=(const LogImportScope&) = delete;
+  // Shows the import's summary in the status bar, where it stays at the end
+  // (the list then selects its last row, which shows that document's path).
+  void ShowSummary(const std::string& text);
+
+ private:
+  std::string summary_;
 };

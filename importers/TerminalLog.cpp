@@ -223,10 +223,10 @@ ImportOutcome ImportTerminalFiles(int kind, const std::string& path, const std::
     const std::string head = a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了");
     const std::string m = std::to_string(mails), f = std::to_string(forumLogs);
     switch (kind) {
-      case 1: ShowStatus(head + J("(ﾒｰﾙ数=") + m + ")"); break;
-      case 2: ShowStatus(head + J("(ﾌｫｰﾗﾑﾛｸﾞ数=") + f + ")"); break;
-      case 3: ShowStatus(head + J("(ﾒｰﾙ数=") + m + J("  ﾌｫｰﾗﾑﾛｸﾞ数=") + f + ")"); break;
-      case 4: ShowStatus(head); break;
+      case 1: scope.ShowSummary(head + J("(ﾒｰﾙ数=") + m + ")"); break;
+      case 2: scope.ShowSummary(head + J("(ﾌｫｰﾗﾑﾛｸﾞ数=") + f + ")"); break;
+      case 3: scope.ShowSummary(head + J("(ﾒｰﾙ数=") + m + J("  ﾌｫｰﾗﾑﾛｸﾞ数=") + f + ")"); break;
+      case 4: scope.ShowSummary(head); break;
       default: break;
     }
   }
