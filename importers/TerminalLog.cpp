@@ -24,6 +24,7 @@
 #include "platform/Codec.h"
 #include "titles/TemplateRegistration.h"
 #include "platform/DateTime.h"
+#include "platform/Dialogs.h"
 
 std::string niftyLoginMarker;
 std::string niftyLogInLine;
@@ -214,6 +215,11 @@ ImportOutcome ImportTerminalFiles(int kind, const std::string& path, const std::
       ShowReadingFile(file);
       lastTerminalFolder = FolderOf(file);
       importOne(file);
+      // A chosen log that cannot be read (removed meanwhile, no permission)
+      // says so, as a mailbox does; the other files still import. (A
+      // clipping log also gives false when it holds no article.)
+      if (!outcome.last && kind != 4)
+        platform::MsgBox(platform::Utf8ToSjis(file) + J("が読めません"), "", platform::MB_OK);
     }
   } else {
     const LongWorkHold hold;
