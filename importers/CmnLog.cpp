@@ -19,6 +19,7 @@
 #include "platform/Codec.h"
 #include "titles/TemplateRegistration.h"
 #include "platform/FileIo.h"
+#include "platform/StringList.h"
 
 namespace {
 
@@ -41,6 +42,15 @@ bool StartReader(const std::string& path, std::string& bytes) {
 
 void FinishReader() {
   if (debugMode) App().BBSLogList.SaveToFile(platform::JoinPath(workDir, "BBSLogList.txt"));
+}
+
+// Whether a line of the text ends in a lone CR or a lone LF.
+bool HasLoneLineEnd(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return true;
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return true;
+  }
+  return false;
 }
 
 std::string LowerExtension(const std::string& path) {
@@ -251,6 +261,11 @@ bool ReadCdbLog(const std::string& path, const std::string& title) {
 bool ReadCdtExport(const std::string& path, const std::string& title) {
   std::string bytes;
   if (!StartReader(path, bytes)) return false;
+  // An export is a text file: one saved again in UTF-8 or EUC-JP, or with LF
+  // or CR line ends, reads as the .cmt log does. The records are found by
+  // their CR LF line ends.
+  bytes = PlainTextToShiftJis(bytes);
+  if (HasLoneLineEnd(bytes)) bytes = platform::StringList::WithCrLfLines(std::move(bytes));
   ReadCdtBytes(bytes, title);
   FinishReader();
   return true;
@@ -279,7 +294,7 @@ bool ImportCmnLogs(const std::string& path, const std::string& title) {
     const LongWorkHold hold;
     result = MessageStep(ReadByExtension(path, title, nullptr), title, logs);
   }
-  if (result) ShowStatus(a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾛｸﾞ数=") + std::to_string(logs) + ")");
+  if (result) scope.ShowSummary(a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾛｸﾞ数=") + std::to_string(logs) + ")");
   return result;
 }
 

@@ -121,12 +121,18 @@ void WaitPastOneSecond(double last) {
 
 LogImportScope::LogImportScope() = default;
 
+void LogImportScope::ShowSummary(const std::string& text) {
+  summary_ = text;
+  ShowStatus(text);
+}
+
 LogImportScope::~LogImportScope() {
   SetBusyCursor(false);
   CaptionReset();
   App().useNiftyLogProfile = false;
   try {
     RemoveDuplicateDocs();
+    if (!summary_.empty()) ShowStatus(summary_);
   } catch (...) {
     // The list is rebuilt at the next import or start; the import itself is done.
   }

@@ -64,4 +64,10 @@ class LogImportScope {
   ~LogImportScope();
   LogImportScope(const LogImportScope&) = delete;
   LogImportScope& operator=(const LogImportScope&) = delete;
+  // Shows the import's summary in the status bar, where it stays at the end
+  // (the list then selects its last row, which shows that document's path).
+  void ShowSummary(const std::string& text);
+
+ private:
+  std::string summary_;
 };

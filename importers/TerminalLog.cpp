@@ -24,6 +24,7 @@
 #include "platform/Codec.h"
 #include "titles/TemplateRegistration.h"
 #include "platform/DateTime.h"
+#include "platform/Dialogs.h"
 
 std::string niftyLoginMarker;
 std::string niftyLogInLine;
@@ -214,6 +215,11 @@ ImportOutcome ImportTerminalFiles(int kind, const std::string& path, const std::
       ShowReadingFile(file);
       lastTerminalFolder = FolderOf(file);
       importOne(file);
+      // A chosen log that cannot be read (removed meanwhile, no permission)
+      // says so, as a mailbox does; the other files still import. (A
+      // clipping log also gives false when it holds no article.)
+      if (!outcome.last && kind != 4)
+        platform::MsgBox(platform::Utf8ToSjis(file) + J("が読めません"), "", platform::MB_OK);
     }
   } else {
     const LongWorkHold hold;
@@ -223,10 +229,10 @@ ImportOutcome ImportTerminalFiles(int kind, const std::string& path, const std::
     const std::string head = a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了");
     const std::string m = std::to_string(mails), f = std::to_string(forumLogs);
     switch (kind) {
-      case 1: ShowStatus(head + J("(ﾒｰﾙ数=") + m + ")"); break;
-      case 2: ShowStatus(head + J("(ﾌｫｰﾗﾑﾛｸﾞ数=") + f + ")"); break;
-      case 3: ShowStatus(head + J("(ﾒｰﾙ数=") + m + J("  ﾌｫｰﾗﾑﾛｸﾞ数=") + f + ")"); break;
-      case 4: ShowStatus(head); break;
+      case 1: scope.ShowSummary(head + J("(ﾒｰﾙ数=") + m + ")"); break;
+      case 2: scope.ShowSummary(head + J("(ﾌｫｰﾗﾑﾛｸﾞ数=") + f + ")"); break;
+      case 3: scope.ShowSummary(head + J("(ﾒｰﾙ数=") + m + J("  ﾌｫｰﾗﾑﾛｸﾞ数=") + f + ")"); break;
+      case 4: scope.ShowSummary(head); break;
       default: break;
     }
   }

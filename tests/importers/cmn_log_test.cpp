@@ -8,6 +8,7 @@
 #include "importers/ClippingLog.h"
 #include "importers/CmnLog.h"
 #include "importers/TerminalLog.h"
+#include "platform/Codec.h"
 #include "tests/importers/LogImportFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -91,6 +92,41 @@ TEST(CmnLog, RecordListsOfTheThreeFormats) {
             (Lines{"#Title=CDB Board", "No=1", "PNo=0", "Title=S1", "Ref=", "Name=A", "Date=2026/12/01 10:00:00", "",
                    "line", "..", "No=3", ".", "No=2", "PNo=1", "Title=S2", "Ref=", "Name=B",
                    "Date=2026/12/02 10:00:00", "", "two", "."}));
+}
+
+// An export saved again by an editor, with other line ends or in another
+// code, gives the records of the Shift_JIS CR LF file, as a .cmt log does.
+TEST(CmnLog, ExportFilesWithOtherLineEndsOrCodesGiveTheSameRecords) {
+  LogImportFixture fx;
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  const std::string utf8 = replaced(replaced(kCdt, "body", "本文です"), "Hello", "表示");
+  const std::string sjis = platform::Utf8ToSjis(utf8);
+  WriteFile(fx.Path("sjis.cdt"), sjis);
+  ASSERT_TRUE(ReadCdtExport(fx.Path("sjis.cdt"), ""));
+  const Lines expected = App().BBSLogList.Lines();
+  ASSERT_EQ(expected[3], S("Title=表示"));
+  ASSERT_EQ(expected[8], S("本文です"));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"lf", replaced(sjis, "\r\n", "\n")},
+      {"cr", replaced(sjis, "\r\n", "\r")},
+      {"mixed", replaced(sjis, ".\r\nDate", ".\nDate")},
+      {"utf8", utf8},
+      {"utf8 lf", replaced(utf8, "\r\n", "\n")},
+      {"utf8 with a byte order mark", "\xEF\xBB\xBF" + utf8},
+      {"euc-jp", platform::ConvertEncoding(sjis, "CP932", "EUC-JP")},
+  };
+  for (const auto& f : files) {
+    WriteFile(fx.Path("x.cdt"), f.bytes);
+    ASSERT_TRUE(ReadCdtExport(fx.Path("x.cdt"), "")) << f.name;
+    EXPECT_EQ(App().BBSLogList.Lines(), expected) << f.name;
+  }
 }
 
 TEST(CmnLog, FilesFromTheDialogAreThreadLogsAndBodyLinesComeOutWhole) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/Helpers.h"
 #include "core/LogDates.h"
 #include "docbuild/InstallPipeline.h"
@@ -329,11 +331,31 @@ TEST(TerminalLog, StatusTextsPerKindSummedOverTheFiles) {
     fx.Write("c.log", ReadMail("2026/12/01 10:02", "c", {"x"}));
     ScriptedDialogs dialogs;
     dialogs.ExpectOpen({fx.Path("a.log"), fx.Path("b.log"), fx.Path(c.last)});
+    if (std::string(c.last) == "missing.log") dialogs.ExpectMessage("missing.logが読めません");
     EXPECT_EQ(ImportTerminalLogs(c.kind, "", ""), std::string(c.last) == "c.log");
     EXPECT_EQ(StatusText(), S(c.status)) << c.kind;
     EXPECT_EQ(lastTerminalFolder, fx.work.path() + "/");
     EXPECT_TRUE(LogOpenDialog().multiSelect);
   }
+}
+
+// A chosen log that cannot be read (removed since, or not readable) is named
+// in a message; before, the import ended with the summary of the other files
+// alone, as if it had been imported.
+TEST(TerminalLog, AChosenLogThatCannotBeReadIsNamed) {
+  LogImportFixture fx;
+  App().lastUserNameL = "Taro";
+  SetupAirCraftLog();
+  fx.Write("b.log", ReadMail("2026/12/01 10:00", "b", {"x"}));
+  std::filesystem::create_directory(fx.Path("folder.log"));
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("gone.log"), fx.Path("folder.log"), fx.Path("b.log")})
+      .ExpectMessage("gone.logが読めません")
+      .ExpectMessage("folder.logが読めません");
+  EXPECT_TRUE(ImportTerminalLogs(1, "", ""));
+  EXPECT_EQ(dialogs.remaining(), 0u);
+  EXPECT_EQ(fx.installs.size(), 1u);
+  EXPECT_EQ(StatusText(), S("Taroへｲﾝｽﾄｰﾙ終了(ﾒｰﾙ数=1)"));
 }
 
 TEST(TerminalLog, CommandsStoreTheirKeysWhenAnyFileWasImported) {
@@ -346,7 +368,7 @@ TEST(TerminalLog, CommandsStoreTheirKeysWhenAnyFileWasImported) {
                         ReadMail("2026/12/05 10:00", "c", {"z"}));
   {
     ScriptedDialogs dialogs;
-    dialogs.ExpectOpen({fx.Path("a.log"), fx.Path("gone.log")});
+    dialogs.ExpectOpen({fx.Path("a.log"), fx.Path("gone.log")}).ExpectMessage("gone.logが読めません");
     ASSERT_TRUE(RunTerminalCommand("M2"));
   }
   EXPECT_EQ(fx.installs.size(), 3u);

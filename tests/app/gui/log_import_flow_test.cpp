@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Helpers.h"
+#include "core/Status.h"
 #include "platform/Codec.h"
 #include "tests/app/gui/UserFlowsFixture.h"
 #include "tests/importers/LogImportFixture.h"
@@ -62,6 +63,9 @@ TEST_F(LogImportFlows, AirCraftMailsOfTwoLogsBecomeDocuments) {
   EXPECT_EQ(rows[1].rfind("second", 0), 0u);
   EXPECT_EQ(rows[2].rfind("third", 0), 0u);
   EXPECT_EQ(App().NiftyMailDate1, "2026/12/03 10:00:00");
+  // The summary stays in the status bar, though the list shows the last document.
+  QApplication::processEvents();
+  EXPECT_EQ(StatusText(), App().lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾒｰﾙ数=3)"));
   EXPECT_EQ(App().NiftyLogFolder1, logs + "/");
   EXPECT_EQ(App().Mailer, "AirCraft");
   EXPECT_EQ(form_->windowTitle().toStdString(), "Folivant");
@@ -82,6 +86,7 @@ TEST_F(LogImportFlows, CmnLogsFromTheLogItem) {
   EXPECT_EQ(App().INCMLogFolder, logs + "/");
   EXPECT_EQ(App().INCMInstallDate, "2026/12/01 10:00:00");
   EXPECT_TRUE(ShownText().contains(QString::fromUtf8("本文")));
+  EXPECT_EQ(StatusText(), App().lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾛｸﾞ数=2)"));
   Close();
 }
 
