@@ -122,8 +122,12 @@ void I3Click(TMainForm& form) {
     }
   });
   if (!chosen) return;
-  // The menus follow the device mode, the document list the user.
-  if (App().NotForPalm != mode) form.ApplyDeviceMode();
+  // The menus and the list's mark column follow the device mode, the
+  // document list the user.
+  if (App().NotForPalm != mode) {
+    form.ApplyDeviceMode();
+    if (DocCommands* commands = MainDocCommands()) commands->FormResize();
+  }
   if ((App().NotForPalm != mode || App().currentUserDir != user) && Hooks().RebuildDocList)
     Hooks().RebuildDocList();
 }

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QDateTime>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
@@ -393,4 +394,36 @@ TEST_F(UserFlows, ClosingThePatrolDialogDuringAStalledPop3MailEndsTheReceptionAt
   EXPECT_NE(received.find("body 2"), std::string::npos);
   EXPECT_EQ(received.find("body 3"), std::string::npos);
   EXPECT_EQ(List()->topLevelItemCount(), 2);  // and installed
+}
+
+// 設定ﾌｧｲﾙ: a settings file of another device mode, and back. The menus, the
+// tool bar and the list's mark column follow each mode at once.
+TEST_F(UserFlows, AnotherSettingsFileOfAnotherModeAndBackShowsEachModesCommands) {
+  ScriptedDialogs dialogs;
+  Start();
+  ASSERT_EQ(App().NotForPalm, "1");
+  const QList<QAction*> bar = form_->ToolBar1()->actions();
+  EXPECT_FALSE(form_->Item("SpeedButton1")->isVisible());
+  EXPECT_EQ(List()->columnWidth(0), 1);
+  const std::string pdbOnly = WorkFile("pdb.ini");
+  WriteFile(pdbOnly, "Version=0.43\r\nNotForPalm=2\r\n");
+
+  dialogs.ExpectOpen({pdbOnly});
+  Trigger("I4");
+  ASSERT_EQ(App().NotForPalm, "2");
+  for (const char* n : {"SpeedButton1", "SpeedButton7", "K6", "K7", "I1"})
+    EXPECT_TRUE(form_->Item(n)->isVisible()) << n;
+  EXPECT_FALSE(form_->Item("U1")->isVisible());
+  EXPECT_EQ(form_->Item("K7")->text(), U("選択文書のPDBﾌｧｲﾙ削除(&P)"));
+  EXPECT_EQ(List()->columnWidth(0), 15);
+
+  dialogs.ExpectOpen({WorkFile("Folivant.ini")});
+  Trigger("I4");
+  ASSERT_EQ(App().NotForPalm, "1");
+  for (const char* n : {"SpeedButton1", "SpeedButton7", "K6", "K7", "I1", "U1"})
+    EXPECT_FALSE(form_->Item(n)->isVisible()) << n;
+  EXPECT_EQ(form_->ToolBar1()->actions(), bar);
+  EXPECT_EQ(List()->columnWidth(0), 1);
+  EXPECT_TRUE(dialogs.shown().empty());
+  Close();
 }
