@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@
 #include "core/MainForm.h"
 #include "core/MainHooks.h"
 #include "core/Settings.h"
+#include "core/StartUp.h"
 #include "core/ViewHooks.h"
 #include "docbuild/DocCommands.h"
 #include "docbuild/DocumentViewer.h"
@@ -130,6 +132,11 @@ void I3Click(TMainForm& form) {
   }
   if ((App().NotForPalm != mode || App().currentUserDir != user) && Hooks().RebuildDocList)
     Hooks().RebuildDocList();
+  // The timed patrols are those of the file now in use, as at start-up: its
+  // titles' times, and the timer on when its schedule is.
+  if (Hooks().BuildScheduleList) Hooks().BuildScheduleList();
+  if (ScheduleModeSet(App().KidouOption)) form.Timer3()->start();
+  else form.Timer3()->stop();
 }
 
 void S5Click(TMainForm& form) {

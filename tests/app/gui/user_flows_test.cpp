@@ -427,3 +427,33 @@ TEST_F(UserFlows, AnotherSettingsFileOfAnotherModeAndBackShowsEachModesCommands)
   EXPECT_TRUE(dialogs.shown().empty());
   Close();
 }
+
+// 設定ﾌｧｲﾙ: the timed patrols are those of the file in use. The file before
+// had none; the one chosen patrols its checked title at 7:30, and going back
+// ends them.
+TEST_F(UserFlows, AnotherSettingsFileBringsItsOwnTimedPatrols) {
+  ScriptedDialogs dialogs;
+  Start();
+  ASSERT_FALSE(form_->Timer3()->isActive());
+  TitleRecord timed = NewTitleRecord("Morning", 46000.0);
+  timed.patrolHour = "7";
+  timed.patrolMinute = "30";
+  TitleRecord other = NewTitleRecord("Evening", 46000.0);
+  other.patrolHour = "19";
+  other.patrolMinute = "0";
+  const std::string scheduled = WorkFile("timed.ini");
+  WriteFile(scheduled, "Version=0.43\r\nSeikei=" + timed.Compose() + "\r\nSeikei=" + other.Compose() +
+                           "\r\nKidouOption=0\t2\t\t\t\r\nCheckedWeb=1\tMorning\t\r\n");
+
+  dialogs.ExpectOpen({scheduled});
+  Trigger("I4");
+  EXPECT_EQ(App().scheduleList.Lines(), std::vector<std::string>{"7:30"});
+  EXPECT_TRUE(form_->Timer3()->isActive());
+
+  dialogs.ExpectOpen({WorkFile("Folivant.ini")});
+  Trigger("I4");
+  EXPECT_TRUE(App().scheduleList.Empty());
+  EXPECT_FALSE(form_->Timer3()->isActive());
+  EXPECT_TRUE(dialogs.shown().empty());
+  Close();
+}
