@@ -132,6 +132,10 @@ void I3Click(TMainForm& form) {
   }
   if ((App().NotForPalm != mode || App().currentUserDir != user) && Hooks().RebuildDocList)
     Hooks().RebuildDocList();
+  // The index panel and the transfer commands follow the file's options.
+  form.ShowIndexPanel(App().QuarnIndexCheck == "1");
+  form.ApplyPocketPcOption();
+  form.ApplyIpodPdfOptions();
   // The timed patrols are those of the file now in use, as at start-up: its
   // titles' times, and the timer on when its schedule is.
   if (Hooks().BuildScheduleList) Hooks().BuildScheduleList();

@@ -457,3 +457,31 @@ TEST_F(UserFlows, AnotherSettingsFileBringsItsOwnTimedPatrols) {
   EXPECT_TRUE(dialogs.shown().empty());
   Close();
 }
+
+// 設定ﾌｧｲﾙ: the index panel and the iPod, PDF and Pocket PC commands follow
+// the options of the file chosen, and of the file gone back to.
+TEST_F(UserFlows, AnotherSettingsFileShowsItsIndexPanelAndTransferCommands) {
+  ScriptedDialogs dialogs;
+  Start();
+  QWidget* panel = form_->findChild<QWidget*>("Panel1");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->isVisible());
+  ASSERT_FALSE(form_->Item("SpeedButton18")->isEnabled());
+  std::string copy = "0\t0\t\t\t0\t\t0\t0\t0\t0\t0\t0\t0\t1\t0\t0\t1\t0\t0\t0\t0\t0\t0\t0\t0\t1\t";
+  const std::string transfers = WorkFile("transfers.ini");
+  WriteFile(transfers, "Version=0.43\r\nQuarnIndexCheck=0\r\nfileCopyDir=" + copy + "\r\n");
+
+  dialogs.ExpectOpen({transfers});
+  Trigger("I4");
+  EXPECT_FALSE(panel->isVisible());
+  for (const char* n : {"SpeedButton18", "iPodI1", "SpeedButton17", "T8"})
+    EXPECT_TRUE(form_->Item(n)->isEnabled()) << n;
+
+  dialogs.ExpectOpen({WorkFile("Folivant.ini")});
+  Trigger("I4");
+  EXPECT_TRUE(panel->isVisible());
+  for (const char* n : {"SpeedButton18", "iPodI1", "SpeedButton17", "T8"})
+    EXPECT_FALSE(form_->Item(n)->isEnabled()) << n;
+  EXPECT_TRUE(dialogs.shown().empty());
+  Close();
+}
