@@ -538,13 +538,32 @@ void TMainForm::RichEdit1Change() {
 void TMainForm::RichEdit1SelectionChange() { UpdateEditState(); }
 
 void TMainForm::ApplyDeviceMode() {
+  // Another settings file can bring another mode while the window is up:
+  // what the mode before hid, captioned otherwise or moved comes back first.
+  for (const char* other : {"1", "2"}) {
+    const DeviceModeLayout before = DeviceModeFor(other);
+    for (const std::string& name : before.hidden)
+      if (QAction* item = Item(QString::fromStdString(name))) item->setVisible(true);
+    for (const auto& [name, caption] : before.captions)
+      if (QAction* item = Item(QString::fromStdString(name))) {
+        const QVariant own = item->property("ownCaption");
+        if (own.isValid()) item->setText(own.toString());
+        else item->setProperty("ownCaption", item->text());
+      }
+  }
+  QToolBar* bar = ui_->ToolBar1;
+  if (bar->actions().indexOf(ui_->SpeedButton14) < bar->actions().indexOf(ui_->SpeedButton1))
+    for (QAction* nav : {ui_->SpeedButton15, ui_->SpeedButton14}) {
+      bar->removeAction(nav);
+      bar->addAction(nav);
+    }
+
   const DeviceModeLayout layout = DeviceModeFor(App().NotForPalm);
   for (const std::string& name : layout.hidden)
     if (QAction* item = Item(QString::fromStdString(name))) item->setVisible(false);
   for (const auto& [name, caption] : layout.captions)
     if (QAction* item = Item(QString::fromStdString(name))) item->setText(QString::fromUtf8(caption.c_str()));
   if (layout.docNavToFront) {
-    QToolBar* bar = ui_->ToolBar1;
     for (QAction* nav : {ui_->SpeedButton15, ui_->SpeedButton14}) {
       bar->removeAction(nav);
       bar->insertAction(ui_->SpeedButton1, nav);

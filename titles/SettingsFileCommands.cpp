@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@
 #include "core/MainForm.h"
 #include "core/MainHooks.h"
 #include "core/Settings.h"
+#include "core/StartUp.h"
 #include "core/ViewHooks.h"
 #include "docbuild/DocCommands.h"
 #include "docbuild/DocumentViewer.h"
@@ -122,12 +124,23 @@ void I3Click(TMainForm& form) {
     }
   });
   if (!chosen) return;
-  // The patrol times are those of the titles just read.
-  if (Hooks().BuildScheduleList) Hooks().BuildScheduleList();
-  // The menus follow the device mode, the document list the user.
-  if (App().NotForPalm != mode) form.ApplyDeviceMode();
+  // The menus and the list's mark column follow the device mode, the
+  // document list the user.
+  if (App().NotForPalm != mode) {
+    form.ApplyDeviceMode();
+    if (DocCommands* commands = MainDocCommands()) commands->FormResize();
+  }
   if ((App().NotForPalm != mode || App().currentUserDir != user) && Hooks().RebuildDocList)
     Hooks().RebuildDocList();
+  // The index panel and the transfer commands follow the file's options.
+  form.ShowIndexPanel(App().QuarnIndexCheck == "1");
+  form.ApplyPocketPcOption();
+  form.ApplyIpodPdfOptions();
+  // The timed patrols are those of the file now in use, as at start-up: its
+  // titles' times, and the timer on when its schedule is.
+  if (Hooks().BuildScheduleList) Hooks().BuildScheduleList();
+  if (ScheduleModeSet(App().KidouOption)) form.Timer3()->start();
+  else form.Timer3()->stop();
 }
 
 void S5Click(TMainForm& form) {

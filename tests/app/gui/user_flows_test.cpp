@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QDateTime>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
@@ -393,4 +394,94 @@ TEST_F(UserFlows, ClosingThePatrolDialogDuringAStalledPop3MailEndsTheReceptionAt
   EXPECT_NE(received.find("body 2"), std::string::npos);
   EXPECT_EQ(received.find("body 3"), std::string::npos);
   EXPECT_EQ(List()->topLevelItemCount(), 2);  // and installed
+}
+
+// 設定ﾌｧｲﾙ: a settings file of another device mode, and back. The menus, the
+// tool bar and the list's mark column follow each mode at once.
+TEST_F(UserFlows, AnotherSettingsFileOfAnotherModeAndBackShowsEachModesCommands) {
+  ScriptedDialogs dialogs;
+  Start();
+  ASSERT_EQ(App().NotForPalm, "1");
+  const QList<QAction*> bar = form_->ToolBar1()->actions();
+  EXPECT_FALSE(form_->Item("SpeedButton1")->isVisible());
+  EXPECT_EQ(List()->columnWidth(0), 1);
+  const std::string pdbOnly = WorkFile("pdb.ini");
+  WriteFile(pdbOnly, "Version=0.43\r\nNotForPalm=2\r\n");
+
+  dialogs.ExpectOpen({pdbOnly});
+  Trigger("I4");
+  ASSERT_EQ(App().NotForPalm, "2");
+  for (const char* n : {"SpeedButton1", "SpeedButton7", "K6", "K7", "I1"})
+    EXPECT_TRUE(form_->Item(n)->isVisible()) << n;
+  EXPECT_FALSE(form_->Item("U1")->isVisible());
+  EXPECT_EQ(form_->Item("K7")->text(), U("選択文書のPDBﾌｧｲﾙ削除(&P)"));
+  EXPECT_EQ(List()->columnWidth(0), 15);
+
+  dialogs.ExpectOpen({WorkFile("Folivant.ini")});
+  Trigger("I4");
+  ASSERT_EQ(App().NotForPalm, "1");
+  for (const char* n : {"SpeedButton1", "SpeedButton7", "K6", "K7", "I1", "U1"})
+    EXPECT_FALSE(form_->Item(n)->isVisible()) << n;
+  EXPECT_EQ(form_->ToolBar1()->actions(), bar);
+  EXPECT_EQ(List()->columnWidth(0), 1);
+  EXPECT_TRUE(dialogs.shown().empty());
+  Close();
+}
+
+// 設定ﾌｧｲﾙ: the timed patrols are those of the file in use. The file before
+// had none; the one chosen patrols its checked title at 7:30, and going back
+// ends them.
+TEST_F(UserFlows, AnotherSettingsFileBringsItsOwnTimedPatrols) {
+  ScriptedDialogs dialogs;
+  Start();
+  ASSERT_FALSE(form_->Timer3()->isActive());
+  TitleRecord timed = NewTitleRecord("Morning", 46000.0);
+  timed.patrolHour = "7";
+  timed.patrolMinute = "30";
+  TitleRecord other = NewTitleRecord("Evening", 46000.0);
+  other.patrolHour = "19";
+  other.patrolMinute = "0";
+  const std::string scheduled = WorkFile("timed.ini");
+  WriteFile(scheduled, "Version=0.43\r\nSeikei=" + timed.Compose() + "\r\nSeikei=" + other.Compose() +
+                           "\r\nKidouOption=0\t2\t\t\t\r\nCheckedWeb=1\tMorning\t\r\n");
+
+  dialogs.ExpectOpen({scheduled});
+  Trigger("I4");
+  EXPECT_EQ(App().scheduleList.Lines(), std::vector<std::string>{"7:30"});
+  EXPECT_TRUE(form_->Timer3()->isActive());
+
+  dialogs.ExpectOpen({WorkFile("Folivant.ini")});
+  Trigger("I4");
+  EXPECT_TRUE(App().scheduleList.Empty());
+  EXPECT_FALSE(form_->Timer3()->isActive());
+  EXPECT_TRUE(dialogs.shown().empty());
+  Close();
+}
+
+// 設定ﾌｧｲﾙ: the index panel and the iPod, PDF and Pocket PC commands follow
+// the options of the file chosen, and of the file gone back to.
+TEST_F(UserFlows, AnotherSettingsFileShowsItsIndexPanelAndTransferCommands) {
+  ScriptedDialogs dialogs;
+  Start();
+  QWidget* panel = form_->findChild<QWidget*>("Panel1");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->isVisible());
+  ASSERT_FALSE(form_->Item("SpeedButton18")->isEnabled());
+  std::string copy = "0\t0\t\t\t0\t\t0\t0\t0\t0\t0\t0\t0\t1\t0\t0\t1\t0\t0\t0\t0\t0\t0\t0\t0\t1\t";
+  const std::string transfers = WorkFile("transfers.ini");
+  WriteFile(transfers, "Version=0.43\r\nQuarnIndexCheck=0\r\nfileCopyDir=" + copy + "\r\n");
+
+  dialogs.ExpectOpen({transfers});
+  Trigger("I4");
+  EXPECT_FALSE(panel->isVisible());
+  for (const char* n : {"SpeedButton18", "iPodI1", "SpeedButton17", "T8"})
+    EXPECT_TRUE(form_->Item(n)->isEnabled()) << n;
+
+  dialogs.ExpectOpen({WorkFile("Folivant.ini")});
+  Trigger("I4");
+  EXPECT_TRUE(panel->isVisible());
+  for (const char* n : {"SpeedButton18", "iPodI1", "SpeedButton17", "T8"})
+    EXPECT_FALSE(form_->Item(n)->isEnabled()) << n;
+  EXPECT_TRUE(dialogs.shown().empty());
+  Close();
 }

@@ -413,6 +413,44 @@ TEST_F(MainFormTest, ApplyDeviceModeForEachMode) {
   EXPECT_LT(pos("SpeedButton15"), pos("SpeedButton2"));
 }
 
+// Another settings file brings another mode while the window is up: going
+// back to Palm mode shows the user menu, the install commands and the tool
+// bar as they were, and the captions of the .pdb-only mode go back.
+TEST_F(MainFormTest, ApplyDeviceModeUndoesTheModeBefore) {
+  ScriptedDialogs dialogs;
+  Hooks().GetPalmDesktopPath = [&] { return dir_.file("palm"); };
+  Hooks().LoadPalmUsers = [](auto&, platform::StringList& n, platform::StringList& d, platform::StringList& i) {
+    n = platform::StringList({"Taro"});
+    d = n;
+    i = platform::StringList({"1"});
+    return 0;
+  };
+  TMainForm& f = Start();
+  ASSERT_EQ(App().NotForPalm, "0");
+  const QList<QAction*> first = f.ToolBar1()->actions();
+  std::vector<std::pair<QAction*, bool>> shown;
+  for (QAction* a : f.findChildren<QAction*>()) shown.emplace_back(a, a->isVisible());
+  const QString k6 = Item("K6")->text(), k7 = Item("K7")->text();
+  for (const char* mode : {"1", "0", "2", "0", "2", "1", "0"}) {
+    App().NotForPalm = mode;
+    f.ApplyDeviceMode();
+  }
+  EXPECT_EQ(f.ToolBar1()->actions(), first);
+  for (const auto& [a, visible] : shown) EXPECT_EQ(a->isVisible(), visible) << a->objectName().toStdString();
+  EXPECT_EQ(Item("K6")->text(), k6);
+  EXPECT_EQ(Item("K7")->text(), k7);
+  EXPECT_TRUE(Item("U1")->isVisible());
+  EXPECT_TRUE(Item("SpeedButton1")->isVisible());
+
+  // And from there into the .pdb-only mode as a start-up in it shows it.
+  App().NotForPalm = "2";
+  f.ApplyDeviceMode();
+  EXPECT_FALSE(Item("U1")->isVisible());
+  EXPECT_TRUE(Item("SpeedButton1")->isVisible());
+  EXPECT_EQ(Item("K6")->text(), "PDB削除(&P)");
+  EXPECT_EQ(f.ToolBar1()->actions(), first);
+}
+
 TEST_F(MainFormTest, RecentSubmenusShowAtMostFiveEntries) {
   ScriptedDialogs dialogs;
   WriteSettings(
