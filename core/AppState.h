@@ -44,6 +44,7 @@ struct AppState : SettingsFields {
   bool patrolBusy = false;     // a patrol dialog exists or a run is in progress
   bool automaticRun = false;   // a start-up or timed patrol runs: no message box may wait for a user
   bool closeDeferred = false;  // the main window was asked to close while busy
+  bool closeUnattended = false;  // the close is the quit after an automatic run: no message box may wait
   // The first minute (minutes since the date origin) at which the schedule
   // timer was held by a run, a modal window or a network wait; -1 when it
   // was not held since it last looked at the clock.

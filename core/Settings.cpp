@@ -486,9 +486,16 @@ bool SaveSettings() {
   if (ok) ::chmod(path.c_str(), 0600);
   a.settingsLineList.Clear();
   if (!ok) {
-    platform::MsgBox(J("設定ファイル ") + platform::Utf8ToSjis(BaseName(path)) + J(" を保存できません。\n") +
-                         J("元のファイルはそのまま残っています。"),
-                     J("エラー"), platform::MB_OK);
+    const std::string failed = J("設定ファイル ") + platform::Utf8ToSjis(BaseName(path)) + J(" を保存できません。");
+    const std::string kept = J("元のファイルはそのまま残っています。");
+    if (a.automaticRun || a.closeUnattended) {
+      // The quit after an automatic run must end the program: a message
+      // waiting for a user would keep it, and its one-instance lock, for good.
+      ShowStatus(failed);
+      WriteErrLog(failed, kept, platform::Utf8ToSjis(path));
+    } else {
+      platform::MsgBox(failed + "\n" + kept, J("エラー"), platform::MB_OK);
+    }
   }
   return ok;
 }

@@ -186,6 +186,9 @@ void ConvertOe5Dbx(const std::string& path, const std::string& outPath, std::vec
     if (sizes) sizes->push_back(message.size());
     message += "\n\r";
     if (!platform::AppendToFile(outPath, message)) {
+      // The messages before it, and a part of this one, may have gone in: a
+      // mailbox cut short is not imported as though it were whole.
+      ::unlink(outPath.c_str());
       ShowCannotOpen();
       return;
     }

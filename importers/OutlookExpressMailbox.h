@@ -35,6 +35,8 @@ void WalkDbxIndex(DbxFile& file, std::uint32_t node, platform::StringList& list)
 
 // Appends every message of the .dbx at path to the text file at outPath, each
 // followed by LF CR. Shows "ファイルが開けません" when either file cannot be
-// opened. Message sizes (without the two bytes) go to sizes when given.
+// opened; a text file that cannot be written whole (a full disk) is removed,
+// so that no message of it is taken. Message sizes (without the two bytes) go
+// to sizes when given.
 void ConvertOe5Dbx(const std::string& path, const std::string& outPath,
                    std::vector<std::size_t>* sizes = nullptr);

@@ -206,7 +206,10 @@ bool RunAutomaticOnce() {
   }
   // The run rebuilt the document rows without their state icons.
   if (Hooks().RefreshDocListIcons) Hooks().RefreshDocListIcons();
-  return a.quitAfterPatrol && !cancelled;
+  if (!a.quitAfterPatrol || cancelled) return false;
+  // Nobody may be there to answer a message of the close either.
+  a.closeUnattended = true;
+  return true;
 }
 
 }  // namespace

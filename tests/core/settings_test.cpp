@@ -332,6 +332,30 @@ TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(e.path().filename(), "Folivant.ini");  // no temporary file left
 }
 
+// The quit after a start-up or timed patrol ends the program also when the
+// settings cannot be written: the failure goes to the status bar and the
+// error log, where a message would wait for a user who is not there, and the
+// program, holding its one-instance lock, would never end.
+TEST_F(SettingsTest, AFailedSaveAtTheQuitAfterAnAutomaticRunAsksNothing) {
+  const std::string golden = ReadFile(Fixture("settings/Folivant.ini"));
+  LoadText(golden);
+  App().Mailer = "changed";
+  for (int i = 0; i < 100; ++i) App().lastModifiedList.Add(std::string(100, 'x'));
+  const WorkDirScope logHere(tmp.path());
+  App().closeUnattended = true;
+  {
+    testing_support::FileSizeLimit limit(512);
+    EXPECT_FALSE(SaveSettings());  // the scripted dialogs expect nothing
+  }
+  EXPECT_EQ(ReadFile(ini()), golden);
+  const std::string failed = J("設定ファイル Folivant.ini を保存できません。");
+  EXPECT_EQ(StatusText(), failed);
+  EXPECT_EQ(ReadFile(tmp.file("ErrLog.txt")).rfind(failed + "\r\n" + J("元のファイルはそのまま残っています。") + "\r\n" +
+                                                      platform::Utf8ToSjis(ini()) + "\r\n",
+                                                  0),
+            0u);
+}
+
 // A damaged file whose copy cannot be kept (a nearly full disk: the copy is
 // larger than the new settings) is not written over; the next write, with
 // room again, keeps the copy and then writes.

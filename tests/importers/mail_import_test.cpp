@@ -107,6 +107,33 @@ TEST(ImportMailFiles, WorkFilesStayOnlyInDebugMode) {
   }
 }
 
+// A .dbx whose work copy cannot be written whole (a full disk) imports no
+// mail: the messages converted before the failure, the last one cut short,
+// would be installed and move the since-date past the cut one for good.
+TEST(ImportMailFiles, ADbxCutShortByAFullDiskImportsNothing) {
+  MailParserFixture fx;
+  mailStartMarker = "Return-Path:";
+  App().MailInstallDate = "2026/11/01 00:00:00";
+  DbxBuilder b;
+  std::vector<DbxBuilder::Entry> entries;
+  for (int day = 1; day <= 4; ++day)
+    entries.push_back({b.Record84(b.Chain("Return-Path: <a@example.com>\r\n" + Mail(day, "m" + std::to_string(day)) +
+                                          std::string(700, 'x') + "\r\n"))});
+  b.Root(b.Node(entries));
+  WriteFile(fx.Path("f.dbx"), b.data);
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("f.dbx")});
+  dialogs.ExpectMessage("ファイルが開けません");
+  dialogs.ExpectMessage(fx.Path("f.dbx") + "が読めません");
+  {
+    testing_support::FileSizeLimit limit(2000);  // room for two of the four messages
+    EXPECT_FALSE(ImportMailFiles(3));
+  }
+  EXPECT_TRUE(fx.installs.empty());
+  EXPECT_EQ(App().MailInstallDate, "2026/11/01 00:00:00");
+  EXPECT_FALSE(fs::exists(fx.Path("OE5temp.txt")));
+}
+
 TEST(ImportMailFiles, EmptyDbxIsUnreadable) {
   MailParserFixture fx;
   DbxBuilder b;

@@ -307,6 +307,28 @@ TEST_F(ScheduleTest, LaunchersOnlyRaiseWhileBusyAndQuitAfterwardsWhenAsked) {
   a.quitAfterPatrol = true;
   WebW1Click();
   EXPECT_EQ(closes, 1);
+  // A run by hand has its user at hand: the close may show its messages.
+  EXPECT_FALSE(a.closeUnattended);
+}
+
+// The quit after an automatic run is a close that nobody may be there to
+// answer; a cancelled run does not quit.
+TEST_F(ScheduleTest, TheQuitAfterAnAutomaticRunIsUnattended) {
+  AppState& a = App();
+  a.quitAfterPatrol = true;
+  bool unattendedAtClose = false;
+  SetMainCloseSink([&] {
+    ++closes;
+    unattendedAtClose = a.closeUnattended;
+  });
+  Launch().runAutomatic = [] { return true; };  // cancelled
+  RunAutomaticPatrol();
+  EXPECT_EQ(closes, 0);
+  EXPECT_FALSE(a.closeUnattended);
+  Launch().runAutomatic = [] { return false; };
+  RunAutomaticPatrol();
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(unattendedAtClose);
 }
 
 TEST_F(ScheduleTest, ACloseAskedWhileBusyIsCarriedOutOnRelease) {

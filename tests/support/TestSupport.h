@@ -1,5 +1,8 @@
 // Helpers shared by the tests.
 #pragma once
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <string>
 
 #include "platform/DateTime.h"
@@ -57,6 +60,30 @@ class ClockSetBackOnce {
 
  private:
   bool armed_ = false;
+};
+
+// While one lives, no file of the process may grow past bytes: a write past
+// them fails with EFBIG, as one fails on a nearly full disk (and no root or
+// mount is needed for it).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_;
+    small.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct rlimit old_ {};
+  sighandler_t oldHandler_ = SIG_DFL;
 };
 
 }  // namespace testing_support
