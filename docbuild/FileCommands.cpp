@@ -425,8 +425,10 @@ void SpeedButton1Click() {
   // the row names (rows of the user before would open nothing, and deleting
   // one would remove the new user's document of that name).
   if (App().currentUserDir != user) RebuildDocListKeepingView();
-  const RunSettings& run = Run();
-  if (!(run.formatOnly == 1 && run.installOnly == 0)) SelectLastRow();
+  // A built document is shown from the list. Formatted only, or closed
+  // without a build, the text stays in view: closed, it is what the user
+  // typed or pasted, which selecting a row would replace.
+  if (Run().formatOnly == 0) SelectLastRow();
   Call(FileHooks().UpdateEditState);
 }
 

@@ -168,7 +168,10 @@ void Find1Click() {
   keywords.LoadFromFile(keywordPath);
   mailStartMarker = "Return-Path:";
   mailEndMarker.clear();
-  SetEditorText("");
+  // The found lines take the place of the document shown, and of its index:
+  // the index entries would jump within the found lines.
+  if (FileHooks().ClearView) FileHooks().ClearView();
+  else SetEditorText("");
   struct Restore {
     ~Restore() { SetBusyCursor(false); }
   } restore;

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QApplication>
 #include <QTimer>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
@@ -29,6 +30,7 @@
 #include "core/MainForm.h"
 #include "core/Status.h"
 #include "core/EventWait.h"
+#include "docbuild/DocumentList.h"
 #include "docbuild/DocumentViewer.h"
 #include "docbuild/FileCommands.h"
 #include "docbuild/Hotsync.h"
@@ -123,6 +125,44 @@ TEST_F(MailWindow, BeckyMailboxBecomesTwoDocumentsAndItsKeysAreSaved) {
   EXPECT_NE(ini.find("InternetMailDate2=2026/12/14 08:00:00\r\n"), std::string::npos);
   EXPECT_NE(ini.find("InternetMailFolder2=" + tmp_.file("mail/") + "\r\n"), std::string::npos);
   EXPECT_NE(ini.find("Mailer=Becky!\r\n"), std::string::npos);
+}
+
+// 自動検索 puts its found lines where the document was shown. The index
+// tree of that document stayed, with its buttons on, and its entries jumped
+// to lines of the found text.
+TEST_F(MailWindow, TheAutomaticSearchTakesTheShownDocumentsIndexAway) {
+  ScriptedDialogs dialogs;
+  std::filesystem::create_directories(tmp_.file("pdb"));
+  std::filesystem::create_directories(tmp_.file("txt"));
+  App().NotForPalm = "2";
+  App().fileCopyDir = "1\t1\t" + tmp_.file("pdb") + "\t" + tmp_.file("txt") + "\t0\t\t";
+  std::string text = "#!Quarn index 2\r\n6:one\r\n9:two\r\nbook\r\n";
+  for (int line = 5; line <= 40; ++line) text += "line " + std::to_string(line) + "\r\n";
+  std::filesystem::create_directories(CurrentUserTextFolder());
+  WriteFile(CurrentUserTextFolder() + "/book.txt", text);
+  WriteFile(tmp_.file("pdb/book.pdb"), "x");
+  App().QuarnIndexCheck = "1";
+  form_->ShowIndexPanel(true);
+  RebuildDocList();
+  ASSERT_EQ(Rows(), 1);
+  form_->ListView1()->setCurrentItem(form_->ListView1()->topLevelItem(0));
+  QTreeWidget* tree = form_->TreeView1();
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  auto* next = form_->findChild<QToolButton*>("SpeedButton11");
+  auto* last = form_->findChild<QToolButton*>("SpeedButton10");
+  ASSERT_TRUE(next->isEnabled());
+
+  WriteFile(tmp_.file("notes.txt"), "1:tokyo\r\n2:osaka\r\n3:tokyo\r\n");
+  WriteFile(tmp_.file("accessList.txt"), tmp_.file("notes.txt") + "\r\n");
+  WriteFile(tmp_.file("keyword.txt"), "tokyo\r\n");
+  form_->Item("Find1")->trigger();
+  QApplication::processEvents();
+  const std::string found = ReadFile(tmp_.file("maildataList.txt"));
+  EXPECT_NE(found.find("1:tokyo\r\n3:tokyo\r\n"), std::string::npos);
+  EXPECT_EQ(platform::QToSjis(form_->RichEdit1()->toPlainText(), nullptr, platform::LineEnds::CrLf), found);
+  EXPECT_EQ(tree->topLevelItemCount(), 0);
+  EXPECT_FALSE(next->isEnabled());
+  EXPECT_FALSE(last->isEnabled());
 }
 
 // With "複数ﾒｰﾙを１ﾌｧｲﾙ" the mails of an import become one document, with

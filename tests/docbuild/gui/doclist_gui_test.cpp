@@ -33,6 +33,8 @@
 #include "docbuild/DocumentViewer.h"
 #include "docbuild/FileCommands.h"
 #include "docbuild/Hotsync.h"
+#include "docbuild/InstallPipeline.h"
+#include "docbuild/InstallSettings.h"
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
 #include "platform/FileIo.h"
@@ -159,6 +161,44 @@ TEST_F(DocListGuiTest, ThePauseBetweenQuickInstalledFilesKeepsTheWindowAlive) {
   QuickInstallThree();
   EXPECT_EQ(List()->topLevelItemCount(), 3);
   EXPECT_GE(ticks, 10);  // two pauses of about two seconds each
+}
+
+// Closing the install dialog without a build leaves the text that was in
+// the editor. It was replaced by the last document of the list, so a text
+// typed or pasted after 画面消去 was lost.
+TEST_F(DocListGuiTest, TheInstallDialogClosedWithoutABuildKeepsTheText) {
+  CopyFolderMode();
+  QuickInstallThree();
+  ASSERT_EQ(SelectedRow(), 2);
+  const QString typed = QString::fromUtf8("書きかけのメモ\n二行目");
+  SetInstallDialogRunner([](InstallDialogModel& m) { m.Button2Click(); });  // 閉じる
+  const QString pasted = QString::fromUtf8("貼る文");
+  // ｲﾝｽﾄｰﾙ設定, 貼付け+ｲﾝｽﾄｰﾙ設定 (at the caret) and 消去+貼付+ｲﾝｽﾄｰﾙ設定.
+  const struct {
+    const char* command;
+    bool typedStays, pastedShown;
+  } cases[] = {{"I1", true, false}, {"H1", true, true}, {"L2", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    form_->Item("S1")->trigger();  // 画面消去
+    QApplication::processEvents();
+    Editor()->setFocus();
+    Editor()->insertPlainText(typed);
+    QGuiApplication::clipboard()->setText(pasted);
+    form_->Item(c.command)->trigger();
+    const QString shown = ShownText();
+    EXPECT_FALSE(shown.contains("text of three"));
+    EXPECT_EQ(shown.contains(typed), c.typedStays) << shown.toStdString();
+    EXPECT_EQ(shown.contains(pasted), c.pastedShown) << shown.toStdString();
+  }
+  EXPECT_EQ(List()->topLevelItemCount(), 3);
+  // A build shows the new document from the list, as before.
+  SetInstallDialogRunner([](InstallDialogModel& m) { m.Button1Click(); });
+  form_->Item("I1")->trigger();
+  SetInstallDialogRunner({});
+  EXPECT_EQ(List()->topLevelItemCount(), 4);
+  EXPECT_EQ(SelectedRow(), 3);
+  EXPECT_TRUE(ShownText().contains(pasted));
 }
 
 TEST_F(DocListGuiTest, DeletingTheMiddleRowSelectsTheNext) {
