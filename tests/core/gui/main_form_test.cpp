@@ -71,6 +71,16 @@ class MainFormTest : public ::testing::Test {
   }
   bool Exists(const std::string& name) const { return fs::exists(dir_.file(name)); }
   QAction* Item(const char* name) const { return form_->Item(name); }
+  // A Palm Desktop in the temporary folder with the one user "Taro".
+  void UseOnePalmUser() {
+    Hooks().GetPalmDesktopPath = [&] { return dir_.file("palm"); };
+    Hooks().LoadPalmUsers = [](auto&, platform::StringList& n, platform::StringList& d, platform::StringList& i) {
+      n = platform::StringList({"Taro"});
+      d = n;
+      i = platform::StringList({"1"});
+      return 0;
+    };
+  }
 
   TempDir dir_;
   fs::path oldCwd_;
@@ -370,13 +380,7 @@ TEST_F(MainFormTest, ApplyDeviceModeForEachMode) {
   {
     // "0" with a Palm user: nothing hidden.
     ScriptedDialogs dialogs;
-    Hooks().GetPalmDesktopPath = [&] { return dir_.file("palm"); };
-    Hooks().LoadPalmUsers = [](auto&, platform::StringList& n, platform::StringList& d, platform::StringList& i) {
-      n = platform::StringList({"Taro"});
-      d = n;
-      i = platform::StringList({"1"});
-      return 0;
-    };
+    UseOnePalmUser();
     TMainForm& f = Start();
     EXPECT_EQ(App().NotForPalm, "0");
     for (const char* n : palmOnly) EXPECT_TRUE(Item(n)->isVisible()) << n;
@@ -418,13 +422,7 @@ TEST_F(MainFormTest, ApplyDeviceModeForEachMode) {
 // bar as they were, and the captions of the .pdb-only mode go back.
 TEST_F(MainFormTest, ApplyDeviceModeUndoesTheModeBefore) {
   ScriptedDialogs dialogs;
-  Hooks().GetPalmDesktopPath = [&] { return dir_.file("palm"); };
-  Hooks().LoadPalmUsers = [](auto&, platform::StringList& n, platform::StringList& d, platform::StringList& i) {
-    n = platform::StringList({"Taro"});
-    d = n;
-    i = platform::StringList({"1"});
-    return 0;
-  };
+  UseOnePalmUser();
   TMainForm& f = Start();
   ASSERT_EQ(App().NotForPalm, "0");
   const QList<QAction*> first = f.ToolBar1()->actions();
