@@ -228,6 +228,36 @@ void TForm4::LoadPatrolTargets() {
   ScrollFileListToRow(rows.firstCheckedFile);
 }
 
+// Reloads the lists after a dialog that may have changed the titles. The
+// switches and the mail account chosen here are not stored yet either: they
+// stay as the user left them, not as the stored options have them.
+void TForm4::ReloadTargetsKeepingChoices() {
+  CopyWidgetsToState();
+  const PatrolState& s = state;
+  const bool web = s.webPatrol, mail = s.mailReception, file = s.filePatrol, hangUp = s.hangUp,
+             restore = s.restoreAtClose, quit = s.quitAfter, unread = PatrolMailPage().unreadOnly,
+             onlyUpdatedWeb = s.fetcher.CheckBox9, onlyUpdatedFiles = s.fileOnlyUpdated;
+  const int account = ui_->ComboBox1->currentIndex();
+  LoadPatrolTargets();
+  state.webPatrol = web;
+  state.mailReception = mail;
+  state.filePatrol = file;
+  state.hangUp = hangUp;
+  state.restoreAtClose = restore;
+  state.quitAfter = quit;
+  PatrolMailPage().unreadOnly = unread;
+  state.fetcher.CheckBox9 = onlyUpdatedWeb;
+  state.fileOnlyUpdated = onlyUpdatedFiles;
+  ShowSwitches();
+  CheckBox3Click();
+  CheckBox4Click();
+  CheckBox7Click();
+  if (account >= 0 && account < ui_->ComboBox1->count()) {
+    ui_->ComboBox1->setCurrentIndex(account);
+    ComboBox1Click();
+  }
+}
+
 void TForm4::FormActivate() {
   const std::string connection = platform::GetConnectionStateText();
   state.fetcher.SetStatusBar2(connection);
@@ -238,7 +268,7 @@ void TForm4::FormActivate() {
       platform::MsgBox(J("Web巡回先が登録されてません。\n\nﾃﾝﾌﾟﾚｰﾄを使用して新規登録しますか？（推奨）"), J("確認"),
                        platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES) {
     T4Click();
-    LoadPatrolTargets();
+    ReloadTargetsKeepingChoices();
   }
   App().patrolAtStartup = false;
 }
@@ -567,7 +597,7 @@ void TForm4::N4Click() {
   for (std::size_t i = 0; i < state.fileTitleIndexList.Count() && i < state.fileChecked.size(); ++i)
     fileMarks[state.fileTitleIndexList[i]] = state.fileChecked[i];
   OpenTitleDialogForPatrolRow((*names)[rows.front()]);
-  LoadPatrolTargets();
+  ReloadTargetsKeepingChoices();
   const auto keep = [](const std::map<std::string, bool>& marks, const platform::StringList& places,
                        std::vector<bool>& checked) {
     for (std::size_t i = 0; i < places.Count() && i < checked.size(); ++i)

@@ -102,6 +102,7 @@ class TForm4 : public QDialog {
   void ShowChecks();
   void ShowSwitches();
   void ShowStatusLines();
+  void ReloadTargetsKeepingChoices();
   // The closing steps, once: the close handling, then the dialog hides and
   // leaves a modal loop.
   void CloseDialog();

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -395,6 +397,39 @@ TEST_F(PatrolDialogTest, MarksSetInTheDialogSurviveEditingATitle) {
     f.Button5Click();
   });
   EXPECT_EQ(a.CheckedWeb, "3\tB2\tC\tE");
+}
+
+TEST_F(PatrolDialogTest, SwitchesAndAccountChosenInTheDialogSurviveEditingATitle) {
+  AppState& a = App();
+  a.WebMailOption = "1\t1\t1\t1\t1\t1\t1\t1\t1\t";
+  a.mailAccountList.Add("M1\t127.0.0.1\t110\tu1\t\t1");
+  a.mailAccountList.Add("M2\t127.0.0.1\t110\tu2\t\t0");
+  int titleDialogs = 0;
+  TitleDialogHooks().runModal = [&](TForm2&) { ++titleDialogs; };
+  ByHand(PatrolPage::Web, [&](TForm4& f) {
+    Ui::TForm4* ui = f.ui();
+    QCheckBox* const switches[] = {ui->CheckBox3, ui->CheckBox4, ui->CheckBox1, ui->CheckBox5, ui->CheckBox6,
+                                   ui->CheckBox7, ui->CheckBox8, ui->CheckBox9, ui->CheckBox10};
+    for (QCheckBox* box : switches) {
+      ASSERT_TRUE(box->isChecked()) << box->objectName().toStdString();
+      box->setChecked(false);
+    }
+    ASSERT_EQ(ui->ComboBox1->currentIndex(), 0);
+    ui->ComboBox1->setCurrentIndex(1);
+    f.ComboBox1Click();
+    Row(f, 2)->setSelected(true);
+    f.Button8Click();
+    ASSERT_EQ(titleDialogs, 1);
+    for (QCheckBox* box : switches) EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_FALSE(ui->CheckBox9->isEnabled());  // web patrol off: its dependants too
+    EXPECT_EQ(ui->ComboBox1->currentIndex(), 1);
+    EXPECT_EQ(ui->Edit1->text(), "u2");
+    EXPECT_EQ(ui->Label5->text(), QString::fromUtf8("ｱｶｳﾝﾄ=M2"));
+    EXPECT_EQ(PatrolMailPage().accountIndex, 1);
+    f.Button5Click();
+  });
+  EXPECT_FALSE(a.quitAfterPatrol);
+  EXPECT_EQ(a.WebMailOption, "0\t0\t0\t0\t0\t0\t0\t0\t0\t");
 }
 
 TEST_F(PatrolDialogTest, EmptyWebListOffersTemplatesOnlyByHand) {
