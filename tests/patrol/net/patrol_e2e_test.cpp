@@ -680,4 +680,15 @@ TEST(PatrolEndToEnd, BoardPagesInEucJpAndUtf8ComeOverAsTheirText) {
   w.Patrol();
   for (const char* name : {"utf", "euc", "sjis", "saved"})
     ExpectInOrder(w.Stored(std::string("FTEST_") + name), {J("1. 題名ソ"), J(d1), J("名前"), J("本文ソ表&カナ")});
+
+  // A top page in UTF-8 gives its boards' dates too: with only updated pages,
+  // a board whose date stayed is not fetched again.
+  w.pages["/forum/FTEST/top.go"] = page("UTF-8", "<!-- ↓リンクタグ↓ --><a href=\"{U}/forum/FTEST/utf\">B</a><!-- DAT B -->" +
+                                                    std::string(d1) + "<!-- DAT E -->");
+  for (int run = 0; run < 2; ++run) {
+    w.Fresh();
+    w.OnlyUpdated();
+    w.Patrol();
+  }
+  EXPECT_EQ(w.Count("/forum/FTEST/utf"), 2);
 }
