@@ -12,6 +12,7 @@
 #include "core/Helpers.h"
 #include "core/SiteHosts.h"
 #include "core/Status.h"
+#include "html/HtmlToText.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/Sjis.h"
@@ -31,7 +32,11 @@ std::size_t FindFrom(std::string_view text, std::string_view marker, std::size_t
 bool ParseNiftyBoardPage(const std::string& path) {
   if (!platform::IsRegularFile(path)) return false;
   boards_page::ClearMainView();
-  const std::string page = platform::ReadWholeFile(path).value_or("");
+  // A page that names EUC-JP, UTF-8 or ISO-2022-JP as its charset is read in
+  // Shift_JIS, as web pages and feeds are; any other page is read as it is.
+  std::string page = platform::ReadWholeFile(path).value_or("");
+  if (const std::string charset = GetHtmlCharset(page); !charset.empty() && ConvertsToShiftJis(charset))
+    page = ConvertToShiftJis(page, charset);
   AppState& a = App();
   platform::StringList& list = a.BBSLogList;
   StartBbsLog(list, platform::Utf8ToSjis(std::filesystem::path(path).stem().string()));

@@ -649,3 +649,46 @@ TEST(PatrolEndToEnd, EucJpWithJisX0212AndShortUtf8PagesComeOverAsTheirText) {
       << w.Stored("Euc");
   EXPECT_NE(w.Stored("Utf8").find(platform::Utf8ToSjis("德川家康の話")), std::string::npos) << w.Stored("Utf8");
 }
+
+// @nifty board pages that name EUC-JP or UTF-8 as their charset: the thread
+// text comes over in Shift_JIS (titles, dates and bodies, "ソ" and "表" with
+// their '\' trail bytes too), as a Shift_JIS page is read, whether it names
+// no charset or, saved by the browser, still names its own. Before, such
+// pages were read as Shift_JIS and every message was garbled.
+TEST(PatrolEndToEnd, BoardPagesInEucJpAndUtf8ComeOverAsTheirText) {
+  PatrolWorld w;
+  const char* d1 = "2024年03月10日(日)    12時34分";
+  const std::string message = "<!-- NO B -->1<!-- NO E --><!-- PNO=  --><!-- TI B -->題名ソ<!-- TI E -->"
+                              "<!-- NN B -->名前<!-- NN E --><!-- DAT B -->2024年03月10日(日)    12時34分"
+                              "<!-- DAT E --><!-- CON B -->本文ソ表&amp;ｶﾅ<!-- CON E -->";
+  const auto page = [&](const std::string& charset, const std::string& body) {
+    return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset +
+           "\"></head><body>" + body + "</body></html>\n";
+  };
+  w.pages = {
+      {"/forum/FTEST/top.go", ForumTop(d1)},
+      {"/forum/FTEST/utf", page("UTF-8", message)},
+      {"/forum/FTEST/euc", page("EUC-JP", platform::ConvertEncoding(message, "UTF-8", "EUC-JP-MS"))},
+      {"/forum/FTEST/sjis", Html(J(message.c_str()))},
+      // as the hidden browser saves a member board: in Shift_JIS, the page's
+      // own charset left in its head
+      {"/forum/FTEST/saved", page("EUC-JP", J(message.c_str()))},
+  };
+  App().NifWebOption = "0\t0\t0\t0\t";
+  for (const char* name : {"utf", "euc", "sjis", "saved"})
+    w.Register(std::string("FTEST_") + name, "no:", std::string("/forum/FTEST/") + name);
+  w.Patrol();
+  for (const char* name : {"utf", "euc", "sjis", "saved"})
+    ExpectInOrder(w.Stored(std::string("FTEST_") + name), {J("1. 題名ソ"), J(d1), J("名前"), J("本文ソ表&カナ")});
+
+  // A top page in UTF-8 gives its boards' dates too: with only updated pages,
+  // a board whose date stayed is not fetched again.
+  w.pages["/forum/FTEST/top.go"] = page("UTF-8", "<!-- ↓リンクタグ↓ --><a href=\"{U}/forum/FTEST/utf\">B</a><!-- DAT B -->" +
+                                                    std::string(d1) + "<!-- DAT E -->");
+  for (int run = 0; run < 2; ++run) {
+    w.Fresh();
+    w.OnlyUpdated();
+    w.Patrol();
+  }
+  EXPECT_EQ(w.Count("/forum/FTEST/utf"), 2);
+}
