@@ -233,21 +233,13 @@ void TForm4::LoadPatrolTargets() {
 // stay as the user left them, not as the stored options have them.
 void TForm4::ReloadTargetsKeepingChoices() {
   CopyWidgetsToState();
-  const PatrolState& s = state;
-  const bool web = s.webPatrol, mail = s.mailReception, file = s.filePatrol, hangUp = s.hangUp,
-             restore = s.restoreAtClose, quit = s.quitAfter, unread = PatrolMailPage().unreadOnly,
-             onlyUpdatedWeb = s.fetcher.CheckBox9, onlyUpdatedFiles = s.fileOnlyUpdated;
+  const std::string switches = ComposeWebMailOption(state);
   const int account = ui_->ComboBox1->currentIndex();
   LoadPatrolTargets();
-  state.webPatrol = web;
-  state.mailReception = mail;
-  state.filePatrol = file;
-  state.hangUp = hangUp;
-  state.restoreAtClose = restore;
-  state.quitAfter = quit;
-  PatrolMailPage().unreadOnly = unread;
-  state.fetcher.CheckBox9 = onlyUpdatedWeb;
-  state.fileOnlyUpdated = onlyUpdatedFiles;
+  // The stored options only switch web, mail and file patrol on: they are
+  // cleared first, so that the ones turned off here stay off.
+  state.webPatrol = state.mailReception = state.filePatrol = false;
+  ApplyWebMailOption(state, switches);
   ShowSwitches();
   CheckBox3Click();
   CheckBox4Click();
