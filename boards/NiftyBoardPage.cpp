@@ -34,9 +34,7 @@ bool ParseNiftyBoardPage(const std::string& path) {
   boards_page::ClearMainView();
   // A page that names EUC-JP, UTF-8 or ISO-2022-JP as its charset is read in
   // Shift_JIS, as web pages and feeds are; any other page is read as it is.
-  std::string page = platform::ReadWholeFile(path).value_or("");
-  if (const std::string charset = GetHtmlCharset(page); !charset.empty() && ConvertsToShiftJis(charset))
-    page = ConvertToShiftJis(page, charset);
+  const std::string page = PageInShiftJis(platform::ReadWholeFile(path).value_or(""));
   AppState& a = App();
   platform::StringList& list = a.BBSLogList;
   StartBbsLog(list, platform::Utf8ToSjis(std::filesystem::path(path).stem().string()));

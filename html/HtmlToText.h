@@ -77,6 +77,9 @@ std::string GetHtmlTitle(std::string_view html);
 // Charset named in the page head (or, without an HTML element, in the XML
 // declaration), as DetectCharsetName gives it; empty when none is named.
 std::string GetHtmlCharset(std::string_view html);
+// The page in Shift_JIS when it names a charset that converts to it (EUC-JP,
+// UTF-8, ISO-2022-JP); any other page as it is.
+std::string PageInShiftJis(std::string page);
 
 // With trFlag "1" every "</tr>", with tableFlag "1" every "</table>" (letters
 // in any case) becomes "<br>" followed by 70 '-'.

@@ -348,6 +348,12 @@ std::string GetHtmlCharset(std::string_view html) {
   return DetectCharsetName(lower);
 }
 
+std::string PageInShiftJis(std::string page) {
+  const std::string charset = GetHtmlCharset(page);
+  if (charset.empty() || !ConvertsToShiftJis(charset)) return page;
+  return ConvertToShiftJis(page, charset);
+}
+
 std::string AddTableRules(std::string_view text, std::string_view trFlag,
                           std::string_view tableFlag) {
   text = UpToNul(text);

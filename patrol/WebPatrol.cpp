@@ -210,14 +210,10 @@ bool CollectForumBoards(PatrolState& dialog, const std::string& caption) {
     ShowFetchFailure(dialog, address);
     return false;
   }
-  std::string_view body(page.body.data(), std::min(page.body.size(), page.body.find('\0')));
   // A top page that names EUC-JP, UTF-8 or ISO-2022-JP is read in Shift_JIS,
   // as its boards are: the link marker and the dates are Shift_JIS text.
-  std::string converted;
-  if (const std::string charset = GetHtmlCharset(body); !charset.empty() && ConvertsToShiftJis(charset)) {
-    converted = ConvertToShiftJis(body, charset);
-    body = converted;
-  }
+  const std::string body =
+      PageInShiftJis(page.body.substr(0, std::min(page.body.size(), page.body.find('\0'))));
   CollectBoardLinks(key, address, body);
   dialog.collectedForumList.Add(key);
   return true;
