@@ -25,6 +25,11 @@ TForm5::TForm5(QWidget* owner)
     : QDialog(owner), ui_(std::make_unique<Ui::TForm5>()), accounts_(App().mailAccountList) {
   ui_->setupUi(this);
   platform::LimitComboWidths(this);
+  // The account box is where a name is typed, for a new account or a
+  // renamed one: the name stays as typed. Completed from the list, "Mail"
+  // became "Mail10", and Enter or Tab then showed Mail10, whose server,
+  // user ID and password the boxes typed next were registered over.
+  ui_->ComboBox1->setCompleter(nullptr);
   Form5 = this;
   auto guarded = [](auto fn) { return [fn] { platform::RunGuarded(fn); }; };
   connect(ui_->ComboBox1, &QComboBox::activated, this,

@@ -311,6 +311,51 @@ TEST_F(AccountsDialog, AnEmptyNameIsRefusedAndNothingIsLost) {
   EXPECT_EQ(Item(App().mailAccountList[0], 2), "pop.a");
 }
 
+// A name typed key by key into the account box stays as typed, also when an
+// account's name begins with it. Before, the box completed "Mail" to "Mail10":
+// Enter or Tab then showed Mail10, and the boxes typed next were registered
+// over Mail10's server, user ID and password.
+TEST_F(AccountsDialog, ANameTypedForANewAccountStaysAsTypedAndLeavesTheOthers) {
+  App().mailAccountList.Add(ComposeAccount({"Mail10", "pop.ten", "110", "u10", "p10", false}));
+  const std::string mail10 = App().mailAccountList[2];
+  const auto typeKeys = [](QWidget* box, const QString& text) {
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(box, &press);
+    }
+  };
+  for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Tab}) {
+    SCOPED_TRACE(end == Qt::Key_Return ? "Enter" : "Tab");
+    TForm5 f;
+    f.ShowOnlyTab(true);
+    f.show();
+    QApplication::processEvents();
+    Click(f, "Button6");
+    QComboBox* name = W<QComboBox>(f, "ComboBox1");
+    name->lineEdit()->setFocus();
+    typeKeys(name->lineEdit(), "Mail");
+    QKeyEvent key(QEvent::KeyPress, end, Qt::NoModifier);
+    QApplication::sendEvent(name->lineEdit(), &key);
+    QApplication::processEvents();
+    EXPECT_EQ(name->currentText(), "Mail");
+    EXPECT_EQ(name->currentIndex(), 3);
+    EXPECT_EQ(Ed(f, "Edit22")->text(), "");
+    Ed(f, "Edit22")->setText("pop.new");
+    Ed(f, "Edit24")->setText("unew");
+    Ed(f, "Edit25")->setText("pnew");
+    {
+      ScriptedDialogs d;  // no message expected
+      Click(f, "Button1");
+    }
+    EXPECT_EQ(W<QStatusBar>(f, "StatusBar1")->currentMessage(), "Mailを登録しました。");
+    f.close();
+    ASSERT_EQ(App().mailAccountList.Count(), 4u);
+    EXPECT_EQ(App().mailAccountList[2], mail10);
+    EXPECT_EQ(App().mailAccountList[3], ComposeAccount({"Mail", "pop.new", "110", "unew", "pnew", false}));
+    App().mailAccountList.Delete(3);
+  }
+}
+
 // ---- TForm8 over the title dialog ----
 
 class PreFormatViewer : public GuiTest {
