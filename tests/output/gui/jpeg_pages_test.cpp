@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -230,7 +231,7 @@ TEST_F(JpegPages, ASerialFolderReusedAfterARestartLosesOnlyItsOldPages) {
 // A page made again never stands half written under its name: the page of
 // the earlier set stays whole until the new one takes its name (a program
 // killed in between leaves the old page, not a mix of both).
-TEST_F(JpegPages, APageMadeAgainReplacesTheOldOneWholeAndLeavesNoTemporaryFile) {
+TEST_F(JpegPages, APageMadeAgainReplacesTheOldOneWholeAndNoTemporaryFileStays) {
   for (const std::string& options : {JpgOptionsWith(), JpgOptionsWith({{6, "0"}})}) {
     const std::string txt = Txt("Again", Numbered(3));
     MakeJpgPages(txt, Pages(), options);
@@ -250,6 +251,18 @@ TEST_F(JpegPages, APageMadeAgainReplacesTheOldOneWholeAndLeavesNoTemporaryFile) 
     for (const std::string& name : JpgNames(folder)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     EXPECT_EQ(StatusText(), "");
   }
+  // A run killed while it wrote a page left its temporary file in the
+  // document's folder: it goes when the folder is made again; a file of a
+  // process that lives stays.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const std::string gone = ".fv" + std::to_string(child) + "-42-0.tmp", live = ".fv1-42-0.tmp";
+  WriteFile(Pages() + "/Again/" + gone, "half a page");
+  WriteFile(Pages() + "/Again/" + live, "in use");
+  MakeJpgPages(Txt("Again", Numbered(3)), Pages(), JpgOptionsWith());
+  EXPECT_EQ(JpgNames(Pages() + "/Again"), (std::vector<std::string>{live, "Again0001.jpg"}));
 }
 
 TEST_F(JpegPages, ALongJapaneseNameKeepsEveryPageNameWithinTheLimit) {
