@@ -17,6 +17,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
 #include "platform/PalmDesktop.h"
+#include "platform/PocketPc.h"
 
 namespace {
 
@@ -113,9 +114,19 @@ std::vector<std::string> WrittenFolders() {
     if (IsPlainEntryName(onDisk)) folders.push_back(platform::JoinPath(workDir, onDisk));
     if (!a.palmDesktopDir.empty()) folders.push_back(platform::PalmInstallFolder(a.palmDesktopDir, userDir));
   }
-  for (int item : {3, 4, 6, 8, 10, 20, 24}) {
+  // The copy folders, the iPod (its root and "FVN") and the folder that the
+  // PDF files are sent to.
+  for (int item : {3, 4, 6, 8, 10, 18, 20, 24, 27}) {
     const std::string folder = platform::SjisToUtf8(FindAnsiStrItem(a.fileCopyDir, '\t', item));
     if (!folder.empty()) folders.push_back(folder);
+    if (!folder.empty() && item == 18) folders.push_back(platform::JoinPath(folder, "FVN"));
+  }
+  // The PocketPC folders that files are sent to (an empty one is the device's top).
+  for (int item : {13, 21}) {
+    const std::string device = FindAnsiStrItem(a.fileCopyDir, '\t', item);
+    const std::string file = platform::ResolvePocketPcPath(platform::JoinPath(workDir, "PocketPC"), device + "\\x");
+    const std::size_t slash = file.rfind('/');
+    if (slash != std::string::npos) folders.push_back(file.substr(0, slash));
   }
   const std::string mailLogs = platform::SjisToUtf8(FindAnsiStrItem(a.MailOption, '\t', 13));
   if (!mailLogs.empty()) folders.push_back(mailLogs);

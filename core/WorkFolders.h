@@ -20,7 +20,8 @@ bool ScanInstallFolderPdb(const std::string& installFolder);
 
 // The folders the program writes its files into (on-disk paths, each once):
 // the work folder, the users' text folders, the Palm users' Install folders,
-// the copy folders of fileCopyDir, the mail log folder and the folder of the
+// the copy folders of fileCopyDir, the iPod and PDF transfer folders and the
+// PocketPC folders that exist, the mail log folder and the folder of the
 // settings file.
 std::vector<std::string> WrittenFolders();
 // Removes from those folders the temporary files of rewrites that a killed

@@ -223,6 +223,8 @@ void EmptyJpgPageFolder(const std::string& folder) {
     if (IsRegularFile(path)) unlink(path.c_str());
   }
   closedir(d);
+  // Pages are written through temporary files: those of a killed run go too.
+  platform::RemoveStaleTempFiles(folder);
 }
 
 // ---- list operations ----

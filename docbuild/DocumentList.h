@@ -104,8 +104,9 @@ bool ListHasDocFile(const std::vector<std::string>& list, const std::string& F, 
 // (its .txt name on disk): that name less its last four characters; "_" when
 // that leaves an empty, "." or ".." name.
 std::string JpgPageFolderName(const std::string& txtDiskName);
-// Removes the .jpg files (any case) lying in folder; other files, sub-folders
-// and links stay, and a folder that is itself a link is left alone.
+// Removes the .jpg files (any case) lying in folder, and the temporary files
+// that a killed run left there; other files, sub-folders and links stay, and
+// a folder that is itself a link is left alone.
 void EmptyJpgPageFolder(const std::string& folder);
 
 // ---- list operations ----

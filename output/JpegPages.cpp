@@ -304,12 +304,16 @@ void MakeJpgPages(const std::string& txtPath, const std::string& pagesDir, const
   const std::string fileBase = disk.substr(0, disk.size() - reserve.size());
 
   JpgPageRenderer renderer(l);
+  // Each page goes in whole through a file renamed into place, so that one
+  // cut short never stands under a page's name (nor a page of an earlier set
+  // half written over); the pages of a set reach the disk together.
+  const platform::FlushBatch flushes;
   int number = 1;
   for (const JpgPage& page : pages) {
     const std::string path = platform::JoinPath(target, fileBase + ZeroPadNumber(number, l.pageDigits) + ".jpg");
     const std::optional<std::string> jpeg = EncodeJpeg(renderer.Render(page), 90);
     if (!jpeg) return Fail(J("画像を保存できません。"), path, "libjpeg");
-    if (!platform::WriteFileReplacing(path, *jpeg)) return Fail(J("画像を保存できません。"), path, Reason());
+    if (!platform::WriteDocumentAtomic(path, *jpeg)) return Fail(J("画像を保存できません。"), path, Reason());
     ++number;
   }
   ShowStatus("");

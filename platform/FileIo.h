@@ -42,9 +42,9 @@ class FlushBatch {
 };
 
 // Writes a file straight, without the temporary file and the flush to disk of
-// WriteFileAtomic (for work files and generated pages): a file or link of that
-// name is replaced (never written through), a folder is left alone. False with
-// errno set on failure; no partial file remains.
+// WriteFileAtomic (for work files): a file or link of that name is replaced
+// (never written through), a folder is left alone. False with errno set on
+// failure; no partial file remains.
 bool WriteFileReplacing(const std::string& path, std::string_view data);
 
 // Writes all of data to an open file descriptor (a write cut short or

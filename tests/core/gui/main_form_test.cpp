@@ -180,15 +180,25 @@ TEST_F(MainFormTest, StartRemovesTemporaryFilesThatAKilledRunLeft) {
   waitpid(child, &status, 0);
   const std::string gone = ".fv" + std::to_string(child) + "-42-0.tmp", live = ".fv1-42-0.tmp";
   const std::string copies = dir_.file("copies"), logs = dir_.file("logs");
-  for (const std::string& folder : {dir_.path(), dir_.file("USER"), copies, logs}) {
+  // Files are also copied to the iPod (its top and "FVN"), to the folder the
+  // PDF files are sent to and to the PocketPC folders.
+  const std::string ipod = dir_.file("ipod"), pdfTarget = dir_.file("reader");
+  const std::string pocket = dir_.file("PocketPC/My Documents"), pocketJpg = dir_.file("PocketPC/Pictures");
+  const std::vector<std::string> folders{dir_.path(), dir_.file("USER"), copies, logs,  ipod,
+                                         ipod + "/FVN", pdfTarget, pocket, pocketJpg};
+  for (const std::string& folder : folders) {
     fs::create_directories(folder);
     WriteFile(folder + "/" + gone, "half a file");
     WriteFile(folder + "/" + live, "in use");
   }
-  WriteSettings("Version=0.43\nNotForPalm=2\nfileCopyDir=1\t0\t" + copies + "\t\t\n" +
+  std::string copyDir = "1\t0\t" + copies + "\t";
+  for (int item = 4; item <= 27; ++item)
+    copyDir += std::string(item == 13 ? "\\My Documents" : item == 18 ? ipod : item == 21 ? "\\pictures"
+                           : item == 27 ? pdfTarget : "") + "\t";
+  WriteSettings("Version=0.43\nNotForPalm=2\nfileCopyDir=" + copyDir + "\n" +
                 "MailOption=0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\t" + logs + "\t\n");
   Start();
-  for (const std::string& folder : {dir_.path(), dir_.file("USER"), copies, logs}) {
+  for (const std::string& folder : folders) {
     EXPECT_FALSE(fs::exists(folder + "/" + gone)) << folder;
     EXPECT_TRUE(fs::exists(folder + "/" + live)) << folder;
   }

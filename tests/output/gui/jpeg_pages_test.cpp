@@ -2,6 +2,10 @@
 // read byte by byte, and the names and folders of page sets.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QImage>
 #include <cstdio>
 #include <filesystem>
@@ -222,6 +226,43 @@ TEST_F(JpegPages, ASerialFolderReusedAfterARestartLosesOnlyItsOldPages) {
   EXPECT_EQ(JpgNames(Pages() + "/DSC100"),
             (std::vector<std::string>{"New0001.jpg", "link.jpg", "notes.txt", "sub"}));
   EXPECT_EQ(ReadFile(Pages() + "/elsewhere.jpg"), "theirs");
+}
+
+// A page made again never stands half written under its name: the page of
+// the earlier set stays whole until the new one takes its name (a program
+// killed in between leaves the old page, not a mix of both).
+TEST_F(JpegPages, APageMadeAgainReplacesTheOldOneWholeAndNoTemporaryFileStays) {
+  for (const std::string& options : {JpgOptionsWith(), JpgOptionsWith({{6, "0"}})}) {
+    const std::string txt = Txt("Again", Numbered(3));
+    MakeJpgPages(txt, Pages(), options);
+    const std::string folder = options == JpgOptionsWith() ? Pages() + "/Again" : Pages();
+    const std::string page = folder + "/Again0001.jpg";
+    const std::string before = ReadFile(page);
+    ASSERT_FALSE(before.empty());
+    const int old = ::open(page.c_str(), O_RDONLY);
+    ASSERT_GE(old, 0);
+    MakeJpgPages(Txt("Again", Numbered(9)), Pages(), options);
+    std::string kept(before.size() + 1, '\0');
+    const ssize_t n = ::pread(old, kept.data(), kept.size(), 0);
+    ::close(old);
+    EXPECT_EQ(kept.substr(0, n < 0 ? 0 : static_cast<std::size_t>(n)), before) << "written over in place";
+    EXPECT_NE(ReadFile(page), before);
+    EXPECT_EQ(Djpeg(page).width, 320);
+    for (const std::string& name : JpgNames(folder)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    EXPECT_EQ(StatusText(), "");
+  }
+  // A run killed while it wrote a page left its temporary file in the
+  // document's folder: it goes when the folder is made again; a file of a
+  // process that lives stays.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const std::string gone = ".fv" + std::to_string(child) + "-42-0.tmp", live = ".fv1-42-0.tmp";
+  WriteFile(Pages() + "/Again/" + gone, "half a page");
+  WriteFile(Pages() + "/Again/" + live, "in use");
+  MakeJpgPages(Txt("Again", Numbered(3)), Pages(), JpgOptionsWith());
+  EXPECT_EQ(JpgNames(Pages() + "/Again"), (std::vector<std::string>{live, "Again0001.jpg"}));
 }
 
 TEST_F(JpegPages, ALongJapaneseNameKeepsEveryPageNameWithinTheLimit) {
