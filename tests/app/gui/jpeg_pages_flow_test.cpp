@@ -193,3 +193,25 @@ TEST(JpegPageViewer, APageSideThatIsNoNumberKeepsTheDefault) {
     EXPECT_EQ(viewer.height() - viewer.findChild<QLabel*>("Image1")->y(), 240) << option;
   }
 }
+
+// A page side beyond the largest page (typed into the settings, which store
+// it as typed) is held to the largest page, as the pages themselves are:
+// taken as it was, 99999 asked for a window of gigabytes.
+TEST(JpegPageViewer, APageSideBeyondTheLargestPageIsHeldToIt) {
+  GuiApp();
+  const struct {
+    const char* option;
+    int width, height;
+  } cases[] = {
+      {"99999\t40000\t", 10000, 10000},
+      {"999999\t1\t", 10000, 1},
+      {"10000\t9999\t", 10000, 9999},
+  };
+  for (const auto& c : cases) {
+    TForm7 viewer;
+    viewer.ApplyPageSize(c.option);
+    EXPECT_EQ(viewer.width(), c.width) << c.option;
+    EXPECT_EQ(viewer.height() - viewer.findChild<QLabel*>("Image1")->y(), c.height) << c.option;
+    EXPECT_EQ(ReadJpgLayout(c.option).width, c.width) << c.option;
+  }
+}
