@@ -52,7 +52,9 @@ int PageSide(const std::string& jpgOption, int item, int fallback) {
 
 std::vector<std::string> ListViewerFolder(const std::string& folder) {
   std::vector<std::string> files;
-  for (const std::string& name : platform::ListRegularFiles(folder.empty() ? "." : folder))
+  // A link to a picture is shown as the picture: left out, a chosen link was
+  // not found in the list and another picture (or none) stood in for it.
+  for (const std::string& name : platform::ListRegularFiles(folder.empty() ? "." : folder, true))
     files.push_back(platform::JoinPath(folder, name));
   std::stable_sort(files.begin(), files.end(),
                    [](const std::string& x, const std::string& y) { return Lower(x) < Lower(y); });
