@@ -21,6 +21,11 @@ TForm3::~TForm3() { delete ui_; }
 
 void TForm3::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  // Loaded once: the window is shown again when it comes back from being
+  // minimised, and loading again would throw the reader back to the top of
+  // the text (and lay a long text out anew).
+  if (loaded_) return;
+  loaded_ = true;
   platform::RunGuarded([this] { FormShow(); });
 }
 

@@ -29,6 +29,7 @@ class TForm3 : public QDialog {
   Ui::TForm3* ui_;
   QString text_;
   QFont font_;
+  bool loaded_ = false;
 };
 
 // The main window's preview command: opens TForm3 20 pixels right of and

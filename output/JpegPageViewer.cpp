@@ -12,6 +12,7 @@
 #include "core/Helpers.h"
 #include "core/MainForm.h"
 #include "docbuild/Hotsync.h"
+#include "output/JpegPages.h"
 #include "output/OutputCommands.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
@@ -37,18 +38,23 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// A side larger than any page is held to the largest page: the window and
+// its backing store take the side as it is, and a mistyped 99999 asked for
+// gigabytes (the window system itself stops at 32767 pixels).
 int PageSide(const std::string& jpgOption, int item, int fallback) {
   const std::string text = FindAnsiStrItem(jpgOption, '\t', item);
   if (text.size() > 6) return fallback;
   const int value = NumberStringValue(text).value_or(0);
-  return value >= 1 ? value : fallback;
+  return value >= 1 ? std::min(value, kJpgPageSideMax) : fallback;
 }
 
 }  // namespace
 
 std::vector<std::string> ListViewerFolder(const std::string& folder) {
   std::vector<std::string> files;
-  for (const std::string& name : platform::ListRegularFiles(folder.empty() ? "." : folder))
+  // A link to a picture is shown as the picture: left out, a chosen link was
+  // not found in the list and another picture (or none) stood in for it.
+  for (const std::string& name : platform::ListRegularFiles(folder.empty() ? "." : folder, true))
     files.push_back(platform::JoinPath(folder, name));
   std::stable_sort(files.begin(), files.end(),
                    [](const std::string& x, const std::string& y) { return Lower(x) < Lower(y); });

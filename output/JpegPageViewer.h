@@ -51,9 +51,9 @@ extern TForm7* Form7;
 // program runs.
 int& currentImageIndex();
 
-// Lists the regular files of folder (full paths; no links, no names beginning
-// with "."), ordered without regard to letter case; names that differ only in
-// case are both listed.
+// Lists the regular files of folder and the links that lead to one (full
+// paths; no names beginning with "."), ordered without regard to letter case;
+// names that differ only in case are both listed.
 std::vector<std::string> ListViewerFolder(const std::string& folder);
 // The position of chosen in files: an exact match, else one that differs
 // only in letter case, else 0.

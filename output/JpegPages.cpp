@@ -52,8 +52,8 @@ int NumberItem(std::string_view option, int n, int lo, int hi, int fallback) {
 
 JpgLayout ReadJpgLayout(std::string_view o) {
   JpgLayout l;
-  l.width = NumberItem(o, 1, 1, 10000, 320);
-  l.height = NumberItem(o, 2, 1, 10000, 240);
+  l.width = NumberItem(o, 1, 1, kJpgPageSideMax, 320);
+  l.height = NumberItem(o, 2, 1, kJpgPageSideMax, 240);
   l.rowsPerPage = NumberItem(o, 3, 5, 100, 10);
   l.fontName = Item(o, 4);
   l.bold = Item(o, 5) == "1";

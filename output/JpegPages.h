@@ -39,6 +39,8 @@ struct JpgLayout {
   int pageDigits = 4;             // item 15 with serial files, else 4
 };
 JpgLayout ReadJpgLayout(std::string_view jpgOption);
+// The largest page width or height (pixels) a page is made with.
+constexpr int kJpgPageSideMax = 10000;
 
 // Cuts CR LF text into rows of bytesPerLine bytes (one more when a
 // double-byte character straddles the limit). A CR LF ends a row and is not

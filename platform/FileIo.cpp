@@ -311,13 +311,16 @@ std::string FindFileNoCase(const std::string& folder, const std::string& name) {
   return found;
 }
 
-std::vector<std::string> ListRegularFiles(const std::string& folder) {
+std::vector<std::string> ListRegularFiles(const std::string& folder, bool followLinks) {
   std::vector<std::string> names;
   if (folder.empty()) return names;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return names;
-  while (dirent* e = ::readdir(dir))
-    if (e->d_name[0] != '.' && IsRegularFile(JoinPath(folder, e->d_name))) names.emplace_back(e->d_name);
+  while (dirent* e = ::readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string path = JoinPath(folder, e->d_name);
+    if (followLinks ? FileExists(path) : IsRegularFile(path)) names.emplace_back(e->d_name);
+  }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;

@@ -89,8 +89,9 @@ std::string FindFileNoCase(const std::string& folder, const std::string& name);
 
 // The names of the regular files in folder (symbolic links, folders, devices
 // and pipes left out) whose names do not begin with ".", in name order; empty
-// when the folder cannot be read.
-std::vector<std::string> ListRegularFiles(const std::string& folder);
+// when the folder cannot be read. With followLinks, links that lead to a
+// regular file are listed too.
+std::vector<std::string> ListRegularFiles(const std::string& folder, bool followLinks = false);
 
 // True when name ends with ext, letters compared without regard to case.
 bool EndsWithNoCase(std::string_view name, std::string_view ext);

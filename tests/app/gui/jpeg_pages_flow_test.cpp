@@ -183,6 +183,32 @@ TEST_F(JpegPagesFlow, FilesThatAreNoPicturesGiveAMessageAndTheButtonsFollow) {
   EXPECT_EQ(dialogs.shown().size(), 2u);
 }
 
+// A link to a picture is listed and shown as the picture; links to nothing
+// or to a folder are not listed. The chosen link was missing from the list,
+// so the viewer showed the folder's first picture instead, or, in a folder of
+// links, nothing at all.
+TEST_F(JpegPagesFlow, AChosenLinkToAPictureIsShown) {
+  QImage small(8, 8, QImage::Format_RGB888), wide(40, 8, QImage::Format_RGB888);
+  small.fill(Qt::white);
+  wide.fill(Qt::black);
+  const std::string elsewhere = dir_.file("elsewhere");
+  fs::create_directories(elsewhere);
+  WriteFile(Pages() + "/a.jpg", *EncodeJpeg(small));
+  WriteFile(elsewhere + "/page.jpg", *EncodeJpeg(wide));
+  fs::create_symlink(elsewhere + "/page.jpg", Pages() + "/b.jpg");
+  fs::create_symlink(elsewhere + "/gone.jpg", Pages() + "/c.jpg");
+  fs::create_directory_symlink(elsewhere, Pages() + "/d.jpg");
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({Pages() + "/b.jpg"});
+  View("N36", [&](TForm7& v) {
+    EXPECT_EQ(v.files(), (std::vector<std::string>{Pages() + "/a.jpg", Pages() + "/b.jpg"}));
+    EXPECT_EQ(currentImageIndex(), 1);
+    EXPECT_EQ(v.findChild<QLabel*>("Image1")->pixmap().size(), QSize(40, 8));
+    EXPECT_EQ(Buttons(v), (std::vector<bool>{false, true, false, true}));
+  });
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
 // A page side that is no number (a lone sign too) keeps the default size.
 TEST(JpegPageViewer, APageSideThatIsNoNumberKeepsTheDefault) {
   GuiApp();
@@ -191,5 +217,27 @@ TEST(JpegPageViewer, APageSideThatIsNoNumberKeepsTheDefault) {
     viewer.ApplyPageSize(option);
     EXPECT_EQ(viewer.width(), 320) << option;
     EXPECT_EQ(viewer.height() - viewer.findChild<QLabel*>("Image1")->y(), 240) << option;
+  }
+}
+
+// A page side beyond the largest page (typed into the settings, which store
+// it as typed) is held to the largest page, as the pages themselves are:
+// taken as it was, 99999 asked for a window of gigabytes.
+TEST(JpegPageViewer, APageSideBeyondTheLargestPageIsHeldToIt) {
+  GuiApp();
+  const struct {
+    const char* option;
+    int width, height;
+  } cases[] = {
+      {"99999\t40000\t", 10000, 10000},
+      {"999999\t1\t", 10000, 1},
+      {"10000\t9999\t", 10000, 9999},
+  };
+  for (const auto& c : cases) {
+    TForm7 viewer;
+    viewer.ApplyPageSize(c.option);
+    EXPECT_EQ(viewer.width(), c.width) << c.option;
+    EXPECT_EQ(viewer.height() - viewer.findChild<QLabel*>("Image1")->y(), c.height) << c.option;
+    EXPECT_EQ(ReadJpgLayout(c.option).width, c.width) << c.option;
   }
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 
 #include "core/AppState.h"
@@ -181,4 +182,30 @@ TEST(Preview, OpensWithTheStoredFontAndToggles) {
   empty.show();
   EXPECT_TRUE(Find<QPlainTextEdit>(empty, "RichEdit1")->toPlainText().isEmpty());
   EXPECT_EQ(Find<QPlainTextEdit>(empty, "RichEdit1")->font().pointSize(), 12);
+}
+
+// Shown again (back from being minimised), the preview keeps its text, the
+// place the reader scrolled to and the font chosen since: it was loaded anew
+// from the top with the stored font.
+TEST(Preview, ShownAgainKeepsItsPlace) {
+  GuiApp();
+  ResetApp();
+  App().unit3Font = 0;
+  QString text;
+  for (int i = 0; i < 400; ++i) text += QString::number(i) + QStringLiteral(" ソ表示能ﾊﾝｶｸ\\テスト|\n");
+  TForm3 f(text, QFont("IPAGothic", 10));
+  f.show();
+  auto* edit = Find<QPlainTextEdit>(f, "RichEdit1");
+  QScrollBar* bar = edit->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  Find<QAction>(f, "L1")->trigger();
+  const int place = bar->value();
+  ASSERT_GT(place, 0);
+  f.hide();
+  f.show();
+  EXPECT_EQ(bar->value(), place);
+  EXPECT_EQ(edit->font().pointSize(), 16);
+  EXPECT_EQ(f.windowTitle(), QString("表示確認 - ﾌｫﾝﾄ大"));
+  EXPECT_EQ(edit->toPlainText(), text);
 }
