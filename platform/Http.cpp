@@ -458,6 +458,13 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
         // answer is the status, as the same proxy's answer to an http address is.
         result.failure = HttpFailure::Status;
       } else {
+        // Through a tunnel the proxy's "200 Connection established" comes
+        // first: with no answer of the server after it, no status came from
+        // the page, and none is told as its own.
+        if (long responseCode = 0; connectCode >= 200 &&
+                                   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &responseCode) == CURLE_OK &&
+                                   responseCode == 0)
+          result.code = 0;
         long osErrno = 0, verifyResult = 0;
         curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osErrno);
         curl_easy_getinfo(e, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
