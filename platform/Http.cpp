@@ -417,6 +417,9 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());  // "" keeps the environment's proxies out
+    // The proxy of the settings goes for every host: the environment's
+    // no_proxy list would send the hosts it names past it.
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -596,6 +596,16 @@ TEST(HttpClient, OnlyTheSettingsProxyIsUsed) {
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.body, "vp");
   EXPECT_EQ(seen, "GET http://example.invalid/page.htm HTTP/1.1");
+  // Nor does the environment's list of hosts to reach without a proxy pass
+  // the proxy of the settings by.
+  for (const char* name : {"no_proxy", "NO_PROXY"}) {
+    setenv(name, "127.0.0.1,example.invalid", 1);
+    seen.clear();
+    r = c.Get(srv.Url("/"));
+    EXPECT_EQ(r.body, "vp") << name;
+    EXPECT_EQ(seen, "GET " + srv.Url("/") + " HTTP/1.1") << name;
+    unsetenv(name);
+  }
 
   for (int port : {0, 65536, -1}) {
     c.SetProxy("127.0.0.1", port);
