@@ -360,7 +360,9 @@ bool PatrolWeb(PatrolState& dialog, bool offline) {
   } endChecks{f};
   // Cancel ends a request that is waiting, not only the loops between requests.
   f.HTTP2.SetCancelFlag(&patrolCancelled);
-  if (!ApplyProxySet(f.HTTP2, App().ProxySet)) {
+  // Offline, the stored pages are read and nothing goes out: the proxy
+  // setting does not matter.
+  if (!offline && !ApplyProxySet(f.HTTP2, App().ProxySet)) {
     const std::string& message = J("Proxy設定のポート番号が正しくありません。");
     f.SetStatusBar1(J("接続終了"));
     f.SetStatusBar2(message);

@@ -417,6 +417,9 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());  // "" keeps the environment's proxies out
+    // The proxy of the settings goes for every host: the environment's
+    // no_proxy list would send the hosts it names past it.
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -458,6 +461,13 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
         // answer is the status, as the same proxy's answer to an http address is.
         result.failure = HttpFailure::Status;
       } else {
+        // Through a tunnel the proxy's "200 Connection established" comes
+        // first: with no answer of the server after it, no status came from
+        // the page, and none is told as its own.
+        if (long responseCode = 0; connectCode >= 200 &&
+                                   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &responseCode) == CURLE_OK &&
+                                   responseCode == 0)
+          result.code = 0;
         long osErrno = 0, verifyResult = 0;
         curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osErrno);
         curl_easy_getinfo(e, CURLINFO_SSL_VERIFYRESULT, &verifyResult);

@@ -97,9 +97,9 @@ class HttpClient {
   // Redirects are followed (http and https targets only) unless switched off;
   // then a 3xx response is the result.
   void SetFollowRedirects(bool on) { followRedirects_ = on; }
-  // An empty host: no proxy (the environment's proxy variables are never
-  // used). A host with a port outside 1..65535 makes every request fail
-  // without going out.
+  // An empty host: no proxy. The environment's proxy variables (no_proxy
+  // among them) are never used. A host with a port outside 1..65535 makes
+  // every request fail without going out.
   void SetProxy(const std::string& host, int port);
   // Basic credentials, sent only to the origin (scheme, host, port) of
   // originUrl; redirects and requests elsewhere carry none. An empty user

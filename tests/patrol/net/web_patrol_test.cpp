@@ -425,7 +425,7 @@ TEST(WebPatrol, FailedOrSkippedTitlesAreNotTakenFromAnEarlierRunsFile) {
   EXPECT_EQ(p.Count("/a.zip"), 0);
 }
 
-TEST(WebPatrol, ProxyPortThatIsNoNumberEndsTheStageWithoutAFetch) {
+TEST(WebPatrol, AProxyPortThatIsNoNumberEndsTheStageWithoutAFetchOnlineOnly) {
   Patrol p({{"/", Html("x")}});
   p.Add(Title{});
   App().ProxySet = "127.0.0.1\tabc\t\t";
@@ -434,6 +434,14 @@ TEST(WebPatrol, ProxyPortThatIsNoNumberEndsTheStageWithoutAFetch) {
   EXPECT_EQ(p.state.fetcher.StatusBar1(), J("接続終了"));
   EXPECT_EQ(p.state.fetcher.StatusBar2(), J("Proxy設定のポート番号が正しくありません。"));
   EXPECT_TRUE(p.state.fetchedPageFiles.Empty());
+
+  // Offline mode connects to nothing: the pages stored before are read as
+  // with any proxy setting.
+  WriteFile(TitlePagePath("t"), Html("stored"));
+  EXPECT_TRUE(p.Run(true));
+  EXPECT_EQ(p.Requests(), 0);
+  EXPECT_EQ(p.state.fetchedPageFiles.Lines(), std::vector<std::string>{TitlePagePath("t")});
+  EXPECT_EQ(p.state.fetcher.StatusBar2(), "");
 }
 
 TEST(WebPatrol, TheTitlesLoginGoesToItsOwnSiteOnly) {

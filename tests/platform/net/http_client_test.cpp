@@ -4,6 +4,10 @@
 
 #include <zlib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +51,35 @@ std::string Compressed(const std::string& text, int windowBits) {
   out.resize(z.total_out);
   deflateEnd(&z);
   return out;
+}
+
+// A proxy that makes the tunnels it is asked for (CONNECT host:port of
+// 127.0.0.1) and passes the bytes both ways until one side closes.
+void Tunnel(RawTcpServer& s, int fd, const std::string& head) {
+  const std::size_t colon = head.find(':'), blank = head.find(' ', colon);
+  const int port = std::stoi(head.substr(colon + 1, blank - colon - 1));
+  const int target = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(target, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    s.Send(fd, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
+    close(target);
+    return;
+  }
+  s.Send(fd, "HTTP/1.1 200 Connection established\r\n\r\n");
+  pollfd ends[2] = {{fd, POLLIN, 0}, {target, POLLIN, 0}};
+  char buffer[16384];
+  for (bool open = true; open && s.Pause(0ms);) {
+    if (poll(ends, 2, 100) <= 0) continue;
+    for (int i = 0; i < 2 && open; ++i) {
+      if (!ends[i].revents) continue;
+      const ssize_t n = read(ends[i].fd, buffer, sizeof buffer);
+      open = n > 0 && write(ends[1 - i].fd, buffer, static_cast<std::size_t>(n)) == n;
+    }
+  }
+  close(target);
 }
 
 }  // namespace
@@ -563,6 +596,16 @@ TEST(HttpClient, OnlyTheSettingsProxyIsUsed) {
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.body, "vp");
   EXPECT_EQ(seen, "GET http://example.invalid/page.htm HTTP/1.1");
+  // Nor does the environment's list of hosts to reach without a proxy pass
+  // the proxy of the settings by.
+  for (const char* name : {"no_proxy", "NO_PROXY"}) {
+    setenv(name, "127.0.0.1,example.invalid", 1);
+    seen.clear();
+    r = c.Get(srv.Url("/"));
+    EXPECT_EQ(r.body, "vp") << name;
+    EXPECT_EQ(seen, "GET " + srv.Url("/") + " HTTP/1.1") << name;
+    unsetenv(name);
+  }
 
   for (int port : {0, 65536, -1}) {
     c.SetProxy("127.0.0.1", port);
@@ -622,6 +665,50 @@ TEST(HttpClient, AProxysRefusalOfATunnelIsItsStatus) {
 // Pages and proxies at IPv6 addresses. A page's address carries the address
 // in brackets; its redirects and credentials follow it as for a host name. A
 // proxy is named in the proxy box without brackets, or with them.
+// Through a proxy's tunnel the proxy answers "200 Connection established"
+// before the server says anything. A server that fails after that (its
+// certificate refused, nothing sent) gave no status: the proxy's is not told
+// as the page's. A status the server did send stays with its failure.
+TEST(HttpClient, AProxysTunnelIsNoStatusOfThePage) {
+  TestHttpServer untrusted(TestHttpServer::Tls::Untrusted);
+  untrusted.server().Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("secure", "text/plain");
+  });
+  untrusted.Start();
+  TestHttpServer site(TestHttpServer::Tls::Trusted);
+  site.server().Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("secure", "text/plain");
+  });
+  site.server().Get("/cut", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(100, "text/plain", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+      if (offset == 0) sink.write("short", 5);
+      return offset == 0;
+    });
+  });
+  site.Start();
+  RawTcpServer proxy(Tunnel);
+  HttpClient c;
+  Quick(c).SetCaFile(TestCertificates::Get().CaFile());
+  c.SetProxy("127.0.0.1", proxy.port());
+
+  HttpResult r = c.Get(site.Url());
+  EXPECT_TRUE(r.ok) << r.Describe();
+  EXPECT_EQ(r.body, "secure");
+  EXPECT_EQ(r.statusText, "200 OK");
+
+  r = c.Get(untrusted.Url());
+  EXPECT_EQ(r.failure, platform::HttpFailure::Certificate) << r.Describe();
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.statusText, "");
+  EXPECT_EQ(r.Describe().find("Connection established"), std::string::npos) << r.Describe();
+  EXPECT_EQ(r.Describe().rfind(platform::HttpFailureReason(platform::HttpFailure::Certificate), 0), 0u);
+
+  r = c.Get(site.Url("/cut"));
+  EXPECT_EQ(r.failure, platform::HttpFailure::CutOff) << r.Describe();
+  EXPECT_EQ(r.code, 200);
+  EXPECT_EQ(r.statusText, "200 OK");
+}
+
 TEST(HttpClient, PagesAndProxiesAtIpv6AddressesAreReached) {
   TestHttpServer site;
   site.SetAddress("::1");
