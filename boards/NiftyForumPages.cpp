@@ -219,8 +219,10 @@ void ParseForumTopPage(std::string_view page, std::string_view code, platform::S
 namespace {
 
 // The page text as the parsers read it (the body with its line breaks made
-// CR LF); nothing for a failed GET: no connection, a 3xx (never followed), an
-// error status, a body over the client's cap.
+// CR LF, in Shift_JIS when it names EUC-JP, UTF-8 or ISO-2022-JP: the
+// markers are ASCII and the names go into Shift_JIS lists); nothing for a
+// failed GET: no connection, a 3xx (never followed), an error status, a body
+// over the client's cap.
 std::optional<std::string> GetPage(platform::HttpClient& http, const std::string& url) {
   TestLogStr("url", url);
   TestLogStr("debug", "1");
@@ -232,7 +234,7 @@ std::optional<std::string> GetPage(platform::HttpClient& http, const std::string
     return std::nullopt;
   }
   platform::StringList lines;
-  lines.SetText(r.body);
+  lines.SetText(PageInShiftJis(r.body));
   return lines.Text();
 }
 

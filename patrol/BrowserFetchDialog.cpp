@@ -13,6 +13,7 @@
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/BrowserPage.h"
+#include "platform/Http.h"
 #include "ui_BrowserFetchDialog.h"
 
 namespace {
@@ -179,19 +180,22 @@ void TForm12::DocumentComplete(const std::string& docUrl, bool ok) {
   page_->ReadDocument([this, docUrl, count, roots](const platform::BrowserPage::Document& doc) {
     if (ended_) return;
     switch (DecideBrowserSave(url, returnUrl, docUrl, count, roots, doc.frameUrls)) {
-      case BrowserSaveDecision::Save: Save(doc.html); break;
+      case BrowserSaveDecision::Save: Save(doc.html, docUrl); break;
       case BrowserSaveDecision::GiveUp: End(false); break;
       case BrowserSaveDecision::Wait: break;
     }
   });
 }
 
-void TForm12::Save(const std::string& html) {
+void TForm12::Save(const std::string& html, const std::string& docUrl) {
   std::size_t unmapped = 0;
   const std::string text = platform::Utf8ToSjis(html, &unmapped) + "\r\n";
   if (unmapped) TestLogInt("Browser Unmapped", static_cast<std::int32_t>(unmapped));
   const bool written = platform::WriteFileAtomic(outFileName, text);
   TestLogStr("Browser Saved", written ? outFileName : "failed " + outFileName);
+  // A page that redirects (into its folder, or to another page) has its
+  // relative links and frames read from where it led, as the HTTP fetch does.
+  if (written && docUrl != platform::EncodeUnsafeUrlBytes(url)) owner_.redirectedTo = docUrl;
   End(written);
 }
 

@@ -57,7 +57,7 @@ class TForm12 : public QDialog {
  private:
   void DocumentComplete(const std::string& docUrl, bool ok);
   void CountDown();
-  void Save(const std::string& html);
+  void Save(const std::string& html, const std::string& docUrl);
   void End(bool keepFile);
 
   WebFetcher& owner_;

@@ -240,6 +240,9 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
     ShowFetchStatus();
     RemoveFile(outFileName);
     FetchByBrowser(route.address, route.returnUrl, outFileName, loginId, loginPassword);
+    // The forum's login address (which carries the password) stands for the
+    // board page itself: its links are read from the title's address.
+    if (route.kind == FetchRoute::ForumLogin) redirectedTo.clear();
     if (CheckBox9 && platform::FileExists(outFileName)) ConfirmInRun(judgement);
     return kFetchDone;
   }

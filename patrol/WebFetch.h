@@ -78,9 +78,10 @@ class WebFetcher {
   // credentials; the web fetch stage sets it per title. Empty: the fetched
   // address's own origin.
   std::string credentialOrigin;
-  // The address the page of the last HTTP fetch came from when redirects led
-  // away from the one asked for ("" otherwise): the page's own links and
-  // frames are read from there.
+  // The address the page of the last fetch came from when redirects led
+  // away from the one asked for ("" otherwise), by HTTP or in the browser
+  // (which sets it when it saves the page): the page's own links and frames
+  // are read from there.
   std::string redirectedTo;
   // The address the links of the page fetched last from address are read
   // from: where redirects led, or address itself.

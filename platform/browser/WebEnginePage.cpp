@@ -142,7 +142,9 @@ WebEngine::WebEngine(BrowserPage& owner) {
                    });
   BrowserPage* o = &owner;
   QObject::connect(page, &QWebEnginePage::loadingChanged, [o](const QWebEngineLoadingInfo& info) {
-    const std::string url = info.url().toString().toStdString();
+    // Encoded as it was sent: the plain form would decode "%E8%A1%A8" into
+    // the character, and the address would no longer match the one asked for.
+    const std::string url = info.url().toString(QUrl::FullyEncoded).toStdString();
     switch (info.status()) {
       case QWebEngineLoadingInfo::LoadStartedStatus:
         if (o->onLoadStarted) o->onLoadStarted(url);

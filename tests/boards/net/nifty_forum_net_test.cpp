@@ -97,6 +97,37 @@ TEST_F(ForumFetch, ThreeFailedFormsGiveNineThousandAndTheTopPageIsReadThen) {
   EXPECT_EQ(ForumTopPageUrl("x"), "");
 }
 
+// Forum pages that name EUC-JP or UTF-8 as their charset are read in
+// Shift_JIS, as the patrol reads a forum's top page: before, their board and
+// forum names went into the templates and the forum list garbled.
+TEST_F(ForumFetch, PagesNamingAnotherJapaneseCharsetGiveTheirNamesInShiftJis) {
+  const auto page = [](const char* charset, const std::string& body) {
+    const std::string html = std::string("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=") +
+                             charset + "\"></head><body>\n" + body + "</body></html>\n";
+    return std::string(charset) == "EUC-JP" ? platform::ConvertEncoding(html, "UTF-8", "EUC-JP") : html;
+  };
+  const std::string board = "<!-- BBS BEGIN --><!-- BNAME B -->ﾎﾞｰﾄﾞ 将棋の部屋<!-- BNAME E -->"
+                            "<td class=\"jpbasic\">&nbsp;<a href=\"http://{host}/mes/a/B1\"><!-- BBS END -->";
+  pages_["/forum/FEUC/top.go"] = page("EUC-JP", board);
+  pages_["/forum/FUTF/top.go"] = page("UTF-8", board);
+  pages_["/feuc/cm_freeboard.html"] = page("EUC-JP", "no:B1 ﾎﾞｰﾄﾞ部屋\ncaption=将棋の館\n");
+  pages_["/fwebkk/cm_freeboard/cm_freeboard_all.html"] = page("UTF-8", "[fa]\ncaption=将棋の館\nurl=u\n");
+  Start();
+  for (const char* code : {"FEUC", "FUTF"}) {
+    platform::StringList records;
+    FetchForumTopPage(http_, ForumTopPageUrl(code), code, records);
+    EXPECT_EQ(records.Lines(), (std::vector<std::string>{std::string(code) + "_" + J("ボード 将棋の部屋"),
+                                                         "http://" + Sites().boardHost + "/mes/a/B1", ""}))
+        << code;
+  }
+  EXPECT_EQ(FetchFreeBoardPage(http_, "FEUC", records_, add_), 0);
+  EXPECT_EQ(records_.Lines(), (std::vector<std::string>{"FEUC_" + J("ボード部屋"), "no:B1", ""}));
+  EXPECT_EQ(added_, (std::vector<std::pair<std::string, std::string>>{{"FEUC", J("将棋の館")}}));
+  std::vector<std::pair<std::string, std::string>> forums;
+  EXPECT_EQ(FetchForumListPage(http_, forums), 0);
+  EXPECT_EQ(forums, (std::vector<std::pair<std::string, std::string>>{{"FA", J("将棋の館")}}));
+}
+
 TEST_F(ForumFetch, ACodeNeverLeavesItsPathSegment) {
   Start();
   EXPECT_EQ(ForumCodeInPath("F-a._~/?#@x%"), "F-a._~%2F%3F%23%40x%25");

@@ -292,6 +292,18 @@ TEST_F(BrowserFetchTest, AnAddressWithJapaneseReachesItsPage) {
     const std::string again = Fetch(patrol, pages_.Url(path) + (returnUrl.ends_with("?o") ? "?o" : ""), returnUrl, "k.htm");
     EXPECT_NE(again.find("found"), std::string::npos) << returnUrl << again;
   }
+  // So is one whose address holds a character already percent-encoded in
+  // UTF-8 (as addresses are copied from a browser): before, the engine named
+  // the document with the character decoded, no document was the one asked
+  // for, and the fetch waited for its time-out and saved nothing.
+  pages_.server().Get("/utf8/.*", [](const httplib::Request& req, httplib::Response& res) {
+    Html(res, req.path == "/utf8/表.htm" ? "utf-8 page" : "wrong address");
+  });
+  const std::string encoded = pages_.Url("/utf8/%E8%A1%A8.htm");
+  for (const std::string& address : {encoded, encoded + "?q=%E8%A1%A8%20x"}) {
+    const std::string page = Fetch(patrol, address, address, "e.htm");
+    EXPECT_NE(page.find("utf-8 page"), std::string::npos) << address << page;
+  }
 }
 
 TEST_F(BrowserFetchTest, CancelTimeOutAndRefusedLeaveNoFileAndTheNextFetchWorks) {

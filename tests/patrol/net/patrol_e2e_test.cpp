@@ -523,6 +523,34 @@ TEST(PatrolEndToEnd, BrowserTitle) {
   ExpectInOrder(w.Stored("Browsed"), {w.Url("/b.html") + "\r\n\r\n", "seen by the browser"});
 }
 
+// Browser titles whose addresses redirect into their folders: the links and
+// frames of the page the browser saved are read from where it led, as for
+// the HTTP fetch. Before, they were read from the address asked for, and the
+// pages of the folder above were stored in their place.
+TEST(PatrolEndToEnd, LinksAndFramesOfABrowserPageAreReadFromWhereItLed) {
+  GuiApp();
+  static testing_support::TempDir storage;  // the browser profile's folder, one per process
+  platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
+  PatrolWorld w;
+  SetFetchByBrowserHook(&FetchByBrowser);
+  SetBrowserFetchTimeout(300);
+  w.pages = {
+      {"/news/", Html(A("a.html", "A"))},
+      {"/news/a.html", Html("NEWS A")}, {"/a.html", Html("ROOT A")},
+      {"/fs/", "<html><frameset cols=\"50%,50%\"><frame src=\"f.html\"><frame src=\"g.html\"></frameset></html>"},
+      {"/fs/f.html", Html("FOLDER F")}, {"/f.html", Html("ROOT F")},
+      {"/fs/g.html", Html("FOLDER G")}, {"/g.html", Html("ROOT G")},
+  };
+  w.redirects = {{"/news", "/news/"}, {"/fs", "/fs/"}};
+  w.Register("News", "B", "/news", {{32, "1"}, {53, "1"}});
+  w.Register("Frames", "B", "/fs");
+  w.Patrol();
+  SetFetchByBrowserHook({});
+  ExpectInOrder(w.Stored("News"), {"A\r\n" + w.Url("/news/a.html"), "NEWS A"});
+  ExpectInOrder(w.Stored("Frames"), {"FOLDER F", "FOLDER G"});
+  for (const char* path : {"/a.html", "/f.html", "/g.html"}) EXPECT_EQ(w.Count(path), 0) << path;
+}
+
 // A folomy title: its topic list through the browser route (a stand-in that
 // fetches from the loopback server and notes the login it was given), the
 // topics read whole ("&all=1") and handed to the topic reader.
