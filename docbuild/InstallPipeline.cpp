@@ -29,6 +29,7 @@
 #include "platform/Heap.h"
 #include "platform/PalmDesktop.h"
 #include "platform/Regex.h"
+#include "platform/Sjis.h"
 
 namespace {
 
@@ -352,11 +353,14 @@ int InstallDocument(int installMode) {
   // 5-6. Document name. A date position outside 1 and 2 puts the date after the title.
   if (run.swAddDate) TestLogStr("InstallCheck7==true", "");
   std::string installFileName1 = a.currentTitle;
+  std::string F;
   if (run.swAddDate) {
     const std::string stamp = platform::FormatDateTime(run.dateStampFormat, madeAt);
     installFileName1 = run.dateStampPos == 2 ? stamp + a.currentTitle : a.currentTitle + stamp;
+    F = run.dateStampPos == 2 ? DocumentFileName(installFileName1) : StampedDocumentFileName(a.currentTitle, stamp);
+  } else {
+    F = DocumentFileName(installFileName1);
   }
-  const std::string F = DocumentFileName(installFileName1);
   // A name that could only name a folder gives "NoTitle": the header says so too.
   if (F == "NoTitle") installFileName1 = F;
   TestLogStr("deleteFileNameString(installFileName1)", F);
@@ -520,4 +524,14 @@ std::string DocumentFileName(const std::string& documentName) {
   std::string f = deleteFileNameString(documentName);
   if (f.empty() || f == "." || f == "..") f = "NoTitle";
   return f;
+}
+
+std::string StampedDocumentFileName(const std::string& title, const std::string& stamp) {
+  // deleteFileNameString keeps at most this many bytes.
+  constexpr std::size_t kMax = 255;
+  const std::string titleForm = deleteFileNameString(title);
+  const std::string stampForm = deleteFileNameString(stamp);
+  if (titleForm.size() + stampForm.size() <= kMax || stampForm.empty() || stampForm.size() >= kMax)
+    return DocumentFileName(title + stamp);
+  return DocumentFileName(std::string(platform::SjisHead(titleForm, kMax - stampForm.size())) + stampForm);
 }

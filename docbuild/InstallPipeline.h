@@ -52,3 +52,8 @@ std::string ErrnoReason(int err);
 // The document's file-name form: deleteFileNameString of the name, or
 // "NoTitle" when that leaves nothing usable (empty, "." or "..").
 std::string DocumentFileName(const std::string& documentName);
+// The file-name form of a document named by title followed by its date stamp.
+// A long title gives way to the stamp: cut off with the end of the name, the
+// stamp would leave every document of the title one name, each written over
+// the one before. A name that fits is DocumentFileName(title + stamp).
+std::string StampedDocumentFileName(const std::string& title, const std::string& stamp);

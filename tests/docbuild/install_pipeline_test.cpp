@@ -5,6 +5,7 @@
 #include "docbuild/DocumentList.h"
 #include "docbuild/QuarnIndex.h"
 #include "tests/docbuild/InstallFixture.h"
+#include "platform/Sjis.h"
 #include "tests/support/ScriptedDialogs.h"
 
 using testing_support::ReadFile;
@@ -436,6 +437,38 @@ TEST(InstallDocument, LongJapaneseNamesAreStoredAndConverted) {
     EXPECT_EQ(DecodePdb(pdb).text, NoCr(txt));
     EXPECT_TRUE(fs::exists(fx.Path("02F/" + platform::DiskFileName(F, ".txt"))));
   }
+}
+
+// A title of 200 double-byte characters is past the longest name: its date
+// stamp stays at the end of the name, cut from the title, so that the
+// documents of two moments keep two names and neither replaces the other.
+TEST(InstallDocument, ALongTitleKeepsItsDateStampInTheName) {
+  InstallFixture fx;
+  std::string title;
+  for (int i = 0; i < 200; ++i) title += J(i % 2 ? "ソ" : "表");  // trail bytes '\'
+  App().SeikeiList[0] = MakeTitle(title, {{8, "1"}, {58, "mmdd_hhnnss"}});
+  TDateTime now = platform::EncodeDate(2011, 2, 3) + platform::EncodeTime(4, 5, 6);
+  platform::SetClock([&] { return now; });
+  for (const char* stamp : {"0203_040506", "0203_040507"}) {
+    App().currentTitle = title;
+    SetEditorText(std::string("Body ") + stamp + "\r\n");
+    testing_support::ScriptedDialogs dialogs;  // no message expected
+    ASSERT_EQ(InstallDocument(0), 1) << platform::SjisToUtf8(StatusText());
+    const std::string name = App().docNameList[App().docNameList.Count() - 1];
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_TRUE(name.ends_with(stamp)) << platform::SjisToUtf8(name);
+    EXPECT_EQ(name.substr(0, name.size() - 11), platform::SjisHead(title, 255 - 11));
+    now += 1.0 / 86400;
+  }
+  ASSERT_EQ(App().docNameList.Count(), 2u);
+  for (const char* stamp : {"0203_040506", "0203_040507"}) {
+    const std::string name = std::string(platform::SjisHead(title, 244)) + stamp;
+    EXPECT_TRUE(fs::exists(fx.PdbPath(name))) << stamp;
+    EXPECT_NE(ReadFile(fx.Path("TaroU/" + platform::DiskFileName(name, ".txt"))).find(std::string("Body ") + stamp),
+              std::string::npos)
+        << stamp;
+  }
+  EXPECT_EQ(StampedDocumentFileName("Memo", "0203"), "Memo0203") << "a name that fits is as before";
 }
 
 // A document name that begins with "." (a mail subject ".bashrc") gives

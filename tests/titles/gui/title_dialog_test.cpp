@@ -1084,3 +1084,53 @@ TEST(FontDialog, OpensOnTheCurrentFont) {
   EXPECT_EQ(dlg.currentFont().family(), start.family());
   EXPECT_EQ(dlg.currentFont().pointSize(), 12);
 }
+
+// Typed into the editable boxes of the date stamp format and the patrol time,
+// a value stays as typed: the box does not complete it to a longer item of its
+// list (a minute "5" to "50", "yyyy" to "yyyymmdd"), nor change its case.
+TEST_F(TitleDialogTest, TypedTimesAndDateFormatsStayAsTyped) {
+  const auto typeKeys = [](QWidget* box, const QString& text) {
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(box, &press);
+    }
+  };
+  struct Case {
+    const char* hour;
+    const char* minute;
+    const char* format;
+    Qt::Key end;  // the key the user leaves each box with
+  };
+  for (const Case& c : {Case{"1", "5", "yyyy", Qt::Key_Tab}, Case{"2", "3", "mm", Qt::Key_Return},
+                        Case{"1", "0", "YYYY", Qt::Key_Return}, Case{"07", "05", "yy_hh", Qt::Key_Tab}}) {
+    SCOPED_TRACE(std::string(c.hour) + ":" + c.minute + " " + c.format);
+    App().SeikeiList.Clear();
+    App().SeikeiList.Add(Record("News", "1"));
+    Script([&c, &typeKeys](TForm2& f) {
+      Pick(f, "ComboBox2", 0);
+      Chk(f, "CheckBox7")->setChecked(true);
+      for (auto [name, text] : {std::pair{"ComboBox7", c.hour}, std::pair{"ComboBox8", c.minute},
+                                std::pair{"ComboBox1", c.format}}) {
+        QComboBox* box = W<QComboBox>(f, name);
+        auto* pages = W<QTabWidget>(f, "PageControl1");
+        for (int i = 0; i < pages->count(); ++i)
+          if (pages->widget(i)->isAncestorOf(box)) pages->setCurrentIndex(i);
+        f.activateWindow();
+        box->lineEdit()->setFocus();
+        QApplication::processEvents();  // the box's completion starts with its focus
+        box->lineEdit()->selectAll();
+        typeKeys(box->lineEdit(), QString::fromLatin1(text));
+        QKeyEvent key(QEvent::KeyPress, c.end, Qt::NoModifier);
+        QApplication::sendEvent(box->lineEdit(), &key);
+        QApplication::processEvents();
+      }
+      Btn(f, "Button1")->click();
+      Btn(f, "Button4")->click();
+    });
+    OpenEditTitleDialog();
+    ASSERT_EQ(App().SeikeiList.Count(), 1u);
+    EXPECT_EQ(Item(App().SeikeiList[0], 78), c.hour);
+    EXPECT_EQ(Item(App().SeikeiList[0], 79), c.minute);
+    EXPECT_EQ(Item(App().SeikeiList[0], 58), c.format);
+  }
+}
