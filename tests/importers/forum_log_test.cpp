@@ -143,6 +143,8 @@ TEST(ForumLog, TheConnectionsOfOneLogAreDocumentsOfTheirOwn) {
   const std::vector<std::string> texts = fx.DocumentTexts();
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_NE(texts[0].find("9. old"), std::string::npos);
+  EXPECT_NE(texts[0].find("10. new in one"), std::string::npos) << "the text after a line with the prompt";
+  EXPECT_NE(texts[0].find("b1"), std::string::npos);
   EXPECT_NE(texts[1].find("older than one's newest"), std::string::npos);
   EXPECT_EQ(StatusText(), S("へｲﾝｽﾄｰﾙ終了(ﾌｫｰﾗﾑﾛｸﾞ数=2)"));
 }
