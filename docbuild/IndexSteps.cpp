@@ -199,11 +199,13 @@ void NiftyCommentTree(TDateTime since) {
   }
   for (std::size_t k = 0; k + 1 < entries.size(); ++k) entries[k].end = entries[k + 1].start;
   {
-    // The last entry stops at the terminal prompt.
+    // The last entry stops at the terminal prompt. A text without entries
+    // (a forum document already made from a log) stays whole: its lines
+    // that begin with "＞" are quotes, not the prompt.
     Entry& last = entries.back();
     const std::string& prompt = J("＞");
     last.end = lines.size();
-    for (std::size_t i = last.start; i < lines.size(); ++i)
+    for (std::size_t i = last.start; entries.size() > 1 && i < lines.size(); ++i)
       if (BeginsWith(lines[i], prompt)) {
         last.end = i;
         break;

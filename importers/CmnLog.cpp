@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "boards/InstallDateRun.h"
@@ -14,9 +15,11 @@
 #include "core/Status.h"
 #include "core/ViewHooks.h"
 #include "docbuild/FileCommands.h"
+#include "docbuild/RunSettings.h"
 #include "html/HtmlToText.h"
 #include "importers/LogImport.h"
 #include "platform/Codec.h"
+#include "platform/DateTime.h"
 #include "titles/TemplateRegistration.h"
 #include "platform/FileIo.h"
 #include "platform/StringList.h"
@@ -281,13 +284,19 @@ bool ImportCmnLogs(const std::string& path, const std::string& title) {
   if (path.empty()) {
     const std::vector<std::string> files = ChooseLogFiles();
     const LongWorkHold hold;
+    // Logs of one board make documents of one name: with the date stamp,
+    // the next one waits for another second, or it would replace the one
+    // before.
+    std::optional<TDateTime> lastFile;
     for (const std::string& file : files) {
+      if (lastFile && Run().swAddDate) WaitPastOneSecond(*lastFile);
       const std::string docName = NameBeforeFirstDot(ShowReadingFile(file));
       std::string folderKey;
       const bool ok = ReadByExtension(file, docName, &folderKey);
       if (folderKey == "INCMLogFolder") a.INCMLogFolder = FolderOf(file);
       if (folderKey == "INCMLogFolder1") a.INCMLogFolder1 = FolderOf(file);
       result = MessageStep(ok, docName, logs);
+      lastFile = platform::Now();
     }
   } else {
     if (!platform::FileExists(path)) return false;

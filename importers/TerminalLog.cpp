@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QObject>
 #include <algorithm>
+#include <optional>
 
 #include "boards/InstallDateRun.h"
 #include "boards/Messages.h"
@@ -203,10 +204,15 @@ ImportOutcome ImportTerminalFiles(int kind, const std::string& path, const std::
   ImportOutcome outcome;
   a.editStrList.Clear();
   if (FileHooks().ClearView) FileHooks().ClearView();
+  // Clipping logs make documents of one name: with the date stamp, the next
+  // one waits for another second, or it would replace the one before.
+  std::optional<TDateTime> lastClipping;
   auto importOne = [&](const std::string& file) {
+    if (kind == 4 && lastClipping && Run().swAddDate) WaitPastOneSecond(*lastClipping);
     outcome.last = kind == 4 ? ImportNiftyClipping(kind, file, title, mails, forumLogs)
                              : ImportNiftyLog(kind, file, title, mails, forumLogs);
     outcome.any = outcome.any || outcome.last;
+    if (kind == 4 && outcome.last) lastClipping = platform::Now();
   };
   if (path.empty()) {
     const std::vector<std::string> files = ChooseLogFiles();
@@ -348,8 +354,14 @@ bool ImportNiftyLog(int kind, const std::string& path, const std::string& title,
         InstallMail(lines, mail, run);
   if (kind == 2 || kind == 3) {
     const int n = static_cast<int>(connections.size());
-    for (int k = 0; k < n; ++k)
+    for (int k = 0; k < n; ++k) {
+      // Every connection's document takes the log's name: with the date
+      // stamp, the next one waits for another second, or it would replace
+      // the one before.
+      if (k > 0 && Run().swAddDate) WaitPastOneSecond(run.lastInstall);
       ImportForumSection(lines, connections[k].first, connections[k].second, k + 1, n, title, path, forumLogs);
+      run.lastInstall = platform::Now();
+    }
   }
   return true;
 }

@@ -210,6 +210,17 @@ TEST_F(IndexTest, CommentTreeRegroupsRepliesPerBoard) {
   EXPECT_EQ(out.size(), 17u);  // the prompt and what follows it are gone
 }
 
+// A forum document made from a log holds no message headers of the log: a
+// quote ("＞" at the head of a line) is no prompt, and what follows it stays.
+TEST_F(IndexTest, CommentTreeKeepsATextWithoutMessagesWhole) {
+  const Lines doc = {"====", "10. new", " 26/12/05 10:00", "", "＞quoted line", "reply", "====", "11. next", "b"};
+  for (TDateTime since : {0.0, 1.0}) {
+    SetEdit(doc);
+    NiftyCommentTree(since);
+    EXPECT_EQ(Edit(), doc) << since;
+  }
+}
+
 TEST_F(IndexTest, CommentTreeDateFilter) {
   SetEdit({Header(1, "a"), DateLine("04/05/06 10:00", 0), "body1",
            Header(2, "b"), DateLine("04/05/06 10:05", 0), "body2",

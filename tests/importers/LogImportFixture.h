@@ -2,11 +2,14 @@
 // recorded, and small builders make log lines in the layouts of the terminal
 // programs.
 #pragma once
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/AppState.h"
 #include "core/Status.h"
+#include "core/TitleKinds.h"
 #include "core/ViewHooks.h"
 #include "docbuild/FileCommands.h"
 #include "docbuild/RunSettings.h"
@@ -65,6 +68,34 @@ struct LogImportFixture {
     mailStartMarker.clear();
     mailEndMarker.clear();
     ResetViewHooks();
+  }
+  // The documents are made by the install itself, in the list-only mode, into
+  // the folder USER; each wait moves the clock on by what was asked. The
+  // log profile and the one title put the date stamp after the name.
+  void MakeDocuments() {
+    LogInstallHook() = nullptr;
+    FileHooks().Wait = [this](double s) {
+      waits.push_back(s);
+      now += s / 86400.0;
+    };
+    AppState& a = App();
+    a.NotForPalm = "1";
+    a.currentUserDir = "USER";
+    a.fileCopyDir = "0\t0\tC:\tC:\t";
+    const std::string dateAfterName = "\t1\t1\t0\t0\t1\t1\t1" + std::string(93, '\t');
+    a.niftyLogProfile = DefaultNiftyLogProfile();
+    a.cmnLogProfile = "CMN_LOG" + dateAfterName;
+    a.SeikeiList.Add("Memo" + dateAfterName);
+    for (const char* d : {"USER", "02F"}) std::filesystem::create_directories(Path(d));
+  }
+  // The documents' texts, in the order of their file names.
+  std::vector<std::string> DocumentTexts() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("USER"))) names.push_back(entry.path());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> texts;
+    for (const std::string& name : names) texts.push_back(testing_support::ReadFile(name));
+    return texts;
   }
   std::string Path(const std::string& name) const { return work.file(name); }
   void Write(const std::string& name, const std::vector<std::string>& lines) const {

@@ -172,6 +172,23 @@ TEST(CmnLog, EveryFileOfARunIsFilteredByTheDateTheRunBeganWith) {
   EXPECT_EQ(StatusText(), S("notes.txtを読み込み中・・・・"));
 }
 
+// The logs of one board, a file a day, are documents of the board's name
+// with the date stamp after it. Made in the same second, each took the name
+// of the one before and replaced it.
+TEST(CmnLog, LogsOfOneBoardChosenTogetherAreDocumentsOfTheirOwn) {
+  LogImportFixture fx;
+  fx.MakeDocuments();
+  WriteFile(fx.Path("1201.cmt"), "#T:Board\r\nS:1,*,2026/12/01,10:00:00\r\nT:first day\r\nM:one\r\n.\r\n");
+  WriteFile(fx.Path("1202.cmt"), "#T:Board\r\nS:2,*,2026/12/02,10:00:00\r\nT:second day\r\nM:two\r\n.\r\n");
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("1201.cmt"), fx.Path("1202.cmt")});
+  EXPECT_TRUE(ImportCmnLogs("", ""));
+  const std::vector<std::string> texts = fx.DocumentTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("first day"), std::string::npos);
+  EXPECT_NE(texts[1].find("second day"), std::string::npos);
+}
+
 TEST(CmnLog, GivenPathRouteReadsEveryKindAndAFileNotReadHasItsOwnTitle) {
   LogImportFixture fx;
   WriteFile(fx.Path("LOG.CDT"), kCdt);
@@ -279,6 +296,25 @@ TEST(ClippingLog, ArticlesUnderOneHeadingWithoutPrompts) {
 
   EXPECT_TRUE(ImportTerminalLogs(4, fx.Path("other.log"), ""));
   EXPECT_EQ(StatusText(), S("へｲﾝｽﾄｰﾙ終了"));
+}
+
+// Every clipping log is a document of one name with the date stamp after it.
+// Made in the same second, each took the name of the one before and replaced
+// it.
+TEST(ClippingLog, EachChosenLogIsADocumentOfItsOwn) {
+  LogImportFixture fx;
+  fx.MakeDocuments();
+  for (const char* name : {"a", "b", "c"})
+    fx.Write(std::string(name) + ".log", {ClipDate("12/01 10:00", std::string("article ") + name), "x"});
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("a.log"), fx.Path("b.log"), fx.Path("c.log")});
+  EXPECT_TRUE(ImportTerminalLogs(4, "", ""));
+  const std::vector<std::string> texts = fx.DocumentTexts();
+  std::string all;
+  for (const std::string& text : texts) all += text;
+  EXPECT_EQ(texts.size(), 3u);
+  for (const char* name : {"a", "b", "c"})
+    EXPECT_NE(all.find(std::string("article ") + name), std::string::npos) << name;
 }
 
 }  // namespace

@@ -127,6 +127,28 @@ TEST(ForumLog, EachConnectionIsOneDocumentFilteredByTheDateTheRunBeganWith) {
   EXPECT_FALSE(a.useNiftyLogProfile);
 }
 
+// Every connection of a log is a document of the log's name with the date
+// stamp of the log profile. Made in the same second, the second connection's
+// document took the first one's name and replaced it: the import said two
+// forum logs, and one was left.
+TEST(ForumLog, TheConnectionsOfOneLogAreDocumentsOfTheirOwn) {
+  LogImportFixture fx;
+  fx.MakeDocuments();
+  SetupAirCraftLog();
+  fx.Write("forum.log", kLog);
+  testing_support::ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("forum.log")});
+  ASSERT_TRUE(ImportTerminalLogs(2, "", ""));
+
+  const std::vector<std::string> texts = fx.DocumentTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("9. old"), std::string::npos);
+  EXPECT_NE(texts[0].find("10. new in one"), std::string::npos) << "the text after a line with the prompt";
+  EXPECT_NE(texts[0].find("b1"), std::string::npos);
+  EXPECT_NE(texts[1].find("older than one's newest"), std::string::npos);
+  EXPECT_EQ(StatusText(), S("へｲﾝｽﾄｰﾙ終了(ﾌｫｰﾗﾑﾛｸﾞ数=2)"));
+}
+
 TEST(ForumLog, NothingNewMakesNoDocumentOrAMessageDocumentByItemFive) {
   for (const char* item5 : {"1", "0"}) {
     LogImportFixture fx;
