@@ -48,7 +48,10 @@ BrowserSaveDecision DecideBrowserSave(const std::string& url, const std::string&
     return BrowserSaveDecision::Wait;
   }
   if (wanted) return BrowserSaveDecision::Save;
-  if (docUrl == url || docUrl == platform::EncodeUnsafeUrlBytes(url)) return BrowserSaveDecision::Save;
+  // The engine names the document in its own spelling of the address asked
+  // for: "%e8" as "%E8", the host in lower case, without ":80" or "/./".
+  if (docUrl == url || platform::CanonicalUrl(docUrl) == platform::CanonicalUrl(url))
+    return BrowserSaveDecision::Save;
   if (returnUrl.empty()) return BrowserSaveDecision::Save;
   if (count > 10) return BrowserSaveDecision::GiveUp;
   return BrowserSaveDecision::Wait;

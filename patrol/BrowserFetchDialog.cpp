@@ -195,7 +195,8 @@ void TForm12::Save(const std::string& html, const std::string& docUrl) {
   TestLogStr("Browser Saved", written ? outFileName : "failed " + outFileName);
   // A page that redirects (into its folder, or to another page) has its
   // relative links and frames read from where it led, as the HTTP fetch does.
-  if (written && docUrl != platform::EncodeUnsafeUrlBytes(url)) owner_.redirectedTo = docUrl;
+  // The address asked for in the engine's spelling is no other page.
+  if (written && platform::CanonicalUrl(docUrl) != platform::CanonicalUrl(url)) owner_.redirectedTo = docUrl;
   End(written);
 }
 

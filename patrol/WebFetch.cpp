@@ -240,6 +240,10 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
     ShowFetchStatus();
     RemoveFile(outFileName);
     FetchByBrowser(route.address, route.returnUrl, outFileName, loginId, loginPassword);
+    // Handed to the browser: as after a page written here, the caller goes on
+    // to the page's second-level links (a page the browser did not save is
+    // found missing there).
+    fetchErrorCode = 0;
     // The forum's login address (which carries the password) stands for the
     // board page itself: its links are read from the title's address.
     if (route.kind == FetchRoute::ForumLogin) redirectedTo.clear();

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -651,6 +652,19 @@ std::string UrlOrigin(std::string_view url) {
   }
   curl_url_cleanup(u);
   return origin;
+}
+
+std::string CanonicalUrl(std::string_view url) {
+  const std::string encoded = EncodeUnsafeUrlBytes(url);
+  if (!IsHttpAddress(encoded)) return encoded;
+  QUrl u(QString::fromStdString(encoded));
+  if (!u.isValid() || u.host().isEmpty()) return encoded;
+  u = u.adjusted(QUrl::NormalizePathSegments);
+  const QString scheme = u.scheme();  // lower case already
+  if ((scheme == QLatin1String("http") && u.port() == 80) || (scheme == QLatin1String("https") && u.port() == 443))
+    u.setPort(-1);
+  if (u.path().isEmpty()) u.setPath(QStringLiteral("/"));
+  return u.toString(QUrl::FullyEncoded).toStdString();
 }
 
 std::string MaskUrlUserInfo(std::string_view url) {

@@ -180,6 +180,14 @@ std::string PercentEncode(std::string_view text, std::string_view keep = {});
 // "scheme://host:port" in lower case with the scheme's default port filled in;
 // "" when the address is not an http or https address.
 std::string UrlOrigin(std::string_view url);
+// The address of a web page as the browser writes it once it has read it:
+// scheme and host in lower case, the scheme's default port left out, "."
+// and ".." segments resolved, "/" for an empty path, unsafe bytes and
+// percent-escapes as EncodeUnsafeUrlBytes and the URL rules give them (hex
+// digits upper case, letters, digits and "-._~" decoded). Two spellings of
+// one address give the same text; an address that is no http or https
+// address comes back as EncodeUnsafeUrlBytes gives it.
+std::string CanonicalUrl(std::string_view url);
 // The address with the user name and password before "@" of its host part
 // replaced by "***", for logs and traces.
 std::string MaskUrlUserInfo(std::string_view url);

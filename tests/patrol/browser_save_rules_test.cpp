@@ -31,6 +31,19 @@ TEST(BrowserSaveRules, CaseTable) {
       {"http://p.example/a", "", "http://p.example/frame", 1, D::Save},
       {"http://p.example/a", "want", "http://p.example/b", 10, D::Wait},
       {"http://p.example/a", "want", "http://p.example/b", 11, D::GiveUp},
+      // the address asked for in the engine's spelling (as a page that
+      // answered 500 comes, its address as returnUrl): escapes with upper-case
+      // digits, scheme and host in lower case, no default port, no dot segments
+      {"http://p.example/d/%e8%a1%a8.htm", "http://p.example/d/%e8%a1%a8.htm",
+       "http://p.example/d/%E8%A1%A8.htm", 1, D::Save},
+      {"HTTP://P.Example:80/./d/a.htm?q=%7e", "want", "http://p.example/d/a.htm?q=~", 1, D::Save},
+      {"https://p.example:443/d/x/../a.htm", "want", "https://p.example/d/a.htm", 1, D::Save},
+      {"http://p.example", "want", "http://p.example/", 1, D::Save},
+      {"http://p.example/\x95\x5c.htm", "want", "http://p.example/%95%5C.htm", 1, D::Save},
+      // still another page
+      {"http://p.example/d/a.htm", "want", "http://p.example/D/a.htm", 1, D::Wait},
+      {"http://p.example:8080/a", "want", "http://p.example/a", 1, D::Wait},
+      {"http://p.example/a?x", "want", "http://p.example/a", 1, D::Wait},
       // the forum login: the board address with its web option, or the login address
       {"http://fo.example/forum/login?RETURL=x", "http://bbs.example/mes/1opt",
        "http://bbs.example/mes/1opt?x=1", 3, D::Save},

@@ -306,6 +306,37 @@ TEST_F(BrowserFetchTest, AnAddressWithJapaneseReachesItsPage) {
   }
 }
 
+// An address that the engine writes in its own spelling reaches its page and
+// is saved: escapes with lower-case digits, the scheme and host in capitals,
+// "/./" and "x/../", each asked for as a page that answered 500 comes (its
+// address as the one wanted). Before, the engine's name for the document
+// never matched the address asked for: the fetch waited for its time-out and
+// saved nothing.
+TEST_F(BrowserFetchTest, AnAddressTheEngineSpellsOtherwiseIsSaved) {
+  const auto serve = [](httplib::Server& s) {
+    s.Get("/sp/.*", [](const httplib::Request& req, httplib::Response& res) {
+      Html(res, req.path == "/sp/表.htm" ? "spelled page" : "wrong address");
+    });
+  };
+  serve(pages_.server());
+  TestHttpServer local;  // on 127.0.0.1, the address of "localhost"
+  serve(local.server());
+  local.Start();
+  const std::string hostPort = pages_.Host();
+  const std::vector<std::string> addresses = {
+      pages_.Url("/sp/%e8%a1%a8.htm"),
+      "HTTP://" + hostPort + "/sp/./%E8%A1%A8.htm",
+      pages_.Url("/sp/x/../%e8%a1%a8.htm?q=%e8%a1%a8"),
+      "http://LocalHost:" + std::to_string(local.port()) + "/sp/%E8%A1%A8.htm",
+  };
+  WebFetcher patrol;
+  for (const std::string& address : addresses) {
+    const std::string page = Fetch(patrol, address, address, "s.htm");
+    EXPECT_NE(page.find("spelled page"), std::string::npos) << address << page;
+  }
+  local.Stop();
+}
+
 TEST_F(BrowserFetchTest, CancelTimeOutAndRefusedLeaveNoFileAndTheNextFetchWorks) {
   WebFetcher patrol;
   // Esc once the server holds the request.

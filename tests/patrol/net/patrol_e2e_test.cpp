@@ -41,6 +41,11 @@ class PatrolWorld : public format_test::FormatFixture {
       // A page is found by its path and query first, then by its path.
       ++counts_[req.target];
       if (req.target != req.path) ++counts_[req.path];
+      if (refuseClient && req.get_header_value("User-Agent").find("Indy") != std::string::npos) {
+        res.status = 500;
+        res.set_content("busy", "text/html");
+        return;
+      }
       if (const auto r = redirects.find(req.target); r != redirects.end()) {
         res.set_redirect(r->second, 301);
         return;
@@ -111,6 +116,7 @@ class PatrolWorld : public format_test::FormatFixture {
 
   std::map<std::string, std::string> pages;
   std::map<std::string, std::string> redirects;  // path and query -> the Location of a 301
+  bool refuseClient = false;  // every page answers 500 to the program's HTTP client
   std::string lastModified;  // sent with every page when set
   std::map<std::string, std::string> lastModifiedOf;  // by path, in place of lastModified
 
@@ -549,6 +555,73 @@ TEST(PatrolEndToEnd, LinksAndFramesOfABrowserPageAreReadFromWhereItLed) {
   ExpectInOrder(w.Stored("News"), {"A\r\n" + w.Url("/news/a.html"), "NEWS A"});
   ExpectInOrder(w.Stored("Frames"), {"FOLDER F", "FOLDER G"});
   for (const char* path : {"/a.html", "/f.html", "/g.html"}) EXPECT_EQ(w.Count(path), 0) << path;
+}
+
+// Browser titles that follow links to second-level pages: the chain of
+// "next" pages is appended to its link page, and under the overwrite switch
+// the page behind the link stands in for it. Before, a browser fetch left
+// the fetch's error code as it was before the fetch, so no second-level link
+// of a browser title was ever followed.
+TEST(PatrolEndToEnd, SecondLevelLinksOfBrowserTitlesAreFollowed) {
+  GuiApp();
+  static testing_support::TempDir storage;  // the browser profile's folder, one per process
+  platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
+  PatrolWorld w;
+  SetFetchByBrowserHook(&FetchByBrowser);
+  SetBrowserFetchTimeout(300);
+  w.pages = {
+      // A UTF-8 page: the browser saves it in Shift_JIS under its meta charset.
+      {"/c/list.html", Html("<meta charset=\"utf-8\">" + A("l1.html", "記事一"))},
+      {"/c/l1.html", Html("LINK PAGE" + A("l1b.html", "next"))},
+      {"/c/l1b.html", Html("CHAIN B" + A("l1c.html", "next"))},
+      {"/c/l1c.html", Html("CHAIN C")},
+      {"/o/list.html", Html(A("l1.html", "L1"))},
+      {"/o/l1.html", Html("SUMMARY" + A("full.html", "next"))},
+      {"/o/full.html", Html("FULL TEXT")},
+  };
+  w.Register("Chain", "B", "/c/list.html", {{32, "1"}, {53, "1"}, {99, "next"}});
+  w.Register("Overwrite", "B", "/o/list.html", {{32, "1"}, {53, "1"}, {99, "next"}, {101, "1"}});
+  w.Patrol();
+  SetFetchByBrowserHook({});
+  ExpectInOrder(w.Stored("Chain"), {J("記事一") + "\r\n" + w.Url("/c/l1.html"), "LINK PAGE", "CHAIN B", "CHAIN C"});
+  const std::string overwritten = w.Stored("Overwrite");
+  ExpectInOrder(overwritten, {"L1\r\n" + w.Url("/o/l1.html"), "FULL TEXT"});
+  EXPECT_EQ(overwritten.find("SUMMARY"), std::string::npos);
+  for (const char* path : {"/c/l1.html", "/c/l1b.html", "/c/l1c.html", "/o/l1.html", "/o/full.html"})
+    EXPECT_EQ(w.Count(path), 1) << path;
+}
+
+// A site that answers 500 to the program's own HTTP client, its title's
+// address written with lower-case escapes: the title page, its link pages,
+// a frame of a link page and a second-level page all come through the
+// browser, each asked for once by each. Before, the browser named each page
+// with upper-case escapes, which was taken for another document: every fetch
+// waited for its time-out and the title made nothing.
+TEST(PatrolEndToEnd, PagesAnswering500ComeThroughTheBrowserWithTheirLinks) {
+  GuiApp();
+  static testing_support::TempDir storage;  // the browser profile's folder, one per process
+  platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
+  PatrolWorld w;
+  SetFetchByBrowserHook(&FetchByBrowser);
+  SetBrowserFetchTimeout(300);
+  ResetSites();  // no community site here: its pages are saved on any document
+  w.refuseClient = true;
+  w.pages = {
+      {"/表/list.html", Html(A("l1.html", "L1") + A("l2.html", "L2"))},
+      {"/表/l1.html", Html("LINK ONE" + A("l1b.html", "next"))},
+      {"/表/l1b.html", Html("CHAIN B")},
+      {"/表/l2.html", "<html><frameset cols=\"50%,50%\"><frame src=\"f.html\"></frameset></html>"},
+      {"/表/f.html", Html("FRAME F")},
+  };
+  w.Register("Busy", "1", "/%e8%a1%a8/list.html", {{32, "1"}, {53, "1"}, {99, "next"}});
+  w.Patrol();
+  SetFetchByBrowserHook({});
+  ExpectInOrder(w.Stored("Busy"), {w.Url("/%e8%a1%a8/list.html") + "\r\n\r\n",
+                                   "L1\r\n" + w.Url("/%e8%a1%a8/l1.html"), "LINK ONE", "CHAIN B",
+                                   "L2\r\n" + w.Url("/%e8%a1%a8/l2.html"), "FRAME F"});
+  for (const char* path : {"/表/list.html", "/表/l1.html", "/表/l1b.html", "/表/l2.html"})
+    EXPECT_EQ(w.Count(path), 2) << path;
+  EXPECT_EQ(w.Count("/表/f.html"), 3);  // the browser also loads it inside its frameset
 }
 
 // A folomy title: its topic list through the browser route (a stand-in that
