@@ -132,6 +132,9 @@ LogImportScope::~LogImportScope() {
   App().useNiftyLogProfile = false;
   try {
     RemoveDuplicateDocs();
+    // The rows come back without their marks, and the HTML list page does not
+    // know the pages of the documents just made: both are taken again.
+    RefreshDocListIcons();
     if (!summary_.empty()) ShowStatus(summary_);
   } catch (...) {
     // The list is rebuilt at the next import or start; the import itself is done.

@@ -57,7 +57,8 @@ void WaitPastOneSecond(double last);
 
 // For the duration of an import: on every way out the cursor goes back, the
 // caption is reset, the NIFTY log profile is cleared and the document list
-// keeps one row per document.
+// keeps one row per document, with its marks, and the HTML list page is
+// written again.
 class LogImportScope {
  public:
   LogImportScope();

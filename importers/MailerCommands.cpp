@@ -12,6 +12,7 @@
 #include "core/MainForm.h"
 #include "core/Status.h"
 #include "core/ViewHooks.h"
+#include "docbuild/DocumentList.h"
 #include "docbuild/FileCommands.h"
 #include "docbuild/InstallPipeline.h"
 #include "html/HtmlToText.h"
@@ -108,6 +109,8 @@ bool RunMailerCommand(const MailerCommand& c) {
     if (combinedMade) ShowStatus(summary);
   }
   a.combinedMailList.Clear();
+  // The HTML list page takes in the pages of the documents just made.
+  RefreshDocListIcons();
   if (combinedMade) a.*c.dateKey = a.MailInstallDate;
   // A folder whose name has no CP932 form is not stored.
   std::size_t unmapped = 0;

@@ -26,8 +26,8 @@ struct MailerCommand {
 std::vector<MailerCommand> MailerCommandTable();
 
 // Sets the markers, the open dialog and the since-date, imports, and when a
-// file was read stores the date key, the folder key and Mailer. True when a
-// file was read.
+// file was read writes the HTML list page again and stores the date key, the
+// folder key and Mailer. True when a file was read.
 bool RunMailerCommand(const MailerCommand& command);
 
 void OutlookExpress51Click();

@@ -4,6 +4,7 @@
 
 #include "core/Helpers.h"
 #include "core/Status.h"
+#include "docbuild/DocumentList.h"
 #include "importers/DroppedFiles.h"
 #include "importers/MailImport.h"
 #include "importers/MailerCommands.h"
@@ -133,6 +134,26 @@ TEST(MailerCommands, KeysStoredAfterAReadOnly) {
   BeckyB1Click();
   EXPECT_EQ(dialogs.requests[0].initialDir, fx.work.path());
   EXPECT_EQ(a.InternetMailFolder2, "C:\\Mail");
+}
+
+// The HTML list page is written once the import's documents are made, so that
+// it lists their pages and their links back to it find their entries.
+TEST(MailerCommands, TheHtmlListPageIsWrittenAfterTheImportsDocuments) {
+  CommandFixture fx;
+  std::vector<std::size_t> listWrites;  // the documents made at each write
+  ListHooks().WriteHtmlDocList = [&] { listWrites.push_back(fx.installs.size()); };
+  fs::create_directories(fx.Path("box"));
+  WriteFile(fx.Path("box/notes.txt"), "PostedDate:  2026/12/07 10:00:00\r\nSubject: n\r\n\r\nbody\r\n\r\n.\r\n"
+                                      "PostedDate:  2026/12/08 10:00:00\r\nSubject: m\r\n\r\nbody\r\n\r\n.\r\n");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("box/notes.txt")});
+    NotesT1Click();
+  }
+  ListHooks().WriteHtmlDocList = nullptr;
+  ASSERT_EQ(fx.installs.size(), 2u);
+  ASSERT_FALSE(listWrites.empty());
+  EXPECT_EQ(listWrites.back(), 2u);
 }
 
 TEST(MailerCommands, MyMailerWithBothMarkerSwitches) {

@@ -4,6 +4,7 @@
 
 #include "core/Helpers.h"
 #include "core/LogDates.h"
+#include "docbuild/DocumentList.h"
 #include "docbuild/InstallPipeline.h"
 #include "importers/TerminalLog.h"
 #include "tests/importers/LogImportFixture.h"
@@ -356,6 +357,34 @@ TEST(TerminalLog, AChosenLogThatCannotBeReadIsNamed) {
   EXPECT_EQ(dialogs.remaining(), 0u);
   EXPECT_EQ(fx.installs.size(), 1u);
   EXPECT_EQ(StatusText(), S("Taroへｲﾝｽﾄｰﾙ終了(ﾒｰﾙ数=1)"));
+}
+
+// The import's documents are on the HTML list page once it ends: the page is
+// written after the last of them, and the rows keep their marks.
+TEST(TerminalLog, TheHtmlListPageIsWrittenAfterTheImportsDocuments) {
+  LogImportFixture fx;
+  UseMemoryDocList();
+  // A document listed before, with its text copy.
+  std::filesystem::create_directories(fx.Path("txt"));
+  testing_support::WriteFile(fx.Path("txt/old.txt"), "x");
+  App().fileCopyDir = "0\t1\tC:\t" + platform::Utf8ToSjis(fx.Path("txt")) + "\t";
+  MemoryList().AddRow("old", "");
+  MemoryList().SetRowSubImage(0, 2);
+  std::vector<std::size_t> listWrites;  // the documents made at each write
+  ListHooks().WriteHtmlDocList = [&] { listWrites.push_back(fx.installs.size()); };
+  fx.Write("a.log", ReadMail("2026/12/01 10:00", "a", {"x"}) + ReadMail("2026/12/05 10:00", "c", {"z"}));
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("a.log")});
+    RunTerminalCommand("M2");
+  }
+  ListHooks().WriteHtmlDocList = nullptr;
+  ASSERT_EQ(fx.installs.size(), 2u);
+  ASSERT_FALSE(listWrites.empty());
+  EXPECT_EQ(listWrites.back(), 2u);
+  ASSERT_EQ(MemoryList().RowCount(), 1);
+  EXPECT_EQ(MemoryList().rows[0].subImage, 2);
+  MemoryList().Clear();
 }
 
 TEST(TerminalLog, CommandsStoreTheirKeysWhenAnyFileWasImported) {
