@@ -30,6 +30,23 @@ using testing_support::ReadFile;
 
 namespace {
 
+// The real browser fetch for the length of a test: the browser profile's
+// folder (one per process) and a time-out far above what a fetch takes on a
+// loaded machine.
+class RealBrowserFetch {
+ public:
+  RealBrowserFetch() {
+    GuiApp();
+    static testing_support::TempDir storage;
+    platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
+    SetFetchByBrowserHook(&FetchByBrowser);
+    SetBrowserFetchTimeout(300);
+  }
+  ~RealBrowserFetch() { SetFetchByBrowserHook({}); }
+  RealBrowserFetch(const RealBrowserFetch&) = delete;
+  RealBrowserFetch& operator=(const RealBrowserFetch&) = delete;
+};
+
 // A run's world: the format fixture's work folder and dialog state, a server
 // that serves `pages` by path ("{U}" in a body is the server's address; other
 // paths get 404) and counts what it was asked for.
@@ -515,16 +532,11 @@ TEST(PatrolEndToEnd, FeedInstallDateMovesOnlyWithItsDocument) {
 // A "B" title goes through the real browser fetch; its page is formatted as
 // HTML like any other.
 TEST(PatrolEndToEnd, BrowserTitle) {
-  GuiApp();
-  static testing_support::TempDir storage;  // the browser profile's folder, one per process
-  platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
+  const RealBrowserFetch browser;
   PatrolWorld w;
-  SetFetchByBrowserHook(&FetchByBrowser);
-  SetBrowserFetchTimeout(300);  // far above what the fetch takes on a loaded machine
   w.pages = {{"/b.html", Html("seen by the browser")}};
   w.Register("Browsed", "B", "/b.html");
   w.Patrol();
-  SetFetchByBrowserHook({});
   EXPECT_EQ(w.Count("/b.html"), 1);
   ExpectInOrder(w.Stored("Browsed"), {w.Url("/b.html") + "\r\n\r\n", "seen by the browser"});
 }
@@ -534,12 +546,8 @@ TEST(PatrolEndToEnd, BrowserTitle) {
 // the HTTP fetch. Before, they were read from the address asked for, and the
 // pages of the folder above were stored in their place.
 TEST(PatrolEndToEnd, LinksAndFramesOfABrowserPageAreReadFromWhereItLed) {
-  GuiApp();
-  static testing_support::TempDir storage;  // the browser profile's folder, one per process
-  platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
+  const RealBrowserFetch browser;
   PatrolWorld w;
-  SetFetchByBrowserHook(&FetchByBrowser);
-  SetBrowserFetchTimeout(300);
   w.pages = {
       {"/news/", Html(A("a.html", "A"))},
       {"/news/a.html", Html("NEWS A")}, {"/a.html", Html("ROOT A")},
@@ -551,7 +559,6 @@ TEST(PatrolEndToEnd, LinksAndFramesOfABrowserPageAreReadFromWhereItLed) {
   w.Register("News", "B", "/news", {{32, "1"}, {53, "1"}});
   w.Register("Frames", "B", "/fs");
   w.Patrol();
-  SetFetchByBrowserHook({});
   ExpectInOrder(w.Stored("News"), {"A\r\n" + w.Url("/news/a.html"), "NEWS A"});
   ExpectInOrder(w.Stored("Frames"), {"FOLDER F", "FOLDER G"});
   for (const char* path : {"/a.html", "/f.html", "/g.html"}) EXPECT_EQ(w.Count(path), 0) << path;
@@ -563,12 +570,8 @@ TEST(PatrolEndToEnd, LinksAndFramesOfABrowserPageAreReadFromWhereItLed) {
 // the fetch's error code as it was before the fetch, so no second-level link
 // of a browser title was ever followed.
 TEST(PatrolEndToEnd, SecondLevelLinksOfBrowserTitlesAreFollowed) {
-  GuiApp();
-  static testing_support::TempDir storage;  // the browser profile's folder, one per process
-  platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
+  const RealBrowserFetch browser;
   PatrolWorld w;
-  SetFetchByBrowserHook(&FetchByBrowser);
-  SetBrowserFetchTimeout(300);
   w.pages = {
       // A UTF-8 page: the browser saves it in Shift_JIS under its meta charset.
       {"/c/list.html", Html("<meta charset=\"utf-8\">" + A("l1.html", "記事一"))},
@@ -582,7 +585,6 @@ TEST(PatrolEndToEnd, SecondLevelLinksOfBrowserTitlesAreFollowed) {
   w.Register("Chain", "B", "/c/list.html", {{32, "1"}, {53, "1"}, {99, "next"}});
   w.Register("Overwrite", "B", "/o/list.html", {{32, "1"}, {53, "1"}, {99, "next"}, {101, "1"}});
   w.Patrol();
-  SetFetchByBrowserHook({});
   ExpectInOrder(w.Stored("Chain"), {J("記事一") + "\r\n" + w.Url("/c/l1.html"), "LINK PAGE", "CHAIN B", "CHAIN C"});
   const std::string overwritten = w.Stored("Overwrite");
   ExpectInOrder(overwritten, {"L1\r\n" + w.Url("/o/l1.html"), "FULL TEXT"});
@@ -598,12 +600,8 @@ TEST(PatrolEndToEnd, SecondLevelLinksOfBrowserTitlesAreFollowed) {
 // with upper-case escapes, which was taken for another document: every fetch
 // waited for its time-out and the title made nothing.
 TEST(PatrolEndToEnd, PagesAnswering500ComeThroughTheBrowserWithTheirLinks) {
-  GuiApp();
-  static testing_support::TempDir storage;  // the browser profile's folder, one per process
-  platform::SetBrowserStorageFolder(storage.path() + "/BrowserData");
+  const RealBrowserFetch browser;
   PatrolWorld w;
-  SetFetchByBrowserHook(&FetchByBrowser);
-  SetBrowserFetchTimeout(300);
   ResetSites();  // no community site here: its pages are saved on any document
   w.refuseClient = true;
   w.pages = {
@@ -615,7 +613,6 @@ TEST(PatrolEndToEnd, PagesAnswering500ComeThroughTheBrowserWithTheirLinks) {
   };
   w.Register("Busy", "1", "/%e8%a1%a8/list.html", {{32, "1"}, {53, "1"}, {99, "next"}});
   w.Patrol();
-  SetFetchByBrowserHook({});
   ExpectInOrder(w.Stored("Busy"), {w.Url("/%e8%a1%a8/list.html") + "\r\n\r\n",
                                    "L1\r\n" + w.Url("/%e8%a1%a8/l1.html"), "LINK ONE", "CHAIN B",
                                    "L2\r\n" + w.Url("/%e8%a1%a8/l2.html"), "FRAME F"});
