@@ -52,8 +52,9 @@ struct AppState : SettingsFields {
   int installMode = 0;
   std::string importTitle;
   TDateTime tNewestForumDateTime = 0;
-  int jpgFolderRenban = 0;
-  int jpgFileRenban = 0;
+  // 64 bits: a start typed at the top of the 32-bit range goes on counting.
+  std::int64_t jpgFolderRenban = 0;
+  std::int64_t jpgFileRenban = 0;
   std::string savedCheckedWeb, savedCheckedFile;
   std::string scheduleStatusText;
 

@@ -126,6 +126,15 @@ std::optional<int> NumberStringValue(std::string_view text) {
   return value;
 }
 
+std::optional<std::int64_t> NumberStringValue64(std::string_view text) {
+  if (!IsNumberString(text)) return std::nullopt;
+  if (text.front() == '+') text.remove_prefix(1);
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 bool IsUpperAlphaString(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text)

@@ -46,6 +46,8 @@ bool IsNumberString(std::string_view text);
 // The value of a number string that has a digit (IsNumberString also takes a
 // lone sign) and fits an int; nullopt for anything else.
 std::optional<int> NumberStringValue(std::string_view text);
+// The same for a 64-bit value.
+std::optional<std::int64_t> NumberStringValue64(std::string_view text);
 bool IsUpperAlphaString(std::string_view text);
 inline bool IsShiftJisPair(unsigned char lead, unsigned char trail) {
   return platform::IsSjisPair(lead, trail);

@@ -267,9 +267,8 @@ StartupOutcome RunStartup(StartupUi& ui, const std::vector<std::string>& args) {
   if (FindAnsiStrItem(a.fileCopyDir, '\t', 17) == "1" &&
       !platform::DirectoryExists(platform::JoinPath(workDir, "iPod/FVN")))
     MakeFolder(platform::JoinPath(workDir, "iPod/FVN"));
-  std::int32_t n = 0;
-  if (ReadInt(FindAnsiStrItem(a.jpgOption, '\t', 10), n)) a.jpgFolderRenban = n;
-  if (ReadInt(FindAnsiStrItem(a.jpgOption, '\t', 14), n)) a.jpgFileRenban = n;
+  if (const auto n = NumberStringValue64(FindAnsiStrItem(a.jpgOption, '\t', 10))) a.jpgFolderRenban = *n;
+  if (const auto n = NumberStringValue64(FindAnsiStrItem(a.jpgOption, '\t', 14))) a.jpgFileRenban = *n;
   unlink(platform::JoinPath(workDir, "ErrLog.txt").c_str());
 
   // 27-28. Device mode, document list, fonts, editor.

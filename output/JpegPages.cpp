@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "core/AppState.h"
 #include "core/Globals.h"
@@ -33,6 +34,14 @@ std::string ZeroPadNumber(long long number, int digits) {
 namespace {
 
 std::string Item(std::string_view option, int n) { return FindAnsiStrItem(option, '\t', n); }
+
+// A serial number's value before it steps on to the next; it never passes
+// the largest value it can hold.
+std::int64_t TakeSerial(std::int64_t& counter) {
+  const std::int64_t value = counter;
+  if (counter < std::numeric_limits<std::int64_t>::max()) ++counter;
+  return value;
+}
 
 // A number item: its value kept within lo..hi, or fallback when it holds no
 // number. Digits beyond the range saturate instead of overflowing.
@@ -269,11 +278,10 @@ void MakeJpgPages(const std::string& txtPath, const std::string& pagesDir, const
   if (!l.serialFile) {
     base = platform::Utf8ToSjis(docFolder);
   } else {
-    base = l.filePrefix + ZeroPadNumber(a.jpgFileRenban, l.fileDigits);
-    ++a.jpgFileRenban;
+    base = l.filePrefix + ZeroPadNumber(TakeSerial(a.jpgFileRenban), l.fileDigits);
   }
   TestLogStr("fileName0", base);
-  TestLogInt("MainForm->jpgFileRenban", a.jpgFileRenban);
+  TestLogStr("MainForm->jpgFileRenban", std::to_string(a.jpgFileRenban));
   TestLogInt("fileRenbanKeta", l.fileDigits);
 
   std::string target = pagesDir;
@@ -282,12 +290,11 @@ void MakeJpgPages(const std::string& txtPath, const std::string& pagesDir, const
     if (!l.serialFolder) {
       name = l.serialFile ? platform::DiskFileName(base) : docFolder;
     } else {
-      name = platform::DiskFileName(l.folderPrefix + ZeroPadNumber(a.jpgFolderRenban, l.folderDigits));
-      ++a.jpgFolderRenban;
+      name = platform::DiskFileName(l.folderPrefix + ZeroPadNumber(TakeSerial(a.jpgFolderRenban), l.folderDigits));
     }
     target = platform::JoinPath(pagesDir, name);
     TestLogStr("folderName", platform::Utf8ToSjis(target));
-    TestLogInt("MainForm->jpgFolderRenban", a.jpgFolderRenban);
+    TestLogStr("MainForm->jpgFolderRenban", std::to_string(a.jpgFolderRenban));
     TestLogInt("folderRenbanKeta", l.folderDigits);
     if (!PrepareFolder(target)) return Fail(J("画像ﾌｫﾙﾀﾞを作成できません。"), target, Reason());
   }

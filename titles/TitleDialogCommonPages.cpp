@@ -361,8 +361,8 @@ bool TForm2::StoreCommonSettings() {
   jo.lineSpacing = S(ui->Edit70->text());
   jo.lineEndAdjust = S(ui->Edit71->text());
   a.jpgOption = jo.Compose();
-  if (IsNumberString(jo.folderStart)) ParseIntText(jo.folderStart, a.jpgFolderRenban);
-  if (IsNumberString(jo.fileStart)) ParseIntText(jo.fileStart, a.jpgFileRenban);
+  if (const auto n = NumberStringValue64(jo.folderStart)) a.jpgFolderRenban = *n;
+  if (const auto n = NumberStringValue64(jo.fileStart)) a.jpgFileRenban = *n;
 
   PdfOptions po;
   po.pageWidth = S(ui->ComboBox12->currentText());

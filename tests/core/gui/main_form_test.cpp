@@ -328,6 +328,26 @@ TEST_F(MainFormTest, ACounterOfALoneSignDoesNotCutTheStartupShort) {
   }
 }
 
+// The JPEG counters start from the start numbers as stored, also past the
+// 32-bit range; one that holds no number leaves its counter at 0.
+TEST_F(MainFormTest, JpegCountersStartFromTheStoredStartNumbers) {
+  const struct {
+    const char *folder, *file;
+    std::int64_t folderCounter, fileCounter;
+  } cases[] = {{"2147483648", "-5", 2147483648LL, -5}, {"99999999999999999999", "１２", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    ScriptedDialogs dialogs;
+    ResetApp();
+    WriteSettings(std::string("Version=0.43\njpgOption=320\t240\t10\tＭＳ ゴシック\t0\t1\t0\tDSC\t3\t") + c.folder +
+                  "\t0\tFILE\t3\t" + c.file + "\t4\t0\t0\t\n");
+    TMainForm& f = Start();
+    EXPECT_EQ(App().jpgFolderRenban, c.folderCounter);
+    EXPECT_EQ(App().jpgFileRenban, c.fileCounter);
+    EXPECT_TRUE(f.close());
+  }
+}
+
 TEST_F(MainFormTest, UpdateEditStateMatrix) {
   ScriptedDialogs dialogs;
   WriteSettings("Version=0.43\nNotForPalm=2\n");  // every edit command shown

@@ -213,6 +213,18 @@ TEST_F(JpegPages, NamesAndFoldersOfPageSets) {
   EXPECT_TRUE(fs::exists(Pages() + "/keep.jpg"));
 }
 
+// A start number typed at the top of the 32-bit range goes on counting: the
+// next set takes the next number, never a negative one or the same one again.
+TEST_F(JpegPages, SerialNumbersGoOnPastTheLargest32BitNumber) {
+  App().jpgFolderRenban = 2147483647;
+  App().jpgFileRenban = 2147483647;
+  MakeJpgPages(Txt("A", Numbered(1)), Pages(), JpgOptionsWith({{7, "1"}, {11, "1"}}));
+  MakeJpgPages(Txt("B", Numbered(1)), Pages(), JpgOptionsWith({{7, "1"}, {11, "1"}}));
+  EXPECT_EQ(JpgNames(Pages() + "/DSC2147483647"), std::vector<std::string>{"FILE21474836470001.jpg"});
+  EXPECT_EQ(JpgNames(Pages() + "/DSC2147483648"), std::vector<std::string>{"FILE21474836480001.jpg"});
+  EXPECT_EQ(JpgNames(Pages()).size(), 2u);
+}
+
 TEST_F(JpegPages, ASerialFolderReusedAfterARestartLosesOnlyItsOldPages) {
   MakeJpgPages(Txt("Old", Numbered(15)), Pages(), JpgOptionsWith({{7, "1"}}));
   ASSERT_EQ(JpgNames(Pages() + "/DSC100").size(), 2u);

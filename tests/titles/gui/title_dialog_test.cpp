@@ -984,6 +984,32 @@ TEST_F(TitleDialogTest, ARuleLengthTooLongToMakeIsRefused) {
   EXPECT_EQ(App().lineStrLength, 10000);
 }
 
+// The JPEG start numbers typed on the image page become the counters of the
+// page sets, whole, as they are stored; a box that holds no number (or one
+// too long for any counter) leaves the counter as it was.
+TEST_F(TitleDialogTest, TypedJpegStartNumbersBecomeTheCountersAsStored) {
+  const struct {
+    const char* typed;
+    std::int64_t counter;
+  } cases[] = {{"2147483648", 2147483648LL}, {"+7", 7}, {"-3", -3}, {"99999", 99999},
+               {"abc", 55}, {"-", 55}, {"", 55}, {"99999999999999999999", 55}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SetDefaultSettings();
+    App().jpgFolderRenban = App().jpgFileRenban = 55;
+    Script([&](TForm2& f) {
+      Ed(f, "Edit66")->setText(c.typed);
+      Ed(f, "Edit67")->setText(c.typed);
+      Btn(f, "Button4")->click();
+    });
+    ShowCommonSettings(8);
+    EXPECT_EQ(Item(App().jpgOption, 10), c.typed);
+    EXPECT_EQ(Item(App().jpgOption, 14), c.typed);
+    EXPECT_EQ(App().jpgFolderRenban, c.counter);
+    EXPECT_EQ(App().jpgFileRenban, c.counter);
+  }
+}
+
 }  // namespace
 
 #include <QAction>
