@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 std::string SubStr(std::string_view text, int start, int length) {
@@ -117,15 +118,6 @@ bool IsNumberString(std::string_view text) {
   return true;
 }
 
-std::optional<int> NumberStringValue(std::string_view text) {
-  if (!IsNumberString(text)) return std::nullopt;
-  if (text.front() == '+') text.remove_prefix(1);
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 std::optional<std::int64_t> NumberStringValue64(std::string_view text) {
   if (!IsNumberString(text)) return std::nullopt;
   if (text.front() == '+') text.remove_prefix(1);
@@ -133,6 +125,13 @@ std::optional<std::int64_t> NumberStringValue64(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+std::optional<int> NumberStringValue(std::string_view text) {
+  const std::optional<std::int64_t> value = NumberStringValue64(text);
+  if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 bool IsUpperAlphaString(std::string_view text) {
