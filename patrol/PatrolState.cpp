@@ -1,15 +1,35 @@
 #include "patrol/PatrolState.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "patrol/WorkFiles.h"
 
-const std::string& PatrolState::LinkPageFile(const std::string& url) {
-  if (const auto known = linkPageFiles.find(url); known != linkPageFiles.end()) return known->second;
+namespace {
+
+// The page file of each link address met since the program started, and the
+// address that holds each such file, for the folder "01" they are in. They
+// outlive the patrol dialog as the pages themselves do.
+struct LinkPageNames {
+  std::string folder;
+  std::unordered_map<std::string, std::string> files, owners;
+};
+
+LinkPageNames& NamesIn(const std::string& folder) {
+  static LinkPageNames names;
+  if (names.folder != folder) names = LinkPageNames{folder, {}, {}};
+  return names;
+}
+
+}  // namespace
+
+std::string PatrolState::LinkPageFile(const std::string& url) {
+  LinkPageNames& names = NamesIn(FetchedPageFolder());
+  if (const auto known = names.files.find(url); known != names.files.end()) return known->second;
   std::string path = LinkPagePath(url);
-  for (int n = 0; linkPageOwners.count(path); ++n) path = OtherLinkPagePath(url, n);
-  linkPageOwners.emplace(path, url);
-  return linkPageFiles.emplace(url, std::move(path)).first->second;
+  for (int n = 0; names.owners.count(path); ++n) path = OtherLinkPagePath(url, n);
+  names.owners.emplace(path, url);
+  return names.files.emplace(url, std::move(path)).first->second;
 }
 
 void PatrolState::WithdrawPageUpdates(const std::string& path) {

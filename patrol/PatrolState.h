@@ -83,10 +83,6 @@ struct PatrolState {
   // One document per topic: the text of each topic document the format stage
   // made in this run, by its file name (see RunCommunityRoute).
   std::map<std::string, std::string> topicDocuments;
-  // The page file of each link address met in this dialog's runs, and the
-  // address that holds each such file (see LinkPageFile).
-  std::unordered_map<std::string, std::string> linkPageFiles, linkPageOwners;
-
   // The HTTP client, the web only-updated switch, the two status lines,
   // fetchStatusText/fetchDetailText and fetchErrorCode.
   WebFetcher fetcher;
@@ -106,9 +102,11 @@ struct PatrolState {
   // The page file of a link address: LinkPagePath(url), unless another
   // address came to that name first (names lose the characters a file name
   // cannot hold and are cut at 255 bytes); then a name of its own, so that no
-  // two addresses share a file. The same address gives the same file for the
-  // whole dialog, fetch stage, format stage and offline runs alike.
-  const std::string& LinkPageFile(const std::string& url);
+  // two addresses share a file. The same address gives the same file for as
+  // long as the folder "01" keeps its pages (it is emptied at the close), in
+  // this dialog and in later ones: an offline run, or a run of other titles,
+  // reads and writes the files the runs before it gave each address.
+  std::string LinkPageFile(const std::string& url);
   // Counts of checked rows.
   int countCheckedWeb() const;
   int countCheckedFiles() const;

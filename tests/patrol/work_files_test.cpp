@@ -49,4 +49,31 @@ TEST(WorkFiles, EachLinkAddressOfADialogKeepsAFileOfItsOwn) {
   }
 }
 
+// The patrol dialog is made anew for every run: an offline run, or a run of
+// another title that links to one of the addresses, comes in a dialog of its
+// own, in another order, and must still find each address's page where the
+// runs before it stored it.
+TEST(WorkFiles, ALaterDialogFindsEachLinkPageWhereTheEarlierOneStoredIt) {
+  testing_support::TempDir dir;
+  testing_support::WorkDirScope scope(dir.path());
+  const std::string first = "http://h/p?id=1", second = "http://h/p/id=1";
+  ASSERT_EQ(LinkPagePath(first), LinkPagePath(second));
+  std::string firstFile, secondFile;
+  {
+    PatrolState online;
+    firstFile = online.LinkPageFile(first);
+    secondFile = online.LinkPageFile(second);
+  }
+  ASSERT_NE(firstFile, secondFile);
+  PatrolState offline;  // only the second address, or the links the other way round
+  EXPECT_EQ(offline.LinkPageFile(second), secondFile);
+  EXPECT_EQ(offline.LinkPageFile(first), firstFile);
+
+  // Another work folder starts with no page stored.
+  testing_support::TempDir other;
+  testing_support::WorkDirScope otherScope(other.path());
+  PatrolState elsewhere;
+  EXPECT_EQ(elsewhere.LinkPageFile(second), LinkPagePath(second));
+}
+
 }  // namespace
