@@ -263,8 +263,15 @@ void RebuildDocListByNames() {
   else ScanTxtOutputs();
   const platform::StringList& taken = pdbMode ? a.pdbFileList : a.txtFileList;
   const char* ext = pdbMode ? ".pdb" : ".txt";
+  // The names keep step with the rows: a name whose document is gone leaves
+  // both, so that the document made again under it is listed once.
+  platform::StringList kept;
   for (const std::string& name : a.docNameList)
-    if (ListHasDocFile(taken.Lines(), name, ext)) list.AddRow(name, "");
+    if (ListHasDocFile(taken.Lines(), name, ext)) {
+      list.AddRow(name, "");
+      kept.Add(name);
+    }
+  a.docNameList = std::move(kept);
   FinishRebuild();
 }
 

@@ -293,6 +293,39 @@ TEST(DocListDelete, EmptyOrDotNamesDeleteNothing) {
   EXPECT_TRUE(fs::exists(f.Stored("keep", "USER")));
 }
 
+// A deleted document's name is gone from the list's names as well: made
+// again and listed once, it is not listed twice when another row is deleted
+// later, and the list is the one a restart shows.
+TEST(DocListDelete, ADeletedDocumentMadeAgainStaysOneRowAfterTheNextDelete) {
+  ListFixture f("1");
+  App().fileCopyDir = "0\t1\t\t" + f.Path("txt") + "\t";
+  for (const char* d : {"in", "txt"}) fs::create_directories(f.Path(d));
+  const auto make = [&](const std::string& name) {
+    const std::string file = f.Path("in/" + name + ".txt");
+    WriteFile(file, name + " body\r\n");
+    App().installFileName = 1;
+    QuickInstallFile(file);
+  };
+  const auto remove = [](int row) {
+    MemoryList().SelectRow(row);
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した文書を削除します。", platform::IDYES);
+    D4Click();
+  };
+  for (const char* n : {"A", "B", "C"}) make(n);
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{"A", "B", "C"}));
+  remove(0);
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{"B", "C"}));
+  make("A");
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{"B", "C", "A"}));
+  remove(0);
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"C", "A"}));
+  EXPECT_EQ(Names(App().docNameList), RowNames());
+  remove(0);
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"A"}));
+  EXPECT_TRUE(fs::exists(f.Path("txt/A.txt")));
+}
+
 TEST(DocListDelete, UnreserveRemovesOnlyThePdbsAndKeepsTheRow) {
   ListFixture f("0");
   f.SetCopyFolders();

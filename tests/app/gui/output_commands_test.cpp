@@ -96,6 +96,7 @@ TEST(OutputCommands, QuickInstallsMakePagesAndTheIpodGetsTheirNotes) {
     // The first document deleted: the second transfer leaves only the
     // other's notes, and the user's file.
     dialogs.ExpectMessage("", platform::IDYES);
+    const std::string gone = App().docNameList[0], kept = App().docNameList[1];
     QTreeWidget* rows = form.ListView1();
     rows->clearSelection();
     rows->setCurrentItem(rows->topLevelItem(0));
@@ -105,8 +106,8 @@ TEST(OutputCommands, QuickInstallsMakePagesAndTheIpodGetsTheirNotes) {
     form.Item("D4")->setEnabled(true);
     form.Item("D4")->trigger();
     ASSERT_EQ(rows->topLevelItemCount(), 1);
+    EXPECT_EQ(App().docNameList.Lines(), std::vector<std::string>{kept});
     // The list page is written again without it.
-    const std::string gone = App().docNameList[0], kept = App().docNameList[1];
     EXPECT_EQ(ReadFile(list).find(gone), std::string::npos);
     EXPECT_NE(ReadFile(list).find(kept), std::string::npos);
     form.Item("SpeedButton18")->trigger();
