@@ -17,6 +17,9 @@ std::string FindAnsiStrItem(std::string_view text, char delimiter, int n);
 int FindStrItem(const char* text, char* buffer, char delimiter, int n);
 std::string SetAnsiStrItem(std::string_view text, std::string_view newItem, char delimiter, int n);
 std::string ReplaceSpaceBackspace(std::string_view text);
+// The most bytes of a name deleteFileNameString gives (cut on a character's
+// boundary).
+inline constexpr std::size_t kFileNameBytesMax = 255;
 std::string deleteFileNameString(std::string_view title);
 std::string DeleteAllOf(std::string_view text, std::string_view what);
 std::string CutShiftJisString(std::string_view text, int n);

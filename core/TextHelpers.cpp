@@ -25,15 +25,8 @@ std::string deleteFileNameString(std::string_view title) {
     for (const char* d : kDeleted) s = DeleteAllOf(s, d);
     s = DeleteAllOf(s, J("　"));
   }
-  // Cut to 255 bytes, never inside a double-byte character.
-  constexpr std::size_t kMax = 255;
-  if (s.size() > kMax) {
-    std::size_t end = 0;
-    platform::ForEachSjisChar(s, [&](std::size_t i, std::size_t n) {
-      if (i == end && i + n <= kMax) end = i + n;
-    });
-    s.resize(end);
-  }
+  // Cut never inside a double-byte character.
+  s.resize(platform::SjisHead(s, kFileNameBytesMax).size());
   return s;
 }
 

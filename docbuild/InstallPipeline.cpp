@@ -527,11 +527,11 @@ std::string DocumentFileName(const std::string& documentName) {
 }
 
 std::string StampedDocumentFileName(const std::string& title, const std::string& stamp) {
-  // deleteFileNameString keeps at most this many bytes.
-  constexpr std::size_t kMax = 255;
   const std::string titleForm = deleteFileNameString(title);
   const std::string stampForm = deleteFileNameString(stamp);
-  if (titleForm.size() + stampForm.size() <= kMax || stampForm.empty() || stampForm.size() >= kMax)
+  if (titleForm.size() + stampForm.size() <= kFileNameBytesMax || stampForm.empty() ||
+      stampForm.size() >= kFileNameBytesMax)
     return DocumentFileName(title + stamp);
-  return DocumentFileName(std::string(platform::SjisHead(titleForm, kMax - stampForm.size())) + stampForm);
+  const std::string_view head = platform::SjisHead(titleForm, kFileNameBytesMax - stampForm.size());
+  return DocumentFileName(std::string(head) + stampForm);
 }
