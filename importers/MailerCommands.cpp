@@ -165,7 +165,7 @@ void Find1Click() {
   const LongWorkHold hold;
   const std::string accessPath = platform::JoinPath(workDir, "accessList.txt");
   const std::string keywordPath = platform::JoinPath(workDir, "keyword.txt");
-  if (!platform::IsRegularFile(accessPath) || !platform::IsRegularFile(keywordPath)) return;
+  if (!platform::FileExists(accessPath) || !platform::FileExists(keywordPath)) return;
   platform::StringList access, keywords;
   access.LoadFromFile(accessPath);
   // The paths are names on disk: a mark of UTF-8 before the first one is no part of it.
@@ -200,7 +200,7 @@ void Find1Click() {
       fileLines.LoadFromFile(findUrl);
       if (!debugMode) RemoveFile(findUrl);
     } else if (ext == ".htm" || ext == ".html") {
-      if (!platform::IsRegularFile(path)) continue;
+      if (!platform::FileExists(path)) continue;
       // A file whose cleaned text is empty gives its heading only.
       a.htmlTextList.Clear();
       HtmlToText(path, 0);
@@ -209,7 +209,7 @@ void Find1Click() {
       text = ConvertToShiftJis(text, charset);
       fileLines.SetText(HtmlToPlainText(text, 0, 80, charset));
     } else if (ext == ".txt") {
-      if (!platform::IsRegularFile(path)) continue;
+      if (!platform::FileExists(path)) continue;
       // In Shift_JIS, as the mails and pages beside it and the words sought.
       fileLines.SetText(PlainTextToShiftJis(platform::ReadWholeFile(path).value_or(std::string())));
     }

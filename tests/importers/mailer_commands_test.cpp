@@ -276,6 +276,13 @@ TEST(AutomaticSearch, ListsAndTextFilesInOtherJapaneseCodes) {
     Find1Click();
     EXPECT_EQ(ReadFile(fx.Path("maildataList.txt")), expected) << list;
   }
+  // A text file and the word list reached through symbolic links are read too.
+  fs::rename(fx.Path("keyword.txt"), fx.Path("words.txt"));
+  fs::create_symlink(fx.Path("words.txt"), fx.Path("keyword.txt"));
+  fs::create_symlink(fx.Path("sjis.txt"), fx.Path("linked.txt"));
+  WriteFile(fx.Path("accessList.txt"), fx.Path("linked.txt") + "\r\n");
+  Find1Click();
+  EXPECT_EQ(ReadFile(fx.Path("maildataList.txt")), section("linked.txt") + J("東京 sjis\r\n表示ソ\\\r\n"));
 }
 
 TEST(AutomaticSearch, AnyBytesInTheListsAndBusyPatrol) {
