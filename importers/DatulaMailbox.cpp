@@ -31,8 +31,11 @@ std::string DatulaIndexFile(const std::string& path) {
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.size() < 3) return {};
+  // A mailbox reached through a symbolic link may have its index beside it as a link too.
+  const std::string exact = platform::JoinPath(folder, name.substr(0, name.size() - 3) + "idx");
+  if (platform::FileExists(exact)) return exact;
   const std::string found = platform::FindFileNoCase(folder, name.substr(0, name.size() - 3) + "idx");
-  return platform::IsRegularFile(found) ? found : std::string();
+  return platform::FileExists(found) ? found : std::string();
 }
 
 void ConvertDatulaMailbox(const std::string& path, const std::string& outPath) {
@@ -63,7 +66,7 @@ void ConvertDatulaMailbox(const std::string& path, const std::string& outPath) {
 }
 
 bool ConvertMyMailerFile(int /*mailerKind*/, platform::StringList& lines, const std::string& path) {
-  if (!platform::IsRegularFile(path) || !lines.LoadFromFile(path)) return false;
+  if (!platform::FileExists(path) || !lines.LoadFromFile(path)) return false;
   const AppState& a = App();
   bool inHeader = true;
   for (std::string& line : lines) {

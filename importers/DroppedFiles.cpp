@@ -44,9 +44,13 @@ void InstallDroppedFiles(const std::vector<std::string>& paths) {
   }
   const std::string& first = paths.front();
   if (!DroppedFileTaken(first, a.fileExtension)) return;
-  if (!platform::RunGuarded([&] { LoadDocumentFile(first); })) return;
-  call(FileHooks().ColourLinks);
-  call(FileHooks().CaretToStart);
+  // The file takes the place of the document shown, and of its index: the
+  // index entries would jump within the file's lines.
+  call(FileHooks().ClearView);
+  if (platform::RunGuarded([&] { LoadDocumentFile(first); })) {
+    call(FileHooks().ColourLinks);
+    call(FileHooks().CaretToStart);
+  }
   call(FileHooks().UpdateEditState);
 }
 

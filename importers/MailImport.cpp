@@ -33,14 +33,14 @@ void RemoveFile(const std::string& path) {
 }
 
 bool LoadPlain(platform::StringList& lines, const std::string& path) {
-  return platform::IsRegularFile(path) && lines.LoadFromFile(path);
+  return platform::FileExists(path) && lines.LoadFromFile(path);
 }
 
 // Runs a converter that writes a work file, loads that file and removes it
 // unless in debug mode.
 template <class Convert>
 bool LoadConverted(platform::StringList& lines, const std::string& path, const char* workName, Convert convert) {
-  if (!platform::IsRegularFile(path)) return false;
+  if (!platform::FileExists(path)) return false;
   const std::string temp = platform::JoinPath(workDir, workName);
   RemoveFile(temp);
   convert(temp);
@@ -52,7 +52,7 @@ bool LoadConverted(platform::StringList& lines, const std::string& path, const c
 
 bool LoadDbx(platform::StringList& lines, const std::string& path) {
   std::vector<std::size_t> sizes;
-  if (!platform::IsRegularFile(path)) return false;
+  if (!platform::FileExists(path)) return false;
   const std::string temp = platform::JoinPath(workDir, "OE5temp.txt");
   RemoveFile(temp);
   ConvertOe5Dbx(path, temp, &sizes);
@@ -143,7 +143,7 @@ bool LoadMailbox(int mailerKind, platform::StringList& lines, const std::string&
     case kMailSearchDbx:
       return LoadDbx(lines, path);
     case kMailNotes: {
-      if (!platform::IsRegularFile(path)) return false;
+      if (!platform::FileExists(path)) return false;
       const std::optional<std::string> bytes = platform::ReadWholeFile(path);
       if (!bytes) return false;
       const std::string text = ConvertNotesExport(*bytes);

@@ -165,10 +165,14 @@ void Find1Click() {
   const LongWorkHold hold;
   const std::string accessPath = platform::JoinPath(workDir, "accessList.txt");
   const std::string keywordPath = platform::JoinPath(workDir, "keyword.txt");
-  if (!platform::IsRegularFile(accessPath) || !platform::IsRegularFile(keywordPath)) return;
+  if (!platform::FileExists(accessPath) || !platform::FileExists(keywordPath)) return;
   platform::StringList access, keywords;
   access.LoadFromFile(accessPath);
-  keywords.LoadFromFile(keywordPath);
+  // The paths are names on disk: a mark of UTF-8 before the first one is no part of it.
+  if (access.Count() > 0 && access[0].compare(0, 3, "\xEF\xBB\xBF") == 0) access[0].erase(0, 3);
+  // The words are compared with Shift_JIS text: a list saved in another
+  // Japanese code (UTF-8, as editors here save it) is read in Shift_JIS.
+  keywords.SetText(PlainTextToShiftJis(platform::ReadWholeFile(keywordPath).value_or(std::string())));
   mailStartMarker = "Return-Path:";
   mailEndMarker.clear();
   // The found lines take the place of the document shown, and of its index:
@@ -196,7 +200,7 @@ void Find1Click() {
       fileLines.LoadFromFile(findUrl);
       if (!debugMode) RemoveFile(findUrl);
     } else if (ext == ".htm" || ext == ".html") {
-      if (!platform::IsRegularFile(path)) continue;
+      if (!platform::FileExists(path)) continue;
       // A file whose cleaned text is empty gives its heading only.
       a.htmlTextList.Clear();
       HtmlToText(path, 0);
@@ -205,8 +209,9 @@ void Find1Click() {
       text = ConvertToShiftJis(text, charset);
       fileLines.SetText(HtmlToPlainText(text, 0, 80, charset));
     } else if (ext == ".txt") {
-      if (!platform::IsRegularFile(path)) continue;
-      fileLines.LoadFromFile(path);
+      if (!platform::FileExists(path)) continue;
+      // In Shift_JIS, as the mails and pages beside it and the words sought.
+      fileLines.SetText(PlainTextToShiftJis(platform::ReadWholeFile(path).value_or(std::string())));
     }
     result.append(rule).append("\r\n").append(shown).append("\r\n").append(rule).append("\r\n");
     for (const std::string& line : fileLines)

@@ -163,6 +163,40 @@ TEST(DatulaMailbox, BlocksIndexAndBadLines) {
   EXPECT_FALSE(std::filesystem::exists(fx.Path("DatulaTemp.txt")));
 }
 
+// A mailbox kept elsewhere and reached through a symbolic link (a link in the
+// mail folder, the index of a Datula mailbox beside it as a link too) is read
+// as the file it leads to. Before, every mail import called it unreadable.
+TEST(MailboxThroughLink, EveryKindReadsTheFileTheLinkLeadsTo) {
+  MailParserFixture fx;
+  App().myMailerDateHeader = "Date:";
+  const std::string mail = "Date: Mon, 14 Dec 2026 08:00:00 +0900\r\nSubject: s\r\n\r\nbody\r\n.\r\n";
+  DbxBuilder dbx;
+  dbx.Root(dbx.Node({{dbx.Record84(dbx.Chain(mail))}}));
+  std::filesystem::create_directories(fx.Path("store"));
+  std::filesystem::create_directories(fx.Path("links"));
+  WriteFile(fx.Path("store/box.mbx"), mail);
+  WriteFile(fx.Path("store/notes.txt"), mail);
+  WriteFile(fx.Path("store/in.dbx"), dbx.data);
+  WriteFile(fx.Path("store/dat.mbx"), Blocks({mail}));
+  WriteFile(fx.Path("store/dat.idx"), "a\t0\t1\t\r\n");
+  for (const char* name : {"box.mbx", "notes.txt", "in.dbx", "dat.mbx", "dat.idx"})
+    std::filesystem::create_symlink(fx.Path(std::string("store/") + name), fx.Path(std::string("links/") + name));
+  const std::pair<int, const char*> cases[] = {
+      {kMailPlain, "box.mbx"}, {kMailMyMailer, "box.mbx"}, {kMailNotes, "notes.txt"},
+      {kMailOutlookDbx, "in.dbx"}, {kMailDatula, "dat.mbx"}};
+  for (auto [kind, name] : cases) {
+    platform::StringList direct, linked;
+    ASSERT_TRUE(LoadMailbox(kind, direct, fx.Path(std::string("store/") + name))) << kind;
+    EXPECT_TRUE(LoadMailbox(kind, linked, fx.Path(std::string("links/") + name))) << kind;
+    EXPECT_EQ(linked.Text(), direct.Text()) << kind;
+    EXPECT_NE(linked.Text().find("body"), std::string::npos) << kind;
+  }
+  // A link to nothing is still unreadable.
+  std::filesystem::create_symlink(fx.Path("store/gone.mbx"), fx.Path("links/gone.mbx"));
+  platform::StringList lines;
+  EXPECT_FALSE(LoadMailbox(kMailPlain, lines, fx.Path("links/gone.mbx")));
+}
+
 // ---- My Mailer and Notes ----
 
 TEST(MyMailerFile, HeaderNamesRewrittenInEveryMail) {

@@ -247,6 +247,44 @@ TEST(AutomaticSearch, SectionsPerFileAndTheResultFile) {
   EXPECT_FALSE(fs::exists(fx.Path("maildataList.txt")));
 }
 
+// Lists written with an editor of this system are in UTF-8, often with its
+// mark. The words were compared byte for byte with the Shift_JIS text of mails
+// and pages, so no Japanese word was ever found there; a UTF-8 text file gave
+// its lines in UTF-8 among Shift_JIS ones; a marked list lost its first path.
+TEST(AutomaticSearch, ListsAndTextFilesInOtherJapaneseCodes) {
+  CommandFixture fx;
+  App().MailOption = "0\t0\t1\t0\t0\t0\t24\t0\t0\t0\t1\t";
+  DbxBuilder b;
+  b.Root(b.Node({{b.Record84(b.Chain(
+      "Subject: =?ISO-2022-JP?B?GyRCRWw1fhsoQg==?=\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n\r\n" +
+      platform::ConvertEncoding("東京で会議\r\nother\r\n", "UTF-8", "ISO-2022-JP")))}}));
+  WriteFile(fx.Path("f.dbx"), b.data);
+  WriteFile(fx.Path("utf8.txt"), "東京 utf8\r\n大阪\r\n");
+  WriteFile(fx.Path("sjis.txt"), J("東京 sjis\r\n表示ソ\\\r\n"));
+  WriteFile(fx.Path("accessList.txt"), "\xEF\xBB\xBF" + fx.Path("utf8.txt") + "\r\n" + fx.Path("sjis.txt") + "\r\n" +
+                                           fx.Path("f.dbx") + "\r\n");
+  const std::string rule(37, '=');
+  auto section = [&](const std::string& name) {
+    return rule + "\r\n" + platform::Utf8ToSjis(fx.Path(name)) + "\r\n" + rule + "\r\n";
+  };
+  const std::string expected = section("utf8.txt") + J("東京 utf8\r\n") + section("sjis.txt") +
+                               J("東京 sjis\r\n表示ソ\\\r\n") + section("f.dbx") + J("Subject: 東京\r\n東京で会議\r\n");
+  const std::string words = "東京\r\nソ\\\r\n";
+  for (const std::string& list : {words, "\xEF\xBB\xBF" + words, platform::Utf8ToSjis(words)}) {
+    WriteFile(fx.Path("keyword.txt"), list);
+    ScriptedDialogs dialogs;
+    Find1Click();
+    EXPECT_EQ(ReadFile(fx.Path("maildataList.txt")), expected) << list;
+  }
+  // A text file and the word list reached through symbolic links are read too.
+  fs::rename(fx.Path("keyword.txt"), fx.Path("words.txt"));
+  fs::create_symlink(fx.Path("words.txt"), fx.Path("keyword.txt"));
+  fs::create_symlink(fx.Path("sjis.txt"), fx.Path("linked.txt"));
+  WriteFile(fx.Path("accessList.txt"), fx.Path("linked.txt") + "\r\n");
+  Find1Click();
+  EXPECT_EQ(ReadFile(fx.Path("maildataList.txt")), section("linked.txt") + J("東京 sjis\r\n表示ソ\\\r\n"));
+}
+
 TEST(AutomaticSearch, AnyBytesInTheListsAndBusyPatrol) {
   CommandFixture fx;
   std::string junk(3000, 'x');

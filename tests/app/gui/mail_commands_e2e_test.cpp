@@ -165,6 +165,44 @@ TEST_F(MailWindow, TheAutomaticSearchTakesTheShownDocumentsIndexAway) {
   EXPECT_FALSE(last->isEnabled());
 }
 
+// A file dropped to be opened (the drop setting not "0") takes the place of
+// the document shown. The index tree of that document stayed, with its
+// buttons on, and its entries jumped to lines of the dropped file.
+TEST_F(MailWindow, AFileDroppedToBeOpenedTakesTheShownDocumentsIndexAway) {
+  ScriptedDialogs dialogs;
+  std::filesystem::create_directories(tmp_.file("pdb"));
+  std::filesystem::create_directories(tmp_.file("txt"));
+  App().NotForPalm = "2";
+  App().fileCopyDir = "1\t1\t" + tmp_.file("pdb") + "\t" + tmp_.file("txt") + "\t0\t\t";
+  std::string text = "#!Quarn index 2\r\n6:one\r\n9:two\r\nbook\r\n";
+  for (int line = 5; line <= 40; ++line) text += "line " + std::to_string(line) + "\r\n";
+  std::filesystem::create_directories(CurrentUserTextFolder());
+  WriteFile(CurrentUserTextFolder() + "/book.txt", text);
+  WriteFile(tmp_.file("pdb/book.pdb"), "x");
+  App().QuarnIndexCheck = "1";
+  form_->ShowIndexPanel(true);
+  RebuildDocList();
+  ASSERT_EQ(Rows(), 1);
+  form_->ListView1()->setCurrentItem(form_->ListView1()->topLevelItem(0));
+  QTreeWidget* tree = form_->TreeView1();
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  auto* next = form_->findChild<QToolButton*>("SpeedButton11");
+  ASSERT_TRUE(next->isEnabled());
+
+  App().dragDrop = "1";
+  WriteFile(tmp_.file("dropped.txt"), "dropped 1\r\ndropped 2\r\n");
+  Drop({tmp_.file("dropped.txt")});
+  QApplication::processEvents();
+  EXPECT_EQ(form_->RichEdit1()->toPlainText(), "dropped 1\ndropped 2\n");
+  EXPECT_EQ(tree->topLevelItemCount(), 0);
+  EXPECT_FALSE(next->isEnabled());
+  // The document comes back when its row is chosen again.
+  form_->ListView1()->setCurrentItem(nullptr);
+  form_->ListView1()->setCurrentItem(form_->ListView1()->topLevelItem(0));
+  QApplication::processEvents();
+  EXPECT_EQ(tree->topLevelItemCount(), 2);
+}
+
 // With "複数ﾒｰﾙを１ﾌｧｲﾙ" the mails of an import become one document, with
 // Palm and in the mode that only lists documents. Before, they gathered in a
 // list that no import ever made into a document, import after import, while
