@@ -121,3 +121,43 @@ TEST_F(TextZip, NamesWhoseTrailByteIsABackslash) {
   ASSERT_TRUE(Run(hyo));
   EXPECT_EQ(RunCommand("bsdtar -tf " + ShellQuote(Zip())).output, "表[1].txt\n");
 }
+
+// A data folder whose name CP932 cannot hold exactly: an accented letter, or
+// the wave dash and dash that input methods here type (CP932 reads its own
+// back as other characters). The archive is made all the same, the text under
+// its plain name.
+TEST_F(TextZip, AWorkFolderWhoseNameCp932CannotHold) {
+  const fs::path before = fs::current_path();
+  for (const std::string folder : {"Zoë", "資料〜控え—2"}) {
+    SCOPED_TRACE(folder);
+    const std::string w = root.file(folder);
+    fs::create_directories(w + "/USER");
+    const std::string txt = w + "/USER/資料 メモ.txt";
+    testing_support::WriteFile(txt, body);
+    fs::current_path(w);
+    testing_support::WorkDirScope inFolder(w);
+    const bool made = Run(txt);
+    fs::current_path(before);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(RunCommand("bsdtar -tf " + ShellQuote(w + "/temp.zip")).output, "資料 メモ.txt\n");
+    EXPECT_EQ(RunCommand("bsdtar -xOf " + ShellQuote(w + "/temp.zip")).output, body);
+    // The text lying in the work folder itself.
+    testing_support::WriteFile(w + "/top.txt", "t");
+    fs::current_path(w);
+    const bool top = Run(w + "/top.txt");
+    fs::current_path(before);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(RunCommand("bsdtar -tf " + ShellQuote(w + "/temp.zip")).output, "top.txt\n");
+  }
+  // The same through the zip libraries, in a folder with brackets.
+  platform::HideArchiverLibrary("7-zip32.dll");
+  const std::string w = root.file("Zoë[1]");
+  fs::create_directories(w + "/USER[2]");
+  testing_support::WriteFile(w + "/USER[2]/a[3].txt", body);
+  fs::current_path(w);
+  testing_support::WorkDirScope inFolder(w);
+  const bool made = Run(w + "/USER[2]/a[3].txt");
+  fs::current_path(before);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(RunCommand("bsdtar -tf " + ShellQuote(w + "/temp.zip")).output, "a[3].txt\n");
+}
