@@ -148,3 +148,33 @@ TEST(Form1, TypingInsideTheTitleKeepsTheCaretWhereItWas) {
   f.findChild<QPushButton*>("Button4")->click();
   EXPECT_EQ(App().currentTitle, "MeXYmo");
 }
+
+namespace {
+void TypeInto(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(edit, &press);
+  }
+}
+}  // namespace
+
+// The up-down beside the TAB width steps from the width typed into its box:
+// 15 typed and the up arrow give 16. Before, it stepped from the width it
+// showed before (4 up to 5), and the document's TABs became 5 blanks.
+TEST(Form1, TheTabWidthUpDownStepsFromTheTypedWidth) {
+  ShownDialog d;
+  TForm1& f = d.f;
+  f.activateWindow();
+  QApplication::processEvents();
+  ASSERT_TRUE(f.ui()->Edit1->isEnabled());  // the title's TAB switch is on
+  TypeInto(f.ui()->Edit1, "15");
+  f.ui()->UpDown1->stepUp();
+  EXPECT_EQ(f.ui()->Edit1->text(), "16");
+  TypeInto(f.ui()->Edit1, "30");  // beyond the range: steps from its end
+  f.ui()->UpDown1->stepDown();
+  EXPECT_EQ(f.ui()->Edit1->text(), "19");
+  f.findChild<QPushButton*>("Button4")->click();
+  EXPECT_EQ(::Run().tabWidth, 19);
+}
