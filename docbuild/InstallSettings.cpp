@@ -183,6 +183,7 @@ int InstallDialogModel::PrepareInstallDialog() {
   s.titleItems.clear();
   s.userItems.clear();
   s.titleIndex = s.userIndex = -1;
+  s.userTyped = false;
   s.titleText.clear();
   for (const std::string& record : a.SeikeiList) s.titleItems.push_back(FindAnsiStrItem(record + "\n", '\t', 1));
   for (const std::string& name : a.palmUserNameList) s.userItems.push_back(name);
@@ -359,7 +360,15 @@ void InstallDialogModel::StoreInstallSwitches() {
   run.swIndex = c[14];
   run.swBlankAtLineEnd = c[15];
   run.tabWidth = std::clamp(StrToIntChecked(s.edit1), kMinTabWidth, kMaxTabWidth);
-  if (s.userIndex >= 0) SelectPalmUser(s.userIndex);
+  // A name typed into the user box chooses the user of that name; a text
+  // that names no user keeps the user as it was, whichever row was picked
+  // before the typing.
+  int user = s.userIndex;
+  if (s.userTyped) {
+    auto it = std::find(s.userItems.begin(), s.userItems.end(), s.userText);
+    user = it == s.userItems.end() ? -1 : static_cast<int>(it - s.userItems.begin());
+  }
+  if (user >= 0) SelectPalmUser(user);
   SetMainWindowCaption(a.NotForPalm == "0" ? a.programTitle + " - " + a.lastUserNameL : a.programTitle);
 }
 

@@ -160,6 +160,36 @@ void TypeInto(QLineEdit* edit, const QString& text) {
 }
 }  // namespace
 
+// The user whose name the user box shows gets the document. Before, a user
+// picked from the list and then typed over still got it: "Hana" picked and
+// "Nobody" typed installed for Hana, "Taro" typed after "Hana" too.
+TEST(Form1, ANameTypedIntoTheUserBoxChoosesThatUserOrNone) {
+  struct Case {
+    const char* typed;  // nullptr: nothing typed
+    const char* name;
+    const char* dir;
+  };
+  for (const Case& c : {Case{"Nobody", "Taro", "TaroU"}, Case{"Taro", "Taro", "TaroU"},
+                        Case{nullptr, "Hana", "HanaU"}}) {
+    ShownDialog d;
+    TForm1& f = d.f;
+    f.activateWindow();
+    QApplication::processEvents();
+    QComboBox* users = f.findChild<QComboBox*>("ComboBox1");
+    ASSERT_EQ(users->currentText(), "Taro");
+    users->setCurrentIndex(1);
+    emit users->activated(1);
+    // Typed over the choice.
+    if (c.typed) {
+      TypeInto(users->lineEdit(), c.typed);
+      EXPECT_EQ(users->currentText(), c.typed);
+    }
+    f.findChild<QPushButton*>("Button4")->click();  // 整形のみ
+    EXPECT_EQ(App().lastUserNameL, c.name) << c.name;
+    EXPECT_EQ(App().currentUserDir, c.dir) << c.name;
+  }
+}
+
 // The up-down beside the TAB width steps from the width typed into its box:
 // 15 typed and the up arrow give 16. Before, it stepped from the width it
 // showed before (4 up to 5), and the document's TABs became 5 blanks.
