@@ -43,6 +43,13 @@ TForm1::TForm1(InstallDialogModel& model, QWidget* owner)
   connect(ui_->ComboBox1, &QComboBox::activated, this, [this](int index) {
     model_.s.userIndex = index;
     model_.s.userText = platform::QToSjis(ui_->ComboBox1->itemText(index));
+    model_.s.userTyped = false;
+    model_.ComboBox1Change();
+    Refresh();
+  });
+  connect(ui_->ComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+    model_.s.userText = platform::QToSjis(text);
+    model_.s.userTyped = true;
     model_.ComboBox1Change();
     Refresh();
   });

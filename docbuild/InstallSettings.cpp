@@ -183,6 +183,7 @@ int InstallDialogModel::PrepareInstallDialog() {
   s.titleItems.clear();
   s.userItems.clear();
   s.titleIndex = s.userIndex = -1;
+  s.userTyped = false;
   s.titleText.clear();
   for (const std::string& record : a.SeikeiList) s.titleItems.push_back(FindAnsiStrItem(record + "\n", '\t', 1));
   for (const std::string& name : a.palmUserNameList) s.userItems.push_back(name);
@@ -359,7 +360,15 @@ void InstallDialogModel::StoreInstallSwitches() {
   run.swIndex = c[14];
   run.swBlankAtLineEnd = c[15];
   run.tabWidth = std::clamp(StrToIntChecked(s.edit1), kMinTabWidth, kMaxTabWidth);
-  if (s.userIndex >= 0) SelectPalmUser(s.userIndex);
+  // A name typed into the user box chooses the user of that name; a text
+  // that names no user keeps the user as it was, whichever row was picked
+  // before the typing.
+  int user = s.userIndex;
+  if (s.userTyped) {
+    auto it = std::find(s.userItems.begin(), s.userItems.end(), s.userText);
+    user = it == s.userItems.end() ? -1 : static_cast<int>(it - s.userItems.begin());
+  }
+  if (user >= 0) SelectPalmUser(user);
   SetMainWindowCaption(a.NotForPalm == "0" ? a.programTitle + " - " + a.lastUserNameL : a.programTitle);
 }
 
@@ -472,4 +481,15 @@ void InstallDialogModel::CheckBoxClick(int n) {
   if (n != 5) s.button3Enabled = true;
 }
 
-void InstallDialogModel::Edit1Change() { s.button3Enabled = true; }
+void InstallDialogModel::Edit1Change() {
+  // The up-down steps from the width typed into its box, as it steps from
+  // the one it shows: 15 typed and the up arrow give 16, not the 5 of the
+  // width shown before.
+  const char* b = s.edit1.data();
+  const char* e = b + s.edit1.size();
+  if (b != e && *b == '+') ++b;
+  int value = 0;
+  auto [end, ec] = std::from_chars(b, e, value);
+  if (b != e && ec == std::errc() && end == e) s.upDown1 = std::clamp(value, kMinTabWidth, kMaxTabWidth);
+  s.button3Enabled = true;
+}

@@ -30,6 +30,7 @@ struct InstallDialogState {
   std::vector<std::string> userItems;  // ComboBox1
   int userIndex = -1;
   std::string userText;
+  bool userTyped = false;  // userText was typed into the box after userIndex was chosen
   std::vector<std::string> titleItems;  // ComboBox2
   int titleIndex = -1;
   std::string titleText;

@@ -39,9 +39,20 @@ std::vector<PalmUserRecord> ParsePalmUsersFile(std::string_view data, int* lastF
   int flagged = 0;
   const std::size_t n = data.size();
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(data[i]); };
-  auto nextSeparator = [&](std::size_t from) -> std::size_t {
+  // The bytes of the user name and folder name of a record read at c. Their
+  // Shift_JIS characters may end in 0x80 (ム, 園, 摩 and many more kanji),
+  // which is no separator there.
+  auto inTextOf = [&](std::size_t c, std::size_t i) {
+    if (c + 4 >= n) return false;
+    const std::size_t nameStart = c + 5, nameEnd = nameStart + byte(c + 4);
+    if (i >= nameStart && i < nameEnd) return true;
+    if (nameEnd >= n) return false;
+    const std::size_t dirStart = nameEnd + 1, dirEnd = dirStart + byte(nameEnd);
+    return i >= dirStart && i < dirEnd;
+  };
+  auto nextSeparator = [&](std::size_t c, std::size_t from) -> std::size_t {
     for (std::size_t i = from; i < n; ++i)
-      if (byte(i) == kSeparator) return i;
+      if (byte(i) == kSeparator && !inTextOf(c, i)) return i;
     return std::string_view::npos;
   };
   const unsigned count = n > 0 ? byte(0) : 0;
@@ -53,7 +64,7 @@ std::vector<PalmUserRecord> ParsePalmUsersFile(std::string_view data, int* lastF
     // scan ends.
     std::size_t start = std::string_view::npos, sep = std::string_view::npos;
     while (c < n) {
-      std::size_t s = nextSeparator(c + 1);
+      std::size_t s = nextSeparator(c, c + 1);
       if (s != std::string_view::npos && s <= c + 12) {
         c = s + 1;
         continue;

@@ -32,6 +32,8 @@ struct PalmUserRecord {
 };
 // Reads the records of a users file. Lengths are unsigned bytes, every read is
 // checked against the end of the data, and a record cut short ends the read.
+// A byte 0x80 inside a record's name or folder name (a Shift_JIS trail byte)
+// belongs to that text and separates nothing.
 // lastFlagged: position (from 0) of the last record whose flag is 1, else 0.
 std::vector<PalmUserRecord> ParsePalmUsersFile(std::string_view data, int* lastFlagged = nullptr);
 

@@ -141,6 +141,33 @@ TEST(PalmUsersFile, LongNamesCountAsUnsignedAndShortFilesStop) {
   EXPECT_TRUE(ParsePalmUsersFile(std::string(1, '\x05')).empty());
 }
 
+// Many kanji and katakana end in the byte 0x80 in Shift_JIS (園 0x89 0x80,
+// ム 0x83 0x80). Users named with them are read whole, and so are the users
+// after them, wherever the byte falls in the name or the folder name.
+TEST(PalmUsersFile, JapaneseNamesEndingInTheSeparatorByteAreReadWhole) {
+  const std::vector<std::vector<std::string>> lists = {
+      {"園田", "鈴木"}, {"鈴木", "園田"}, {"山田", "ムラタ", "佐藤"},
+      {"Taro", "摩耶子", "Hana"}, {"長谷川由紀子ム", "田中"}, {"園"}};
+  for (const auto& list : lists) {
+    std::vector<FakePalmUser> users;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string name = Utf8ToSjis(list[i]);
+      // The folder name too: once ASCII, once the user's own name.
+      users.push_back({static_cast<std::uint16_t>(i + 3), name, i % 2 ? name : "D" + std::to_string(i),
+                       i == 1});
+    }
+    int flagged = -1;
+    auto got = ParsePalmUsersFile(MakeUsersDat(users), &flagged);
+    ASSERT_EQ(got.size(), users.size()) << list[0];
+    for (std::size_t i = 0; i < users.size(); ++i) {
+      EXPECT_EQ(got[i].id, users[i].id) << list[i];
+      EXPECT_EQ(got[i].name, users[i].name) << list[i];
+      EXPECT_EQ(got[i].dir, users[i].dir) << list[i];
+    }
+    EXPECT_EQ(flagged, users.size() > 1 ? 1 : 0);
+  }
+}
+
 TEST(PalmUsersFile, RandomBytesNeverReadPastTheEnd) {
   std::mt19937 rng(7);
   for (int round = 0; round < 3000; ++round) {

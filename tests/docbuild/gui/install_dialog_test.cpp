@@ -148,3 +148,63 @@ TEST(Form1, TypingInsideTheTitleKeepsTheCaretWhereItWas) {
   f.findChild<QPushButton*>("Button4")->click();
   EXPECT_EQ(App().currentTitle, "MeXYmo");
 }
+
+namespace {
+void TypeInto(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(edit, &press);
+  }
+}
+}  // namespace
+
+// The user whose name the user box shows gets the document. Before, a user
+// picked from the list and then typed over still got it: "Hana" picked and
+// "Nobody" typed installed for Hana, "Taro" typed after "Hana" too.
+TEST(Form1, ANameTypedIntoTheUserBoxChoosesThatUserOrNone) {
+  struct Case {
+    const char* typed;  // nullptr: nothing typed
+    const char* name;
+    const char* dir;
+  };
+  for (const Case& c : {Case{"Nobody", "Taro", "TaroU"}, Case{"Taro", "Taro", "TaroU"},
+                        Case{nullptr, "Hana", "HanaU"}}) {
+    ShownDialog d;
+    TForm1& f = d.f;
+    f.activateWindow();
+    QApplication::processEvents();
+    QComboBox* users = f.findChild<QComboBox*>("ComboBox1");
+    ASSERT_EQ(users->currentText(), "Taro");
+    users->setCurrentIndex(1);
+    emit users->activated(1);
+    // Typed over the choice.
+    if (c.typed) {
+      TypeInto(users->lineEdit(), c.typed);
+      EXPECT_EQ(users->currentText(), c.typed);
+    }
+    f.findChild<QPushButton*>("Button4")->click();  // 整形のみ
+    EXPECT_EQ(App().lastUserNameL, c.name) << c.name;
+    EXPECT_EQ(App().currentUserDir, c.dir) << c.name;
+  }
+}
+
+// The up-down beside the TAB width steps from the width typed into its box:
+// 15 typed and the up arrow give 16. Before, it stepped from the width it
+// showed before (4 up to 5), and the document's TABs became 5 blanks.
+TEST(Form1, TheTabWidthUpDownStepsFromTheTypedWidth) {
+  ShownDialog d;
+  TForm1& f = d.f;
+  f.activateWindow();
+  QApplication::processEvents();
+  ASSERT_TRUE(f.ui()->Edit1->isEnabled());  // the title's TAB switch is on
+  TypeInto(f.ui()->Edit1, "15");
+  f.ui()->UpDown1->stepUp();
+  EXPECT_EQ(f.ui()->Edit1->text(), "16");
+  TypeInto(f.ui()->Edit1, "30");  // beyond the range: steps from its end
+  f.ui()->UpDown1->stepDown();
+  EXPECT_EQ(f.ui()->Edit1->text(), "19");
+  f.findChild<QPushButton*>("Button4")->click();
+  EXPECT_EQ(::Run().tabWidth, 19);
+}
