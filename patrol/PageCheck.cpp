@@ -76,6 +76,11 @@ void CheckWebPages(WebFetcher& form) {
         if (r.ok) {
           success = !r.body.empty();
           form.fetchErrorCode = success ? 0 : 9999;
+        } else if (r.code == 200) {
+          // The server answered "200 OK" and the page failed after it (cut
+          // short of its Content-Length, stalled, too large): the page is there.
+          success = true;
+          form.fetchErrorCode = 0;
         } else {
           form.LogFailure(*target, r);
           failedUrlList.Add(address);

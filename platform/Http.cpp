@@ -409,10 +409,15 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     curl_easy_setopt(e, CURLOPT_URL, current.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    if (head)
+    if (head) {
       curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-    else
+      // Some servers send the page after their answer to HEAD as well: on a
+      // kept connection the next request would read it as its own answer.
+      // The connection of a HEAD goes with it.
+      curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    } else {
       curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
                      http10_ ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");

@@ -169,3 +169,21 @@ TEST_F(PageCheck, NothingToCheckLeavesTheFileAndAMissingOrBadTemplateIsHandled) 
   dialogs.ExpectMessage("Template.tplが見つかりません。");
   RunCheck();
 }
+
+// A page that answers "200 OK" and then fails (its body cut short of its
+// Content-Length, as a script that counts characters for bytes sends it) is
+// there: no retry, no error-log record, no question. Before, it was logged
+// twice over and offered for deletion.
+TEST_F(PageCheck, APageThatAnswered200OkIsThereThoughItsBodyFailed) {
+  testing_support::RawTcpServer cutShort([](testing_support::RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 100\r\n\r\n<html>short");
+  });
+  const std::string text = Line("cut", cutShort.Url("/cut.htm")) + "\r\n";
+  WriteFile(Tpl(), text);
+  ScriptedDialogs dialogs;
+  RunCheck();
+  EXPECT_EQ(cutShort.connections(), 1);
+  EXPECT_EQ(ErrLogRecords(), 0);
+  EXPECT_EQ(pauses_, 0);
+  EXPECT_EQ(ReadFile(Tpl()), text);
+}

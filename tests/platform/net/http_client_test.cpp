@@ -424,6 +424,51 @@ TEST(HttpClient, BadRepliesFailWithoutCrashing) {
   EXPECT_FALSE(r.hasLastModified);
 }
 
+// A server that answers HEAD as it answers GET, body and all (as a script
+// that never looks at the method does), on a connection it keeps open: the
+// request after the HEAD must not read that body as its own answer. The
+// server here sends the body late, once the next request has come on the
+// same connection, which is when it spoils that request. Before, the page
+// asked for after its date failed as "HTTP/0.9" now and then.
+TEST(HttpClient, ABodySentAfterAnAnswerToHeadIsNotTheNextAnswer) {
+  const std::string page = "<html>page</html>";
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                           std::to_string(page.size()) + "\r\nLast-Modified: Sat, 01 Mar 2008 03:04:05 GMT\r\n\r\n";
+  // The next request head on the connection; "" when the client closed it.
+  const auto nextRequest = [](RawTcpServer& s, int fd) {
+    std::string request;
+    char buf[4096];
+    while (request.find("\r\n\r\n") == std::string::npos && s.Pause(0ms)) {
+      pollfd c{fd, POLLIN, 0};
+      if (poll(&c, 1, 20) <= 0) continue;
+      const ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) return std::string();
+      request.append(buf, static_cast<std::size_t>(n));
+    }
+    return request;
+  };
+  RawTcpServer srv([&](RawTcpServer& s, int fd, const std::string& first) {
+    for (std::string request = first; !request.empty();) {
+      s.Send(fd, head);
+      const bool wasHead = request.starts_with("HEAD ");
+      if (!wasHead) s.Send(fd, page);
+      request = nextRequest(s, fd);
+      if (wasHead && !request.empty()) s.Send(fd, page);
+    }
+  });
+  HttpClient c;
+  Quick(c);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const HttpResult date = c.Head(srv.Url("/a.htm"));
+    EXPECT_TRUE(date.ok) << date.error;
+    EXPECT_TRUE(date.hasLastModified);
+    const HttpResult r = c.Get(srv.Url("/a.htm"));
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.body, page);
+  }
+}
+
 TEST(HttpClient, LimitsEndStalledEndlessAndSlowResponses) {
   // The server says no more until it stops: only the stall limit ends the wait.
   RawTcpServer stall([](RawTcpServer& s, int fd, const std::string&) {
