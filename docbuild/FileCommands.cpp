@@ -419,16 +419,18 @@ void S1Click() {
 
 void SpeedButton1Click() {
   const std::string user = App().currentUserDir;
+  const int failedBefore = FailedInstallCount();
   InstallDocument(1);
   // A Palm user chosen in the dialog: the list shows that user's documents,
   // as after ﾕｰｻﾞｰ選択, so that opening or deleting a row acts on the files
   // the row names (rows of the user before would open nothing, and deleting
   // one would remove the new user's document of that name).
   if (App().currentUserDir != user) RebuildDocListKeepingView();
-  // A built document is shown from the list. Formatted only, or closed
-  // without a build, the text stays in view: closed, it is what the user
-  // typed or pasted, which selecting a row would replace.
-  if (Run().formatOnly == 0) SelectLastRow();
+  // A built document is shown from the list. Formatted only, closed without
+  // a build, or a build that made no document (its text or .pdb could not be
+  // written), the text stays in view: it is what the user typed or pasted,
+  // which selecting a row would replace.
+  if (Run().formatOnly == 0 && FailedInstallCount() == failedBefore) SelectLastRow();
   Call(FileHooks().UpdateEditState);
 }
 
@@ -438,8 +440,10 @@ void SpeedButton7Click() {
   S1Click();
   Call(FileHooks().PasteAtCaret);
   ShowStatus("");
+  const int failedBefore = FailedInstallCount();
   InstallDocument(0);
-  SelectLastRow();
+  // A build that made no document leaves the pasted text in view.
+  if (FailedInstallCount() == failedBefore) SelectLastRow();
   RefreshDocListIcons();
 }
 

@@ -201,6 +201,36 @@ TEST_F(DocListGuiTest, TheInstallDialogClosedWithoutABuildKeepsTheText) {
   EXPECT_TRUE(ShownText().contains(pasted));
 }
 
+// A build that makes no document (its text cannot be stored: a full or
+// read-only disk) leaves the text the user typed in the editor. The last
+// document of the list was opened over it, so the text was lost.
+TEST_F(DocListGuiTest, AFailedBuildKeepsTheTypedText) {
+  CopyFolderMode();
+  QuickInstallThree();
+  ASSERT_EQ(List()->topLevelItemCount(), 3);
+  // The stored texts' folder cannot be written: a file takes its place.
+  fs::rename(Path("USER"), Path("USER.kept"));
+  WriteFile(Path("USER"), "x");
+  const QString typed = QString::fromUtf8("書きかけのメモ\n二行目");
+  for (const char* command : {"I1", "SpeedButton7"}) {
+    SCOPED_TRACE(command);
+    form_->Item("S1")->trigger();  // 画面消去
+    QApplication::processEvents();
+    Editor()->setFocus();
+    Editor()->insertPlainText(typed);
+    QGuiApplication::clipboard()->setText(typed);
+    SetInstallDialogRunner([](InstallDialogModel& m) { m.Button1Click(); });  // 全実行
+    {
+      ScriptedDialogs d;
+      d.ExpectMessage(".txtを保存できませんでした。");
+      form_->Item(command)->trigger();
+    }
+    SetInstallDialogRunner({});
+    EXPECT_EQ(List()->topLevelItemCount(), 3);
+    EXPECT_TRUE(ShownText().contains(typed)) << ShownText().toStdString();
+  }
+}
+
 TEST_F(DocListGuiTest, DeletingTheMiddleRowSelectsTheNext) {
   CopyFolderMode();
   QuickInstallThree();
