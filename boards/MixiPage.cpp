@@ -71,6 +71,9 @@ bool ParsePages(Site site, const std::string& path, const std::string& webTitle,
   TestLogStr("URL20070715", url);
   platform::StringList lines;
   lines.LoadFromFile(path);
+  // The pages come through the hidden browser, which writes its tags in
+  // small letters with every value quoted.
+  for (std::string& line : lines) line = boards_page::InSiteSpelling(line);
   platform::StringList& list = App().BBSLogList;
   StartBbsLog(list, webTitle);
 

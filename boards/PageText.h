@@ -26,6 +26,13 @@ std::string_view CutUpTo(std::string_view s, std::size_t from, std::string_view 
 // The text after the first ">" (from the first byte when there is none) up to
 // the first `close` after that; empty when close is missing.
 std::string_view BetweenGtAnd(std::string_view s, std::string_view close);
+// The line with its tags in the spelling the sites write and the readers'
+// markers are written in: a tag whose name is in small letters (as the hidden
+// browser writes out every page it saves) gets its name in capitals, a
+// class, id or other value of one word without its quotes, and the property
+// names of its style in capitals. Tags in capitals, comments and the text
+// between tags stay as they are.
+std::string InSiteSpelling(std::string_view line);
 // In debug mode saves App().BBSLogList in the work folder as "BBSLogList",
 // deleteFileNameString(title) and ".txt".
 void SaveDebugList(const std::string& title);

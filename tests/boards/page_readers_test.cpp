@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "boards/FolomyPage.h"
 #include "boards/MessageLog.h"
 #include "boards/Messages.h"
 #include "boards/MixiPage.h"
 #include "boards/NiftyBoardPage.h"
+#include "boards/PageText.h"
 #include "core/AppState.h"
 #include "core/SiteHosts.h"
 #include "platform/Codec.h"
@@ -237,4 +240,84 @@ TEST_F(PageReaders, MixiDiary) {
   EXPECT_EQ(GetMixiDate("<SPAN class=date>open"), "");
   EXPECT_EQ(GetMixiCommentNo("<SPAN class=senderId>7<SPAN class=deleteTextArea>x</SPAN>"), "7");
   EXPECT_EQ(GetMixiTitle("<SPAN class=title>a&amp;b</SPAN>"), "a&b");
+}
+
+// The hidden browser saves every community page as its engine writes it out:
+// tag names in small letters, every attribute value quoted. Such a page gives
+// the records of the page as the site wrote it; before, no marker matched and
+// every topic, diary and folomy page came out as having no message.
+TEST_F(PageReaders, PagesSavedByTheBrowserGiveTheRecordsOfThePageAsWritten) {
+  const std::string topicUrl = mixiRootUrl() + "view_bbs.pl?id=1";
+  const std::string diaryUrl = mixiRootUrl() + "view_diary.pl?id=3";
+  const std::string folomyUrl = "http://127.0.0.1:1/heart/?m=pc&a=page_c_topic&target_c_commu_topic_id=5&all=1";
+  struct Page {
+    const char* name;
+    Lines written, saved;
+    std::function<bool(const std::string&)> read;
+  } pages[] = {
+      {"topic",
+       {"<DT class=\"bbsTitle clearfix\"><SPAN class=date>2007年04月07日 12:34</SPAN><SPAN class=title>話題ソ表</SPAN></DT>",
+        "<DT><A href=\"show_friend.pl?id=5\">太郎</A></DT>", "<DD>", "<DD>最初の<WBR>本文</DD>",
+        "<DT class=\"commentDate clearfix\"><SPAN class=senderId> 1 </SPAN><SPAN class=date>2007年04月07日 13:00</SPAN></DT>",
+        "<DT><A href=\"show_friend.pl?id=6\">次郎</A></DT>", "<DD>コメント<BR>二行目</DD>"},
+       {"<dt class=\"bbsTitle clearfix\"><span class=\"date\">2007年04月07日 12:34</span><span class=\"title\">話題ソ表</span></dt>",
+        "<dt><a href=\"show_friend.pl?id=5\">太郎</a></dt>", "<dd>", "</dd><dd>最初の<wbr>本文</dd>",
+        "<dt class=\"commentDate clearfix\"><span class=\"senderId\"> 1 </span><span class=\"date\">2007年04月07日 13:00</span></dt>",
+        "<dt><a href=\"show_friend.pl?id=6\">次郎</a></dt>", "<dd>コメント<br>二行目</dd>"},
+       [&](const std::string& path) { return ParseMixiPages(path, "T", topicUrl); }},
+      {"diary",
+       {"<DL class=clearfix>", "<DT>日記題</DT>", "<DD>2007年04月07日 12:34</DD>", "<DIV id=diary_body>日記の本文</DIV>",
+        "<DT class=\"commentTitle clearfix\">三郎<SPAN class=commentTitleDate>2007年04月08日 10:00</SPAN></DT>",
+        "<DD>一つ目</DD>"},
+       {"<dl class=\"clearfix\">", "<dt>日記題</dt>", "<dd>2007年04月07日 12:34</dd>",
+        "<div id=\"diary_body\">日記の本文</div>",
+        "<dt class=\"commentTitle clearfix\">三郎<span class=\"commentTitleDate\">2007年04月08日 10:00</span></dt>",
+        "<dd>一つ目</dd>"},
+       [&](const std::string& path) { return ParseMixiPages(path, "T", diaryUrl); }},
+      {"folomy",
+       {"<DIV class=padding_s><SPAN class=b_b>話題の題名</SPAN></P>",
+        "<DIV class=padding_s>2007年04月07日(土)12:34</DIV>",
+        "<DIV class=padding_s>&nbsp;<A href=\"./?m=pc&amp;a=page_f_home&amp;target_c_member_id=11\">花子</A></DIV>",
+        "<DIV class=\"padding_s lh_120\">本文</DIV>",
+        "<DIV class=padding_s><SPAN class=b_b>12</SPAN>X<A href=\"x.html\">コメント題</A></DIV>",
+        "<DIV class=padding_s>2007年04月08日(日)09:00</DIV>",
+        "<P style=\"PADDING-RIGHT: 5px; PADDING-LEFT: 5px\">前書き</P>",
+        "<DIV class=\"padding_s lh_150\">返事 [folo:12/34/56/78/9] です</DIV>"},
+       {"<div class=\"padding_s\"><span class=\"b_b\">話題の題名</span></p>",
+        "<div class=\"padding_s\">2007年04月07日(土)12:34</div>",
+        "<div class=\"padding_s\">&nbsp;<a href=\"./?m=pc&amp;a=page_f_home&amp;target_c_member_id=11\">花子</a></div>",
+        "<div class=\"padding_s lh_120\">本文</div>",
+        "<div class=\"padding_s\"><span class=\"b_b\">12</span>X<a href=\"x.html\">コメント題</a></div>",
+        "<div class=\"padding_s\">2007年04月08日(日)09:00</div>",
+        "<p style=\"padding-right: 5px; padding-left: 5px\">前書き</p>",
+        "<div class=\"padding_s lh_150\">返事 [folo:12/34/56/78/9] です</div>"},
+       [&](const std::string& path) { return ParseFolomyPage(path, "T", folomyUrl); }},
+  };
+  for (const Page& page : pages) {
+    ASSERT_TRUE(page.read(WritePage(dir, std::string(page.name) + "-site.htm", page.written)));
+    const Lines want = App().BBSLogList.Lines();
+    ASSERT_GT(want.size(), 12u) << page.name;
+    ASSERT_TRUE(page.read(WritePage(dir, std::string(page.name) + "-saved.htm", page.saved)));
+    EXPECT_EQ(App().BBSLogList.Lines(), want) << page.name;
+  }
+  // BusinessSpace reads its topics as mixi does.
+  ASSERT_TRUE(ParseBusinessSpacePages(dir.file("topic-saved.htm"), "T", businessSpaceRootUrl() + "view_bbs.pl"));
+  EXPECT_EQ(boards_test::Numbers(), (Lines{"1"}));
+
+  // Only tags in small letters are respelled: text, comments, tags already in
+  // capitals, values of more than one word and double-byte text stay.
+  const std::string so = platform::Utf8ToSjis("ソ表");  // trail bytes '\' and '|'
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"<b>x</b>", "<B>x</B>"},
+      {"<SPAN class=\"date\">x</SPAN>", "<SPAN class=\"date\">x</SPAN>"},
+      {"<span class=\"a-b_C9\" title=\"" + so + "\" id=\"\">" + so + "<</span >", 
+       "<SPAN class=a-b_C9 title=\"" + so + "\" id=\"\">" + so + "<</SPAN >"},
+      {"<!-- <span class=\"x\"> --><br/><img src=\"a.png\" alt=x>", "<!-- <span class=\"x\"> --><BR/><IMG src=\"a.png\" alt=x>"},
+      {"<p style=\"color: red;font-family: " + so + "\">", "<P style=\"COLOR: red;FONT-FAMILY: " + so + "\">"},
+      {"<a href=\"open", "<A href=\"open"},
+      {"a < b > c <1>", "a < b > c <1>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(boards_page::InSiteSpelling(c.in), c.want) << c.in;
 }

@@ -40,7 +40,9 @@ std::vector<std::string> Inputs() {
   std::mt19937 rng(5);
   const char* pieces[] = {"<!-- NO B -->", "<!-- CON E -->", "<title>", "</item>", "<item>", "<![CDATA[", "]]>",
                           "<DIV class=\"padding_s lh_120\">", "<SPAN class=date>", "</SPAN>", "\r\n", "\x82", "\x81\x5c",
-                          "<", ">", "/", "[folo:", "]", "\0"};
+                          "<", ">", "/", "[folo:", "]", "\0",
+                          // as the browser writes tags out
+                          "<span class=\"", "<p style=\"a-b: c;", "\"", "=", "</dt", " "};
   for (int n = 0; n < 200; ++n) {
     std::string s;
     const int parts = static_cast<int>(rng() % 60);

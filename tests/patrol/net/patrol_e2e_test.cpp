@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "boards/CommunityRecords.h"
 #include "boards/InstallDateRun.h"
 #include "core/SiteHosts.h"
 #include "patrol/BoardRoutes.h"
@@ -789,4 +790,53 @@ TEST(PatrolEndToEnd, BoardPagesInEucJpAndUtf8ComeOverAsTheirText) {
     w.Patrol();
   }
   EXPECT_EQ(w.Count("/forum/FTEST/utf"), 2);
+}
+
+// A mixi community and a folomy topic patrolled through the real browser: the engine writes the
+// pages it saves with its tags in small letters and every value quoted, and
+// the topic's messages still make the document. Before, no marker of the
+// topic reader matched such a page and every topic gave "no message".
+TEST(PatrolEndToEnd, MixiTopicsSavedByTheBrowserMakeTheirMessages) {
+  const RealBrowserFetch browser;
+  PatrolWorld w;
+  const std::string head = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+                           "</head><body>\n";
+  w.pages = {
+      {"/list_bbs.pl", Html(A("view_bbs.pl?id=7&comm_id=1", J("話題")))},
+      {"/view_bbs.pl", head + J("<DL>\n"
+                                "<DT class=\"bbsTitle clearfix\"><SPAN class=date>2007年04月07日 12:34</SPAN>"
+                                "<SPAN class=title>話題ソ表</SPAN></DT>\n"
+                                "<DT><A href=\"show_friend.pl?id=5\">太郎</A></DT>\n"
+                                "<DD>最初の<WBR>本文</DD>\n"
+                                "<DT class=\"commentDate clearfix\"><SPAN class=senderId>1</SPAN>"
+                                "<SPAN class=date>2007年04月07日 13:00</SPAN></DT>\n"
+                                "<DT><A href=\"show_friend.pl?id=6\">次郎</A></DT>\n"
+                                "<DD>コメントです</DD>\n"
+                                "</DL>\n</body></html>\n")},
+  };
+  // A folomy topic: its date and member lines are read by their places.
+  const std::string list = "/heart/?m=pc&a=page_c_topic_list&target_c_commu_id=5";
+  const std::string topic = "/heart/?m=pc&a=page_c_topic_detail&target_c_commu_topic_id=9&all=1";
+  w.pages[list] = Html(A("{U}/heart/?m=pc&amp;a=page_c_topic_detail&amp;target_c_commu_topic_id=9", J("集い")));
+  w.pages[topic] =
+      head + J("<DIV class=padding_s>2007年04月07日(土)12:34</DIV>\n"
+               "<DIV class=padding_s>&nbsp;<A href=\"./?m=pc&amp;a=page_f_home&amp;target_c_member_id=11\">花子</A>"
+               "</DIV>\n"
+               "<DIV class=\"padding_s lh_120\">最初の話</DIV>\n"
+               "<DIV class=padding_s><SPAN class=b_b>12</SPAN>X<A href=\"x.html\">コメント題</A></DIV>\n"
+               "<DIV class=padding_s>2007年04月08日(日)09:00</DIV>\n"
+               "<DIV class=padding_s>&nbsp;<A href=\"./?m=pc&amp;a=page_f_home&amp;target_c_member_id=12\">次郎</A>"
+               "</DIV>\n"
+               "<DIV class=\"padding_s lh_150\">返事です</DIV>\n</body></html>\n");
+  App().mixiOption = "0\t0\t0\t0\t0\t0\t0\t0\t0\t";  // every message, no login
+  App().folomyOption = App().mixiOption;
+  App().SeikeiList.Add(MixiTitleLine(MixiPage::Community, "MixiClub", "1", "", "", platform::Now()));
+  App().SeikeiList.Add(FolomyTitleLine("FoloClub", "5", platform::Now()));
+  w.Patrol();
+  EXPECT_EQ(w.Count("/view_bbs.pl"), 1);
+  ExpectInOrder(w.Stored("MixiClub"),
+                {J("【TOP】話題ソ表"), J("太郎"), J("最初の本文"), J("1. 次郎"), J("コメントです")});
+  EXPECT_EQ(w.Count(topic), 1);
+  ExpectInOrder(w.Stored("FoloClub"), {J("0. 集い"), J("2007年04月07日12:34"), J("花子"), J("最初の話"), J("12. コメント題"),
+                                       J("2007年04月08日09:00"), J("次郎"), J("返事です")});
 }
