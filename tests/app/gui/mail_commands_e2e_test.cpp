@@ -80,6 +80,24 @@ class MailWindow : public ::testing::Test {
     workDir = oldWorkDir_;
   }
   int Rows() const { return form_->ListView1()->topLevelItemCount(); }
+  // Shows the listed document "book", whose index tree has two entries.
+  void ShowIndexedDocument() {
+    std::filesystem::create_directories(tmp_.file("pdb"));
+    std::filesystem::create_directories(tmp_.file("txt"));
+    App().NotForPalm = "2";
+    App().fileCopyDir = "1\t1\t" + tmp_.file("pdb") + "\t" + tmp_.file("txt") + "\t0\t\t";
+    std::string text = "#!Quarn index 2\r\n6:one\r\n9:two\r\nbook\r\n";
+    for (int line = 5; line <= 40; ++line) text += "line " + std::to_string(line) + "\r\n";
+    std::filesystem::create_directories(CurrentUserTextFolder());
+    WriteFile(CurrentUserTextFolder() + "/book.txt", text);
+    WriteFile(tmp_.file("pdb/book.pdb"), "x");
+    App().QuarnIndexCheck = "1";
+    form_->ShowIndexPanel(true);
+    RebuildDocList();
+    ASSERT_EQ(Rows(), 1);
+    form_->ListView1()->setCurrentItem(form_->ListView1()->topLevelItem(0));
+    ASSERT_EQ(form_->TreeView1()->topLevelItemCount(), 2);
+  }
   // Drags the files onto the window as the window system delivers it (the
   // drag enters, then it is dropped); whether the window took the enter and
   // the drop.
@@ -132,22 +150,9 @@ TEST_F(MailWindow, BeckyMailboxBecomesTwoDocumentsAndItsKeysAreSaved) {
 // to lines of the found text.
 TEST_F(MailWindow, TheAutomaticSearchTakesTheShownDocumentsIndexAway) {
   ScriptedDialogs dialogs;
-  std::filesystem::create_directories(tmp_.file("pdb"));
-  std::filesystem::create_directories(tmp_.file("txt"));
-  App().NotForPalm = "2";
-  App().fileCopyDir = "1\t1\t" + tmp_.file("pdb") + "\t" + tmp_.file("txt") + "\t0\t\t";
-  std::string text = "#!Quarn index 2\r\n6:one\r\n9:two\r\nbook\r\n";
-  for (int line = 5; line <= 40; ++line) text += "line " + std::to_string(line) + "\r\n";
-  std::filesystem::create_directories(CurrentUserTextFolder());
-  WriteFile(CurrentUserTextFolder() + "/book.txt", text);
-  WriteFile(tmp_.file("pdb/book.pdb"), "x");
-  App().QuarnIndexCheck = "1";
-  form_->ShowIndexPanel(true);
-  RebuildDocList();
-  ASSERT_EQ(Rows(), 1);
-  form_->ListView1()->setCurrentItem(form_->ListView1()->topLevelItem(0));
+  ShowIndexedDocument();
+  if (HasFatalFailure()) return;
   QTreeWidget* tree = form_->TreeView1();
-  ASSERT_EQ(tree->topLevelItemCount(), 2);
   auto* next = form_->findChild<QToolButton*>("SpeedButton11");
   auto* last = form_->findChild<QToolButton*>("SpeedButton10");
   ASSERT_TRUE(next->isEnabled());
@@ -170,22 +175,9 @@ TEST_F(MailWindow, TheAutomaticSearchTakesTheShownDocumentsIndexAway) {
 // buttons on, and its entries jumped to lines of the dropped file.
 TEST_F(MailWindow, AFileDroppedToBeOpenedTakesTheShownDocumentsIndexAway) {
   ScriptedDialogs dialogs;
-  std::filesystem::create_directories(tmp_.file("pdb"));
-  std::filesystem::create_directories(tmp_.file("txt"));
-  App().NotForPalm = "2";
-  App().fileCopyDir = "1\t1\t" + tmp_.file("pdb") + "\t" + tmp_.file("txt") + "\t0\t\t";
-  std::string text = "#!Quarn index 2\r\n6:one\r\n9:two\r\nbook\r\n";
-  for (int line = 5; line <= 40; ++line) text += "line " + std::to_string(line) + "\r\n";
-  std::filesystem::create_directories(CurrentUserTextFolder());
-  WriteFile(CurrentUserTextFolder() + "/book.txt", text);
-  WriteFile(tmp_.file("pdb/book.pdb"), "x");
-  App().QuarnIndexCheck = "1";
-  form_->ShowIndexPanel(true);
-  RebuildDocList();
-  ASSERT_EQ(Rows(), 1);
-  form_->ListView1()->setCurrentItem(form_->ListView1()->topLevelItem(0));
+  ShowIndexedDocument();
+  if (HasFatalFailure()) return;
   QTreeWidget* tree = form_->TreeView1();
-  ASSERT_EQ(tree->topLevelItemCount(), 2);
   auto* next = form_->findChild<QToolButton*>("SpeedButton11");
   ASSERT_TRUE(next->isEnabled());
 
