@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -181,6 +182,22 @@ int FitPixelSize(const QFont& font, int height) {
   return size;
 }
 
+// The family a page is drawn in. Rows are cut by bytes for a face whose
+// half-width letters are half as wide as a full-width character. A font the
+// system does not have (a Windows name such as "ＭＳ 明朝" brought in a
+// settings file, or none at all) would leave the choice to the font
+// configuration, mostly a proportional Latin face whose letters run past the
+// page's right edge and are lost there: the default page font stands in.
+QString PageFontFamily(const std::string& sjisName) {
+  const QString name = platform::SjisToQ(sjisName);
+  if (!name.isEmpty()) {
+    if (QFontDatabase::hasFamily(name)) return name;
+    for (const QString& substitute : QFont::substitutes(name))
+      if (QFontDatabase::hasFamily(substitute)) return name;
+  }
+  return QStringLiteral("ＭＳ ゴシック");
+}
+
 // The text of a row as drawn: control bytes as blanks.
 QString RowText(std::string_view row) {
   std::string text(row);
@@ -200,7 +217,7 @@ JpgPageRenderer::JpgPageRenderer(const JpgLayout& layout) : d_(new Impl) {
   d_->layout = layout;
   d_->image = QImage(layout.width, layout.height, QImage::Format_RGB888);
   d_->image.fill(Qt::white);
-  d_->font = QFont(platform::SjisToQ(layout.fontName));
+  d_->font = QFont(PageFontFamily(layout.fontName));
   d_->font.setBold(layout.bold);
   d_->font.setStyleStrategy(QFont::PreferAntialias);
   pixelSize_ = FitPixelSize(d_->font, layout.charHeight);

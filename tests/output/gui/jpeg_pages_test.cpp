@@ -314,3 +314,29 @@ TEST_F(JpegPages, BadTextStillGivesPages) {
   EXPECT_GT(JpgNames(Pages() + "/Bad").size(), 76u);
   EXPECT_EQ(StatusText(), "");
 }
+
+TEST_F(JpegPages, AFontTheSystemLacksIsDrawnInTheDefaultPageFont) {
+  // A full row of the widest letters, and one of full-width characters.
+  const JpgPage page{std::string(26, 'W'), J("吾輩は猫である。名前はまだ")};
+  auto render = [&](const std::string& font) {
+    JpgPageRenderer renderer(ReadJpgLayout(JpgOptionsWith({{4, font}})));
+    return renderer.Render(page).copy();
+  };
+  const QImage standard = render(J("ＭＳ ゴシック"));
+  auto rightmostInk = [](const QImage& image, int y0, int y1) {
+    int right = -1;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) right = std::max(right, x);
+    return right;
+  };
+  // Every letter of the rows is on the page, well inside its right edge.
+  EXPECT_GT(rightmostInk(standard, 0, 24), 200);
+  EXPECT_LT(rightmostInk(standard, 0, 24), 305);
+  EXPECT_LT(rightmostInk(standard, 24, 48), 305);
+  // Windows faces brought in a settings file, a name no system has, or none.
+  for (const char* font : {"ＭＳ 明朝", "MS UI Gothic", "No Such Face", ""})
+    EXPECT_TRUE(render(J(font)) == standard) << font;
+  // A font the system has is drawn as named.
+  EXPECT_FALSE(render("DejaVu Sans Mono") == standard);
+}
