@@ -98,6 +98,9 @@ std::string ParseFreeBoardPage(std::string_view page, std::string_view code, pla
   platform::StringList lines;
   lines.SetText(section);
   const std::string forum = platform::SjisToUpperAscii(code);
+  // The names are read in the code of the whole page: a short name alone (of
+  // half-width kana, say) can look like EUC-JP to the converter's guess.
+  const std::string nkfOption = std::string("s") + platform::NkfInputCode(page);
   std::string caption;
   for (const std::string& line : lines) {
     if (IsNiftyBoardKind(line)) {
@@ -107,7 +110,7 @@ std::string ParseFreeBoardPage(std::string_view page, std::string_view code, pla
       if (cut != std::string::npos)
         for (char c : std::string_view(line).substr(cut))
           if (c != ' ' && c != '\t' && c != '#') name += c;
-      platform::SetNkfOption("s");
+      platform::SetNkfOption(nkfOption);
       name = platform::NkfConvert(name);
       name = platform::SjisReplaceAll(name, "\x84\xC8", "");
       name = CollapseDoubleSpaces(PlainName(name));

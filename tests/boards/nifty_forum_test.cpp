@@ -250,6 +250,25 @@ TEST_F(NiftyForum, FreeBoardSectionWithoutItsEndHasNoLinesAndAPageWithoutMarkers
   EXPECT_EQ(ParseFreeBoardPage("caption=" + std::string(499, 'c') + J("あ"), "F1", records), std::string(499, 'c'));
 }
 
+// Board names of half-width kana are read in the code of their page. Before,
+// each name alone went to the converter's guess, which takes an even run of
+// half-width kana for EUC-JP: "ｶﾗｵｹ" became "琴宜" in the templates.
+TEST_F(NiftyForum, FreeBoardNamesAreReadInTheCodeOfTheirPage) {
+  const std::string sjis = "<html><body>\r\n<!--CM_FREEBOARD_START -->\r\n"
+                           "no:B1 " + J("ｶﾗｵｹ") + "\r\nno:B2 " + J("ｹﾞｰﾑ") + "\r\nopen:B3 " + J("ﾃﾞｼﾞｶﾒ") + "\r\n"
+                           "no:B4 " + J("雑談") + "\r\ncaption=" + J("趣味のフォーラム") + "\r\n"
+                           "CM_FREEBOARD_END-->\r\n</body></html>\r\n";
+  const std::vector<std::string> expected{"FABC_" + J("カラオケ"), "no:B1", "", "FABC_" + J("ゲーム"), "no:B2", "",
+                                          "FABC-" + J("デジカメ"), "open:B3", "", "FABC_" + J("雑談"), "no:B4", ""};
+  platform::StringList records;
+  EXPECT_EQ(ParseFreeBoardPage(sjis, "fabc", records), J("趣味のフォーラム"));
+  EXPECT_EQ(Lines(records), expected);
+  // The same page in EUC-JP that names no charset (it comes as it is).
+  records.Clear();
+  ParseFreeBoardPage(platform::ConvertEncoding(platform::SjisToUtf8(sjis), "UTF-8", "EUC-JP"), "fabc", records);
+  EXPECT_EQ(Lines(records), expected);
+}
+
 // ---------------------------------------------------------------------------
 // page of all forums
 
