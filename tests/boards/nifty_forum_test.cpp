@@ -309,6 +309,31 @@ TEST_F(NiftyForum, UpperForumTopPageDropsOffHostBlocksAndResumesAfterTheLink) {
   EXPECT_TRUE(records.Empty());
 }
 
+// A top page cut off inside a board's link or name gives no record for that
+// board. Before, the link was taken up to the end of the page: a board
+// address cut short ("/mes/a/B1" of "/mes/a/B12", another board) went into
+// the templates, or a name that was the rest of the page.
+TEST_F(NiftyForum, TopPageCutOffInsideABoardGivesNoRecordForIt) {
+  const std::string link = "<td class=\"jpbasic\">&nbsp;<a href=\"";
+  const std::string whole = "<!-- BBS BEGIN --><!-- BNAME B -->one<!-- BNAME E -->" + link + "http://" + h_ +
+                            "/mes/a/B1\">x</a><!-- BBS END -->";
+  const std::vector<std::string> first{"Fabc_one", "http://" + h_ + "/mes/a/B1", ""};
+  for (const std::string& cut :
+       {std::string("<!-- BBS BEGIN --><!-- BNAME B -->two<!-- BNAME E -->") + link + "http://" + h_ + "/mes/a/B1",
+        std::string("<!-- BBS BEGIN -->") + link + "http://" + h_ + "/mes/a/B12\"><!-- BNAME B -->two and the rest"}) {
+    platform::StringList records;
+    ParseForumTopPage(whole + cut, "Fabc", records);
+    EXPECT_EQ(Lines(records), first) << cut;
+  }
+  // Lower-case forums alike.
+  const std::string block = "<td rowspan=\"2\" width=\"50\"><a class=\"title\">";
+  platform::StringList records;
+  ParseForumTopPage(block + "one</a><a href=\"http://" + h_ + "/mes/a/B1\"></table>" + block + "two</a><a href=\"http://" +
+                        h_ + "/mes/a/B1",
+                    "fcar", records);
+  EXPECT_EQ(Lines(records), (std::vector<std::string>{"FCAR_one", "http://" + h_ + "/mes/a/B1", ""}));
+}
+
 TEST_F(NiftyForum, LowerForumTopPagesUseTheirNameMarkers) {
   const std::string link = "<a href=\"http://" + h_ + "/mes/a/B1\">";
   const std::string block = "<td rowspan=\"2\" width=\"50\">";
