@@ -98,6 +98,9 @@ std::string ParseFreeBoardPage(std::string_view page, std::string_view code, pla
   platform::StringList lines;
   lines.SetText(section);
   const std::string forum = platform::SjisToUpperAscii(code);
+  // The names are read in the code of the whole page: a short name alone (of
+  // half-width kana, say) can look like EUC-JP to the converter's guess.
+  const std::string nkfOption = std::string("s") + platform::NkfInputCode(page);
   std::string caption;
   for (const std::string& line : lines) {
     if (IsNiftyBoardKind(line)) {
@@ -107,7 +110,7 @@ std::string ParseFreeBoardPage(std::string_view page, std::string_view code, pla
       if (cut != std::string::npos)
         for (char c : std::string_view(line).substr(cut))
           if (c != ' ' && c != '\t' && c != '#') name += c;
-      platform::SetNkfOption("s");
+      platform::SetNkfOption(nkfOption);
       name = platform::NkfConvert(name);
       name = platform::SjisReplaceAll(name, "\x84\xC8", "");
       name = CollapseDoubleSpaces(PlainName(name));
@@ -175,8 +178,13 @@ void ParseForumTopPage(std::string_view page, std::string_view code, platform::S
     while (i < text.size() && !StartsAt(text, i, m->blockEnd)) {
       if (StartsAt(text, i, m->linkStart)) {
         const std::size_t from = i + m->linkStart.size();
-        std::size_t to = text.find('"', from);
-        if (to == std::string::npos) to = text.size();
+        const std::size_t to = text.find('"', from);
+        // A page cut off inside the link: its address may be cut short too
+        // (another board's), so the block takes no link from it.
+        if (to == std::string::npos) {
+          i = text.size();
+          break;
+        }
         const std::string_view link = std::string_view(text).substr(from, to - from);
         TestLogStr("AnsiString(ref0)", std::string(link));
         if (!link.starts_with(oldHttp) && !link.starts_with(boardHttp) && !link.starts_with(boardHttps)) {
@@ -189,8 +197,12 @@ void ParseForumTopPage(std::string_view page, std::string_view code, platform::S
         i = std::min(to + 1, text.size());
       } else if (names.back().empty() && StartsAt(text, i, m->nameStart)) {
         const std::size_t from = i + m->nameStart.size();
-        std::size_t to = platform::SjisFind(text, m->nameEnd, from);
-        if (to == std::string::npos) to = text.size();
+        const std::size_t to = platform::SjisFind(text, m->nameEnd, from);
+        // Cut off inside the name: no name, rather than the rest of the page.
+        if (to == std::string::npos) {
+          i = text.size();
+          break;
+        }
         std::string name = PlainName(std::string_view(text).substr(from, to - from));
         // The font marker leaves the rest of its tag ("#rrggbb">) before the name.
         if (m->fontName) name = std::string(platform::SjisHead(DropHead(name, 10), 300));

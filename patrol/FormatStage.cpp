@@ -1,5 +1,6 @@
 #include "patrol/FormatStage.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -66,6 +67,19 @@ int ToInt(const std::string& text) {
   } catch (...) {
     return 0;
   }
+}
+
+// The code the conversion after the TV rewrite reads the page in (as
+// ConvertWebPageToText chooses it): the converter's guess over the whole page
+// for the charsets it reads that way; Shift_JIS for a page of ASCII alone and
+// for one it leaves as it is or reads with escapes.
+char TvPageCode(const std::string& page, const std::string& record) {
+  const std::string field59 = Field(record, 59);
+  const std::string charset = (field59.empty() || field59 == J("自動")) ? GetHtmlCharset(page) : field59;
+  if (charset != "euc-jp" && charset != "utf-8" && !charset.empty()) return 'S';
+  if (std::none_of(page.begin(), page.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    return 'S';
+  return platform::NkfInputCode(page);
 }
 
 // Loads a page fetched in this run into editStrList; false (and nothing to
@@ -249,10 +263,12 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
     case Route::BusinessSpace:
       board = RunCommunityRoute(BoardRoute::BusinessSpace, state, title);
       break;
-    case Route::Tv:
-      a.editStrList.SetText(RewriteTvTable(a.editStrList.Text(), kind));
+    case Route::Tv: {
+      const std::string page = a.editStrList.Text();
+      a.editStrList.SetText(RewriteTvTable(page, kind, TvPageCode(page, record)));
       ConvertWebPageToText(state, titleIndex, title);
       break;
+    }
     case Route::Html:
     case Route::Weather:
       ConvertWebPageToText(state, titleIndex, title);

@@ -9,12 +9,20 @@
 #include "platform/Codec.h"
 #include "platform/Sjis.h"
 
-std::string RewriteTvTable(std::string_view html, std::string_view kind) {
+std::string RewriteTvTable(std::string_view html, std::string_view kind, char pageCode) {
   TestLogStr("index30", SubStr(kind, 2, 2));
+  const bool sjis = pageCode != 'E' && pageCode != 'W';
+  // Japanese text in the page's own code: markers in Shift_JIS inside an
+  // EUC-JP or UTF-8 page would leave it in no code at all, and its
+  // conversion garbled the whole page.
+  const auto inPageCode = [&](const char* text) -> std::string {
+    if (sjis) return J(text);
+    return pageCode == 'W' ? std::string(text) : platform::ConvertEncoding(text, "UTF-8", "EUC-JP");
+  };
   const std::pair<std::string, std::string> rules[] = {
-      {"<font color=#ffffff>" + J("　"), "<BR>" + J("■")},
-      {"<td align=CENTER bgcolor=#ffff66>", J("【")},
-      {"</td>\r\n<td><font color=#333366>", J("】")},
+      {"<font color=#ffffff>" + inPageCode("　"), "<BR>" + inPageCode("■")},
+      {"<td align=CENTER bgcolor=#ffff66>", inPageCode("【")},
+      {"</td>\r\n<td><font color=#333366>", inPageCode("】")},
   };
   std::string out;
   out.reserve(html.size());
@@ -32,7 +40,8 @@ std::string RewriteTvTable(std::string_view html, std::string_view kind) {
       }
     }
     if (replaced) continue;
-    const std::size_t n = platform::SjisCharLen(html, i);
+    // In EUC-JP and UTF-8 no byte of a double-byte character is ASCII.
+    const std::size_t n = sjis ? platform::SjisCharLen(html, i) : 1;
     out.append(html.substr(i, n));
     i += n;
   }

@@ -250,6 +250,25 @@ TEST_F(NiftyForum, FreeBoardSectionWithoutItsEndHasNoLinesAndAPageWithoutMarkers
   EXPECT_EQ(ParseFreeBoardPage("caption=" + std::string(499, 'c') + J("あ"), "F1", records), std::string(499, 'c'));
 }
 
+// Board names of half-width kana are read in the code of their page. Before,
+// each name alone went to the converter's guess, which takes an even run of
+// half-width kana for EUC-JP: "ｶﾗｵｹ" became "琴宜" in the templates.
+TEST_F(NiftyForum, FreeBoardNamesAreReadInTheCodeOfTheirPage) {
+  const std::string sjis = "<html><body>\r\n<!--CM_FREEBOARD_START -->\r\n"
+                           "no:B1 " + J("ｶﾗｵｹ") + "\r\nno:B2 " + J("ｹﾞｰﾑ") + "\r\nopen:B3 " + J("ﾃﾞｼﾞｶﾒ") + "\r\n"
+                           "no:B4 " + J("雑談") + "\r\ncaption=" + J("趣味のフォーラム") + "\r\n"
+                           "CM_FREEBOARD_END-->\r\n</body></html>\r\n";
+  const std::vector<std::string> expected{"FABC_" + J("カラオケ"), "no:B1", "", "FABC_" + J("ゲーム"), "no:B2", "",
+                                          "FABC-" + J("デジカメ"), "open:B3", "", "FABC_" + J("雑談"), "no:B4", ""};
+  platform::StringList records;
+  EXPECT_EQ(ParseFreeBoardPage(sjis, "fabc", records), J("趣味のフォーラム"));
+  EXPECT_EQ(Lines(records), expected);
+  // The same page in EUC-JP that names no charset (it comes as it is).
+  records.Clear();
+  ParseFreeBoardPage(platform::ConvertEncoding(platform::SjisToUtf8(sjis), "UTF-8", "EUC-JP"), "fabc", records);
+  EXPECT_EQ(Lines(records), expected);
+}
+
 // ---------------------------------------------------------------------------
 // page of all forums
 
@@ -288,6 +307,31 @@ TEST_F(NiftyForum, UpperForumTopPageDropsOffHostBlocksAndResumesAfterTheLink) {
   records.Clear();
   ParseForumTopPage(page, "xyz", records);
   EXPECT_TRUE(records.Empty());
+}
+
+// A top page cut off inside a board's link or name gives no record for that
+// board. Before, the link was taken up to the end of the page: a board
+// address cut short ("/mes/a/B1" of "/mes/a/B12", another board) went into
+// the templates, or a name that was the rest of the page.
+TEST_F(NiftyForum, TopPageCutOffInsideABoardGivesNoRecordForIt) {
+  const std::string link = "<td class=\"jpbasic\">&nbsp;<a href=\"";
+  const std::string whole = "<!-- BBS BEGIN --><!-- BNAME B -->one<!-- BNAME E -->" + link + "http://" + h_ +
+                            "/mes/a/B1\">x</a><!-- BBS END -->";
+  const std::vector<std::string> first{"Fabc_one", "http://" + h_ + "/mes/a/B1", ""};
+  for (const std::string& cut :
+       {std::string("<!-- BBS BEGIN --><!-- BNAME B -->two<!-- BNAME E -->") + link + "http://" + h_ + "/mes/a/B1",
+        std::string("<!-- BBS BEGIN -->") + link + "http://" + h_ + "/mes/a/B12\"><!-- BNAME B -->two and the rest"}) {
+    platform::StringList records;
+    ParseForumTopPage(whole + cut, "Fabc", records);
+    EXPECT_EQ(Lines(records), first) << cut;
+  }
+  // Lower-case forums alike.
+  const std::string block = "<td rowspan=\"2\" width=\"50\"><a class=\"title\">";
+  platform::StringList records;
+  ParseForumTopPage(block + "one</a><a href=\"http://" + h_ + "/mes/a/B1\"></table>" + block + "two</a><a href=\"http://" +
+                        h_ + "/mes/a/B1",
+                    "fcar", records);
+  EXPECT_EQ(Lines(records), (std::vector<std::string>{"FCAR_one", "http://" + h_ + "/mes/a/B1", ""}));
 }
 
 TEST_F(NiftyForum, LowerForumTopPagesUseTheirNameMarkers) {

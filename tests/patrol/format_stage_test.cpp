@@ -157,6 +157,37 @@ TEST(FormatStage, RoutesByKind) {
   EXPECT_EQ(feed.find(J("■") + "not a feed"), std::string::npos);
 }
 
+// A TV page in EUC-JP or UTF-8 (by its charset, by the title's encoding or
+// by its bytes alone) comes over as its text with its markers. Before, the
+// markers went in as Shift_JIS, the page was then in no code at all, and the
+// whole document came out garbled.
+TEST(FormatStage, TvPagesInOtherCodesKeepTheirTextAndMarkers) {
+  const std::string body = J("番組表<table><tr><td align=CENTER bgcolor=#ffff66>19:00</td>\r\n"
+                             "<td><font color=#333366>ニュース<font color=#ffffff>　天気予報</font></td></tr></table>");
+  const std::string expected = J("【19:00】ニュース\r\n■天気予報");
+  const auto utf8 = [](const std::string& sjis) { return platform::SjisToUtf8(sjis); };
+  struct Case {
+    const char* name;
+    std::string page;
+    std::string encoding;  // the title's
+  } cases[] = {
+      {"Sjis", Page(body, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"), ""},
+      {"SjisBare", Page(body), ""},
+      {"Utf8", Page(utf8(body), "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">"), ""},
+      {"Utf8Bare", Page(utf8(body)), ""},
+      {"Euc", Page(Euc(body), "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">"), ""},
+      {"EucByTitle", Page(Euc(body)), "euc-jp"},
+  };
+  FormatFixture f;
+  for (const Case& c : cases) {
+    f.AddRow(c.name, "TV01", std::string("http://h/") + c.name, {{59, c.encoding}});
+    f.TitlePage(c.name, c.page);
+  }
+  FormatWebPages(f.s);
+  ASSERT_EQ(f.Documents(), std::size(cases));
+  for (const Case& c : cases) EXPECT_NE(f.Stored(c.name).find(expected), std::string::npos) << c.name << "\n" << utf8(f.Stored(c.name));
+}
+
 // "W": the "02" copy is the converted page, the "02F" copy the page after the
 // weather formatter.
 TEST(FormatStage, WeatherPageCopies) {
