@@ -27,6 +27,14 @@ std::size_t SchemeLength(std::string_view url) {
   return i < url.size() && url[i] == ':' ? i : 0;
 }
 
+// An address without its query and fragment, where a "/" names no folder
+// ("list.cgi?dir=a/b", "page.html#/top"). Texts without a scheme stay whole.
+std::string_view PathPart(std::string_view url) {
+  const std::size_t after = AfterScheme(url);
+  if (after == std::string_view::npos) return url;
+  return url.substr(0, url.find_first_of("?#", after));
+}
+
 }  // namespace
 
 bool NamesNoPage(std::string_view address) {
@@ -42,15 +50,19 @@ std::string ResolveSchemeRelativeUrl(std::string_view pageUrl, std::string_view 
 }
 
 std::string GetUrlDirectory(std::string_view url) {
+  url = PathPart(url);
   const std::size_t slash = url.rfind('/');
   if (slash == std::string_view::npos) return {};
   // Only the scheme's "//" left: an address without a path, whose folder is
   // the site's top ("http://host?q" -> "http://host/").
-  if (slash + 1 == AfterScheme(url)) return std::string(url.substr(0, url.find_first_of("?#", slash + 1))) + "/";
+  if (slash + 1 == AfterScheme(url)) return std::string(url) + "/";
   return std::string(url.substr(0, slash + 1));
 }
 
 std::string GetUrlRoot(std::string_view url) {
+  // The host ends at the first "/", "?" or "#" after the scheme.
+  if (const std::size_t after = AfterScheme(url); after != std::string_view::npos)
+    return std::string(url.substr(0, url.find_first_of("/?#", after)));
   int slashes = 0;
   for (std::size_t i = 0; i < url.size(); ++i)
     if (url[i] == '/' && ++slashes == 3) return std::string(url.substr(0, i));

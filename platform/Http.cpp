@@ -614,6 +614,11 @@ std::string PercentEncodeWhere(std::string_view text, Encode encode) {
 }  // namespace
 
 std::string EncodeUnsafeUrlBytes(std::string_view url) {
+  // Blanks and control bytes around an address (pasted with it, unseen in
+  // the address box) are no part of it, as browsers read addresses. They are
+  // never the second byte of a double-byte character.
+  while (!url.empty() && static_cast<unsigned char>(url.front()) <= 0x20) url.remove_prefix(1);
+  while (!url.empty() && static_cast<unsigned char>(url.back()) <= 0x20) url.remove_suffix(1);
   // The second byte of a double-byte character may be ASCII ('\\', '|', a
   // letter): it is encoded with its first byte, never sent bare.
   std::string out;

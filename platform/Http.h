@@ -169,8 +169,9 @@ class NetworkWait {
   static void InitLibrary();
 };
 
-// The address with blanks, control bytes, bytes 0x80 and above and both bytes
-// of every double-byte character percent-encoded; every other byte as it
+// The address without the blanks and control bytes around it, and with the
+// blanks, control bytes, bytes 0x80 and above and both bytes of every
+// double-byte character inside it percent-encoded; every other byte as it
 // stands.
 std::string EncodeUnsafeUrlBytes(std::string_view url);
 // The text with every byte percent-encoded ("%" and two upper-case hex digits)

@@ -60,6 +60,9 @@ TEST(FrameSrc, ResolvesAndFiltersTheSources) {
 TEST(FrameSrc, AQueryReplacesThatOfThePage) {
   EXPECT_EQ(Frames("<FRAME src=\"?m=2\">", "http://h/d/index.cgi?m=1#top"), V{"http://h/d/index.cgi?m=2"});
   EXPECT_EQ(Frames("<FRAME src=\"?m=2\">", "http://h/d/"), V{"http://h/d/?m=2"});
+  // A "/" in the frameset page's query is no folder.
+  EXPECT_EQ(Frames("<FRAME src=menu.htm><FRAME src=/top.htm>", "http://h/d/index.cgi?p=a/b"),
+            (V{"http://h/d/menu.htm", "http://h/top.htm"}));
 }
 
 TEST(FrameSrc, LocalPagesReadLocalFramesAndListedOnesAreKept) {

@@ -73,6 +73,18 @@ TEST_F(LinkExtraction, SchemesAndShortFormsOfAddresses) {
   EXPECT_EQ(Urls(), Lines({"https://o/z.htm"}));
 }
 
+// A "/" in the page's query or fragment is no folder: the page's links went
+// under "list.cgi?dir=a/" and a site-wide scope saw no link of the site.
+TEST_F(LinkExtraction, SlashesInThePagesQueryAreNoFolders) {
+  const std::string page = A("item.cgi?id=1", "Item") + A("/top.htm", "Top") + A("../up.htm", "Up");
+  Collect(page, Request("http://h/cgi/list.cgi?dir=a/b#/x/y"));
+  EXPECT_EQ(Urls(), Lines({"http://h/cgi/item.cgi?id=1", "http://h/top.htm", "http://h/up.htm"}));
+  Collect(page, Request("http://h?next=/a/b", "1"));
+  EXPECT_EQ(Urls(), Lines({"http://h/item.cgi?id=1", "http://h/top.htm", "http://h/up.htm"}));
+  Collect(page, Request("http://h/cgi/list.cgi?dir=a/b", "0"));
+  EXPECT_EQ(Urls(), Lines({"http://h/cgi/item.cgi?id=1"}));
+}
+
 TEST_F(LinkExtraction, LocalFilesOnlyFromLocalPages) {
   const std::string page = A("file:///home/u/x.htm", "X") + A("FILE:///etc/y", "Y") + A("fileinfo/a.htm", "A");
   Collect(page, Request("http://h/d/p.htm"));

@@ -21,6 +21,12 @@ TEST(GetUrlDirectory, CutsAfterTheLastSlash) {
       {"", ""},
       {"http://host/", "http://host/"},
       {"file:///home/a.htm", "file:///home/"},
+      // A "/" in the query or the fragment names no folder: the page's links
+      // were read from "list.cgi?dir=a/" and went to other pages.
+      {"http://host/cgi/list.cgi?dir=a/b", "http://host/cgi/"},
+      {"http://host/a/page.html#/top/news", "http://host/a/"},
+      {"http://host?next=/x/y", "http://host/"},
+      {"http://[::1]:8080/a/b.cgi?u=http://o/p", "http://[::1]:8080/a/"},
   };
   for (const auto& c : cases) EXPECT_EQ(GetUrlDirectory(c.url), c.dir) << c.url;
 }
@@ -30,6 +36,11 @@ TEST(GetUrlRoot, CutsBeforeTheThirdSlash) {
   EXPECT_EQ(GetUrlRoot("http://host"), "http://host");
   EXPECT_EQ(GetUrlRoot("https://host:8080/"), "https://host:8080");
   EXPECT_EQ(GetUrlRoot(""), "");
+  EXPECT_EQ(GetUrlRoot("file:///home/a.htm"), "file://");
+  // The host ends before a query or a fragment, whatever they hold.
+  EXPECT_EQ(GetUrlRoot("http://host?next=/x/y"), "http://host");
+  EXPECT_EQ(GetUrlRoot("http://host#/a/b"), "http://host");
+  EXPECT_EQ(GetUrlRoot("http://user:pw@[::1]:81/a?b/c"), "http://user:pw@[::1]:81");
 }
 
 TEST(ResolveRelativeUrl, ClimbsOneFolderPerLevelNeverAboveTheRoot) {

@@ -801,6 +801,26 @@ TEST(HttpClient, UnsafeAddressBytesArePercentEncoded) {
   EXPECT_EQ(line, "GET /a%20b%82%A0%09.htm?q=1&r=%41 HTTP/1.1");
 }
 
+// A blank pasted before or after an address, which the address box does not
+// show, is no part of it: the page was asked for as "/a.htm%20" (not found)
+// or the address was refused.
+TEST(HttpClient, BlanksAroundAnAddressAreLeftOut) {
+  std::vector<std::string> lines;
+  RawTcpServer raw([&](RawTcpServer& s, int fd, const std::string& request) {
+    lines.push_back(request.substr(0, request.find("\r\n")));
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
+  });
+  HttpClient c;
+  const std::string url = raw.Url("/a.htm?q=a b");
+  for (const std::string& typed : {url + " ", "  " + url, url + "\r\n", "\t" + url + " \t"}) {
+    const HttpResult r = Quick(c).Get(typed);
+    EXPECT_TRUE(r.ok) << typed;
+    EXPECT_EQ(r.url, platform::EncodeUnsafeUrlBytes(url)) << typed;
+  }
+  EXPECT_EQ(lines, std::vector<std::string>(4, "GET /a.htm?q=a%20b HTTP/1.1"));
+  EXPECT_EQ(platform::EncodeUnsafeUrlBytes(" http://h/\x82\xa0 "), "http://h/%82%A0");
+}
+
 // The second byte of a double-byte character can be an ASCII byte such as
 // '\\' or '|' (as in the Shift_JIS address of a page named "表" or "ポ"). Sent
 // bare, it is no character of an address: a server may refuse it or read
