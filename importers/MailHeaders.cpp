@@ -267,7 +267,11 @@ MailCharset ReadMailCharset(std::string_view header) {
   MailCharset c;
   c.name = DetectCharsetName(header);
   const std::string declared = DeclaredCharset(header);
-  if (declared.empty()) return c;
+  // "charset=" with no name says nothing: the text is read as undeclared text.
+  if (declared.empty()) {
+    if (c.name == "unknown") c.name.clear();
+    return c;
+  }
   std::string japanese = DetectCharsetName(declared);
   // Other names of the Japanese charsets stay with the converter too (glibc's
   // own Shift_JIS would lose characters that CP932 has).
