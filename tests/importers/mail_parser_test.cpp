@@ -314,3 +314,39 @@ TEST(MailParser, HeaderLinesAndTextStandApartInEveryShape) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a text is read as HTML follows the type the mail names; only a mail
+// that names none is looked at for the tags.
+TEST(MailParser, HtmlIsReadByTheNamedType) {
+  struct Case {
+    const char* name;
+    std::string headerAndBody;  // after the Subject line
+    std::string text;           // what follows "Subject: s\r\n"
+  };
+  const std::string quoting = J("一行目") + "\r\n<body> " + J("タグ") + "\r\n" + J("三行目") + "\r\n";
+  const Case cases[] = {
+      {"plain text quoting a tag", "Content-Type: text/plain; charset=shift_jis\r\n\r\n" + quoting,
+       "\r\n" + quoting},
+      {"plain part quoting a tag",
+       "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: Text/Plain\r\n\r\n" + quoting +
+           "--b--\r\n",
+       "\r\n" + quoting},
+      {"html without html or body tags", "Content-Type: TEXT/HTML;charset=shift_jis\r\n\r\n<div>" + J("本文") +
+                                             "</div>\r\n",
+       "\r\n" + J("本文") + "\r\n"},
+      {"no type, with tags", "\r\n<html><body>" + J("本文") + "</body></html>\r\n", "\r\n" + J("本文") + "\r\n"},
+      {"no type, no tags", "\r\n<div>x</div>\r\n", "\r\n<div>x</div>\r\n"},
+  };
+  for (const Case& k : cases) {
+    MailParserFixture fx;
+    mailEndMarker = ".";
+    EXPECT_EQ(Parse(0, "Date: Mon, 1 Dec 2026 10:00:00\r\nSubject: s\r\n" + k.headerAndBody + ".\r\n"), 1) << k.name;
+    ASSERT_EQ(fx.installs.size(), 1u) << k.name;
+    EXPECT_EQ(fx.installs[0].text, "Date: Mon, 1 Dec 2026 10:00:00\r\n\r\nSubject: s\r\n" + k.text)
+        << k.name << ": " << platform::SjisToUtf8(fx.installs[0].text);
+  }
+}
+
+}  // namespace
