@@ -235,6 +235,8 @@ TEST(MailParser, DeclaredCharsetsAreConvertedFromThatCharset) {
        "=A1Hola! =A7 2=D73", "?Hola! " + J("§") + " 2" + J("×") + "3"},
       {"utf-8 base64", "Content-Type: text/plain; charset=\"UTF-8\"\r\nContent-Transfer-Encoding: base64\r\n",
        mailtest::Base64(utf8), "?Ol?! " + J("漢字 ①")},
+      {"utf-8 with a byte-order mark", "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n",
+       mailtest::Base64("\xEF\xBB\xBF" + utf8), "\r\n?Ol?! " + J("漢字 ①")},
       {"windows-1252 8bit", "Content-Type: text/plain; charset=windows-1252\r\n", "\x80 \x93q\x94 \xA7",
        "? " + J("“q” §")},
       {"unknown charset read like undeclared text", "Content-Type: text/plain; charset=x-no-such-set\r\n",
