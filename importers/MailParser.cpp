@@ -109,6 +109,13 @@ std::string MediaType(std::string_view contentTypeLine) {
   return platform::SjisToLowerAscii(v.substr(0, v.find_first_of("; \t(")));
 }
 
+// A media type of a file rather than of text or of a mail.
+bool IsFileType(std::string_view type) {
+  for (std::string_view top : {"application/", "image/", "audio/", "video/", "font/", "model/"})
+    if (type.starts_with(top)) return true;
+  return false;
+}
+
 struct MailText {
   std::string date, from, subject;  // header values (From and Subject MIME-decoded)
   std::string text;                 // the document text, lines ended by CR LF
@@ -174,9 +181,12 @@ MailText MakeMailText(const MailLineViews& src, std::size_t begin, std::size_t e
     // A single-part body is decoded from its transfer encoding before it is
     // converted; a charset that iconv reads is applied to the body alone.
     // A body without a transfer encoding goes to the converter uncopied.
+    // A mail that is a file alone (a picture, a PDF) has no text, as such a
+    // part of a multipart mail adds none.
     const bool encoded = DecodesTransferEncoding(encoding);
-    std::string decoded = encoded ? DecodeTransferEncoding(body, encoding) : std::string();
-    const std::string_view content = encoded ? std::string_view(decoded) : body;
+    const bool file = IsFileType(MediaType(contentType));
+    std::string decoded = encoded && !file ? DecodeTransferEncoding(body, encoding) : std::string();
+    const std::string_view content = file ? std::string_view() : encoded ? std::string_view(decoded) : body;
     if (bodyCharset.iconvName.empty()) {
       head.reserve(head.size() + content.size());
       head.append(content);

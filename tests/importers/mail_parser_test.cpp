@@ -320,7 +320,8 @@ TEST(MailParser, HeaderLinesAndTextStandApartInEveryShape) {
 namespace {
 
 // Whether a text is read as HTML follows the type the mail names; only a mail
-// that names none is looked at for the tags.
+// that names none is looked at for the tags. A mail that is a file alone has
+// no text.
 TEST(MailParser, HtmlIsReadByTheNamedType) {
   struct Case {
     const char* name;
@@ -340,6 +341,11 @@ TEST(MailParser, HtmlIsReadByTheNamedType) {
        "\r\n" + J("本文") + "\r\n"},
       {"no type, with tags", "\r\n<html><body>" + J("本文") + "</body></html>\r\n", "\r\n" + J("本文") + "\r\n"},
       {"no type, no tags", "\r\n<div>x</div>\r\n", "\r\n<div>x</div>\r\n"},
+      {"a file alone", "Content-Type: application/pdf; name=\"a.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                           mailtest::Base64(std::string("%PDF-1.4\n\0\x01\xFF", 12)) + "\r\n",
+       "\r\n"},
+      {"a picture alone", "Content-Type: IMAGE/JPEG\r\nContent-Transfer-Encoding: base64\r\n\r\n/9j/4AAQSkZJRgABAQ\r\n",
+       "\r\n"},
   };
   for (const Case& k : cases) {
     MailParserFixture fx;
