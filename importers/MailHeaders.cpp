@@ -267,7 +267,11 @@ MailCharset ReadMailCharset(std::string_view header) {
   MailCharset c;
   c.name = DetectCharsetName(header);
   const std::string declared = DeclaredCharset(header);
-  if (declared.empty()) return c;
+  // "charset=" with no name says nothing: the text is read as undeclared text.
+  if (declared.empty()) {
+    if (c.name == "unknown") c.name.clear();
+    return c;
+  }
   std::string japanese = DetectCharsetName(declared);
   // Other names of the Japanese charsets stay with the converter too (glibc's
   // own Shift_JIS would lose characters that CP932 has).
@@ -290,6 +294,8 @@ MailCharset ReadMailCharset(std::string_view header) {
 
 std::string MailCharset::Convert(std::string_view text) const {
   if (iconvName.empty()) return ConvertToShiftJis(text, name);
+  // A byte-order mark that starts a UTF-8 text is no character of it.
+  if ((iconvName == "utf-8" || iconvName == "utf8") && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::size_t unmapped = 0;
   std::string out = platform::ConvertEncoding(text, iconvName.c_str(), "CP932", &unmapped);
   if (unmapped > 0) TestLogInt(iconvName + " unmapped", static_cast<std::int32_t>(std::min<std::size_t>(unmapped, INT32_MAX)));

@@ -99,6 +99,23 @@ bool HasHtmlTag(std::string_view text) {
   return false;
 }
 
+// The media type of a Content-Type line in lower case ("text/html"); "" when
+// the line is empty.
+std::string MediaType(std::string_view contentTypeLine) {
+  std::string_view v = contentTypeLine.substr(std::min<std::size_t>(contentTypeLine.size(), 13));
+  const std::size_t b = v.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  v.remove_prefix(b);
+  return platform::SjisToLowerAscii(v.substr(0, v.find_first_of("; \t(")));
+}
+
+// A media type of a file rather than of text or of a mail.
+bool IsFileType(std::string_view type) {
+  for (std::string_view top : {"application/", "image/", "audio/", "video/", "font/", "model/"})
+    if (type.starts_with(top)) return true;
+  return false;
+}
+
 struct MailText {
   std::string date, from, subject;  // header values (From and Subject MIME-decoded)
   std::string text;                 // the document text, lines ended by CR LF
@@ -164,9 +181,12 @@ MailText MakeMailText(const MailLineViews& src, std::size_t begin, std::size_t e
     // A single-part body is decoded from its transfer encoding before it is
     // converted; a charset that iconv reads is applied to the body alone.
     // A body without a transfer encoding goes to the converter uncopied.
+    // A mail that is a file alone (a picture, a PDF) has no text, as such a
+    // part of a multipart mail adds none.
     const bool encoded = DecodesTransferEncoding(encoding);
-    std::string decoded = encoded ? DecodeTransferEncoding(body, encoding) : std::string();
-    const std::string_view content = encoded ? std::string_view(decoded) : body;
+    const bool file = IsFileType(MediaType(contentType));
+    std::string decoded = encoded && !file ? DecodeTransferEncoding(body, encoding) : std::string();
+    const std::string_view content = file ? std::string_view() : encoded ? std::string_view(decoded) : body;
     if (bodyCharset.iconvName.empty()) {
       head.reserve(head.size() + content.size());
       head.append(content);
@@ -181,7 +201,12 @@ MailText MakeMailText(const MailLineViews& src, std::size_t begin, std::size_t e
     else textBegin = cut == 0 ? 0 : cut + 2;
   }
   const auto current = [&] { return held ? std::string_view(*held) : std::string_view(text).substr(textBegin); };
-  if (HasHtmlTag(current())) {
+  // A text is turned from HTML by the type the mail names: the parts of a
+  // multipart mail already are, and a plain text that quotes a tag keeps its
+  // lines. A mail that names no such type is looked at for the tags.
+  const std::string type = MediaType(contentType);
+  const bool html = rebuilt ? false : type == "text/html" ? true : type == "text/plain" ? false : HasHtmlTag(current());
+  if (html) {
     text = CrLfLines(HtmlToPlainText(current(), 2, lineStrLength, charset));
     textBegin = 0;
     held = nullptr;

@@ -235,10 +235,17 @@ TEST(MailParser, DeclaredCharsetsAreConvertedFromThatCharset) {
        "=A1Hola! =A7 2=D73", "?Hola! " + J("§") + " 2" + J("×") + "3"},
       {"utf-8 base64", "Content-Type: text/plain; charset=\"UTF-8\"\r\nContent-Transfer-Encoding: base64\r\n",
        mailtest::Base64(utf8), "?Ol?! " + J("漢字 ①")},
+      {"utf-8 with a byte-order mark", "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n",
+       mailtest::Base64("\xEF\xBB\xBF" + utf8), "\r\n?Ol?! " + J("漢字 ①")},
       {"windows-1252 8bit", "Content-Type: text/plain; charset=windows-1252\r\n", "\x80 \x93q\x94 \xA7",
        "? " + J("“q” §")},
       {"unknown charset read like undeclared text", "Content-Type: text/plain; charset=x-no-such-set\r\n",
        ConvertEncoding(J("漢字"), "CP932", "EUC-JP"), J("漢字")},
+      {"empty charset read like undeclared text", "Content-Type: text/plain; charset=\r\n", mailtest::Jis("漢字"),
+       J("漢字")},
+      {"empty quoted charset", "Content-Type: text/plain; charset=\"\"\r\n", "\xE6\xBC\xA2\xE5\xAD\x97", J("漢字")},
+      {"empty charset of a part", "Content-Type: multipart/mixed; boundary=\"b\"\r\n",
+       "--b\r\nContent-Type: text/plain; charset=\r\n\r\n" + mailtest::Jis("漢字") + "\r\n--b--", J("漢字")},
       {"us-ascii holding JIS", "Content-Type: text/plain; charset=us-ascii\r\n", mailtest::Jis("漢字"), J("漢字")},
       {"shift_jis", "Content-Type: text/plain; charset=Shift_JIS\r\n", J("漢字"), J("漢字")},
       {"windows-31j with a CP932 character", "Content-Type: text/plain; charset=\"windows-31j\"\r\n", J("①～"),
@@ -297,6 +304,48 @@ TEST(MailParser, HeaderLinesAndTextStandApartInEveryShape) {
        "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n\r\nx\r\n--b--\r\n",
        "\r\nx\r\n"},
       {"html", html + "\r\n<html><body>" + J("本文") + "</body></html>\r\n", "\r\n" + J("本文") + "\r\n"},
+  };
+  for (const Case& k : cases) {
+    MailParserFixture fx;
+    mailEndMarker = ".";
+    EXPECT_EQ(Parse(0, "Date: Mon, 1 Dec 2026 10:00:00\r\nSubject: s\r\n" + k.headerAndBody + ".\r\n"), 1) << k.name;
+    ASSERT_EQ(fx.installs.size(), 1u) << k.name;
+    EXPECT_EQ(fx.installs[0].text, "Date: Mon, 1 Dec 2026 10:00:00\r\n\r\nSubject: s\r\n" + k.text)
+        << k.name << ": " << platform::SjisToUtf8(fx.installs[0].text);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a text is read as HTML follows the type the mail names; only a mail
+// that names none is looked at for the tags. A mail that is a file alone has
+// no text.
+TEST(MailParser, HtmlIsReadByTheNamedType) {
+  struct Case {
+    const char* name;
+    std::string headerAndBody;  // after the Subject line
+    std::string text;           // what follows "Subject: s\r\n"
+  };
+  const std::string quoting = J("一行目") + "\r\n<body> " + J("タグ") + "\r\n" + J("三行目") + "\r\n";
+  const Case cases[] = {
+      {"plain text quoting a tag", "Content-Type: text/plain; charset=shift_jis\r\n\r\n" + quoting,
+       "\r\n" + quoting},
+      {"plain part quoting a tag",
+       "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: Text/Plain\r\n\r\n" + quoting +
+           "--b--\r\n",
+       "\r\n" + quoting},
+      {"html without html or body tags", "Content-Type: TEXT/HTML;charset=shift_jis\r\n\r\n<div>" + J("本文") +
+                                             "</div>\r\n",
+       "\r\n" + J("本文") + "\r\n"},
+      {"no type, with tags", "\r\n<html><body>" + J("本文") + "</body></html>\r\n", "\r\n" + J("本文") + "\r\n"},
+      {"no type, no tags", "\r\n<div>x</div>\r\n", "\r\n<div>x</div>\r\n"},
+      {"a file alone", "Content-Type: application/pdf; name=\"a.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                           mailtest::Base64(std::string("%PDF-1.4\n\0\x01\xFF", 12)) + "\r\n",
+       "\r\n"},
+      {"a picture alone", "Content-Type: IMAGE/JPEG\r\nContent-Transfer-Encoding: base64\r\n\r\n/9j/4AAQSkZJRgABAQ\r\n",
+       "\r\n"},
   };
   for (const Case& k : cases) {
     MailParserFixture fx;
