@@ -114,6 +114,23 @@ std::string NormalizeFeedDate(std::string_view text) {
   std::vector<std::string_view> w = Words(spaced);
   if (!w.empty() && w[0].size() >= 3 && std::isalpha(static_cast<unsigned char>(w[0][0])) && w[0].back() == ',')
     w.erase(w.begin());
+  // The older forms HTTP also writes: d-Mon-yy (after "Weekday,") and
+  // "Www Mon d hh:nn:ss yyyy", read as the mail form.
+  if (!w.empty()) {
+    const std::size_t dash1 = w[0].find('-');
+    const std::size_t dash2 = dash1 == std::string_view::npos ? dash1 : w[0].find('-', dash1 + 1);
+    if (dash2 != std::string_view::npos && dash2 == dash1 + 4 && AllDigits(w[0].substr(0, dash1))) {
+      const std::string_view all = w[0];
+      w.erase(w.begin());
+      w.insert(w.begin(), {all.substr(0, dash1), all.substr(dash1 + 1, 3), all.substr(dash2 + 1)});
+    }
+  }
+  if (w.size() >= 5 && w[0].size() == 3 && !AllDigits(w[0]) && w[1].size() == 3 && AllDigits(w[2]) &&
+      w[2].size() <= 2 && w[3].find(':') != std::string_view::npos && AllDigits(w[4]) && w[4].size() == 4) {
+    std::vector<std::string_view> reordered = {w[2], w[1], w[4], w[3]};
+    reordered.insert(reordered.end(), w.begin() + 5, w.end());
+    w = std::move(reordered);
+  }
   if (w.size() >= 4 && AllDigits(w[0]) && w[0].size() <= 2 && w[1].size() == 3 && AllDigits(w[2]) &&
       (w[2].size() == 4 || w[2].size() == 2)) {
     std::string time(w[3]);

@@ -140,6 +140,16 @@ TEST(MakeRssText, CasesAndDecisions) {
        {kRuleUtf8, "■a", "2024/03/11 09:00:00", kRuleUtf8, "■c", "2024/03/11 10:00:00", kRuleUtf8, "■e",
         "2024/03/11 08:00:30"},
        "2024/03/11 10:00:00"},
+      {"dates in the older HTTP forms (Weekday, dd-Mon-yy and asctime): read, so old items are passed over",
+       "1\t0\t240\t",
+       "<item><title>a</title><pubDate>Monday, 11-Mar-24 10:00:00 GMT</pubDate></item>"
+       "<item><title>b</title><pubDate>Saturday, 09-Mar-24 10:00:00 GMT</pubDate></item>"
+       "<item><title>c</title><pubDate>Mon Mar 11 09:00:00 2024</pubDate></item>"
+       "<item><title>d</title><pubDate>Sat Mar  9 10:00:00 2024</pubDate></item>"
+       "<item><title>e</title><pubDate>Sun, 10-Mar-2024 23:59:59 GMT</pubDate></item>",
+       {kRuleUtf8, "■a", "2024/03/11 10:00:00", kRuleUtf8, "■c", "2024/03/11 09:00:00", kRuleUtf8, "■e",
+        "2024/03/10 23:59:59"},
+       "2024/03/11 10:00:00"},
       {"XML's apostrophe reference, also escaped once more", "0\t0\t240\t",
        "<item><title>Don&apos;t &amp;apos;</title></item>", {kRuleUtf8, "■Don't &apos;"}, since},
       {"a lone < stays with the text", "0\t0\t240\t", "<item><title>x</title><description>a &lt; b</description></item>",
