@@ -285,17 +285,32 @@ TEST(MailParser, WithoutMarkers) {
 
 namespace {
 
+// A mail of one Subject line and its header and body, and the text that
+// follows "Subject: s\r\n" in its document.
+struct MailCase {
+  const char* name;
+  std::string headerAndBody;
+  std::string text;
+};
+
+template <std::size_t N>
+void ExpectMailTexts(const MailCase (&cases)[N]) {
+  for (const MailCase& k : cases) {
+    MailParserFixture fx;
+    mailEndMarker = ".";
+    EXPECT_EQ(Parse(0, "Date: Mon, 1 Dec 2026 10:00:00\r\nSubject: s\r\n" + k.headerAndBody + ".\r\n"), 1) << k.name;
+    ASSERT_EQ(fx.installs.size(), 1u) << k.name;
+    EXPECT_EQ(fx.installs[0].text, "Date: Mon, 1 Dec 2026 10:00:00\r\n\r\nSubject: s\r\n" + k.text)
+        << k.name << ": " << platform::SjisToUtf8(fx.installs[0].text);
+  }
+}
+
 // The chosen header lines stand apart from the text by one empty line, as in
 // a single-part plain mail, whatever shape the body has: a formatter that
 // joins broken lines would otherwise glue the first text line onto the subject.
 TEST(MailParser, HeaderLinesAndTextStandApartInEveryShape) {
-  struct Case {
-    const char* name;
-    std::string headerAndBody;  // after the Subject line
-    std::string text;           // what follows "Subject: s\r\n"
-  };
   const std::string html = "Content-Type: text/html; charset=shift_jis\r\n";
-  const Case cases[] = {
+  const MailCase cases[] = {
       {"plain", "Content-Type: text/plain; charset=shift_jis\r\n\r\n" + J("本文") + "\r\n", "\r\n" + J("本文") + "\r\n"},
       {"multipart", "Content-Type: multipart/alternative; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\n" +
                         J("本文") + "\r\n--b\r\n" + html + "\r\n<p>x</p>\r\n--b--\r\n",
@@ -305,14 +320,7 @@ TEST(MailParser, HeaderLinesAndTextStandApartInEveryShape) {
        "\r\nx\r\n"},
       {"html", html + "\r\n<html><body>" + J("本文") + "</body></html>\r\n", "\r\n" + J("本文") + "\r\n"},
   };
-  for (const Case& k : cases) {
-    MailParserFixture fx;
-    mailEndMarker = ".";
-    EXPECT_EQ(Parse(0, "Date: Mon, 1 Dec 2026 10:00:00\r\nSubject: s\r\n" + k.headerAndBody + ".\r\n"), 1) << k.name;
-    ASSERT_EQ(fx.installs.size(), 1u) << k.name;
-    EXPECT_EQ(fx.installs[0].text, "Date: Mon, 1 Dec 2026 10:00:00\r\n\r\nSubject: s\r\n" + k.text)
-        << k.name << ": " << platform::SjisToUtf8(fx.installs[0].text);
-  }
+  ExpectMailTexts(cases);
 }
 
 }  // namespace
@@ -323,13 +331,8 @@ namespace {
 // that names none is looked at for the tags. A mail that is a file alone has
 // no text.
 TEST(MailParser, HtmlIsReadByTheNamedType) {
-  struct Case {
-    const char* name;
-    std::string headerAndBody;  // after the Subject line
-    std::string text;           // what follows "Subject: s\r\n"
-  };
   const std::string quoting = J("一行目") + "\r\n<body> " + J("タグ") + "\r\n" + J("三行目") + "\r\n";
-  const Case cases[] = {
+  const MailCase cases[] = {
       {"plain text quoting a tag", "Content-Type: text/plain; charset=shift_jis\r\n\r\n" + quoting,
        "\r\n" + quoting},
       {"plain part quoting a tag",
@@ -347,14 +350,7 @@ TEST(MailParser, HtmlIsReadByTheNamedType) {
       {"a picture alone", "Content-Type: IMAGE/JPEG\r\nContent-Transfer-Encoding: base64\r\n\r\n/9j/4AAQSkZJRgABAQ\r\n",
        "\r\n"},
   };
-  for (const Case& k : cases) {
-    MailParserFixture fx;
-    mailEndMarker = ".";
-    EXPECT_EQ(Parse(0, "Date: Mon, 1 Dec 2026 10:00:00\r\nSubject: s\r\n" + k.headerAndBody + ".\r\n"), 1) << k.name;
-    ASSERT_EQ(fx.installs.size(), 1u) << k.name;
-    EXPECT_EQ(fx.installs[0].text, "Date: Mon, 1 Dec 2026 10:00:00\r\n\r\nSubject: s\r\n" + k.text)
-        << k.name << ": " << platform::SjisToUtf8(fx.installs[0].text);
-  }
+  ExpectMailTexts(cases);
 }
 
 }  // namespace
