@@ -36,6 +36,11 @@ std::string Columns(std::string_view line, std::size_t start, std::size_t length
   return std::string(line.substr(start - 1, length));
 }
 
+bool IsMessageHeader(std::string_view line) {
+  const int kind = ClassifyNiftyLogLine(line);
+  return kind == 1 || kind == 2;
+}
+
 bool StartsWithAny(std::string_view line, const std::vector<std::string>& keys) {
   for (const std::string& k : keys)
     if (StartsWithText(line, k)) return true;
@@ -125,9 +130,11 @@ void CleanForumSection(std::vector<std::string>& lines) {
       lastHeading = head;
     } else if (StartsWithAny(line, kSkipToPrompt)) {
       // The command and its listing go, up to the next prompt line; the list's
-      // last line stays.
+      // last line stays. A message header also ends it: a body line that
+      // begins like a command ("GO FPC" naming a forum) must not take the
+      // messages after it along.
       std::size_t j = i;
-      while (j + 1 < n && (j == i || !StartsWithText(lines[j], prompt))) ++j;
+      while (j + 1 < n && (j == i || !(StartsWithText(lines[j], prompt) || IsMessageHeader(lines[j])))) ++j;
       if (j != i) {
         i = j;
         continue;
