@@ -36,6 +36,11 @@ std::string Columns(std::string_view line, std::size_t start, std::size_t length
   return std::string(line.substr(start - 1, length));
 }
 
+bool IsMessageHeader(std::string_view line) {
+  const int kind = ClassifyNiftyLogLine(line);
+  return kind == 1 || kind == 2;
+}
+
 bool StartsWithAny(std::string_view line, const std::vector<std::string>& keys) {
   for (const std::string& k : keys)
     if (StartsWithText(line, k)) return true;
@@ -52,27 +57,27 @@ bool BuildBbsLogList(const std::vector<std::string>& lines) {
   TestLogStr("MainForm->ForumOption", a.ForumOption);
   platform::StringList& list = a.BBSLogList;
   StartBbsLog(list, lines.empty() ? std::string() : lines[0]);
-  auto isHeader = [](const std::string& line) {
-    const int kind = ClassifyNiftyLogLine(line);
-    return kind == 1 || kind == 2;
-  };
   int records = 0;
   std::size_t i = 1;
-  while (i < lines.size() && !isHeader(lines[i])) ++i;
+  while (i < lines.size() && !IsMessageHeader(lines[i])) ++i;
   while (i < lines.size()) {
     const std::string& header = lines[i];
     const int kind = ClassifyNiftyLogLine(header);
     const std::size_t digits = kind == 1 ? 5 : 3;
-    const std::string dateLine = i + 1 < lines.size() ? lines[i + 1] : std::string();
+    // The date line follows the header; a header cut off before it (the last
+    // line, or the next header straight after it) has none, and the next
+    // header stays a message of its own.
+    const bool dated = i + 1 < lines.size() && !IsMessageHeader(lines[i + 1]);
+    const std::string dateLine = dated ? lines[i + 1] : std::string();
     const std::string reference = Columns(dateLine, 24, digits);
     const std::string number = IntegerText(Columns(header, 1, digits));
     const std::string name = SjisColumns(header, 13, 26);
     const std::string subject = SjisColumns(header, 40, 200);
     const std::string date = Columns(dateLine, 8, 14);
     const std::string pno = IsNumberString(reference) ? IntegerText(reference) : "0";
-    i = std::min(i + 2, lines.size());
+    i += dated ? 2 : 1;
     const std::size_t bodyBegin = i;
-    while (i < lines.size() && !isHeader(lines[i])) ++i;
+    while (i < lines.size() && !IsMessageHeader(lines[i])) ++i;
     AppendBbsRecord(list,
                     {{"No=", number}, {"PNo=", pno}, {"Title=", subject}, {"Ref=", ""}, {"Name=", name},
                      {"Date=", date}},
@@ -125,9 +130,11 @@ void CleanForumSection(std::vector<std::string>& lines) {
       lastHeading = head;
     } else if (StartsWithAny(line, kSkipToPrompt)) {
       // The command and its listing go, up to the next prompt line; the list's
-      // last line stays.
+      // last line stays. A message header also ends it: a body line that
+      // begins like a command ("GO FPC" naming a forum) must not take the
+      // messages after it along.
       std::size_t j = i;
-      while (j + 1 < n && (j == i || !StartsWithText(lines[j], prompt))) ++j;
+      while (j + 1 < n && (j == i || !(StartsWithText(lines[j], prompt) || IsMessageHeader(lines[j])))) ++j;
       if (j != i) {
         i = j;
         continue;

@@ -88,6 +88,40 @@ TEST(ForumLog, CleanupTakesOutCommandsListingsAndRepeatedHeadings) {
   EXPECT_EQ(tail, (Lines{S("＞MES")}));  // the list's last line stays
 }
 
+TEST(ForumLog, CommandWordsInAMessageBodyTakeNoLaterMessageWithThem) {
+  LogImportFixture fx;
+  // A body line that begins like a command ("GO FPC" pointing a reader to
+  // another forum) is no prompt: the messages after it stay.
+  Lines lines = {"- FTEST MES(1) board -",
+                 Header5("00010", "ABC12345", "A", "first"),
+                 ForumDateLine("26/12/05 10:00", "00000"),
+                 "GO FPC " + S("で聞いてください"),
+                 Header5("00011", "ABC12345", "B", "second"),
+                 ForumDateLine("26/12/05 11:00", "00010"),
+                 "b2",
+                 S("＞OFF")};
+  CleanForumSection(lines);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[3], Header5("00011", "ABC12345", "B", "second"));
+  EXPECT_EQ(lines[5], "b2");
+  lines.insert(lines.begin(), "t");
+  ASSERT_TRUE(BuildBbsLogList(lines));
+  EXPECT_EQ(App().BBSLogList[9], "No=11");
+}
+
+TEST(ForumLog, AHeaderCutOffBeforeItsDateLineLeavesTheNextMessageWhole) {
+  LogImportFixture fx;
+  const Lines section = {"t", Header5("00010", "ABC12345", "A", "cut off"),
+                         Header3("011", "XYZ00001", "B", "whole"), ForumDateLine("26/12/05 11:00", "010"), "b2"};
+  ASSERT_TRUE(BuildBbsLogList(section));
+  const Lines expected = {"#Title=t",
+                          "No=10", "PNo=0", "Title=cut off", "Ref=", "Name=ABC12345A" + std::string(17, ' '),
+                          "Date=", "", ".",
+                          "No=11", "PNo=10", "Title=whole", "Ref=", "Name=Z00001B" + std::string(19, ' '),
+                          "Date=26/12/05 11:00", "", "b2", "."};
+  EXPECT_EQ(App().BBSLogList.Lines(), expected);
+}
+
 Lines Connection(const std::string& heading, const Lines& messages) {
   return Lines{"Login: NIFTY", "GO FTEST", "welcome", S("＞MES"), " 1 listing", S("＞REA"),
                "- FTEST MES(1) " + heading + " -"} +
