@@ -68,6 +68,11 @@ bool DeviceName(const std::string& utf8, std::string& sjis) {
   return unmapped == 0;
 }
 
+// CopyFileToPocketPC for a local file whose name the device cannot be given:
+// a file that is not there is passed by as any missing file is; one that is
+// there cannot be written to the device.
+int RefuseUnnamed(const std::string& localPath) { return platform::FileExists(localPath) ? -3 : 0; }
+
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -135,9 +140,9 @@ void SpeedButton17Click(TMainForm& form) {
       for (std::size_t i = 0; i < n; ++i) {
         const std::string& name = (*k.list)[i];
         std::string deviceName;
-        const int result = !DeviceName(name, deviceName)
-                               ? -3
-                               : CopyFileToPocketPC(platform::JoinPath(k.source, name), device + "\\" + deviceName);
+        const std::string local = platform::JoinPath(k.source, name);
+        const int result = DeviceName(name, deviceName) ? CopyFileToPocketPC(local, device + "\\" + deviceName)
+                                                        : RefuseUnnamed(local);
         if (Failed(result)) {
           failure = result;
           break;
@@ -190,7 +195,7 @@ void N35Click(TMainForm& form) {
     std::string name;
     const bool named = DeviceName(BaseName(files[i]), name);
     progress.Show("(" + std::to_string(i + 1) + "/" + std::to_string(files.size()) + ")" + name);
-    const int result = named ? CopyFileToPocketPC(files[i], device + "\\" + name) : -3;
+    const int result = named ? CopyFileToPocketPC(files[i], device + "\\" + name) : RefuseUnnamed(files[i]);
     if (result == 1) ++count;
     if (Failed(result)) {
       failed = true;

@@ -203,7 +203,7 @@ TEST_F(PocketPc, NamesShiftJisCannotHoldAreRefused) {
 
   // The folder command: the kind ends at such a name, with the box.
   Switches({2, 15});
-  App().txtFileList.SetText("a.txt\ncafé.txt\nb.txt\n");
+  App().txtFileList.SetText("a.txt\nnaïve.txt\ncafé.txt\nb.txt\n");  // naïve.txt is gone: passed by
   WriteFile(Out("txt") + "/café.txt", "TXT-C");
   dialogs.ExpectMessage("", platform::IDOK).ExpectMessage("PocetPCへ転送できません。");
   SpeedButton17Click(*form_);
