@@ -59,6 +59,20 @@ std::string FailureText(int result) {
   return CannotSend();
 }
 
+// The device name of an on-disk name in Shift_JIS, as device paths are given;
+// false when a character has no Shift_JIS form. Such a name would reach the
+// device with "?" in its place, where two files could take one name.
+bool DeviceName(const std::string& utf8, std::string& sjis) {
+  std::size_t unmapped = 0;
+  sjis = platform::Utf8ToSjis(utf8, &unmapped);
+  return unmapped == 0;
+}
+
+// CopyFileToPocketPC for a local file whose name the device cannot be given:
+// a file that is not there is passed by as any missing file is; one that is
+// there cannot be written to the device.
+int RefuseUnnamed(const std::string& localPath) { return platform::FileExists(localPath) ? -3 : 0; }
+
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -125,15 +139,17 @@ void SpeedButton17Click(TMainForm& form) {
       const std::size_t n = k.list->Count();
       for (std::size_t i = 0; i < n; ++i) {
         const std::string& name = (*k.list)[i];
-        const int result = CopyFileToPocketPC(platform::JoinPath(k.source, name),
-                                              device + "\\" + platform::Utf8ToSjis(name));
+        std::string deviceName;
+        const std::string local = platform::JoinPath(k.source, name);
+        const int result = DeviceName(name, deviceName) ? CopyFileToPocketPC(local, device + "\\" + deviceName)
+                                                        : RefuseUnnamed(local);
         if (Failed(result)) {
           failure = result;
           break;
         }
         count += result;
         const std::string shown =
-            "(" + std::to_string(i + 1) + "/" + std::to_string(n) + ")" + platform::Utf8ToSjis(name);
+            "(" + std::to_string(i + 1) + "/" + std::to_string(n) + ")" + deviceName;
         progress.Show(shown);
         TestLogStr("bufStr", shown);
       }
@@ -176,9 +192,10 @@ void N35Click(TMainForm& form) {
   int count = 0;
   bool failed = false;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string name = platform::Utf8ToSjis(BaseName(files[i]));
+    std::string name;
+    const bool named = DeviceName(BaseName(files[i]), name);
     progress.Show("(" + std::to_string(i + 1) + "/" + std::to_string(files.size()) + ")" + name);
-    const int result = CopyFileToPocketPC(files[i], device + "\\" + name);
+    const int result = named ? CopyFileToPocketPC(files[i], device + "\\" + name) : RefuseUnnamed(files[i]);
     if (result == 1) ++count;
     if (Failed(result)) {
       failed = true;

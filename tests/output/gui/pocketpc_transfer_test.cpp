@@ -184,3 +184,30 @@ TEST_F(PocketPc, FileChoiceStartsInTheFirstSwitchedFolderAndStopsAtAFailure) {
   dialogs.ExpectOpen({});
   N35Click(*form_);
 }
+
+// A name Shift_JIS cannot hold would reach the device with "?" in its place,
+// where "Zoë.pdf" and "Zoè.pdf" would take one name, the second replacing the
+// first. Such a file is refused as one the device cannot write.
+TEST_F(PocketPc, NamesShiftJisCannotHoldAreRefused) {
+  Switches({25});
+  ScriptedDialogs dialogs;
+  WriteFile(Out("pdf") + "/Zoë.pdf", "PDF-E");
+  WriteFile(Out("pdf") + "/Zoè.pdf", "PDF-F");
+  WriteFile(Out("pdf") + "/日本語.pdf", "PDF-J");
+  dialogs.ExpectOpen({Out("pdf") + "/日本語.pdf", Out("pdf") + "/Zoë.pdf", Out("pdf") + "/Zoè.pdf"});
+  dialogs.ExpectMessage("転送ファイル数：3\n", platform::IDOK);
+  N35Click(*form_);
+  EXPECT_EQ(U(StatusText()), "PocetPCへ転送できません。");
+  EXPECT_EQ(ReadFile(Device() + "/My Documents/日本語.pdf"), "PDF-J");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Device() + "/My Documents"), fs::directory_iterator()), 1);
+
+  // The folder command: the kind ends at such a name, with the box.
+  Switches({2, 15});
+  App().txtFileList.SetText("a.txt\nnaïve.txt\ncafé.txt\nb.txt\n");  // naïve.txt is gone: passed by
+  WriteFile(Out("txt") + "/café.txt", "TXT-C");
+  dialogs.ExpectMessage("", platform::IDOK).ExpectMessage("PocetPCへ転送できません。");
+  SpeedButton17Click(*form_);
+  EXPECT_EQ(U(StatusText()), "1個のファイルをPocetPCへ転送しました。");
+  EXPECT_EQ(ReadFile(Device() + "/My Documents/a.txt"), "TXT-A");
+  EXPECT_FALSE(fs::exists(Device() + "/My Documents/caf?.txt"));
+}
