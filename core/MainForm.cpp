@@ -589,7 +589,11 @@ void TMainForm::File1Click() {
   };
   fill(files, a.recentFileList);
   fill(folders, a.recentFolderList);
-  ui_->M8->setText(platform::SjisToQ(FindAnsiStrItem(a.MyMailer, '\t', 1)) + "(&M)...");
+  // An "&" of the user's mailer name is shown as it is, not taken as the
+  // item's letter in place of "M".
+  QString mailer = platform::SjisToQ(FindAnsiStrItem(a.MyMailer, '\t', 1));
+  mailer.replace("&", "&&");
+  ui_->M8->setText(mailer + "(&M)...");
 }
 
 void TMainForm::SelectFontForText(const std::string& sjis) { PickFontByCharset(LooksLikeShiftJis(sjis) ? 128 : 0); }

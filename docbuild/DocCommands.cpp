@@ -233,7 +233,10 @@ void DocCommands::Edit1Click() {
   form_.UpdateEditState();
   if (App().QuarnIndexCheck == "1")
     if (QAction* a = form_.Item("QuarnIndexI1")) a->setChecked(true);
-  const QString name1 = platform::SjisToQ(form_.font1().name), name2 = platform::SjisToQ(form_.font2().name);
+  // Font names are captions of their own: an "&" in one is shown as it is.
+  QString name1 = platform::SjisToQ(form_.font1().name), name2 = platform::SjisToQ(form_.font2().name);
+  name1.replace("&", "&&");
+  name2.replace("&", "&&");
   const std::string f1 = FontSettingText(form_.font1()), f2 = FontSettingText(form_.font2());
   const bool on1 = App().Font0 == f1, on2 = !on1 && App().Font0 == f2;
   for (const char* n : {"font11", "font12"})

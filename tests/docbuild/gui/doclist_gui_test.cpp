@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -564,4 +566,25 @@ TEST_F(DocListGuiTest, SpaceOnTheIndexPagesTheText) {
   QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
   QApplication::sendEvent(tree, &up);
   EXPECT_EQ(v.FirstVisibleLine(), 9);
+}
+
+// Names the user gives (the own mailer's name, the two font names) are shown
+// in their menu items as they are: an "&" in one is no item letter.
+TEST_F(DocListGuiTest, AnAmpersandInAMailerOrFontNameShowsInItsMenuItem) {
+  App().MyMailer = "Mail&News\t0\t1\t.\tmbx\t\n";
+  App().Font0 = "128\tA&B Gothic\t10";
+  App().Font1 = "128\tA&B Gothic\t10";
+  App().Font2 = "0\tC&D Mono\t9";
+  form_->ApplyFonts();
+  form_->File1Click();
+  EXPECT_EQ(form_->Item("M8")->text(), "Mail&&News(&M)...");
+  EXPECT_EQ(QKeySequence::mnemonic(form_->Item("M8")->text()), QKeySequence(Qt::ALT | Qt::Key_M));
+  auto* edit = form_->findChild<QMenu*>("Edit1");
+  ASSERT_NE(edit, nullptr);
+  emit edit->aboutToShow();
+  for (const char* n : {"font11", "font12"}) {
+    EXPECT_EQ(form_->Item(n)->text(), "A&&B Gothic") << n;
+    EXPECT_TRUE(form_->Item(n)->isChecked()) << n;
+  }
+  for (const char* n : {"font21", "font22"}) EXPECT_EQ(form_->Item(n)->text(), "C&&D Mono") << n;
 }
