@@ -580,9 +580,7 @@ void TMainForm::File1Click() {
     for (int i = 0; i < 5; ++i) items[i]->setVisible(false);
     const std::vector<std::string> entries = RecentEntries(list);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      QString caption = platform::SjisToQ(entries[i]);
-      caption.replace("&", "&&");
-      items[i]->setText(caption);
+      items[i]->setText(platform::SjisToMenuText(entries[i]));
       items[i]->setData(QByteArray::fromStdString(entries[i]));
       items[i]->setVisible(true);
     }
@@ -591,9 +589,7 @@ void TMainForm::File1Click() {
   fill(folders, a.recentFolderList);
   // An "&" of the user's mailer name is shown as it is, not taken as the
   // item's letter in place of "M".
-  QString mailer = platform::SjisToQ(FindAnsiStrItem(a.MyMailer, '\t', 1));
-  mailer.replace("&", "&&");
-  ui_->M8->setText(mailer + "(&M)...");
+  ui_->M8->setText(platform::SjisToMenuText(FindAnsiStrItem(a.MyMailer, '\t', 1)) + "(&M)...");
 }
 
 void TMainForm::SelectFontForText(const std::string& sjis) { PickFontByCharset(LooksLikeShiftJis(sjis) ? 128 : 0); }

@@ -234,9 +234,8 @@ void DocCommands::Edit1Click() {
   if (App().QuarnIndexCheck == "1")
     if (QAction* a = form_.Item("QuarnIndexI1")) a->setChecked(true);
   // Font names are captions of their own: an "&" in one is shown as it is.
-  QString name1 = platform::SjisToQ(form_.font1().name), name2 = platform::SjisToQ(form_.font2().name);
-  name1.replace("&", "&&");
-  name2.replace("&", "&&");
+  const QString name1 = platform::SjisToMenuText(form_.font1().name),
+                name2 = platform::SjisToMenuText(form_.font2().name);
   const std::string f1 = FontSettingText(form_.font1()), f2 = FontSettingText(form_.font2());
   const bool on1 = App().Font0 == f1, on2 = !on1 && App().Font0 == f2;
   for (const char* n : {"font11", "font12"})

@@ -175,6 +175,8 @@ QString SjisToQ(std::string_view sjis, LineEnds ends) {
   return QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size()));
 }
 
+QString SjisToMenuText(std::string_view sjis) { return SjisToQ(sjis).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 std::string QToSjis(const QString& text, std::size_t* unmapped, LineEnds ends) {
   QByteArray u = text.toUtf8();
   return ConvertEncoding(std::string_view(u.constData(), static_cast<std::size_t>(u.size())), "UTF-8",

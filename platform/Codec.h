@@ -19,6 +19,9 @@ std::string Utf8ToSjis(std::string_view utf8, std::size_t* unmapped = nullptr);
 enum class LineEnds { Keep, Lf, CrLf };
 
 QString SjisToQ(std::string_view sjis, LineEnds ends = LineEnds::Keep);
+// The text as a menu item shows it: each "&" doubled, so that it stands as
+// itself and never takes the item's letter.
+QString SjisToMenuText(std::string_view sjis);
 std::string QToSjis(const QString& text, std::size_t* unmapped = nullptr, LineEnds ends = LineEnds::Keep);
 
 // Converts between any two iconv encodings; unmappable input becomes "?".
