@@ -485,11 +485,7 @@ void InstallDialogModel::Edit1Change() {
   // The up-down steps from the width typed into its box, as it steps from
   // the one it shows: 15 typed and the up arrow give 16, not the 5 of the
   // width shown before.
-  const char* b = s.edit1.data();
-  const char* e = b + s.edit1.size();
-  if (b != e && *b == '+') ++b;
-  int value = 0;
-  auto [end, ec] = std::from_chars(b, e, value);
-  if (b != e && ec == std::errc() && end == e) s.upDown1 = std::clamp(value, kMinTabWidth, kMaxTabWidth);
+  if (const std::optional<int> value = NumberStringValue(s.edit1))
+    s.upDown1 = std::clamp(*value, kMinTabWidth, kMaxTabWidth);
   s.button3Enabled = true;
 }

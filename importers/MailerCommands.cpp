@@ -128,6 +128,12 @@ void RunByHandler(const char* handler) {
       return;
     }
 }
+
+// A text file in Shift_JIS, whatever Japanese code it was saved in (editors
+// here save UTF-8); empty when it cannot be read.
+std::string ReadTextInShiftJis(const std::string& path) {
+  return PlainTextToShiftJis(platform::ReadWholeFile(path).value_or(std::string()));
+}
 }  // namespace
 
 void OutlookExpress51Click() { RunByHandler("OutlookExpress51Click"); }
@@ -172,7 +178,7 @@ void Find1Click() {
   if (access.Count() > 0 && access[0].compare(0, 3, "\xEF\xBB\xBF") == 0) access[0].erase(0, 3);
   // The words are compared with Shift_JIS text: a list saved in another
   // Japanese code (UTF-8, as editors here save it) is read in Shift_JIS.
-  keywords.SetText(PlainTextToShiftJis(platform::ReadWholeFile(keywordPath).value_or(std::string())));
+  keywords.SetText(ReadTextInShiftJis(keywordPath));
   mailStartMarker = "Return-Path:";
   mailEndMarker.clear();
   // The found lines take the place of the document shown, and of its index:
@@ -211,7 +217,7 @@ void Find1Click() {
     } else if (ext == ".txt") {
       if (!platform::FileExists(path)) continue;
       // In Shift_JIS, as the mails and pages beside it and the words sought.
-      fileLines.SetText(PlainTextToShiftJis(platform::ReadWholeFile(path).value_or(std::string())));
+      fileLines.SetText(ReadTextInShiftJis(path));
     }
     result.append(rule).append("\r\n").append(shown).append("\r\n").append(rule).append("\r\n");
     for (const std::string& line : fileLines)
