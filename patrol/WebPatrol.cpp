@@ -229,7 +229,7 @@ bool FetchTitlePage(PatrolState& dialog, const TitleFetch& title, const std::str
   WebFetcher& f = dialog.fetcher;
   const std::string pagePath = TitlePagePath(caption);
   if (offline) {
-    if (!platform::IsRegularFile(pagePath) || IsBinaryUrl(pagePath)) return false;
+    if (!platform::IsRegularFile(pagePath) || IsBinaryPageFile(pagePath)) return false;
     f.SetStatusBar1(f.fetchStatusText);
     f.SetStatusBar2(f.fetchDetailText);
     if (!a.editStrList.LoadFromFile(pagePath)) return false;

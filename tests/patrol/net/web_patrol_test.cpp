@@ -444,6 +444,24 @@ TEST(WebPatrol, AProxyPortThatIsNoNumberEndsTheStageWithoutAFetchOnlineOnly) {
   EXPECT_EQ(p.state.fetcher.StatusBar2(), "");
 }
 
+// The pages stored in a data folder whose path names a file kind the patrol
+// passes by ("….zip", "….pdb") are pages like any other: offline they are
+// read, as the format stage takes them.
+TEST(WebPatrol, OfflineReadsThePagesOfADataFolderNamedLikeAnArchive) {
+  Patrol p({});
+  testing_support::TempDir data;
+  const std::string folder = data.file("Palm.pdb");
+  fs::create_directories(folder + "/01");
+  testing_support::WorkDirScope scope(folder);
+  p.Add(Title{.url = "/", .follow = "1"});
+  WriteFile(TitlePagePath("t"), Html(A(p.Url("/l1"), "L1")));
+  WriteFile(LinkPagePath(p.Url("/l1")), Html("ONE"));
+  EXPECT_TRUE(p.Run(true));
+  EXPECT_EQ(p.Requests(), 0);
+  EXPECT_TRUE(p.Recorded(TitlePagePath("t")));
+  EXPECT_TRUE(p.LinkRecorded("/l1"));
+}
+
 TEST(WebPatrol, TheTitlesLoginGoesToItsOwnSiteOnly) {
   Patrol p({{"/", Html("<FRAME src=\"{OTHER}/f.htm\"><FRAME src=\"g.htm\">")}, {"/f.htm", Html("F")}, {"/g.htm", Html("G")}});
   p.Add(Title{});
