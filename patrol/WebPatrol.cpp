@@ -309,6 +309,9 @@ void PatrolTitle(PatrolState& dialog, std::size_t i, int& n, bool offline) {
     const std::optional<std::string> expanded = ExpandDateMacros(address);
     if (!expanded) {
       ShowFetchFailure(dialog, address);
+      platform::HttpResult bad;
+      bad.error = J("日付マクロが正しくありません");
+      f.LogFailure(address, bad);
       return;
     }
     address = *expanded;

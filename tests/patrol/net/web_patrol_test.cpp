@@ -423,6 +423,12 @@ TEST(WebPatrol, FailedOrSkippedTitlesAreNotTakenFromAnEarlierRunsFile) {
   EXPECT_TRUE(p.Saw(J("接続失敗 - ftp://h/x")));
   EXPECT_TRUE(p.Saw(J("接続失敗 - ") + p.Url("/p&DD-x&")));
   EXPECT_EQ(p.Count("/a.zip"), 0);
+  // The title whose date macro cannot be read says why in the error log, as
+  // a page that failed does.
+  const std::string log = ReadFile(platform::JoinPath(workDir, "ErrLog.txt"));
+  const std::size_t macro = log.find(J("日付マクロが正しくありません"));
+  ASSERT_NE(macro, std::string::npos) << log;
+  EXPECT_NE(log.find(p.Url("/p&DD-x&")), std::string::npos);
 }
 
 TEST(WebPatrol, AProxyPortThatIsNoNumberEndsTheStageWithoutAFetchOnlineOnly) {
