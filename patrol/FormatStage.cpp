@@ -16,7 +16,6 @@
 #include "docbuild/TextFormatter.h"
 #include "html/HtmlToText.h"
 #include "patrol/BoardRoutes.h"
-#include "patrol/DateMacros.h"
 #include "patrol/PatrolState.h"
 #include "patrol/SitePages.h"
 #include "patrol/WebConversion.h"
@@ -314,9 +313,7 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
 }  // namespace
 
 bool IsFetchedPage(const PatrolState& state, const std::string& path) {
-  // The binary test looks at the page's own name, not at the work folder's.
-  const std::size_t slash = path.find_last_of('/');
-  if (IsBinaryUrl(slash == std::string::npos ? path : path.substr(slash + 1))) return false;
+  if (IsBinaryPageFile(path)) return false;
   return state.fetchedPageFiles.IndexOf(path) >= 0 && platform::FileExists(path);
 }
 

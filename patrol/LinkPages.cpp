@@ -117,7 +117,7 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
     f.fetchDetailText = "(" + std::to_string(k) + "/" + std::to_string(j) + ")" + links.subURLtitleList()[at];
     const std::string pagePath = d.LinkPageFile(url);
     if (offline) {
-      if (!platform::IsRegularFile(pagePath) || IsBinaryUrl(pagePath)) continue;
+      if (!platform::IsRegularFile(pagePath) || IsBinaryPageFile(pagePath)) continue;
       f.SetStatusBar1(f.fetchStatusText);
       f.SetStatusBar2(f.fetchDetailText);
       RecordPageFile(d, pagePath);

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <map>
 
 #include "core/AppState.h"
@@ -39,6 +40,7 @@ namespace {
 QString Q(const std::string& sjis) { return platform::SjisToQ(sjis); }
 
 enum { kWebPage = 0, kMailPage = 1, kFilePage = 2 };
+constexpr int kTimeColumnWidth = 40;
 
 template <class F>
 auto Guarded(F f) {
@@ -77,6 +79,10 @@ void FillList(QTreeWidget* list, const platform::StringList& names, const std::v
     item->setCheckState(0, Qt::Unchecked);
     if (icons && i < icons->size()) item->setIcon(0, TitleKindIcon((*icons)[i]));
   }
+  // The time column is 40 pixels wide, or as wide as its times need in the
+  // font in use, so that "23:59" is never cut to "23:…".
+  list->resizeColumnToContents(1);
+  list->setColumnWidth(1, std::max(kTimeColumnWidth, list->columnWidth(1)));
 }
 
 void ScrollToRow(QTreeWidget* list, int row) {
@@ -102,7 +108,7 @@ TForm4::TForm4(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::TForm4
     list->header()->setStretchLastSection(false);
     list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-    list->setColumnWidth(1, 40);
+    list->setColumnWidth(1, kTimeColumnWidth);
   }
   ui_->ListView2->setIconSize(QSize(0, 0));
 

@@ -229,7 +229,7 @@ bool FetchTitlePage(PatrolState& dialog, const TitleFetch& title, const std::str
   WebFetcher& f = dialog.fetcher;
   const std::string pagePath = TitlePagePath(caption);
   if (offline) {
-    if (!platform::IsRegularFile(pagePath) || IsBinaryUrl(pagePath)) return false;
+    if (!platform::IsRegularFile(pagePath) || IsBinaryPageFile(pagePath)) return false;
     f.SetStatusBar1(f.fetchStatusText);
     f.SetStatusBar2(f.fetchDetailText);
     if (!a.editStrList.LoadFromFile(pagePath)) return false;
@@ -309,6 +309,9 @@ void PatrolTitle(PatrolState& dialog, std::size_t i, int& n, bool offline) {
     const std::optional<std::string> expanded = ExpandDateMacros(address);
     if (!expanded) {
       ShowFetchFailure(dialog, address);
+      platform::HttpResult bad;
+      bad.error = J("日付マクロが正しくありません");
+      f.LogFailure(address, bad);
       return;
     }
     address = *expanded;

@@ -5,6 +5,7 @@
 
 #include "core/Globals.h"
 #include "core/Helpers.h"
+#include "patrol/DateMacros.h"
 #include "platform/DiskName.h"
 #include "platform/FileIo.h"
 #include "titles/PreFormatText.h"
@@ -35,6 +36,11 @@ std::string OtherLinkPagePath(std::string_view linkUrl, int n) {
   char mark[32];
   std::snprintf(mark, sizeof mark, n > 0 ? "~%08x-%d" : "~%08x", static_cast<unsigned>(hash), n);
   return platform::JoinPath(FetchedPageFolder(), platform::DiskFileName(deleteFileNameString(linkUrl) + mark, ".htm"));
+}
+
+bool IsBinaryPageFile(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return IsBinaryUrl(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::string PreFormatPath(const std::string& titleName, int linkIndex) {

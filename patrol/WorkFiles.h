@@ -18,6 +18,9 @@ std::string LinkPagePath(std::string_view linkUrl);
 // 0, "-n": the file of a link address whose own name another address holds
 // ("~" never stays in a cleaned name, so no plain name is one of these).
 std::string OtherLinkPagePath(std::string_view linkUrl, int n);
+// True when the page file at path is one of a binary address (IsBinaryUrl of
+// its own name): the folder it lies in is the user's and names no page.
+bool IsBinaryPageFile(std::string_view path);
 
 // "02/" + the title's file name (+ the link index k) + ".txt": the converted
 // text of a title's page (linkIndex -1) or of its link page k before cut-out,

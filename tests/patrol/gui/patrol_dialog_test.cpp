@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <memory>
@@ -312,6 +313,35 @@ TEST_F(PatrolDialogTest, TheShownCountFollowsCommandsOnManyRows) {
       EXPECT_EQ(f.countCheckedFiles(), step.file);
     }
   });
+}
+
+// A title's own patrol time stands whole in its column ("23:59", not
+// "23:…"), in the form font at the sizes the program is seen in.
+TEST_F(PatrolDialogTest, TheTitlesPatrolTimeIsShownWhole) {
+  AppState& a = App();
+  for (const char* name : {"B", "F1"}) {
+    TitleRecord r = TitleRecord::Parse(a.SeikeiList[name == std::string("B") ? 1 : 4]);
+    r.patrolHour = "23";
+    r.patrolMinute = "59";
+    a.SeikeiList[name == std::string("B") ? 1 : 4] = r.Compose();
+  }
+  const QFont before = QApplication::font();
+  for (const QFont& font : {before, QFont("IPAGothic", 9), QFont("IPAGothic", 10), QFont("DejaVu Sans", 10)}) {
+    SCOPED_TRACE(font.toString().toStdString());
+    QApplication::setFont(font);
+    ByHand(PatrolPage::Web, [&](TForm4& f) {
+      for (QTreeWidget* list : {f.ui()->ListView1, f.ui()->ListView2}) {
+        ASSERT_EQ(list->findItems("23:59", Qt::MatchExactly, 1).size(), 1);
+        // The item views draw a text inside a margin on either side and cut
+        // what does not fit.
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        const int room = list->columnWidth(1) - 2 * margin;
+        EXPECT_EQ(list->fontMetrics().elidedText("23:59", Qt::ElideRight, room), "23:59") << room;
+        EXPECT_GE(list->columnWidth(1), 40);
+      }
+    });
+  }
+  QApplication::setFont(before);
 }
 
 TEST_F(PatrolDialogTest, RowCommandsActOnHighlightedRows) {

@@ -423,6 +423,12 @@ TEST(WebPatrol, FailedOrSkippedTitlesAreNotTakenFromAnEarlierRunsFile) {
   EXPECT_TRUE(p.Saw(J("接続失敗 - ftp://h/x")));
   EXPECT_TRUE(p.Saw(J("接続失敗 - ") + p.Url("/p&DD-x&")));
   EXPECT_EQ(p.Count("/a.zip"), 0);
+  // The title whose date macro cannot be read says why in the error log, as
+  // a page that failed does.
+  const std::string log = ReadFile(platform::JoinPath(workDir, "ErrLog.txt"));
+  const std::size_t macro = log.find(J("日付マクロが正しくありません"));
+  ASSERT_NE(macro, std::string::npos) << log;
+  EXPECT_NE(log.find(p.Url("/p&DD-x&")), std::string::npos);
 }
 
 TEST(WebPatrol, AProxyPortThatIsNoNumberEndsTheStageWithoutAFetchOnlineOnly) {
@@ -442,6 +448,24 @@ TEST(WebPatrol, AProxyPortThatIsNoNumberEndsTheStageWithoutAFetchOnlineOnly) {
   EXPECT_EQ(p.Requests(), 0);
   EXPECT_EQ(p.state.fetchedPageFiles.Lines(), std::vector<std::string>{TitlePagePath("t")});
   EXPECT_EQ(p.state.fetcher.StatusBar2(), "");
+}
+
+// The pages stored in a data folder whose path names a file kind the patrol
+// passes by ("….zip", "….pdb") are pages like any other: offline they are
+// read, as the format stage takes them.
+TEST(WebPatrol, OfflineReadsThePagesOfADataFolderNamedLikeAnArchive) {
+  Patrol p({});
+  testing_support::TempDir data;
+  const std::string folder = data.file("Palm.pdb");
+  fs::create_directories(folder + "/01");
+  testing_support::WorkDirScope scope(folder);
+  p.Add(Title{.url = "/", .follow = "1"});
+  WriteFile(TitlePagePath("t"), Html(A(p.Url("/l1"), "L1")));
+  WriteFile(LinkPagePath(p.Url("/l1")), Html("ONE"));
+  EXPECT_TRUE(p.Run(true));
+  EXPECT_EQ(p.Requests(), 0);
+  EXPECT_TRUE(p.Recorded(TitlePagePath("t")));
+  EXPECT_TRUE(p.LinkRecorded("/l1"));
 }
 
 TEST(WebPatrol, TheTitlesLoginGoesToItsOwnSiteOnly) {
