@@ -294,7 +294,9 @@ void TMainForm::FormShow() {
         // The index panel never widens the window: a width beyond half of it
         // (a hand-edited or damaged file) put the editor, the caption and the
         // close box off the screen, and the close stored that width again.
-        const int most = std::max(f_.ui_->Panel1->minimumWidth(), f_.width() / 2);
+        const int width = form && form->maximized && f_.screen() ? f_.screen()->availableGeometry().width()
+                                                                 : f_.width();
+        const int most = std::max(f_.ui_->Panel1->minimumWidth(), width / 2);
         f_.ui_->Panel1->setFixedWidth(std::min(tree->width, most));
       }
       if (list) {

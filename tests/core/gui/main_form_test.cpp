@@ -643,6 +643,14 @@ TEST_F(MainFormTest, AStoredIndexPanelWidthNeverWidensTheWindow) {
   QCoreApplication::processEvents();
   EXPECT_EQ(g.findChild<QWidget*>("Panel1")->width(), 220);
   EXPECT_EQ(g.width(), 600);
+  form_.reset();
+
+  // A maximized window has the screen's width to share.
+  WriteSettings("Version=0.43\nsize_F=10\t10\t600\t400\t1\nsize_T=0\t0\t350\t100\n");
+  TMainForm& h = Start();
+  QCoreApplication::processEvents();
+  ASSERT_GE(h.screen()->availableGeometry().width(), 700);
+  EXPECT_EQ(h.findChild<QWidget*>("Panel1")->width(), 350);
 }
 
 // In the File menu "P" reaches "pdfﾌｧｲﾙ転送(&P)" although the items before it
