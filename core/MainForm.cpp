@@ -290,7 +290,15 @@ void TMainForm::FormShow() {
         f_.resize(bounds.size());
         if (form->maximized) f_.setWindowState(f_.windowState() | Qt::WindowMaximized);
       }
-      if (tree && tree->width > 0) f_.ui_->Panel1->setFixedWidth(tree->width);
+      if (tree && tree->width > 0) {
+        // The index panel never widens the window: a width beyond half of it
+        // (a hand-edited or damaged file) put the editor, the caption and the
+        // close box off the screen, and the close stored that width again.
+        const int width = form && form->maximized && f_.screen() ? f_.screen()->availableGeometry().width()
+                                                                 : f_.width();
+        const int most = std::max(f_.ui_->Panel1->minimumWidth(), width / 2);
+        f_.ui_->Panel1->setFixedWidth(std::min(tree->width, most));
+      }
       if (list) {
         const int total = f_.ui_->Splitter1->height();
         const int h = std::max(list->height, 50);

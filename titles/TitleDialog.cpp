@@ -153,6 +153,9 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(new Ui::TForm2) {
   // A long title or kind name widens neither the box nor the dialog; the
   // drop-down list shows it whole.
   platform::LimitComboWidths(this);
+  // The patrol times of the titles wrap: on one line, the times of many
+  // titles made the dialog wider than the screen, its buttons out of reach.
+  ui->Label54->setWordWrap(true);
   // A title's own patrol time is empty until one is chosen.
   for (QComboBox* c : {ui->ComboBox7, ui->ComboBox8, ui->ComboBox9, ui->ComboBox10}) c->setCurrentIndex(-1);
   SetTabShown(ui->TabSheet17, false);

@@ -619,6 +619,40 @@ TEST_F(MainFormTest, RestoredWindowHasItsTitleBarOnTheScreen) {
   EXPECT_EQ(f.height(), std::min(720, area.height()));
 }
 
+// An index panel width wider than the window (a hand-edited or damaged
+// settings file) no longer widens the window: a width of 3000 made the window
+// 3072 pixels wide, its editor, caption and close box off the screen and no
+// way to make it narrower, and the close stored that width again.
+TEST_F(MainFormTest, AStoredIndexPanelWidthNeverWidensTheWindow) {
+  ScriptedDialogs dialogs;
+  WriteSettings("Version=0.43\nsize_F=10\t10\t600\t400\nsize_T=0\t0\t3000\t100\n");
+  TMainForm& f = Start();
+  QCoreApplication::processEvents();  // the layouts take their sizes
+  auto* panel = f.findChild<QWidget*>("Panel1");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(f.width(), 600);
+  EXPECT_LE(panel->width(), 300);
+  ASSERT_TRUE(SaveSettings());
+  const std::string ini = ReadFile(dir_.file("Folivant.ini"));
+  EXPECT_NE(ini.find("\r\nsize_F=10\t10\t600\t400\r\n"), std::string::npos) << ini.substr(ini.find("size_F="));
+  form_.reset();
+
+  // A width that fits is taken as stored.
+  WriteSettings("Version=0.43\nsize_F=10\t10\t600\t400\nsize_T=0\t0\t220\t100\n");
+  TMainForm& g = Start();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(g.findChild<QWidget*>("Panel1")->width(), 220);
+  EXPECT_EQ(g.width(), 600);
+  form_.reset();
+
+  // A maximized window has the screen's width to share.
+  WriteSettings("Version=0.43\nsize_F=10\t10\t600\t400\t1\nsize_T=0\t0\t350\t100\n");
+  TMainForm& h = Start();
+  QCoreApplication::processEvents();
+  ASSERT_GE(h.screen()->availableGeometry().width(), 700);
+  EXPECT_EQ(h.findChild<QWidget*>("Panel1")->width(), 350);
+}
+
 // In the File menu "P" reaches "pdfﾌｧｲﾙ転送(&P)" although the items before it
 // that carry the same letter are disabled.
 TEST_F(MainFormTest, FileMenuAcceleratorPassesDisabledItemsBy) {

@@ -16,6 +16,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
@@ -773,6 +774,25 @@ TEST_F(TitleDialogTest, EachSettingsMenuPageStoresItsOptionString) {
   }
   EXPECT_EQ(timerStarts_, 1) << "only the schedule page switched the timer on";
   EXPECT_EQ(transferUpdates, static_cast<int>(cases.size()));
+}
+
+// The patrol times of many titles, shown on the schedule page, wrap inside
+// the dialog. In one line they made the dialog as wide as the list: 40 times
+// made it 1720 pixels wide, its close and cancel buttons off a 1024-pixel
+// screen and no way to make it narrower.
+TEST_F(TitleDialogTest, ManyPatrolTimesWrapOnTheSchedulePage) {
+  std::string times = J("巡回指定時刻=");
+  for (int i = 0; i < 40; ++i) times += (i < 10 ? "0" : "") + std::to_string(i % 24) + ":" + (i < 24 ? "10" : "20") + " ";
+  App().scheduleStatusText = times;
+  Script([&](TForm2& f) {
+    auto* label = W<QLabel>(f, "Label54");
+    EXPECT_EQ(platform::QToSjis(label->text()), times);
+    f.layout()->activate();
+    EXPECT_LT(f.minimumSizeHint().width(), 1000);
+    EXPECT_LT(f.width(), 1000);
+    Btn(f, "Button4")->click();
+  });
+  ShowCommonSettings(5);
 }
 
 // The captions of the JPEG page options and of the forum log's folder.
