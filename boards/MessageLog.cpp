@@ -247,7 +247,8 @@ void WriteMessageLog(const platform::StringList& list, const std::vector<const B
   }
   const std::string dir = platform::SjisToUtf8(folder);
   const std::string path = platform::JoinPath(dir, platform::DiskFileName(DocumentFileName(name), ".LOG"));
-  if (!platform::IsRealFolder(dir) || !platform::WriteFileAtomic(path, out.Text()))
+  // The folder may be a link to one elsewhere, as the other output folders may.
+  if (!platform::DirectoryExists(dir) || !platform::WriteFileAtomic(path, out.Text()))
     ShowStatus(J("ＴＴＹ形式ﾛｸﾞを出力できませんでした。(") + folder + ")");
 }
 

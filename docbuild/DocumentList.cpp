@@ -155,7 +155,10 @@ std::vector<std::string> ListFilesByAge(const std::string& folder, const std::st
     struct timespec time;
   };
   std::vector<Entry> entries;
-  if (folder.empty() || !IsRealFolder(folder)) return {};
+  // A copy folder may be a link to a folder elsewhere: the outputs are
+  // written through it, and listed through it. Only the files in it must be
+  // files of their own.
+  if (folder.empty() || !platform::DirectoryExists(folder)) return {};
   DIR* d = opendir(folder.c_str());
   if (!d) return {};
   while (dirent* e = readdir(d)) {

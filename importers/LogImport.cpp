@@ -129,7 +129,9 @@ void LogImportScope::ShowSummary(const std::string& text) {
 LogImportScope::~LogImportScope() {
   SetBusyCursor(false);
   CaptionReset();
-  App().useNiftyLogProfile = false;
+  // A CMN reader chose its profile for the build; with nothing new no build
+  // ran to let go of it, and the next document would be made by it.
+  App().useNiftyLogProfile = App().useCmnLogProfile = false;
   try {
     RemoveDuplicateDocs();
     // The rows come back without their marks, and the HTML list page does not

@@ -43,7 +43,8 @@ void SaveMailLog() {
   const MailOptions o = MailOptions::Read(a.MailOption);
   if (!o.keepMailLog || o.mailLogDir.empty() || a.mailLogList.Count() == 0) return;
   const std::string folder = platform::SjisToUtf8(o.mailLogDir);
-  if (!platform::IsRealFolder(folder))
+  // The folder may be a link to one elsewhere, as the output folders may.
+  if (!platform::DirectoryExists(folder))
     throw platform::AppError(o.mailLogDir + J("：メールログの保存フォルダがありません"));
   const std::string path = platform::JoinPath(
       folder, "NiftyMail" + platform::FormatDateTime("mmdd_hhnn", platform::Now()) + ".LOG");

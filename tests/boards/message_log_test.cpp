@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -324,6 +325,14 @@ TEST(MakeBbsLog, MessageLogFile) {
   ASSERT_TRUE(MakeBbsLog(LogOption("0\t0\t0\t2\t"), counter, "none"));
   EXPECT_NE(StatusText().find(J("ＴＴＹ形式ﾛｸﾞ")), std::string::npos);
   EXPECT_FALSE(App().bbsLogTextList.Empty());
+
+  // A folder that is a link to a folder elsewhere takes the file.
+  ASSERT_EQ(symlink(folder.c_str(), dir.file("linked").c_str()), 0);
+  a.NifWebOption = "0\t0\t0\t2\t1\t" + dir.file("linked") + "\t";
+  ShowStatus("");
+  ASSERT_TRUE(MakeBbsLog(LogOption("0\t0\t0\t2\t"), counter, "linked"));
+  EXPECT_TRUE(platform::FileExists(folder + "/linked.LOG"));
+  EXPECT_EQ(StatusText(), "");
 }
 
 TEST(MakeBbsLog, DebugCopiesAndTrace) {

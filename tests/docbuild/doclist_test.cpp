@@ -55,6 +55,19 @@ struct ListFixture : InstallFixture {
 
 }  // namespace
 
+// A .pdb copy folder that is a link to a folder elsewhere lists the
+// documents written into it; a file that is a link is still not one of them.
+TEST(DocListScan, ACopyFolderReachedThroughALinkIsListed) {
+  ListFixture f("2");
+  WriteAged(f.Path("real/A.pdb"), 1);
+  WriteAged(f.Path("other.pdb"), 2);
+  fs::create_directory_symlink(f.Path("real"), f.Path("pdb"));
+  fs::create_symlink(f.Path("other.pdb"), f.Path("real/B.pdb"));
+  App().fileCopyDir = "1\t0\t" + f.Path("pdb") + "\t\t";
+  RebuildDocList();
+  EXPECT_EQ(RowNames(), std::vector<std::string>{"A"});
+}
+
 TEST(DocListScan, CopyScansUseTheirFolderOrTempSortedOldestFirstAnyCase) {
   ListFixture f("1");
   AppState& a = App();

@@ -267,6 +267,34 @@ TEST(CmnLog, AFileNotMadeIsNotCounted) {
   EXPECT_EQ(a.INCMInstallDate, "2026/11/01 00:00:00");
 }
 
+// With "no document when nothing is new", a CMN log without new messages
+// makes no document; the next document built, a quick install here, is made
+// by its own title's rules, not those of the CMN log profile.
+TEST(CmnLog, ALogWithNothingNewLeavesTheNextBuildItsOwnTitle) {
+  for (const bool dialog : {false, true}) {
+    LogImportFixture fx;
+    fx.MakeDocuments();
+    AppState& a = App();
+    a.INCMOption = "1\t0\t240\t2\t1\t";
+    a.INCMInstallDate = "2026/12/10 00:00:00";
+    WriteFile(fx.Path("board.cmt"), kCmt);
+    if (dialog) {
+      ScriptedDialogs dialogs;
+      dialogs.ExpectOpen({fx.Path("board.cmt")});
+      EXPECT_FALSE(ImportCmnLogs("", ""));
+    } else {
+      EXPECT_FALSE(ImportCmnLogs(fx.Path("board.cmt"), "Board"));
+    }
+    EXPECT_TRUE(fx.DocumentTexts().empty());
+    SetEditorText("memo text\r\n");
+    InstallDocument(3);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(fx.Path("USER"))) names.push_back(e.path().filename());
+    ASSERT_EQ(names.size(), 1u) << dialog;
+    EXPECT_EQ(names[0].rfind("Memo", 0), 0u) << names[0] << " " << dialog;
+  }
+}
+
 // ---- clipping logs ----
 
 std::string ClipDate(const std::string& date, const std::string& title) { return "  1.  " + date + " " + title; }

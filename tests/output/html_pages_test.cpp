@@ -10,6 +10,7 @@
 #include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/Status.h"
+#include "docbuild/DocumentList.h"
 #include "output/HtmlPages.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
@@ -275,4 +276,20 @@ TEST_F(ListPageFixture, WrittenWhereTheSettingsSayAndRescanned) {
   WriteHtmlDocList();
   EXPECT_FALSE(platform::FileExists(dir.file("TEMP/FVNDCindex.html")));
   EXPECT_EQ(App().htmlFileList.Count(), 1u);
+}
+
+// An HTML folder that is a symbolic link to a folder elsewhere (a web
+// server's or a synced folder) takes the pages, and the list page written
+// there lists them. The scan passed such a folder by, so the list page stood
+// empty beside its pages.
+TEST_F(ListPageFixture, AnHtmlFolderReachedThroughALinkListsItsPages) {
+  mkdir(dir.file("pages").c_str(), 0755);
+  WriteFile(dir.file("pages/a.html"), "x");
+  ASSERT_EQ(symlink(dir.file("pages").c_str(), dir.file("linked").c_str()), 0);
+  App().fileCopyDir = SetAnsiStrItem(App().fileCopyDir, platform::Utf8ToSjis(dir.file("linked")), '\t', 6);
+  ScanHtmlOutputs();
+  WriteHtmlDocList();
+  const std::string page = ReadFile(dir.file("pages/FVNDCindex.html"));
+  EXPECT_NE(page.find("<A href=\"./a.html\">" + J("●a") + "</A>"), std::string::npos) << page;
+  EXPECT_GE(App().htmlFileList.IndexOf("FVNDCindex.html"), 0);
 }

@@ -253,6 +253,13 @@ TEST_F(PatrolRunTest, MailLogIsAppendedWithinAMinuteAndKeptWhenItCannotBeWritten
   App().mailLogList.Add("third");
   EXPECT_EQ(Run(true).back(), "close");
   EXPECT_EQ(App().mailLogList.Count(), 1u);
+
+  // A folder that is a link to a folder elsewhere takes the log.
+  fs::create_directory_symlink(logs.path(), logs.file("linked"));
+  MailLogTo(logs.file("linked"));
+  Run();
+  EXPECT_EQ(ReadFile(file), "first\r\nsecond\r\nthird\r\n");
+  EXPECT_EQ(App().mailLogList.Count(), 0u);
 }
 
 // The combined mail document is asked for after the reception, also when no
