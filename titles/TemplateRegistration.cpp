@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "titles/TitleRecord.h"
+#include "titles/TitleRenames.h"
 
 namespace {
 
@@ -234,7 +235,10 @@ RegistrationResult RegisterTemplates(TemplateList& templates, const std::vector<
     if (answer == platform::IDCANCEL) break;
     if (answer != platform::IDYES) continue;
     if (!FillTemplateAccount(templates, i, name, ask)) continue;
+    const std::string oldName = TitleNameOf(titles[target]);
     titles[target] = record();
+    // The title written over, found by its address, may have had another name.
+    FollowTitleRename(titles, target, oldName);
     result.panel = name + J("を上書き登録しました");
     ++result.count;
   }

@@ -39,6 +39,7 @@
 #include "titles/TitleDialogOpeners.h"
 #include "titles/OptionStrings.h"
 #include "titles/TitleKindRules.h"
+#include "titles/TitleRenames.h"
 #include "ui_TitleDialog.h"
 
 int titleDialogMode = 0;
@@ -69,39 +70,6 @@ auto Guard(F f) {
 
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.rfind(prefix, 0) == 0;
-}
-
-// A patrol selection ("count TAB name TAB name ...") after the title `from`
-// was renamed to `to`: its items `from` become `to`. When another title keeps
-// the old name, that name stays selected for it and `to` is added. Anything
-// else stays as it is.
-std::string RenameInSelection(const std::string& selection, const std::string& from, const std::string& to,
-                              bool oldNameKept) {
-  std::vector<std::string> items;
-  for (std::size_t start = 0;;) {
-    const std::size_t tab = selection.find('\t', start);
-    items.push_back(selection.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  if (!IsNumberString(items.front())) return selection;
-  const auto begin = items.begin() + 1;
-  if (std::find(begin, items.end(), from) == items.end()) return selection;
-  const bool toSelected = std::find(begin, items.end(), to) != items.end();
-  if (oldNameKept) {
-    if (toSelected) return selection;
-    // Before a final empty item (a selection ending in a TAB).
-    items.insert(items.back().empty() && items.size() > 1 ? items.end() - 1 : items.end(), to);
-    items.front() = std::to_string(std::atoi(items.front().c_str()) + 1);
-  } else if (toSelected) {
-    const auto removed = static_cast<int>(std::erase(items, from));
-    items.front() = std::to_string(std::max(0, std::atoi(items.front().c_str()) - removed));
-  } else {
-    std::replace(begin, items.end(), from, to);
-  }
-  std::string out = items.front();
-  for (auto it = items.begin() + 1; it != items.end(); ++it) out += "\t" + *it;
-  return out;
 }
 
 }  // namespace
@@ -797,13 +765,7 @@ bool TForm2::Button1Click() {
     // A renamed title stays selected for patrol, which knows titles by name.
     const std::string oldName = TitleNameOf(dialogTitleList[selected]);
     dialogTitleList[selected] = line;
-    if (oldName != record.titleName) {
-      bool oldNameKept = false;
-      for (std::size_t i = 0; i < dialogTitleList.Count() && !oldNameKept; ++i)
-        oldNameKept = i != static_cast<std::size_t>(selected) && TitleNameOf(dialogTitleList[i]) == oldName;
-      for (std::string* selection : {&a.CheckedWeb, &a.CheckedFile, &a.savedCheckedWeb, &a.savedCheckedFile})
-        *selection = RenameInSelection(*selection, oldName, record.titleName, oldNameKept);
-    }
+    FollowTitleRename(dialogTitleList, static_cast<std::size_t>(selected), oldName);
     storedRow = selected;
     SetStatus(ui, name + J("を編集登録しました"));
   }

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "titles/TemplateRegistration.h"
+#include "titles/TitleRenames.h"
 
 namespace {
 
@@ -267,6 +268,8 @@ int TitleUpdateRun::Run(const std::string& templatePath, platform::StringList& t
   if (FinishTitleUpdate(mode_, count, templatePath) != 0) return 0;
   if (mode_ == 1) {
     BackupSettingsFile(workDir);
+    // A title given the name of its template stays selected for patrol.
+    FollowTitleRenames(titles, OldTemplateList);
     titles = OldTemplateList;
     return count;
   }

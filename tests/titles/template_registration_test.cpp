@@ -166,15 +166,25 @@ TEST(TemplateRegistration, OverwriteQuestionWithEachAnswer) {
   }
 }
 
+// The title written over takes the template's name, and patrol, which knows
+// its titles by name, keeps it selected.
 TEST(TemplateRegistration, NewNameWithTheAddressOfAnOrdinaryTitleReplacesThatTitle) {
+  AppState& a = App();
+  const std::string savedWeb = a.CheckedWeb, savedStartWeb = a.savedCheckedWeb;
+  a.CheckedWeb = "2\tAlpha\tOther\t";
+  a.savedCheckedWeb = "1\tOther";
   ScriptedDialogs dialogs;
-  dialogs.ExpectMessage("Renamedはすでに登録済みです。\n上書きしますか？\n\n<登録済み>\nOther", platform::IDYES);
-  TemplateList t = Templates({{"Renamed", "1", "http://o.example/"}});
+  dialogs.ExpectMessage("表示ニュースはすでに登録済みです。\n上書きしますか？\n\n<登録済み>\nOther", platform::IDYES);
+  TemplateList t = Templates({{J("表示ニュース"), "1", "http://o.example/"}});
   platform::StringList titles = Registered();
   RegistrationResult r = RegisterTemplates(t, {0}, titles, NoAccountExpected());
   EXPECT_EQ(r.count, 1);
   EXPECT_EQ(titles.Count(), 6u);
-  EXPECT_EQ(TitleNameOf(titles[5]), "Renamed");
+  EXPECT_EQ(TitleNameOf(titles[5]), J("表示ニュース"));
+  EXPECT_EQ(a.CheckedWeb, "2\tAlpha\t" + J("表示ニュース") + "\t");
+  EXPECT_EQ(a.savedCheckedWeb, "1\t" + J("表示ニュース"));
+  a.CheckedWeb = savedWeb;
+  a.savedCheckedWeb = savedStartWeb;
 }
 
 TEST(TemplateRegistration, NameFoundInsideAnotherRecordAndTwoRowsOfOneName) {

@@ -113,6 +113,39 @@ TEST(TitleUpdate, ByDateAndKeyWithYesNoAndYesToAllThenSaveWithABackupCopy) {
   EXPECT_EQ(ReadFile(m.dir.file("FolivantBak.ini")), "Version=0.43\r\n");
 }
 
+// Patrol knows its titles by name: a title given its template's name (found
+// by its address) stays selected, and only when the update is saved.
+TEST(TitleUpdate, ARenamedTitleStaysSelectedForPatrol) {
+  AppState& a = App();
+  const std::string web = a.CheckedWeb, startWeb = a.savedCheckedWeb;
+  for (const int save : {platform::IDNO, platform::IDYES}) {
+    Mode1 m;
+    m.titles.Add(Rec{J("表示"), "1", "http://s/"}.Line());
+    WriteLines(m.tpl, {Rec{J("表示ソ"), "1", "http://s/", "2021/01/01 00:00:00"}.Template(),
+                       Rec{"D", "1", "http://d/", "2019/01/01 00:00:00", "", "", "", "o"}.Template()});
+    a.CheckedWeb = "3\tDx\tB\t" + J("表示") + "\t";
+    a.savedCheckedWeb = "1\tDx";
+    ScriptedConfirm confirm;
+    confirm.answers = {kKoshinYesToAll};
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("2件更新されました。", save);
+    TitleUpdateRun run(1);
+    run.confirm = confirm.Fn();
+    run.Run(m.tpl, m.titles, "");
+    if (save == platform::IDNO) {
+      EXPECT_EQ(a.CheckedWeb, "3\tDx\tB\t" + J("表示") + "\t");
+      EXPECT_EQ(a.savedCheckedWeb, "1\tDx");
+    } else {
+      EXPECT_EQ(TitleNameOf(m.titles[3]), "D");
+      EXPECT_EQ(TitleNameOf(m.titles[8]), J("表示ソ"));
+      EXPECT_EQ(a.CheckedWeb, "3\tD\tB\t" + J("表示ソ") + "\t");
+      EXPECT_EQ(a.savedCheckedWeb, "1\tD");
+    }
+  }
+  a.CheckedWeb = web;
+  a.savedCheckedWeb = startWeb;
+}
+
 TEST(TitleUpdate, AnExistingBackupStays) {
   Mode1 m;
   WriteFile(m.dir.file("FolivantBak.ini"), "first backup");
