@@ -12,6 +12,7 @@
 #include "core/Status.h"
 #include "html/HtmlToText.h"
 #include "platform/Codec.h"
+#include "platform/Nkf.h"
 #include "platform/Sjis.h"
 #include "platform/TextPositions.h"
 
@@ -52,6 +53,83 @@ std::vector<std::string_view> Words(std::string_view s) {
     if (i > start) out.push_back(s.substr(start, i - start));
   }
   return out;
+}
+
+// The 8-bit Japanese code the feed's XML declaration names by its encoding,
+// as the converter's letter: 'S' Shift_JIS, 'E' EUC-JP; '\0' for any other
+// code or none.
+char DeclaredFeedCode(std::string_view feed) {
+  std::size_t at = 0;
+  if (feed.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
+  while (at < feed.size() && (feed[at] == ' ' || feed[at] == '\t' || feed[at] == '\r' || feed[at] == '\n')) ++at;
+  if (!StartsNoCase(feed, at, "<?xml")) return '\0';
+  const std::string_view decl = feed.substr(at, feed.find("?>", at) - at);
+  std::size_t e = 0;
+  while ((e = decl.find("encoding", e)) != std::string_view::npos) {
+    e += 8;
+    std::size_t i = e;
+    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t')) ++i;
+    if (i == decl.size() || decl[i] != '=') continue;
+    ++i;
+    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t')) ++i;
+    if (i == decl.size() || (decl[i] != '"' && decl[i] != '\'')) continue;
+    const std::size_t end = decl.find(decl[i], i + 1);
+    std::string name(decl.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* n : {"shift_jis", "shift-jis", "x-sjis", "sjis", "windows-31j", "cp932", "ms_kanji", "csshiftjis"})
+      if (name == n) return 'S';
+    for (const char* n : {"euc-jp", "x-euc-jp", "euc_jp", "eucjp", "cseucpkdfmtjapanese"})
+      if (name == n) return 'E';
+    return '\0';
+  }
+  return '\0';
+}
+
+// Whether every byte above 0x7F of the text belongs to a whole character of
+// the code ('S' Shift_JIS, 'E' EUC-JP), with at least one such byte.
+bool ReadsWholeIn(std::string_view text, char code) {
+  bool high = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) continue;
+    high = true;
+    const auto next = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+    if (code == 'S') {
+      if (b >= 0xA1 && b <= 0xDF) continue;  // half-width kana
+      if (!IsShiftJisPair(b, next(1))) return false;
+      ++i;
+    } else {
+      const auto kana = [](unsigned char c) { return c >= 0xA1 && c <= 0xDF; };
+      const auto full = [](unsigned char c) { return c >= 0xA1 && c <= 0xFE; };
+      if (b == 0x8E && kana(next(1))) {
+        ++i;
+      } else if (b == 0x8F && full(next(1)) && full(next(2))) {
+        i += 2;
+      } else if (full(b) && full(next(1))) {
+        ++i;
+      } else {
+        return false;
+      }
+    }
+  }
+  return high;
+}
+
+// The feed in Shift_JIS. A feed whose declaration names Shift_JIS or EUC-JP
+// and that reads whole in that code is read in it where the converter's own
+// recognition takes it for the other of the two: a short feed of half-width
+// kana looks like either. Every other feed is converted by its charset, or
+// recognised, as before.
+std::string FeedInShiftJis(const std::string& text, const std::string& charset) {
+  if (charset.empty()) {
+    const char declared = DeclaredFeedCode(text);
+    if (declared != '\0') {
+      const char recognised = platform::NkfInputCode(text);
+      if ((recognised == 'S' || recognised == 'E') && recognised != declared && ReadsWholeIn(text, declared))
+        return ConvertToShiftJis(text, charset, declared);
+    }
+  }
+  return ConvertToShiftJis(text, charset);
 }
 
 }  // namespace
@@ -209,7 +287,7 @@ void MakeRssText() {
   ShowStatus(J("漢字変換中1・・・・"));
   // XML's own "&apos;" is no HTML 4 reference: it goes in as the apostrophe's
   // number. '&' is never part of a double-byte character.
-  text = ConvertToShiftJis(text, charset);
+  text = FeedInShiftJis(text, charset);
   for (std::size_t at = text.find("&apos;"); at != std::string::npos; at = text.find("&apos;", at + 5))
     text.replace(at, 6, "&#39;");
   text = DecodeCharRefs(text, charset);

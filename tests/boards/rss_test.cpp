@@ -76,6 +76,35 @@ TEST(MakeRssText, GoldenFeeds) {
   }
 }
 
+// A short feed of half-width kana looks like either 8-bit code: the code its
+// declaration names decides, as long as the feed reads whole in it.
+TEST(MakeRssText, ReadsTheCodeItsDeclarationNames) {
+  ClockScope clock(At(2024, 3, 12));
+  const auto feed = [](const std::string& declaration, const std::string& title) {
+    return declaration + "<rss version=\"2.0\"><channel><title>Blog</title><item><title>" + title +
+           "</title><link>http://example.jp/1</link></item></channel></rss>";
+  };
+  struct Case {
+    const char* declaration;
+    const char* code;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"EUC-JP\"?>", "EUC-JP"},
+      {"<?xml version='1.0' encoding='euc-jp'?>\n", "EUC-JP"},
+      {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", "CP932"},
+      {"<?xml version=\"1.0\" encoding = \"Windows-31J\" ?>", "CP932"},
+  };
+  for (const Case& c : cases)
+    for (const char* title : {"ｶﾗｵｹ", "ﾃﾞｼﾞｶﾒ ﾚﾋﾞｭｰ"})
+      EXPECT_EQ(RunFeed(Convert(feed(c.declaration, title), c.code), "0\t0\t240\t"),
+                (Lines{kRuleUtf8, "■" + std::string(title == std::string("ｶﾗｵｹ") ? "カラオケ" : "デジカメ レビュー"),
+                       "http://example.jp/1"}))
+          << c.declaration << title;
+  // A Shift_JIS feed that names EUC-JP but cannot be EUC-JP is still recognised.
+  EXPECT_EQ(RunFeed(Convert(feed("<?xml version=\"1.0\" encoding=\"EUC-JP\"?>", "表示ソフト"), "CP932"),
+                    "0\t0\t240\t"),
+            (Lines{kRuleUtf8, "■表示ソフト", "http://example.jp/1"}));
+}
+
 TEST(MakeRssText, CasesAndDecisions) {
   ClockScope clock(At(2024, 3, 12, 12, 0, 0));
   const std::string since = "2024/03/10 00:00:00";
