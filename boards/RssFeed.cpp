@@ -132,6 +132,32 @@ std::string FeedInShiftJis(const std::string& text, const std::string& charset) 
   return ConvertToShiftJis(text, charset);
 }
 
+// Whether the feed's root element ("rss", "rdf:RDF") is closed: a feed cut
+// off on its way (a generator that stopped, a connection that closed early)
+// ends without it. A text with no element at all counts as whole.
+bool RootClosed(std::string_view s) {
+  std::size_t at = 0;
+  while ((at = s.find('<', at)) != std::string_view::npos) {
+    if (s.compare(at, 4, "<!--") == 0) {
+      at = s.find("-->", at + 4);
+      if (at == std::string_view::npos) return false;
+      continue;
+    }
+    if (at + 1 < s.size() && std::isalpha(static_cast<unsigned char>(s[at + 1]))) break;
+    ++at;
+  }
+  if (at == std::string_view::npos) return true;
+  const std::size_t end = std::min(s.find_first_of(" \t\r\n/>", at + 1), s.size());
+  const std::string closing = "</" + std::string(s.substr(at + 1, end - at - 1));
+  for (std::size_t c = FindClosing(s, end, closing); c != std::string_view::npos;
+       c = FindClosing(s, c + 1, closing)) {
+    std::size_t i = c + closing.size();
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    if (i < s.size() && s[i] == '>') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string NormalizeFeedDate(std::string_view text) {
@@ -269,7 +295,7 @@ std::string UnwrapCdata(std::string_view text) {
   return out;
 }
 
-void MakeRssText() {
+bool MakeRssText() {
   AppState& a = App();
   const std::string item1 = FindAnsiStrItem(a.rssOption, '\t', 1);
   const std::string item2 = FindAnsiStrItem(a.rssOption, '\t', 2);
@@ -409,5 +435,14 @@ void MakeRssText() {
     }
   }
   a.editStrList = platform::StringList(std::move(blocks));
-  StoreInstallDate(a.rssInstallDate, newest);
+  // Of a feed cut off, the items after the cut are not known: moving the
+  // install date past the items shown would pass them by for good once the
+  // feed comes whole. It stays where the run began, as for a feed whose
+  // document is not made.
+  const bool whole = RootClosed(s);
+  if (whole)
+    StoreInstallDate(a.rssInstallDate, newest);
+  else
+    KeepInstallDateForRetry(a.rssInstallDate, RunInstallDate(a.rssInstallDate));
+  return whole;
 }

@@ -223,6 +223,54 @@ TEST(MakeRssText, TwoFeedsInOneRun) {
   EXPECT_EQ(a.rssInstallDate, "2024/03/10 00:00:00");
 }
 
+// A feed cut off (its root element never closed) shows its whole items but
+// leaves the install date where the run began, and no later feed of the run
+// raises it: the items after the cut, older than those shown, come when the
+// feed comes whole.
+TEST(MakeRssText, FeedCutOffKeepsTheInstallDate) {
+  ClockScope clock(At(2024, 3, 12));
+  AppState& a = App();
+  const std::string head = "<?xml version=\"1.0\"?><!-- made by hand --><rss version=\"2.0\"><channel>";
+  const auto item = [](const char* title, const char* date) {
+    return std::string("<item><title>") + title + "</title><pubDate>" + date + "</pubDate></item>";
+  };
+  const std::string items = item("c", "Mon, 11 Mar 2024 12:00:00 GMT") + item("b", "Sun, 10 Mar 2024 12:00:00 GMT") +
+                            item("a", "Sat, 09 Mar 2024 12:00:00 GMT");
+  const std::string whole = head + items + "</channel></rss>\n";
+  const std::string cut = whole.substr(0, whole.find("<item><title>b") + 30);
+  a.rssOption = "1\t0\t240\t";
+  a.rssInstallDate = "2024/03/08 00:00:00";
+  {
+    InstallDateRun run;
+    a.editStrList.SetText(cut);
+    EXPECT_FALSE(MakeRssText());
+    EXPECT_EQ(a.editStrList.Count(), 3u);  // c alone
+    EXPECT_EQ(a.rssInstallDate, "2024/03/08 00:00:00");
+    a.editStrList.SetText(whole);  // another feed of the run
+    EXPECT_TRUE(MakeRssText());
+    EXPECT_EQ(a.rssInstallDate, "2024/03/08 00:00:00");
+  }
+  a.editStrList.SetText(whole);
+  EXPECT_TRUE(MakeRssText());
+  EXPECT_EQ(a.editStrList.Count(), 9u);  // c, b and a
+  EXPECT_EQ(a.rssInstallDate, "2024/03/11 12:00:00");
+
+  // How a feed ends: closed in any case, with a blank, as RDF; cut inside its
+  // closing tag, or inside a comment before its root.
+  for (const auto& [text, closed] : std::vector<std::pair<std::string, bool>>{
+           {"<RSS><channel></channel></RSS>", true},
+           {"<rss><channel></channel></rss >", true},
+           {"<rdf:RDF xmlns:rdf=\"x\"><channel/>" + item("d", "2024-03-11T00:00:00Z") + "</rdf:RDF>", true},
+           {"", true},
+           {"<rss><channel></channel></rs", false},
+           {"<rss><channel></channel></rssx>", false},
+           {"<!-- note <rss></rss>", false},
+       }) {
+    a.editStrList.SetText(text);
+    EXPECT_EQ(MakeRssText(), closed) << text;
+  }
+}
+
 // feedparser reads the fixture feeds: titles, links and dates (UTC, as the
 // fixtures write them) agree with the blocks.
 TEST(MakeRssText, AgreesWithFeedparser) {
