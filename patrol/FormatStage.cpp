@@ -25,6 +25,7 @@
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/Heap.h"
+#include "platform/Http.h"
 #include "platform/Nkf.h"
 
 namespace {
@@ -308,8 +309,9 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
       WithdrawPageUpdates(state, row);
     } else if (cutOff) {
       // The whole feed is fetched again next time, also when its date has
-      // not moved.
+      // not moved; the error log says why its items come again.
       WithdrawPageUpdates(state, row);
+      WriteErrLog(title, J("受信が途中で切れました"), platform::MaskUrlUserInfo(At(state.webUrlList, row)));
     }
   } else {
     a.editStrList = state.linkPageTextList;

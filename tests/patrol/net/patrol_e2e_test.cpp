@@ -552,6 +552,8 @@ TEST(PatrolEndToEnd, FeedCutOffComesWholeNextTime) {
   const std::string first = w.Stored("Feed");
   EXPECT_NE(first.find("Item three"), std::string::npos);
   EXPECT_EQ(App().rssInstallDate, "2011/01/01 00:00:00");
+  EXPECT_NE(ReadFile(w.fx.Path("ErrLog.txt")).find("Feed\r\n" + J("受信が途中で切れました") + "\r\n" + w.Url("/feed.xml")),
+            std::string::npos);
 
   w.pages["/feed.xml"] = feed;
   w.Fresh();
