@@ -55,9 +55,9 @@ std::vector<std::string_view> Words(std::string_view s) {
   return out;
 }
 
-// The 8-bit Japanese code the feed's XML declaration names by its encoding,
-// as the converter's letter: 'S' Shift_JIS, 'E' EUC-JP; '\0' for any other
-// code or none.
+// The code the feed's XML declaration names by its encoding: 'S' Shift_JIS
+// and 'E' EUC-JP (the converter's letters), 'L' a Western one (Latin-1 and
+// the Windows code that extends it); '\0' for any other code or none.
 char DeclaredFeedCode(std::string_view feed) {
   std::size_t at = 0;
   if (feed.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
@@ -80,6 +80,8 @@ char DeclaredFeedCode(std::string_view feed) {
       if (name == n) return 'S';
     for (const char* n : {"euc-jp", "x-euc-jp", "euc_jp", "eucjp", "cseucpkdfmtjapanese"})
       if (name == n) return 'E';
+    for (const char* n : {"iso-8859-1", "iso_8859-1", "latin1", "l1", "windows-1252", "cp1252", "iso-8859-15"})
+      if (name == n) return 'L';
     return '\0';
   }
   return '\0';
@@ -115,15 +117,38 @@ bool ReadsWholeIn(std::string_view text, char code) {
   return high;
 }
 
+// Whether the text is UTF-8 with at least one character beyond ASCII.
+bool ReadsAsUtf8(std::string_view text) {
+  bool multibyte = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) continue;
+    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
+    if (n == 0 || i + n >= text.size()) return false;
+    for (std::size_t k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+    multibyte = true;
+  }
+  return multibyte;
+}
+
 // The feed in Shift_JIS. A feed whose declaration names Shift_JIS or EUC-JP
 // and that reads whole in that code is read in it where the converter's own
 // recognition takes it for the other of the two: a short feed of half-width
-// kana looks like either. Every other feed is converted by its charset, or
-// recognised, as before.
+// kana looks like either. A feed that names a Western code and reads as no
+// Japanese one is read in that code: the Japanese converter would take its
+// accented letters for halves of double-byte characters and lose the letters
+// after them; those with no Shift_JIS form become "?". Every other feed is
+// converted by its charset, or recognised, as before.
 std::string FeedInShiftJis(const std::string& text, const std::string& charset) {
   if (charset.empty()) {
     const char declared = DeclaredFeedCode(text);
-    if (declared != '\0') {
+    if (declared == 'L') {
+      const bool high = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+      if (high && !ReadsWholeIn(text, 'S') && !ReadsWholeIn(text, 'E') && !ReadsAsUtf8(text))
+        return platform::ConvertEncoding(text, "WINDOWS-1252", "CP932");
+    } else if (declared != '\0') {
       const char recognised = platform::NkfInputCode(text);
       if ((recognised == 'S' || recognised == 'E') && recognised != declared && ReadsWholeIn(text, declared))
         return ConvertToShiftJis(text, charset, declared);

@@ -103,6 +103,15 @@ TEST(MakeRssText, ReadsTheCodeItsDeclarationNames) {
   EXPECT_EQ(RunFeed(Convert(feed("<?xml version=\"1.0\" encoding=\"EUC-JP\"?>", "表示ソフト"), "CP932"),
                     "0\t0\t240\t"),
             (Lines{kRuleUtf8, "■表示ソフト", "http://example.jp/1"}));
+  // A Western feed keeps every letter; those Shift_JIS lacks are "?". One that
+  // reads as Japanese all the same is recognised.
+  const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+  EXPECT_EQ(RunFeed(feed(latin, "Caf\xE9 na\xEFve r\xE9sum\xE9 \x93quoted\x94 it\x92s"), "0\t0\t240\t"),
+            (Lines{kRuleUtf8, "■Caf? na?ve r?sum? “quoted” it’s", "http://example.jp/1"}));
+  for (const char* code : {"CP932", "EUC-JP", "UTF-8"})
+    EXPECT_EQ(RunFeed(Convert(feed(latin, "日本語の題"), code), "0\t0\t240\t"),
+              (Lines{kRuleUtf8, "■日本語の題", "http://example.jp/1"}))
+        << code;
 }
 
 TEST(MakeRssText, CasesAndDecisions) {
