@@ -184,6 +184,23 @@ TEST_F(FilePatrolTest, OnlyUpdatedTakesAgainAFileWhoseDocumentWasNotMade) {
   EXPECT_FALSE(fs::exists(fx.PdbPath("Alpha")));
 }
 
+// A file replaced by an older copy (its time moved back) is taken, and then
+// left out while it stays as it is.
+TEST_F(FilePatrolTest, OnlyUpdatedTakesAFileReplacedByAnOlderCopy) {
+  state.fileOnlyUpdated = true;
+  const std::string log = File("kept.log");
+  AddRow("Kept", "FN", log);
+  PatrolFiles(state);
+  PatrolFiles(state);
+  ASSERT_EQ(imports.size(), 1u);
+  const std::string copy = File("backup.log", "older text\r\n");
+  fs::last_write_time(copy, fs::last_write_time(log) - std::chrono::hours(24));
+  fs::rename(copy, log);
+  PatrolFiles(state);
+  PatrolFiles(state);
+  EXPECT_EQ(imports.size(), 2u);
+}
+
 // Times are kept to the second. A log written again in the second the patrol
 // read it keeps its time's text: it is taken once more at the next patrol,
 // and then left out while it stays as it is.
