@@ -146,7 +146,8 @@ std::string FeedInShiftJis(const std::string& text, const std::string& charset) 
     const char declared = DeclaredFeedCode(text);
     if (declared == 'L') {
       const bool high = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-      if (high && !ReadsWholeIn(text, 'S') && !ReadsWholeIn(text, 'E') && !ReadsAsUtf8(text))
+      if (high && !ReadsWholeIn(text, 'S') && !ReadsWholeIn(text, 'E') && !ReadsAsUtf8(text) &&
+          platform::NkfInputCode(text) != 'W')
         return platform::ConvertEncoding(text, "WINDOWS-1252", "CP932");
     } else if (declared != '\0') {
       const char recognised = platform::NkfInputCode(text);
