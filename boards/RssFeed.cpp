@@ -12,6 +12,7 @@
 #include "core/Status.h"
 #include "html/HtmlToText.h"
 #include "platform/Codec.h"
+#include "platform/Nkf.h"
 #include "platform/Sjis.h"
 #include "platform/TextPositions.h"
 
@@ -52,6 +53,135 @@ std::vector<std::string_view> Words(std::string_view s) {
     if (i > start) out.push_back(s.substr(start, i - start));
   }
   return out;
+}
+
+// The code the feed's XML declaration names by its encoding: 'S' Shift_JIS
+// and 'E' EUC-JP (the converter's letters), 'L' a Western one (Latin-1 and
+// the Windows code that extends it); '\0' for any other code or none.
+char DeclaredFeedCode(std::string_view feed) {
+  std::size_t at = 0;
+  if (feed.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
+  while (at < feed.size() && (feed[at] == ' ' || feed[at] == '\t' || feed[at] == '\r' || feed[at] == '\n')) ++at;
+  if (!StartsNoCase(feed, at, "<?xml")) return '\0';
+  const std::string_view decl = feed.substr(at, feed.find("?>", at) - at);
+  std::size_t e = 0;
+  while ((e = decl.find("encoding", e)) != std::string_view::npos) {
+    e += 8;
+    std::size_t i = e;
+    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t')) ++i;
+    if (i == decl.size() || decl[i] != '=') continue;
+    ++i;
+    while (i < decl.size() && (decl[i] == ' ' || decl[i] == '\t')) ++i;
+    if (i == decl.size() || (decl[i] != '"' && decl[i] != '\'')) continue;
+    const std::size_t end = decl.find(decl[i], i + 1);
+    std::string name(decl.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* n : {"shift_jis", "shift-jis", "x-sjis", "sjis", "windows-31j", "cp932", "ms_kanji", "csshiftjis"})
+      if (name == n) return 'S';
+    for (const char* n : {"euc-jp", "x-euc-jp", "euc_jp", "eucjp", "cseucpkdfmtjapanese"})
+      if (name == n) return 'E';
+    for (const char* n : {"iso-8859-1", "iso_8859-1", "latin1", "l1", "windows-1252", "cp1252", "iso-8859-15"})
+      if (name == n) return 'L';
+    return '\0';
+  }
+  return '\0';
+}
+
+// Whether every byte above 0x7F of the text belongs to a whole character of
+// the code ('S' Shift_JIS, 'E' EUC-JP), with at least one such byte.
+bool ReadsWholeIn(std::string_view text, char code) {
+  bool high = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) continue;
+    high = true;
+    const auto next = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+    if (code == 'S') {
+      if (b >= 0xA1 && b <= 0xDF) continue;  // half-width kana
+      if (!IsShiftJisPair(b, next(1))) return false;
+      ++i;
+    } else {
+      const auto kana = [](unsigned char c) { return c >= 0xA1 && c <= 0xDF; };
+      const auto full = [](unsigned char c) { return c >= 0xA1 && c <= 0xFE; };
+      if (b == 0x8E && kana(next(1))) {
+        ++i;
+      } else if (b == 0x8F && full(next(1)) && full(next(2))) {
+        i += 2;
+      } else if (full(b) && full(next(1))) {
+        ++i;
+      } else {
+        return false;
+      }
+    }
+  }
+  return high;
+}
+
+// Whether the text is UTF-8 with at least one character beyond ASCII.
+bool ReadsAsUtf8(std::string_view text) {
+  bool multibyte = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) continue;
+    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
+    if (n == 0 || i + n >= text.size()) return false;
+    for (std::size_t k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+    multibyte = true;
+  }
+  return multibyte;
+}
+
+// The feed in Shift_JIS. A feed whose declaration names Shift_JIS or EUC-JP
+// and that reads whole in that code is read in it where the converter's own
+// recognition takes it for the other of the two: a short feed of half-width
+// kana looks like either. A feed that names a Western code and reads as no
+// Japanese one is read in that code: the Japanese converter would take its
+// accented letters for halves of double-byte characters and lose the letters
+// after them; those with no Shift_JIS form become "?". Every other feed is
+// converted by its charset, or recognised, as before.
+std::string FeedInShiftJis(const std::string& text, const std::string& charset) {
+  if (charset.empty()) {
+    const char declared = DeclaredFeedCode(text);
+    if (declared == 'L') {
+      const bool high = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+      if (high && !ReadsWholeIn(text, 'S') && !ReadsWholeIn(text, 'E') && !ReadsAsUtf8(text) &&
+          platform::NkfInputCode(text) != 'W')
+        return platform::ConvertEncoding(text, "WINDOWS-1252", "CP932");
+    } else if (declared != '\0') {
+      const char recognised = platform::NkfInputCode(text);
+      if ((recognised == 'S' || recognised == 'E') && recognised != declared && ReadsWholeIn(text, declared))
+        return ConvertToShiftJis(text, charset, declared);
+    }
+  }
+  return ConvertToShiftJis(text, charset);
+}
+
+// Whether the feed's root element ("rss", "rdf:RDF") is closed: a feed cut
+// off on its way (a generator that stopped, a connection that closed early)
+// ends without it. A text with no element at all counts as whole.
+bool RootClosed(std::string_view s) {
+  std::size_t at = 0;
+  while ((at = s.find('<', at)) != std::string_view::npos) {
+    if (s.compare(at, 4, "<!--") == 0) {
+      at = s.find("-->", at + 4);
+      if (at == std::string_view::npos) return false;
+      continue;
+    }
+    if (at + 1 < s.size() && std::isalpha(static_cast<unsigned char>(s[at + 1]))) break;
+    ++at;
+  }
+  if (at == std::string_view::npos) return true;
+  const std::size_t end = std::min(s.find_first_of(" \t\r\n/>", at + 1), s.size());
+  const std::string closing = "</" + std::string(s.substr(at + 1, end - at - 1));
+  for (std::size_t c = FindClosing(s, end, closing); c != std::string_view::npos;
+       c = FindClosing(s, c + 1, closing)) {
+    std::size_t i = c + closing.size();
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    if (i < s.size() && s[i] == '>') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -191,7 +321,7 @@ std::string UnwrapCdata(std::string_view text) {
   return out;
 }
 
-void MakeRssText() {
+bool MakeRssText() {
   AppState& a = App();
   const std::string item1 = FindAnsiStrItem(a.rssOption, '\t', 1);
   const std::string item2 = FindAnsiStrItem(a.rssOption, '\t', 2);
@@ -209,7 +339,7 @@ void MakeRssText() {
   ShowStatus(J("漢字変換中1・・・・"));
   // XML's own "&apos;" is no HTML 4 reference: it goes in as the apostrophe's
   // number. '&' is never part of a double-byte character.
-  text = ConvertToShiftJis(text, charset);
+  text = FeedInShiftJis(text, charset);
   for (std::size_t at = text.find("&apos;"); at != std::string::npos; at = text.find("&apos;", at + 5))
     text.replace(at, 6, "&#39;");
   text = DecodeCharRefs(text, charset);
@@ -331,5 +461,14 @@ void MakeRssText() {
     }
   }
   a.editStrList = platform::StringList(std::move(blocks));
-  StoreInstallDate(a.rssInstallDate, newest);
+  // Of a feed cut off, the items after the cut are not known: moving the
+  // install date past the items shown would pass them by for good once the
+  // feed comes whole. It stays where the run began, as for a feed whose
+  // document is not made.
+  const bool whole = RootClosed(s);
+  if (whole)
+    StoreInstallDate(a.rssInstallDate, newest);
+  else
+    KeepInstallDateForRetry(a.rssInstallDate, RunInstallDate(a.rssInstallDate));
+  return whole;
 }

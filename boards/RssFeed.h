@@ -9,8 +9,10 @@
 // end rssInstallDate holds the later of itself and the newest readable date
 // of the feed that MayRaiseInstallDate (boards/Messages.h). Within an
 // install-date run every feed is filtered against the value rssInstallDate
-// had when the run first read it.
-void MakeRssText();
+// had when the run first read it. A feed cut off (its root element never
+// closed) gives the blocks of its whole items, but leaves rssInstallDate as
+// KeepInstallDateForRetry does, and the result is false.
+bool MakeRssText();
 
 // The text with CDATA sections unwrapped and every tag ("<" up to the next
 // ">") removed; a "<" without a later ">" stays with the rest.

@@ -24,6 +24,7 @@
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/Heap.h"
+#include "platform/Http.h"
 #include "platform/Nkf.h"
 
 namespace {
@@ -249,6 +250,7 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
   // source's install date as it was: the next patrol offers the messages again.
   std::string* const installDate = InstallDateOf(route);
   const std::string dateBefore = installDate ? *installDate : std::string();
+  bool cutOff = false;  // a feed that ended before its root element closed
   switch (route) {
     case Route::Nifty:
       board = RunNiftyBoardRoute(title, TitlePagePath(title));
@@ -274,7 +276,7 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
       if (route == Route::Weather) FormatWeatherPage();
       break;
     case Route::Rss:
-      MakeRssText();
+      cutOff = !MakeRssText();
       break;
     case Route::AsLoaded:
       break;
@@ -304,6 +306,11 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
     if (!InstallWebPage(state.linkPageTextList.Text(), title)) {
       if (installDate) KeepInstallDateForRetry(*installDate, dateBefore);
       WithdrawPageUpdates(state, row);
+    } else if (cutOff) {
+      // The whole feed is fetched again next time, also when its date has
+      // not moved; the error log says why its items come again.
+      WithdrawPageUpdates(state, row);
+      WriteErrLog(title, J("受信が途中で切れました"), platform::MaskUrlUserInfo(At(state.webUrlList, row)));
     }
   } else {
     a.editStrList = state.linkPageTextList;

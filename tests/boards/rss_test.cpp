@@ -76,6 +76,44 @@ TEST(MakeRssText, GoldenFeeds) {
   }
 }
 
+// A short feed of half-width kana looks like either 8-bit code: the code its
+// declaration names decides, as long as the feed reads whole in it.
+TEST(MakeRssText, ReadsTheCodeItsDeclarationNames) {
+  ClockScope clock(At(2024, 3, 12));
+  const auto feed = [](const std::string& declaration, const std::string& title) {
+    return declaration + "<rss version=\"2.0\"><channel><title>Blog</title><item><title>" + title +
+           "</title><link>http://example.jp/1</link></item></channel></rss>";
+  };
+  struct Case {
+    const char* declaration;
+    const char* code;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"EUC-JP\"?>", "EUC-JP"},
+      {"<?xml version='1.0' encoding='euc-jp'?>\n", "EUC-JP"},
+      {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", "CP932"},
+      {"<?xml version=\"1.0\" encoding = \"Windows-31J\" ?>", "CP932"},
+  };
+  for (const Case& c : cases)
+    for (const char* title : {"ｶﾗｵｹ", "ﾃﾞｼﾞｶﾒ ﾚﾋﾞｭｰ"})
+      EXPECT_EQ(RunFeed(Convert(feed(c.declaration, title), c.code), "0\t0\t240\t"),
+                (Lines{kRuleUtf8, "■" + std::string(title == std::string("ｶﾗｵｹ") ? "カラオケ" : "デジカメ レビュー"),
+                       "http://example.jp/1"}))
+          << c.declaration << title;
+  // A Shift_JIS feed that names EUC-JP but cannot be EUC-JP is still recognised.
+  EXPECT_EQ(RunFeed(Convert(feed("<?xml version=\"1.0\" encoding=\"EUC-JP\"?>", "表示ソフト"), "CP932"),
+                    "0\t0\t240\t"),
+            (Lines{kRuleUtf8, "■表示ソフト", "http://example.jp/1"}));
+  // A Western feed keeps every letter; those Shift_JIS lacks are "?". One that
+  // reads as Japanese all the same is recognised.
+  const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+  EXPECT_EQ(RunFeed(feed(latin, "Caf\xE9 na\xEFve r\xE9sum\xE9 \x93quoted\x94 it\x92s"), "0\t0\t240\t"),
+            (Lines{kRuleUtf8, "■Caf? na?ve r?sum? “quoted” it’s", "http://example.jp/1"}));
+  for (const char* code : {"CP932", "EUC-JP", "UTF-8"})
+    EXPECT_EQ(RunFeed(Convert(feed(latin, "日本語の題"), code), "0\t0\t240\t"),
+              (Lines{kRuleUtf8, "■日本語の題", "http://example.jp/1"}))
+        << code;
+}
+
 TEST(MakeRssText, CasesAndDecisions) {
   ClockScope clock(At(2024, 3, 12, 12, 0, 0));
   const std::string since = "2024/03/10 00:00:00";
@@ -192,6 +230,54 @@ TEST(MakeRssText, TwoFeedsInOneRun) {
   MakeRssText();
   EXPECT_EQ(a.editStrList.Count(), 3u);
   EXPECT_EQ(a.rssInstallDate, "2024/03/10 00:00:00");
+}
+
+// A feed cut off (its root element never closed) shows its whole items but
+// leaves the install date where the run began, and no later feed of the run
+// raises it: the items after the cut, older than those shown, come when the
+// feed comes whole.
+TEST(MakeRssText, FeedCutOffKeepsTheInstallDate) {
+  ClockScope clock(At(2024, 3, 12));
+  AppState& a = App();
+  const std::string head = "<?xml version=\"1.0\"?><!-- made by hand --><rss version=\"2.0\"><channel>";
+  const auto item = [](const char* title, const char* date) {
+    return std::string("<item><title>") + title + "</title><pubDate>" + date + "</pubDate></item>";
+  };
+  const std::string items = item("c", "Mon, 11 Mar 2024 12:00:00 GMT") + item("b", "Sun, 10 Mar 2024 12:00:00 GMT") +
+                            item("a", "Sat, 09 Mar 2024 12:00:00 GMT");
+  const std::string whole = head + items + "</channel></rss>\n";
+  const std::string cut = whole.substr(0, whole.find("<item><title>b") + 30);
+  a.rssOption = "1\t0\t240\t";
+  a.rssInstallDate = "2024/03/08 00:00:00";
+  {
+    InstallDateRun run;
+    a.editStrList.SetText(cut);
+    EXPECT_FALSE(MakeRssText());
+    EXPECT_EQ(a.editStrList.Count(), 3u);  // c alone
+    EXPECT_EQ(a.rssInstallDate, "2024/03/08 00:00:00");
+    a.editStrList.SetText(whole);  // another feed of the run
+    EXPECT_TRUE(MakeRssText());
+    EXPECT_EQ(a.rssInstallDate, "2024/03/08 00:00:00");
+  }
+  a.editStrList.SetText(whole);
+  EXPECT_TRUE(MakeRssText());
+  EXPECT_EQ(a.editStrList.Count(), 9u);  // c, b and a
+  EXPECT_EQ(a.rssInstallDate, "2024/03/11 12:00:00");
+
+  // How a feed ends: closed in any case, with a blank, as RDF; cut inside its
+  // closing tag, or inside a comment before its root.
+  for (const auto& [text, closed] : std::vector<std::pair<std::string, bool>>{
+           {"<RSS><channel></channel></RSS>", true},
+           {"<rss><channel></channel></rss >", true},
+           {"<rdf:RDF xmlns:rdf=\"x\"><channel/>" + item("d", "2024-03-11T00:00:00Z") + "</rdf:RDF>", true},
+           {"", true},
+           {"<rss><channel></channel></rs", false},
+           {"<rss><channel></channel></rssx>", false},
+           {"<!-- note <rss></rss>", false},
+       }) {
+    a.editStrList.SetText(text);
+    EXPECT_EQ(MakeRssText(), closed) << text;
+  }
 }
 
 // feedparser reads the fixture feeds: titles, links and dates (UTC, as the

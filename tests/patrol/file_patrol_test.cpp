@@ -3,6 +3,10 @@
 // check and paths that name no readable file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -178,6 +182,48 @@ TEST_F(FilePatrolTest, OnlyUpdatedTakesAgainAFileWhoseDocumentWasNotMade) {
   PatrolFiles(state);
   EXPECT_TRUE(imports.empty());
   EXPECT_FALSE(fs::exists(fx.PdbPath("Alpha")));
+}
+
+// A file replaced by an older copy (its time moved back) is taken, and then
+// left out while it stays as it is.
+TEST_F(FilePatrolTest, OnlyUpdatedTakesAFileReplacedByAnOlderCopy) {
+  state.fileOnlyUpdated = true;
+  const std::string log = File("kept.log");
+  AddRow("Kept", "FN", log);
+  PatrolFiles(state);
+  PatrolFiles(state);
+  ASSERT_EQ(imports.size(), 1u);
+  const std::string copy = File("backup.log", "older text\r\n");
+  fs::last_write_time(copy, fs::last_write_time(log) - std::chrono::hours(24));
+  fs::rename(copy, log);
+  PatrolFiles(state);
+  PatrolFiles(state);
+  EXPECT_EQ(imports.size(), 2u);
+}
+
+// Times are kept to the second. A log written again in the second the patrol
+// read it keeps its time's text: it is taken once more at the next patrol,
+// and then left out while it stays as it is.
+TEST_F(FilePatrolTest, OnlyUpdatedTakesAgainAFileWrittenInTheSecondItWasRead) {
+  state.fileOnlyUpdated = true;
+  const std::string log = File("live.log");
+  AddRow("Live", "FN", log);
+  // The file's time is the second of the clock the patrol reads (local time).
+  std::tm local{};
+  local.tm_year = 2011 - 1900, local.tm_mon = 1, local.tm_mday = 3, local.tm_hour = 4, local.tm_min = 5,
+  local.tm_sec = 6, local.tm_isdst = -1;
+  const std::time_t written = std::mktime(&local);
+  const auto at = [](int minutes) {
+    return platform::EncodeDate(2011, 2, 3) + platform::EncodeTime(4, 5 + minutes, 6);
+  };
+  const struct timespec times[2] = {{written, 0}, {written, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, log.c_str(), times, 0), 0);
+  for (int minutes : {0, 1, 2, 3}) {
+    platform::SetClock([=] { return at(minutes); });
+    PatrolFiles(state);
+  }
+  platform::SetClock([=] { return at(0); });
+  EXPECT_EQ(imports.size(), 2u) << "taken at the first patrol and once more at the next";
 }
 
 // The stored form of a path with date macros names no file: no update check,

@@ -63,7 +63,13 @@ TEST_F(StartupPatrol, InstallsTheCheckedChangedFilesQuitsAndRemembersTheirTimes)
   fs::create_directories(PdbDir());
   fs::create_directories(dir_.file("src"));
   const char* const names[] = {"T1", "T2", "T3"};
-  for (const char* name : names) WriteFile(Source(std::string(name) + ".txt"), J("本文の") + name + "\r\n");
+  // Written an hour ago: a file written in the second the patrol reads it is
+  // taken once more at the next patrol.
+  for (const char* name : names) {
+    const std::string path = Source(std::string(name) + ".txt");
+    WriteFile(path, J("本文の") + name + "\r\n");
+    fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
+  }
 
   ScriptedDialogs dialogs;  // nothing is asked at any start
   Start();

@@ -530,6 +530,39 @@ TEST(PatrolEndToEnd, FeedInstallDateMovesOnlyWithItsDocument) {
   EXPECT_EQ(stored.find("Item one", stored.find("Item two")), std::string::npos);  // each once
 }
 
+// A feed cut off by its server (a generator that stopped halfway, with the
+// page's date already sent) gives its whole items, and the next patrol,
+// "only updated" pages though it is and the date the same, fetches it again
+// and gives the items after the cut.
+TEST(PatrolEndToEnd, FeedCutOffComesWholeNextTime) {
+  PatrolWorld w;
+  const std::string feed =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>F</title>"
+      "<item><title>Item three</title><pubDate>Thu, 13 Jan 2011 12:00:00 +0900</pubDate></item>"
+      "<item><title>Item two</title><pubDate>Wed, 12 Jan 2011 12:00:00 +0900</pubDate></item>"
+      "<item><title>Item one</title><pubDate>Tue, 11 Jan 2011 12:00:00 +0900</pubDate></item>"
+      "</channel></rss>\n";
+  App().rssOption = "1\t0\t0\t";
+  App().rssInstallDate = "2011/01/01 00:00:00";
+  w.lastModified = "Thu, 13 Jan 2011 03:00:00 GMT";
+  w.Register("Feed", "RSS", "/feed.xml");
+  w.pages["/feed.xml"] = feed.substr(0, feed.find("<item><title>Item two"));
+  w.OnlyUpdated();
+  w.Patrol();
+  const std::string first = w.Stored("Feed");
+  EXPECT_NE(first.find("Item three"), std::string::npos);
+  EXPECT_EQ(App().rssInstallDate, "2011/01/01 00:00:00");
+  EXPECT_NE(ReadFile(w.fx.Path("ErrLog.txt")).find("Feed\r\n" + J("受信が途中で切れました") + "\r\n" + w.Url("/feed.xml")),
+            std::string::npos);
+
+  w.pages["/feed.xml"] = feed;
+  w.Fresh();
+  w.OnlyUpdated();
+  w.Patrol();
+  ExpectInOrder(w.Stored("Feed"), {"Item three", "Item two", "Item one"});
+  EXPECT_EQ(App().rssInstallDate, "2011/01/13 12:00:00");
+}
+
 // A "B" title goes through the real browser fetch; its page is formatted as
 // HTML like any other.
 TEST(PatrolEndToEnd, BrowserTitle) {
