@@ -31,10 +31,32 @@ bool Contains(std::string_view s, std::string_view part) { return platform::Sjis
 
 std::string_view WithoutFragment(std::string_view url) { return url.substr(0, platform::SjisFind(url, "#")); }
 
-// The part of the page that the range markers frame.
-std::string_view ScannedText(std::string_view text, const std::string& start, const std::string& end) {
-  const std::size_t p1 = start.empty() ? npos : platform::SjisFind(text, start);
-  const std::size_t p2 = end.empty() ? npos : platform::SjisFind(text, end);
+// The code of the page's own bytes, in which its range markers are looked
+// for: 'E' EUC-JP or 'W' UTF-8 for a page the converter reads by its guess
+// (as its link texts are read), 'S' for every other page: one in Shift_JIS,
+// one the converter leaves as it is, and one of 7-bit bytes alone (ASCII, or
+// ISO-2022-JP, whose markers are looked for as they are).
+char PageBytesCode(std::string_view text, const std::string& charset, char guessed) {
+  if (charset != "euc-jp" && charset != "utf-8" && !charset.empty()) return 'S';
+  if (platform::AsciiRunEnd(text, 0) == text.size()) return 'S';
+  return guessed == 'E' || guessed == 'W' ? guessed : 'S';
+}
+
+// A marker typed in Shift_JIS, in the code of the page's bytes.
+std::string InPageBytesCode(const std::string& marker, char code) {
+  if (code == 'S' || platform::AsciiRunEnd(marker, 0) == marker.size()) return marker;
+  return platform::ConvertEncoding(marker, "CP932", code == 'W' ? "UTF-8" : "EUC-JP-MS");
+}
+
+// The part of the page that the range markers frame. In an EUC-JP or UTF-8
+// page the markers are found byte for byte: read as Shift_JIS pairs, the
+// bytes before a marker could take its first byte.
+std::string_view ScannedText(std::string_view text, const std::string& start, const std::string& end, char code) {
+  const auto find = [&](const std::string& marker) {
+    return code == 'S' ? platform::SjisFind(text, marker) : text.find(marker);
+  };
+  const std::size_t p1 = start.empty() ? npos : find(start);
+  const std::size_t p2 = end.empty() ? npos : find(end);
   if (!start.empty() && !end.empty()) {
     if (p1 == npos || p2 == npos) return text;
     return p2 < p1 ? std::string_view() : text.substr(p1, p2 - p1);
@@ -252,7 +274,10 @@ std::string Collector::Run() {
   pageCode_ = platform::NkfInputCode(text);
   const bool sjisNamed = r_.charset == "shift_jis" || r_.charset == "x-sjis";
   textCode_ = ConvertsToShiftJis(r_.charset) || sjisNamed ? 'S' : pageCode_;
-  const std::string_view s = ScannedText(text, r_.linkRangeStart, r_.linkRangeEnd);
+  // Markers typed in Shift_JIS match an EUC-JP or UTF-8 page in its code.
+  const char bytesCode = PageBytesCode(text, r_.charset, pageCode_);
+  const std::string_view s = ScannedText(text, InPageBytesCode(r_.linkRangeStart, bytesCode),
+                                         InPageBytesCode(r_.linkRangeEnd, bytesCode), bytesCode);
   const bool folomyFilter = Begins(r_.linkUrlFilter, folomyRoot_);
   if (folomyFilter) folomyDates_ = FolomyDates(page);
 

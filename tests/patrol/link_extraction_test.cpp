@@ -235,6 +235,38 @@ TEST_F(LinkExtraction, RangeMarkers) {
   EXPECT_EQ(Texts().size(), 3u);
 }
 
+// Range markers are typed in Shift_JIS. In a page in EUC-JP or UTF-8, named
+// or not, they are looked for in the page's own code: before, a marker with
+// Japanese text was never found there, and every link of the page (its
+// menus and footer too) was followed.
+TEST_F(LinkExtraction, JapaneseRangeMarkersFrameTheLinksOfPagesInEveryCode) {
+  const std::string page = "<html><body>" + A("nav.htm", "メニュー") + "<!-- ▼記事一覧 -->\r\n" + A("1.htm", "記事ｱ") +
+                           A("2.htm", "記事2") + "<!-- ▲記事一覧 -->\r\n" + A("foot.htm", "フッター") + "</body></html>";
+  struct Case {
+    const char* code;
+    const char* charset;
+  };
+  for (const Case& c : {Case{"UTF-8", "utf-8"}, Case{"UTF-8", ""}, Case{"EUC-JP-MS", "euc-jp"}, Case{"EUC-JP-MS", ""},
+                        Case{"CP932", "shift_jis"}}) {
+    SCOPED_TRACE(std::string(c.code) + " " + c.charset);
+    SubLinkRequest r = Request("http://h/d/p.htm");
+    r.charset = c.charset;
+    r.linkRangeStart = J("<!-- ▼記事一覧 -->");
+    r.linkRangeEnd = J("<!-- ▲記事一覧 -->");
+    Collect(platform::ConvertEncoding(page, "UTF-8", c.code), r);
+    EXPECT_EQ(Urls(), Lines({"http://h/d/1.htm", "http://h/d/2.htm"}));
+    EXPECT_EQ(Texts(), Lines({J("記事ア"), J("記事2")}));
+  }
+  // Read as Shift_JIS pairs, the last byte of a UTF-8 character took the
+  // first letter of a marker that follows it.
+  SubLinkRequest r = Request("http://h/d/p.htm");
+  r.charset = "utf-8";
+  r.linkRangeStart = "BEGIN";
+  r.linkRangeEnd = "END";
+  Collect("<p>" + A("0.htm", "Zero") + "記BEGIN" + A("1.htm", "One") + "記END" + A("2.htm", "Two"), r);
+  EXPECT_EQ(Texts(), Lines({"One"}));
+}
+
 TEST_F(LinkExtraction, ListPagesDuplicatesAndTheLastNextPage) {
   const std::string list1 = "http://h/bbs/list.cgi?id=5";
   const std::string page1 = A("item/1.htm", "One") + A("item/2.htm", "Two") + A("item/1.htm", "Again") +
