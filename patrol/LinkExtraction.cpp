@@ -97,9 +97,15 @@ std::vector<std::string> UrlFilterParts(std::string_view filter) {
   return parts;
 }
 
-// "<a " / "<a>" in either case, or "<ahref" letters in any case.
+// "<a" in either case followed by a blank or ">", or "<ahref" letters in any
+// case. A linked page is searched for its second-level link as it came, not
+// joined into lines as list pages are: there a line break or a TAB after
+// "<a" also stands for the blank before the anchor's attributes.
 bool IsAnchorStart(std::string_view s, std::size_t i) {
-  if (i + 2 < s.size() && LowerAscii(s[i + 1]) == 'a' && (s[i + 2] == ' ' || s[i + 2] == '>')) return true;
+  if (i + 2 < s.size() && LowerAscii(s[i + 1]) == 'a') {
+    const char c = s[i + 2];
+    if (c == ' ' || c == '>' || c == '\r' || c == '\n' || c == '\t') return true;
+  }
   return BeginsNoCase(s.substr(i + 1), "ahref");
 }
 

@@ -387,6 +387,10 @@ TEST_F(LinkExtraction, SecondLevelReturnsTheLastMatch) {
   EXPECT_EQ(lists.pendingLinkUrls, "");
   EXPECT_TRUE(lists.subAllURLList.Empty());
   EXPECT_EQ(Collect(A("e.htm", "none"), r), "");
+  // A linked page is read as it came: an anchor whose attributes begin on
+  // the next line, as page formatters write them, was never found.
+  EXPECT_EQ(Collect("<a\r\n  class=\"next\"\r\n  href=\"f.htm\"\r\n  >" + J("次の記事") + "</a\r\n>\r\n", r), "http://h/d/f.htm");
+  EXPECT_EQ(Collect("<A\tHREF=\"g.htm\">" + J("次の記事") + "</A>", r), "http://h/d/g.htm");
 }
 
 TEST_F(LinkExtraction, BadPagesNeitherCrashNorReadPastTheEnd) {
