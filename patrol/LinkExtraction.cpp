@@ -97,6 +97,14 @@ std::vector<std::string> UrlFilterParts(std::string_view filter) {
   return parts;
 }
 
+// The text without the blanks before and after it (a blank is never the
+// second byte of a double-byte character).
+std::string_view WithoutOuterBlanks(std::string_view t) {
+  const std::size_t first = t.find_first_not_of(' ');
+  if (first == npos) return {};
+  return t.substr(first, t.find_last_not_of(' ') + 1 - first);
+}
+
 // "<a" in either case followed by a blank or ">", or "<ahref" letters in any
 // case. A linked page is searched for its second-level link as it came, not
 // joined into lines as list pages are: there a line break or a TAB after
@@ -191,11 +199,14 @@ bool Collector::InScope(const std::string& href, std::string_view element) {
     // Converted before the tags go: in ISO-2022-JP, '<' and '>' are bytes of
     // characters too.
     const std::string t = DecodeCharRefs(StripLineBreaksAndTags(ElementInShiftJis(element)));
+    // The text also as the page shows it: the blanks that indent an anchor
+    // written over several lines are no part of it.
+    const std::string_view shown = WithoutOuterBlanks(t);
     if (r_.linkTextRegex == "1") {
       if (!textRegex_) textRegex_ = std::make_unique<platform::Regex>(r_.linkTextFilter);
-      return textRegex_->Matches(t);
+      return textRegex_->Matches(t) || (shown.size() != t.size() && textRegex_->Matches(shown));
     }
-    return t == r_.linkTextFilter;
+    return t == r_.linkTextFilter || shown == r_.linkTextFilter;
   }
   return true;
 }

@@ -152,6 +152,31 @@ TEST_F(LinkExtraction, TextPatterns) {
   EXPECT_EQ(Urls(), Lines());
 }
 
+// An anchor written over several lines has its text between blanks that
+// indent it ("&nbsp;" among them); the page shows the text without them.
+// Before, a link text typed as the page shows it never matched such a link,
+// so neither the title's links nor a linked page's "next" link were found.
+TEST_F(LinkExtraction, TextFiltersCompareTheTextWithoutTheBlanksAroundIt) {
+  const std::string page = "<a href=\"1.htm\">\r\n    " + J("次へ") + "\r\n  </a>\r\n<a href=\"2.htm\">&nbsp;" + J("次へ") +
+                           " <img src=\"n.gif\"></a>\r\n" + A("3.htm", J("次へ進む"));
+  SubLinkRequest r = Request("http://h/d/p.htm", "4");
+  r.linkTextFilter = J("次へ");
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines({"http://h/d/1.htm", "http://h/d/2.htm"}));
+  r.linkTextRegex = "1";
+  r.linkTextFilter = J("^次へ$");
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines({"http://h/d/1.htm", "http://h/d/2.htm"}));
+  r.secondLevel = true;
+  EXPECT_EQ(Collect(page, r), "http://h/d/2.htm");
+  // A filter typed with the blanks of the page's source still matches.
+  r.secondLevel = false;
+  r.linkTextRegex = "";
+  r.linkTextFilter = " " + J("次へ") + " ";
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines({"http://h/d/2.htm"}));
+}
+
 TEST_F(LinkExtraction, LinkTextsKeepTheirTrailBytes) {
   const std::string text = J("ソフト表示|怖い");
   Collect(A("a.htm", "<b>" + text + "</b>\r\n&amp;"), Request("http://h/d/p.htm"));
