@@ -501,6 +501,11 @@ TEST(LinkCompanions, SelectLinksByNumbers) {
   EXPECT_EQ(select(8, "x,2,,1-,-3,4-y,5", &marks), 2);
   EXPECT_EQ(marks, "01001000");
   EXPECT_EQ(select(8, "99999999999999999999999,1-99999999999999999999"), 0);
+  // Typed in full width, as a Japanese input method writes them: before,
+  // they marked nothing and the title followed none of its links.
+  EXPECT_EQ(select(12, J("１－３，　６，１０"), &marks), 5);
+  EXPECT_EQ(marks, "111001000100");
+  EXPECT_EQ(select(8, J("２ー３"), &marks), 0);  // a long vowel mark is no "-"
   EXPECT_EQ(select(8, "1-999999999999"), 8);
   EXPECT_EQ(select(0, "1-3"), 0);
 }
