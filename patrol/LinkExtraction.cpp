@@ -1,5 +1,6 @@
 #include "patrol/LinkExtraction.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -31,10 +32,32 @@ bool Contains(std::string_view s, std::string_view part) { return platform::Sjis
 
 std::string_view WithoutFragment(std::string_view url) { return url.substr(0, platform::SjisFind(url, "#")); }
 
-// The part of the page that the range markers frame.
-std::string_view ScannedText(std::string_view text, const std::string& start, const std::string& end) {
-  const std::size_t p1 = start.empty() ? npos : platform::SjisFind(text, start);
-  const std::size_t p2 = end.empty() ? npos : platform::SjisFind(text, end);
+// The code of the page's own bytes, in which its range markers are looked
+// for: 'E' EUC-JP or 'W' UTF-8 for a page the converter reads by its guess
+// (as its link texts are read), 'S' for every other page: one in Shift_JIS,
+// one the converter leaves as it is, and one of 7-bit bytes alone (ASCII, or
+// ISO-2022-JP, whose markers are looked for as they are).
+char PageBytesCode(std::string_view text, const std::string& charset, char guessed) {
+  if (charset != "euc-jp" && charset != "utf-8" && !charset.empty()) return 'S';
+  if (platform::AsciiRunEnd(text, 0) == text.size()) return 'S';
+  return guessed == 'E' || guessed == 'W' ? guessed : 'S';
+}
+
+// A marker typed in Shift_JIS, in the code of the page's bytes.
+std::string InPageBytesCode(const std::string& marker, char code) {
+  if (code == 'S' || platform::AsciiRunEnd(marker, 0) == marker.size()) return marker;
+  return platform::ConvertEncoding(marker, "CP932", code == 'W' ? "UTF-8" : "EUC-JP-MS");
+}
+
+// The part of the page that the range markers frame. In an EUC-JP or UTF-8
+// page the markers are found byte for byte: read as Shift_JIS pairs, the
+// bytes before a marker could take its first byte.
+std::string_view ScannedText(std::string_view text, const std::string& start, const std::string& end, char code) {
+  const auto find = [&](const std::string& marker) {
+    return code == 'S' ? platform::SjisFind(text, marker) : text.find(marker);
+  };
+  const std::size_t p1 = start.empty() ? npos : find(start);
+  const std::size_t p2 = end.empty() ? npos : find(end);
   if (!start.empty() && !end.empty()) {
     if (p1 == npos || p2 == npos) return text;
     return p2 < p1 ? std::string_view() : text.substr(p1, p2 - p1);
@@ -75,9 +98,23 @@ std::vector<std::string> UrlFilterParts(std::string_view filter) {
   return parts;
 }
 
-// "<a " / "<a>" in either case, or "<ahref" letters in any case.
+// The text without the blanks before and after it (a blank is never the
+// second byte of a double-byte character).
+std::string_view WithoutOuterBlanks(std::string_view t) {
+  const std::size_t first = t.find_first_not_of(' ');
+  if (first == npos) return {};
+  return t.substr(first, t.find_last_not_of(' ') + 1 - first);
+}
+
+// "<a" in either case followed by a blank or ">", or "<ahref" letters in any
+// case. A linked page is searched for its second-level link as it came, not
+// joined into lines as list pages are: there a line break or a TAB after
+// "<a" also stands for the blank before the anchor's attributes.
 bool IsAnchorStart(std::string_view s, std::size_t i) {
-  if (i + 2 < s.size() && LowerAscii(s[i + 1]) == 'a' && (s[i + 2] == ' ' || s[i + 2] == '>')) return true;
+  if (i + 2 < s.size() && LowerAscii(s[i + 1]) == 'a') {
+    const char c = s[i + 2];
+    if (c == ' ' || c == '>' || c == '\r' || c == '\n' || c == '\t') return true;
+  }
   return BeginsNoCase(s.substr(i + 1), "ahref");
 }
 
@@ -163,11 +200,14 @@ bool Collector::InScope(const std::string& href, std::string_view element) {
     // Converted before the tags go: in ISO-2022-JP, '<' and '>' are bytes of
     // characters too.
     const std::string t = DecodeCharRefs(StripLineBreaksAndTags(ElementInShiftJis(element)));
+    // The text also as the page shows it: the blanks that indent an anchor
+    // written over several lines are no part of it.
+    const std::string_view shown = WithoutOuterBlanks(t);
     if (r_.linkTextRegex == "1") {
       if (!textRegex_) textRegex_ = std::make_unique<platform::Regex>(r_.linkTextFilter);
-      return textRegex_->Matches(t);
+      return textRegex_->Matches(t) || (shown.size() != t.size() && textRegex_->Matches(shown));
     }
-    return t == r_.linkTextFilter;
+    return t == r_.linkTextFilter || shown == r_.linkTextFilter;
   }
   return true;
 }
@@ -252,7 +292,10 @@ std::string Collector::Run() {
   pageCode_ = platform::NkfInputCode(text);
   const bool sjisNamed = r_.charset == "shift_jis" || r_.charset == "x-sjis";
   textCode_ = ConvertsToShiftJis(r_.charset) || sjisNamed ? 'S' : pageCode_;
-  const std::string_view s = ScannedText(text, r_.linkRangeStart, r_.linkRangeEnd);
+  // Markers typed in Shift_JIS match an EUC-JP or UTF-8 page in its code.
+  const char bytesCode = PageBytesCode(text, r_.charset, pageCode_);
+  const std::string_view s = ScannedText(text, InPageBytesCode(r_.linkRangeStart, bytesCode),
+                                         InPageBytesCode(r_.linkRangeEnd, bytesCode), bytesCode);
   const bool folomyFilter = Begins(r_.linkUrlFilter, folomyRoot_);
   if (folomyFilter) folomyDates_ = FolomyDates(page);
 
@@ -316,6 +359,31 @@ std::string Collector::Run() {
   return r_.secondLevel ? secondLevelLink_ : nextPage_;
 }
 
+// The numbers of links as typed, with the digits, "-", "," and blanks that a
+// Japanese input method writes in full width read as their half-width forms.
+std::string HalfWidthNumbers(std::string_view typed) {
+  static const std::string& zero = J("０");
+  static const std::pair<const std::string*, char> kSigns[] = {{&J("－"), '-'}, {&J("，"), ','}, {&J("　"), ' '}};
+  std::string out;
+  out.reserve(typed.size());
+  for (std::size_t i = 0; i < typed.size();) {
+    const std::size_t n = platform::SjisCharLen(typed, i);
+    const std::string_view c = typed.substr(i, n);
+    i += n;
+    if (n == 2 && c[0] == zero[0] && static_cast<unsigned char>(c[1]) >= static_cast<unsigned char>(zero[1]) &&
+        static_cast<unsigned char>(c[1]) <= static_cast<unsigned char>(zero[1]) + 9) {
+      out += static_cast<char>('0' + (static_cast<unsigned char>(c[1]) - static_cast<unsigned char>(zero[1])));
+      continue;
+    }
+    const auto sign = std::find_if(std::begin(kSigns), std::end(kSigns), [&](const auto& s) { return *s.first == c; });
+    if (sign != std::end(kSigns))
+      out += sign->second;
+    else
+      out.append(c);
+  }
+  return out;
+}
+
 // A whole decimal number of at most 18 digits.
 bool ReadNumber(std::string_view s, long long& out) {
   if (s.empty() || s.size() > 18) return false;
@@ -374,7 +442,7 @@ bool IsListedLink(const LinkLists& lists, std::string_view address) {
 }
 
 int SelectLinksByNumbers(LinkLists& lists, std::string_view numbers) {
-  std::string text(numbers);
+  std::string text = HalfWidthNumbers(numbers);
   std::erase(text, ' ');
   int count = 0;
   const long long links = static_cast<long long>(lists.subURLList1.Count());

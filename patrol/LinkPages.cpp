@@ -6,12 +6,14 @@
 #include "core/AppState.h"
 #include "core/Status.h"
 #include "docbuild/FileCommands.h"
+#include "html/HtmlToText.h"
 #include "patrol/DateMacros.h"
 #include "patrol/LinkExtraction.h"
 #include "patrol/PatrolState.h"
 #include "patrol/WebFetch.h"
 #include "patrol/WebPatrol.h"
 #include "patrol/WorkFiles.h"
+#include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/Sjis.h"
 
@@ -38,13 +40,18 @@ void RewriteFolomyLinks(LinkLists& links) {
 
 // The second-level link of the page held in App().editStrList: the last link
 // whose text passes the title's filter, resolved against the link address.
+// Under the automatic encoding the page is read by the charset it names
+// itself, as the format stage reads it (a site's linked pages need not be in
+// the code of its list page); one that names none, by the list page's.
 std::string SecondLevelLink(PatrolState& d, std::size_t i, const std::string& linkUrl, const std::string& charset) {
   SubLinkRequest r;
   r.pageUrl = linkUrl;
   r.linkScope = "4";
   r.linkTextFilter = RowItem(d.webSubLinkTextList, i);
   r.linkTextRegex = RowItem(d.webSubLinkRegexList, i);
-  r.charset = charset;
+  const std::string& encoding = RowItem(d.webEncodingList, i);
+  const std::string own = encoding.empty() || encoding == J("自動") ? GetHtmlCharset(App().editStrList.Text()) : "";
+  r.charset = own.empty() ? charset : own;
   r.titleName = RowItem(d.webTitleList, i);
   r.secondLevel = true;
   return ExtractSubLinks(d.links, r);

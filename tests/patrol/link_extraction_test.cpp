@@ -152,6 +152,31 @@ TEST_F(LinkExtraction, TextPatterns) {
   EXPECT_EQ(Urls(), Lines());
 }
 
+// An anchor written over several lines has its text between blanks that
+// indent it ("&nbsp;" among them); the page shows the text without them.
+// Before, a link text typed as the page shows it never matched such a link,
+// so neither the title's links nor a linked page's "next" link were found.
+TEST_F(LinkExtraction, TextFiltersCompareTheTextWithoutTheBlanksAroundIt) {
+  const std::string page = "<a href=\"1.htm\">\r\n    " + J("次へ") + "\r\n  </a>\r\n<a href=\"2.htm\">&nbsp;" + J("次へ") +
+                           " <img src=\"n.gif\"></a>\r\n" + A("3.htm", J("次へ進む"));
+  SubLinkRequest r = Request("http://h/d/p.htm", "4");
+  r.linkTextFilter = J("次へ");
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines({"http://h/d/1.htm", "http://h/d/2.htm"}));
+  r.linkTextRegex = "1";
+  r.linkTextFilter = J("^次へ$");
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines({"http://h/d/1.htm", "http://h/d/2.htm"}));
+  r.secondLevel = true;
+  EXPECT_EQ(Collect(page, r), "http://h/d/2.htm");
+  // A filter typed with the blanks of the page's source still matches.
+  r.secondLevel = false;
+  r.linkTextRegex = "";
+  r.linkTextFilter = " " + J("次へ") + " ";
+  Collect(page, r);
+  EXPECT_EQ(Urls(), Lines({"http://h/d/2.htm"}));
+}
+
 TEST_F(LinkExtraction, LinkTextsKeepTheirTrailBytes) {
   const std::string text = J("ソフト表示|怖い");
   Collect(A("a.htm", "<b>" + text + "</b>\r\n&amp;"), Request("http://h/d/p.htm"));
@@ -233,6 +258,38 @@ TEST_F(LinkExtraction, RangeMarkers) {
   r.linkRangeEnd = std::string(6000, 'y');
   Collect(page, r);
   EXPECT_EQ(Texts().size(), 3u);
+}
+
+// Range markers are typed in Shift_JIS. In a page in EUC-JP or UTF-8, named
+// or not, they are looked for in the page's own code: before, a marker with
+// Japanese text was never found there, and every link of the page (its
+// menus and footer too) was followed.
+TEST_F(LinkExtraction, JapaneseRangeMarkersFrameTheLinksOfPagesInEveryCode) {
+  const std::string page = "<html><body>" + A("nav.htm", "メニュー") + "<!-- ▼記事一覧 -->\r\n" + A("1.htm", "記事ｱ") +
+                           A("2.htm", "記事2") + "<!-- ▲記事一覧 -->\r\n" + A("foot.htm", "フッター") + "</body></html>";
+  struct Case {
+    const char* code;
+    const char* charset;
+  };
+  for (const Case& c : {Case{"UTF-8", "utf-8"}, Case{"UTF-8", ""}, Case{"EUC-JP-MS", "euc-jp"}, Case{"EUC-JP-MS", ""},
+                        Case{"CP932", "shift_jis"}}) {
+    SCOPED_TRACE(std::string(c.code) + " " + c.charset);
+    SubLinkRequest r = Request("http://h/d/p.htm");
+    r.charset = c.charset;
+    r.linkRangeStart = J("<!-- ▼記事一覧 -->");
+    r.linkRangeEnd = J("<!-- ▲記事一覧 -->");
+    Collect(platform::ConvertEncoding(page, "UTF-8", c.code), r);
+    EXPECT_EQ(Urls(), Lines({"http://h/d/1.htm", "http://h/d/2.htm"}));
+    EXPECT_EQ(Texts(), Lines({J("記事ア"), J("記事2")}));
+  }
+  // Read as Shift_JIS pairs, the last byte of a UTF-8 character took the
+  // first letter of a marker that follows it.
+  SubLinkRequest r = Request("http://h/d/p.htm");
+  r.charset = "utf-8";
+  r.linkRangeStart = "BEGIN";
+  r.linkRangeEnd = "END";
+  Collect("<p>" + A("0.htm", "Zero") + "記BEGIN" + A("1.htm", "One") + "記END" + A("2.htm", "Two"), r);
+  EXPECT_EQ(Texts(), Lines({"One"}));
 }
 
 TEST_F(LinkExtraction, ListPagesDuplicatesAndTheLastNextPage) {
@@ -355,6 +412,10 @@ TEST_F(LinkExtraction, SecondLevelReturnsTheLastMatch) {
   EXPECT_EQ(lists.pendingLinkUrls, "");
   EXPECT_TRUE(lists.subAllURLList.Empty());
   EXPECT_EQ(Collect(A("e.htm", "none"), r), "");
+  // A linked page is read as it came: an anchor whose attributes begin on
+  // the next line, as page formatters write them, was never found.
+  EXPECT_EQ(Collect("<a\r\n  class=\"next\"\r\n  href=\"f.htm\"\r\n  >" + J("次の記事") + "</a\r\n>\r\n", r), "http://h/d/f.htm");
+  EXPECT_EQ(Collect("<A\tHREF=\"g.htm\">" + J("次の記事") + "</A>", r), "http://h/d/g.htm");
 }
 
 TEST_F(LinkExtraction, BadPagesNeitherCrashNorReadPastTheEnd) {
@@ -440,6 +501,11 @@ TEST(LinkCompanions, SelectLinksByNumbers) {
   EXPECT_EQ(select(8, "x,2,,1-,-3,4-y,5", &marks), 2);
   EXPECT_EQ(marks, "01001000");
   EXPECT_EQ(select(8, "99999999999999999999999,1-99999999999999999999"), 0);
+  // Typed in full width, as a Japanese input method writes them: before,
+  // they marked nothing and the title followed none of its links.
+  EXPECT_EQ(select(12, J("１－３，　６，１０"), &marks), 5);
+  EXPECT_EQ(marks, "111001000100");
+  EXPECT_EQ(select(8, J("２ー３"), &marks), 0);  // a long vowel mark is no "-"
   EXPECT_EQ(select(8, "1-999999999999"), 8);
   EXPECT_EQ(select(0, "1-3"), 0);
 }

@@ -372,6 +372,28 @@ TEST(PatrolEndToEnd, OnlyUpdatedChainsEndAtAnUnchangedPageAndKeepTheNewOnes) {
   EXPECT_EQ(w.Stored("Blog"), "");
 }
 
+// A list page in Shift_JIS whose articles are in UTF-8, each leading on to
+// the next by "次へ": each article is searched for that link in its own
+// code. Before, the articles were read in the list page's code, the link's
+// text never matched, and the chain stopped at the first article.
+TEST(PatrolEndToEnd, SecondLevelLinksAreReadInTheCodeOfTheirOwnPage) {
+  PatrolWorld w;
+  const auto utf8 = [](const std::string& body) {
+    return "<html><head><meta charset=\"UTF-8\"></head><body>" + body + "</body></html>\n";
+  };
+  w.pages = {
+      {"/s/list.html", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"></head>"
+                       "<body>" + A("a1.html", J("記事")) + "</body></html>\n"},
+      {"/s/a1.html", utf8("FIRST " + A("a2.html", "次へ"))},
+      {"/s/a2.html", utf8("SECOND " + A("a3.html", "次へ"))},
+      {"/s/a3.html", utf8("THIRD")},
+  };
+  w.Register("Mixed", "1", "/s/list.html", {{32, "1"}, {99, J("次へ")}});
+  w.Patrol();
+  EXPECT_EQ(w.Count("/s/a3.html"), 1);
+  ExpectInOrder(w.Stored("Mixed"), {J("記事"), "FIRST", "SECOND", "THIRD"});
+}
+
 // A site's top page registered without its last "/" ("http://host"): its
 // frames and the links that name a page alone are pages of the site's top
 // folder. Before, the name went straight after the host ("http://hosta.html"),
