@@ -302,6 +302,26 @@ TEST(InstallDocument, ATitleColumnInsideACharacterStartsAfterIt) {
   }
 }
 
+// A title taken from a line keeps every character of it: 餃 and 泄 are
+// changed (to 0x14 0x14) only in the database name inside the .pdb, which
+// the handheld shows.
+TEST(InstallDocument, ATitleFromALineKeepsEveryCharacter) {
+  InstallFixture fx;
+  App().SeikeiList[0] = MakeTitle("Memo", {{8, "0"}, {26, "2"}, {47, "1"}, {48, "1"}, {49, "1"}});
+  const std::string title = J("餃子と泄の話");
+  SetEditorText(title + "\r\nbody\r\n");
+  InstallDialogModel dlg;
+  dlg.PrepareInstallDialog();
+  EXPECT_EQ(dlg.s.titleText, title);
+  ASSERT_EQ(InstallDocument(0), 1);
+  EXPECT_EQ(App().currentTitle, title);
+  const std::string txt = ReadFile(fx.Path(platform::JoinPath("TaroU", platform::DiskFileName(title, ".txt"))));
+  EXPECT_EQ(txt.substr(0, txt.find("\r\n")), title);
+  const std::string pdb = ReadFile(fx.PdbPath(title));
+  ASSERT_FALSE(pdb.empty());
+  EXPECT_EQ(DecodePdb(pdb).name, "\x14\x14" + J("子と") + "\x14\x14" + J("の話"));
+}
+
 TEST(InstallDocument, EmptyCombinedMailChangesNothing) {
   InstallFixture fx;
   SetEditorText("keep\r\n");
