@@ -194,6 +194,10 @@ bool RunDialog(int mode) {
     }
   } catch (const platform::AppError& e) {
     run.formatOnly = run.installOnly = 1;
+    // The title set for this build goes with it, or the next build (of
+    // another text, another title) would be named after it.
+    run.nextDocTitle.clear();
+    run.nextDocFileTitle.clear();
     ReportFailure(e.what(), "", platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", platform::Now()), "");
     return false;
   }

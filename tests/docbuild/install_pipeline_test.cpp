@@ -336,9 +336,15 @@ TEST(InstallDocument, ABadNumberInTheTitleCancelsTheBuild) {
   SetEditorText("Body\r\n");
   testing_support::ScriptedDialogs dialogs;
   dialogs.ExpectMessage("'abc' is not a valid integer value");
+  ::Run().nextDocFileTitle = "Report";  // a file's quick install names its document
   EXPECT_EQ(InstallDocument(0), 0);
   EXPECT_TRUE(fs::is_empty(fx.Path("02F")));
   EXPECT_TRUE(StandInDocListRows().empty());
+  // The name of the failed build is not taken by the next one.
+  App().SeikeiList[0] = MakeTitle("Memo", {{8, "0"}});
+  SetEditorText("Other\r\n");
+  EXPECT_EQ(InstallDocument(0), 1);
+  EXPECT_EQ(App().docNameList.Lines(), std::vector<std::string>{"Memo"});
 }
 
 TEST(InstallDocument, NamesThatWouldNameAFolderBecomeNoTitle) {
