@@ -306,6 +306,9 @@ int InstallDocument(int installMode) {
     TestLogStr("InstallDocument end", "");
     a.useNiftyLogProfile = false;
     a.useCmnLogProfile = false;
+    // "ｲﾝｽﾄｰﾙのみ" lets this one build convert a title marked not to be
+    // installed: however the build ended, the next one respects the mark.
+    a.respectNoInstall = true;
     return result;
   };
   if (mode == 6) {

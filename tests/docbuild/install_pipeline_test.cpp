@@ -542,6 +542,31 @@ TEST(InstallDocument, ATextThatCannotBeStoredIsReportedAndListsNothing) {
   }
 }
 
+// "ｲﾝｽﾄｰﾙのみ" converts a title marked not to be installed in that one
+// build: when the build fails, the next build of the title still respects
+// the mark and only lists its document.
+TEST(InstallDocument, AFailedInstallOnlyLeavesTheNextBuildRespectingTheMark) {
+  InstallFixture fx;
+  App().SeikeiList[0] = MakeTitle("Memo", {{8, "0"}, {29, "1"}});
+  const std::string txt = fx.Path("TaroU/Memo.txt");
+  fs::create_directories(txt);  // a folder takes the text's place
+  SetEditorText("Body\r\n");
+  {
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Memo.txtを保存できませんでした。");
+    SetInstallDialogRunner([](InstallDialogModel& m) { m.Button5Click(); });
+    EXPECT_EQ(InstallDocument(1), 0);
+  }
+  fs::remove(txt);
+  SetInstallDialogRunner({});
+  SetEditorText("Body\r\n");
+  EXPECT_EQ(InstallDocument(0), 0);
+  EXPECT_TRUE(fs::exists(txt));
+  EXPECT_FALSE(fs::exists(fx.PdbPath("Memo")));
+  ASSERT_EQ(StandInDocListRows().size(), 1u);
+  EXPECT_EQ(StandInDocListRows()[0].image, -1);
+}
+
 // A build whose .pdb cannot be written keeps what the editor held and lists nothing.
 TEST(InstallDocument, AFailedBuildKeepsTheEditorTextAndAddsNoRow) {
   InstallFixture fx;
