@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -412,7 +413,8 @@ int InstallDocument(int installMode) {
   // 15. A mail for the combined document.
   if (mode == 3 && Item(a.MailOption, 9) == "1" && !(run.swIndex && Item(a.MailOption, 10) == "1") &&
       !a.noInstallTitle) {
-    a.combinedMailList.Add(std::string(2 * LineUnitLength("=="), '='));
+    // A rule length below zero (typed so in the settings) gives no rule.
+    a.combinedMailList.Add(std::string(static_cast<std::size_t>(std::max(0, 2 * LineUnitLength("=="))), '='));
     a.combinedMailList.Add("");
     a.combinedMailList.Add(J("■Qu■") + a.currentTitle);
     for (const std::string& line : a.editStrList) a.combinedMailList.Add(line);

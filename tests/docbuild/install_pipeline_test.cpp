@@ -244,6 +244,22 @@ TEST(InstallDocument, MailsAreCombinedThenBuiltAsOneDocument) {
   EXPECT_NE(DecodePdb(pdb).text.find("#!Quarn index "), std::string::npos);
 }
 
+// A rule length typed below zero in the settings makes no section rule of a
+// combined mail (as the rule lines elsewhere): the mails are still combined.
+TEST(InstallDocument, ANegativeRuleLengthStillCombinesMails) {
+  InstallFixture fx;
+  AppState& a = App();
+  a.lineStrLength = -5;
+  a.MailOption = SetAnsiStrItem(a.MailOption, "1", '\t', 9);
+  a.SeikeiList[0] = MakeTitle("Mail", {{13, "From:"}, {14, "3"}});
+  SetEditorText("From: a\r\nhi\r\n");
+  EXPECT_EQ(InstallDocument(3), 1);
+  ASSERT_GE(a.combinedMailList.Count(), 4u);
+  EXPECT_EQ(a.combinedMailList[0], "");
+  EXPECT_EQ(a.combinedMailList[2], J("■Qu■") + "Mail");
+  EXPECT_EQ(InstallDocument(6), 1);
+}
+
 // A title that comes with a line end names the document on one header line,
 // so the index still points at its headings: one given to the dialog's title
 // box (a copied line pasted in), and one taken from the text by a pattern
