@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -194,6 +195,10 @@ bool RunDialog(int mode) {
     }
   } catch (const platform::AppError& e) {
     run.formatOnly = run.installOnly = 1;
+    // The title set for this build goes with it, or the next build (of
+    // another text, another title) would be named after it.
+    run.nextDocTitle.clear();
+    run.nextDocFileTitle.clear();
     ReportFailure(e.what(), "", platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", platform::Now()), "");
     return false;
   }
@@ -302,6 +307,9 @@ int InstallDocument(int installMode) {
     TestLogStr("InstallDocument end", "");
     a.useNiftyLogProfile = false;
     a.useCmnLogProfile = false;
+    // "ｲﾝｽﾄｰﾙのみ" lets this one build convert a title marked not to be
+    // installed: however the build ended, the next one respects the mark.
+    a.respectNoInstall = true;
     return result;
   };
   if (mode == 6) {
@@ -405,7 +413,8 @@ int InstallDocument(int installMode) {
   // 15. A mail for the combined document.
   if (mode == 3 && Item(a.MailOption, 9) == "1" && !(run.swIndex && Item(a.MailOption, 10) == "1") &&
       !a.noInstallTitle) {
-    a.combinedMailList.Add(std::string(2 * LineUnitLength("=="), '='));
+    // A rule length below zero (typed so in the settings) gives no rule.
+    a.combinedMailList.Add(std::string(static_cast<std::size_t>(std::max(0, 2 * LineUnitLength("=="))), '='));
     a.combinedMailList.Add("");
     a.combinedMailList.Add(J("■Qu■") + a.currentTitle);
     for (const std::string& line : a.editStrList) a.combinedMailList.Add(line);

@@ -38,7 +38,32 @@ void TForm3::SetFontSize(int points) {
   ui_->RichEdit1->setUpdatesEnabled(true);
 }
 
+namespace {
+
+// Whether the text holds a run of more than `most` characters with no place
+// to break a line: no blank or line end, and no Japanese character (after
+// each of which a line may break).
+bool HasLongUnbrokenRun(const QString& text, qsizetype most) {
+  qsizetype run = 0;
+  for (const QChar c : text) {
+    if (c.isSpace() || c.unicode() >= 0x3000) {
+      run = 0;
+    } else if (++run > most) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void TForm3::FormShow() {
+  // Laying out a line that cannot be broken at a word (a data file or a
+  // packed script: tens of thousands of characters without a blank) takes
+  // time that grows with the square of its length, and froze the program for
+  // minutes or hours. Such a text is wrapped at the right edge wherever it
+  // reaches it, as the handheld wraps a word longer than its screen.
+  if (HasLongUnbrokenRun(text_, kLongestUnbrokenRun)) ui_->RichEdit1->setWordWrapMode(QTextOption::WrapAnywhere);
   SetFontSize(12);
   ui_->RichEdit1->clear();
   ui_->RichEdit1->setPlainText(text_);

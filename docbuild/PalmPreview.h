@@ -9,6 +9,10 @@ namespace Ui {
 class TForm3;
 }
 
+// A text with a run of more characters than this that holds no place to
+// break a line is wrapped anywhere in the preview.
+inline constexpr qsizetype kLongestUnbrokenRun = 10000;
+
 class TForm3 : public QDialog {
   Q_OBJECT
  public:

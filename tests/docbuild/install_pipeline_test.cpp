@@ -244,6 +244,22 @@ TEST(InstallDocument, MailsAreCombinedThenBuiltAsOneDocument) {
   EXPECT_NE(DecodePdb(pdb).text.find("#!Quarn index "), std::string::npos);
 }
 
+// A rule length typed below zero in the settings makes no section rule of a
+// combined mail (as the rule lines elsewhere): the mails are still combined.
+TEST(InstallDocument, ANegativeRuleLengthStillCombinesMails) {
+  InstallFixture fx;
+  AppState& a = App();
+  a.lineStrLength = -5;
+  a.MailOption = SetAnsiStrItem(a.MailOption, "1", '\t', 9);
+  a.SeikeiList[0] = MakeTitle("Mail", {{13, "From:"}, {14, "3"}});
+  SetEditorText("From: a\r\nhi\r\n");
+  EXPECT_EQ(InstallDocument(3), 1);
+  ASSERT_GE(a.combinedMailList.Count(), 4u);
+  EXPECT_EQ(a.combinedMailList[0], "");
+  EXPECT_EQ(a.combinedMailList[2], J("■Qu■") + "Mail");
+  EXPECT_EQ(InstallDocument(6), 1);
+}
+
 // A title that comes with a line end names the document on one header line,
 // so the index still points at its headings: one given to the dialog's title
 // box (a copied line pasted in), and one taken from the text by a pattern
@@ -302,6 +318,26 @@ TEST(InstallDocument, ATitleColumnInsideACharacterStartsAfterIt) {
   }
 }
 
+// A title taken from a line keeps every character of it: 餃 and 泄 are
+// changed (to 0x14 0x14) only in the database name inside the .pdb, which
+// the handheld shows.
+TEST(InstallDocument, ATitleFromALineKeepsEveryCharacter) {
+  InstallFixture fx;
+  App().SeikeiList[0] = MakeTitle("Memo", {{8, "0"}, {26, "2"}, {47, "1"}, {48, "1"}, {49, "1"}});
+  const std::string title = J("餃子と泄の話");
+  SetEditorText(title + "\r\nbody\r\n");
+  InstallDialogModel dlg;
+  dlg.PrepareInstallDialog();
+  EXPECT_EQ(dlg.s.titleText, title);
+  ASSERT_EQ(InstallDocument(0), 1);
+  EXPECT_EQ(App().currentTitle, title);
+  const std::string txt = ReadFile(fx.Path(platform::JoinPath("TaroU", platform::DiskFileName(title, ".txt"))));
+  EXPECT_EQ(txt.substr(0, txt.find("\r\n")), title);
+  const std::string pdb = ReadFile(fx.PdbPath(title));
+  ASSERT_FALSE(pdb.empty());
+  EXPECT_EQ(DecodePdb(pdb).name, "\x14\x14" + J("子と") + "\x14\x14" + J("の話"));
+}
+
 TEST(InstallDocument, EmptyCombinedMailChangesNothing) {
   InstallFixture fx;
   SetEditorText("keep\r\n");
@@ -316,9 +352,15 @@ TEST(InstallDocument, ABadNumberInTheTitleCancelsTheBuild) {
   SetEditorText("Body\r\n");
   testing_support::ScriptedDialogs dialogs;
   dialogs.ExpectMessage("'abc' is not a valid integer value");
+  ::Run().nextDocFileTitle = "Report";  // a file's quick install names its document
   EXPECT_EQ(InstallDocument(0), 0);
   EXPECT_TRUE(fs::is_empty(fx.Path("02F")));
   EXPECT_TRUE(StandInDocListRows().empty());
+  // The name of the failed build is not taken by the next one.
+  App().SeikeiList[0] = MakeTitle("Memo", {{8, "0"}});
+  SetEditorText("Other\r\n");
+  EXPECT_EQ(InstallDocument(0), 1);
+  EXPECT_EQ(App().docNameList.Lines(), std::vector<std::string>{"Memo"});
 }
 
 TEST(InstallDocument, NamesThatWouldNameAFolderBecomeNoTitle) {
@@ -514,6 +556,31 @@ TEST(InstallDocument, ATextThatCannotBeStoredIsReportedAndListsNothing) {
     EXPECT_TRUE(App().docNameList.Empty());
     EXPECT_FALSE(fs::exists(fx.PdbPath("Memo")));
   }
+}
+
+// "ｲﾝｽﾄｰﾙのみ" converts a title marked not to be installed in that one
+// build: when the build fails, the next build of the title still respects
+// the mark and only lists its document.
+TEST(InstallDocument, AFailedInstallOnlyLeavesTheNextBuildRespectingTheMark) {
+  InstallFixture fx;
+  App().SeikeiList[0] = MakeTitle("Memo", {{8, "0"}, {29, "1"}});
+  const std::string txt = fx.Path("TaroU/Memo.txt");
+  fs::create_directories(txt);  // a folder takes the text's place
+  SetEditorText("Body\r\n");
+  {
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Memo.txtを保存できませんでした。");
+    SetInstallDialogRunner([](InstallDialogModel& m) { m.Button5Click(); });
+    EXPECT_EQ(InstallDocument(1), 0);
+  }
+  fs::remove(txt);
+  SetInstallDialogRunner({});
+  SetEditorText("Body\r\n");
+  EXPECT_EQ(InstallDocument(0), 0);
+  EXPECT_TRUE(fs::exists(txt));
+  EXPECT_FALSE(fs::exists(fx.PdbPath("Memo")));
+  ASSERT_EQ(StandInDocListRows().size(), 1u);
+  EXPECT_EQ(StandInDocListRows()[0].image, -1);
 }
 
 // A build whose .pdb cannot be written keeps what the editor held and lists nothing.

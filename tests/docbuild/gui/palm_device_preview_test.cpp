@@ -209,3 +209,32 @@ TEST(Preview, ShownAgainKeepsItsPlace) {
   EXPECT_EQ(f.windowTitle(), QString("表示確認 - ﾌｫﾝﾄ大"));
   EXPECT_EQ(edit->toPlainText(), text);
 }
+
+// A line that cannot be broken at a word (a data file, a packed script)
+// froze the preview for minutes while it was laid out: such a text is
+// wrapped anywhere. Text with blanks or Japanese keeps the word wrap.
+TEST(Preview, ATextWithARunThatCannotBreakIsWrappedAnywhere) {
+  GuiApp();
+  ResetApp();
+  const QString run(kLongestUnbrokenRun + 1, QChar('0'));
+  const QString fits(kLongestUnbrokenRun, QChar('0'));
+  QString japanese;
+  for (int i = 0; i < 3000; ++i) japanese += QStringLiteral("本日は晴天なり。");
+  const struct {
+    const char* what;
+    QString text;
+    QTextOption::WrapMode mode;
+  } cases[] = {
+      {"a run too long", QStringLiteral("abc def\n") + run + QStringLiteral("\nghi"), QTextOption::WrapAnywhere},
+      {"a run that fits", fits + QStringLiteral(" ") + fits, QTextOption::WrapAtWordBoundaryOrAnywhere},
+      {"a long Japanese line", japanese, QTextOption::WrapAtWordBoundaryOrAnywhere},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm3 f(c.text, QFont("IPAGothic", 10));
+    f.show();
+    auto* edit = Find<QPlainTextEdit>(f, "RichEdit1");
+    EXPECT_EQ(edit->wordWrapMode(), c.mode);
+    EXPECT_EQ(edit->toPlainText(), c.text);
+  }
+}
