@@ -92,7 +92,11 @@ void TemplateList::FillRows() {
 }
 
 std::string TemplateName(std::string_view line) {
-  return CutShiftJisString(SubStr(Field(line, 1), 8, 1 << 30), 500);
+  // Cut as names are cut, with every character kept: the cut also puts
+  // 0x14 0x14 in place of 泄 and 餃 for a database name inside a .pdb, and
+  // the name is shown and looked up among the titles as it stands.
+  const std::string name = SubStr(Field(line, 1), 8, 1 << 30);
+  return name.substr(0, CutShiftJisString(name, 500).size());
 }
 
 int TemplateIconIndex(std::string_view kind) {

@@ -91,6 +91,10 @@ TEST(QuarnIndex, HeaderEntriesAndTargets) {
   // Headings are cut at 200 bytes on a character boundary.
   lines.SetText("#!Quarn index 1\r\n5:" + std::string(199, 'a') + J("字") + "\r\n");
   EXPECT_EQ(ParseQuarnIndex(lines)[0].caption, std::string(199, 'a'));
+  // The cut keeps 泄 and 餃 (the database name's 0x14 0x14 is no caption).
+  lines.SetText("#!Quarn index 1\r\n5:" + J("餃子と泄") + "\r\n");
+  EXPECT_EQ(ParseQuarnIndex(lines)[0].caption, J("餃子と泄"));
+  lines.SetText("#!Quarn index 1\r\n5:" + std::string(199, 'a') + J("字") + "\r\n");
   // The output writers keep them whole.
   EXPECT_EQ(ParseQuarnIndex(lines, QuarnHeadings::Whole)[0].caption, std::string(199, 'a') + J("字"));
 }

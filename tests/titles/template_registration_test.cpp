@@ -85,6 +85,38 @@ TEST(TemplateRegistration, EachRowOfTheDecisionTable) {
   }
 }
 
+// 泄 and 餃 are changed to 0x14 0x14 only in a database name inside a .pdb:
+// the template list shows them, and a title holding them is found by name.
+TEST(TemplateRegistration, NamesWith泄And餃AreShownAndFoundAsTheyStand) {
+  const std::string gyoza = J("餃子の店"), leak = J("泄ニュース"), weather = J("餃子天気");
+  platform::StringList titles;
+  titles.Add(Rec{gyoza, "1", "http://g.example/", "2020/01/01 00:00:00"}.Line());
+  titles.Add(Rec{leak, "1", "", "", "1,2"}.Line());
+  titles.Add(Rec{weather, "W1", "http://w.example/"}.Line());
+  const platform::StringList before = titles;
+  struct Case {
+    Rec rec;
+    std::string panel;
+    int count;
+  } cases[] = {
+      {{gyoza, "1", "http://g.example/", "2020/01/01 00:00:00"}, gyoza + J("は登録済みです"), 0},
+      {{leak, "1", "", "", "3,4"}, leak + J("を更新しました"), 1},
+      {{weather, "W1", "http://w.example/"}, weather + J("は登録済みです"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    ScriptedDialogs dialogs;  // no overwrite question
+    TemplateList t = Templates({c.rec});
+    EXPECT_EQ(t.names[0], c.rec.name);
+    platform::StringList list = before;
+    RegistrationResult r = RegisterTemplates(t, {0}, list, NoAccountExpected());
+    ASSERT_TRUE(r.panel.has_value());
+    EXPECT_EQ(*r.panel, c.panel);
+    EXPECT_EQ(r.count, c.count);
+    EXPECT_EQ(list.Count(), before.Count());
+  }
+}
+
 TEST(TemplateRegistration, AllSilentRowsTogetherEndWithTheCount) {
   ScriptedDialogs dialogs;
   TemplateList t = Templates(SilentTemplates());

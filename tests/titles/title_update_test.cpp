@@ -301,3 +301,19 @@ TEST(TitleUpdate, PastedRecordHasTheFieldsOfAnOrdinaryWebTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The question names the titles as they stand: 泄 and 餃 become 0x14 0x14
+// only in a database name inside a .pdb.
+TEST(TitleUpdate, TheQuestionShowsNamesWith泄And餃) {
+  const KoshinKeys o = KoshinKeysOf(Rec{J("餃子の店"), "1", "http://g/"}.Template());
+  const KoshinKeys n = KoshinKeysOf(Rec{J("泄の店"), "1", "http://g/"}.Template());
+  EXPECT_EQ(o.name, J("餃子の店"));
+  EXPECT_NE(o.name, KoshinKeysOf(Rec{"\x14\x14" + J("子の店")}.Template()).name);
+  EXPECT_EQ(platform::SjisToUtf8(UpdateQuestionText(o, n)),
+            "餃子の店を更新しますか？\r\n\r\n<登録済み内容>\r\n餃子の店\r\nhttp://g/\r\n\r\n<更新指定内容>\r\n泄の店\r\n"
+            "http://g/\r\n");
+}
+
+}  // namespace
