@@ -326,6 +326,38 @@ int HtmlOrXmlOpening(std::string_view s) {
   return found;
 }
 
+// The charset name a lower-cased head gives in its first meta tag that
+// names one, in either form («<meta charset=…>» or «content="text/html;
+// charset=…"»), as DetectCharsetName names it (the other spellings of
+// UTF-8 that browsers take, such as "utf8", too are "utf-8");
+// empty when no meta tag names one. Comments are passed by.
+std::string MetaCharset(std::string_view head) {
+  static constexpr std::string_view kEnds = "\"' \t\r\n;,/>";
+  for (std::size_t i = head.find('<'); i != npos; i = head.find('<', i + 1)) {
+    if (head.substr(i).starts_with("<!--")) {
+      i = head.find("-->", i + 4);
+      if (i == npos) break;
+      continue;
+    }
+    if (!head.substr(i).starts_with("<meta")) continue;
+    const std::size_t end = std::min(head.find('>', i), head.size());
+    const std::string_view tag = head.substr(i, end - i);
+    for (std::size_t c = tag.find("charset"); c != npos; c = tag.find("charset", c + 7)) {
+      std::size_t at = tag.find_first_not_of(" \t\r\n", c + 7);
+      if (at == npos || tag[at] != '=') continue;
+      at = tag.find_first_not_of(" \t\r\n\"'", at + 1);
+      if (at == npos) continue;
+      const std::size_t stop = std::min(tag.find_first_of(kEnds, at), tag.size());
+      const std::string_view name = tag.substr(at, stop - at);
+      if (name.empty()) continue;
+      if (name.ends_with("utf8")) return "utf-8";  // "utf8", "unicode20utf8" …
+      return DetectCharsetName("charset=" + std::string(name));
+    }
+    i = end;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string GetHtmlCharset(std::string_view html) {
@@ -345,6 +377,10 @@ std::string GetHtmlCharset(std::string_view html) {
   }
   std::string lower = AsciiLower(part);
   if (lower.find("charset") == npos) return {};
+  // The page's own declaration decides: a head also names charsets for the
+  // scripts and style sheets it loads, which say nothing of the page.
+  if (opening == 1)
+    if (std::string meta = MetaCharset(lower); !meta.empty()) return meta;
   return DetectCharsetName(lower);
 }
 

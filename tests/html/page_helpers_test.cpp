@@ -121,6 +121,26 @@ TEST(GetHtmlCharset, Cases) {
             "");
   EXPECT_EQ(GetHtmlCharset("<?XML charset=\"x-sjis\"?><rss/>"), "x-sjis");
   EXPECT_EQ(GetHtmlCharset(""), "");
+  // The page's meta tag decides, whatever else the head names: the scripts
+  // and style sheets it loads, or an old declaration left in a comment.
+  struct Case {
+    const char* head;
+    const char* charset;
+  };
+  const Case declared[] = {
+      {"<meta charset=\"UTF-8\"><script src=\"a.js\" charset=\"Shift_JIS\"></script>", "utf-8"},
+      {"<script charset=Shift_JIS src=a.js></script><META HTTP-EQUIV=\"Content-Type\" "
+       "CONTENT=\"text/html; charset=EUC-JP\">", "euc-jp"},
+      {"<link rel=stylesheet charset=x-sjis href=s.css><meta charset='iso-2022-jp'/>", "iso-2022-jp"},
+      {"<!-- <meta charset=Shift_JIS> --><meta charset=utf-8>", "utf-8"},
+      {"<meta charset=utf8>", "utf-8"},
+      {"<meta http-equiv=Content-Type content=\"text/html;charset=UTF8\"><script charset=shift_jis>", "utf-8"},
+      {"<meta charset = \"windows-31j\"><script charset=utf-8>", "unknown"},
+      // A meta tag that names no charset leaves the head to speak as before.
+      {"<meta name=charset content=x><meta charset=\"\"><script charset=Shift_JIS></script>", "shift_jis"},
+      {"<script charset=euc-jp></script>", "euc-jp"},
+  };
+  for (const Case& c : declared) EXPECT_EQ(GetHtmlCharset(page(c.head)), c.charset) << c.head;
   // Long pages: the opening anywhere, the HTML one before the XML one
   // wherever each stands, and a page of other tags only.
   const std::string tags = [] {

@@ -804,6 +804,33 @@ TEST(PatrolEndToEnd, EucJpWithJisX0212AndShortUtf8PagesComeOverAsTheirText) {
   EXPECT_NE(w.Stored("Utf8").find(platform::Utf8ToSjis("德川家康の話")), std::string::npos) << w.Stored("Utf8");
 }
 
+// Pages whose head names other charsets beside their own (for a style sheet,
+// or in an old declaration left in a comment), and a UTF-8 page
+// that spells its charset "utf8": each comes over as its text. Before, the
+// first two were read as Shift_JIS and the last was not converted at all,
+// and every Japanese character of their documents was garbled.
+TEST(PatrolEndToEnd, PagesAreReadInTheCharsetTheirMetaTagNames) {
+  PatrolWorld w;
+  const std::string text = "日本語の記事です。";
+  const std::string euc = platform::ConvertEncoding(text, "UTF-8", "EUC-JP-MS");
+  w.pages = {
+      {"/style.html", "<html><head><meta charset=\"UTF-8\"><title>t</title>"
+                      "<link rel=\"stylesheet\" href=\"site.css\" charset=\"Shift_JIS\">"
+                      "</head><body><p>" + text + "</p></body></html>\n"},
+      {"/comment.html", "<html><head><!-- <meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"> -->"
+                        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">"
+                        "</head><body><p>" + euc + "</p></body></html>\n"},
+      {"/utf8.html", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf8\"></head>"
+                     "<body><p>" + text + "</p></body></html>\n"},
+  };
+  w.Register("Style", "1", "/style.html");
+  w.Register("Comment", "1", "/comment.html");
+  w.Register("Utf8", "1", "/utf8.html");
+  w.Patrol();
+  for (const char* title : {"Style", "Comment", "Utf8"})
+    EXPECT_NE(w.Stored(title).find(platform::Utf8ToSjis(text)), std::string::npos) << title << ": " << w.Stored(title);
+}
+
 // @nifty board pages that name EUC-JP or UTF-8 as their charset: the thread
 // text comes over in Shift_JIS (titles, dates and bodies, "ソ" and "表" with
 // their '\' trail bytes too), as a Shift_JIS page is read, whether it names
