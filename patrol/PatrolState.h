@@ -112,6 +112,14 @@ struct PatrolState {
   int countCheckedFiles() const;
 };
 
+// The address the links of a title's page file were read from when that page
+// was fetched from address (where its redirects led), kept for as long as the
+// folder "01" keeps the page: an offline run reads the page's links from
+// there, as the run that fetched it did. StoredPageBase gives address itself
+// for a page fetched without redirects, from another address, or not known.
+void RememberPageBase(const std::string& pagePath, const std::string& address, const std::string& base);
+std::string StoredPageBase(const std::string& pagePath, const std::string& address);
+
 // The stages of a run, in the order the run calls them. app/Wiring.cpp fills
 // them with the program's own; tests put fakes in. An empty entry is skipped
 // (a missing connect counts as connected).

@@ -234,6 +234,7 @@ bool FetchTitlePage(PatrolState& dialog, const TitleFetch& title, const std::str
     f.SetStatusBar2(f.fetchDetailText);
     if (!a.editStrList.LoadFromFile(pagePath)) return false;
     RecordPageFile(dialog, pagePath);
+    base = StoredPageBase(pagePath, address);
     return true;
   }
   if (IsBinaryUrl(address)) return false;
@@ -254,7 +255,9 @@ bool FetchTitlePage(PatrolState& dialog, const TitleFetch& title, const std::str
   dialog.frameSrcList.Clear();
   getFrameSrc(dialog, base);
   AppendFramePages(dialog, title, 2, true);
-  return SavePageFile(dialog, pagePath, address);
+  if (!SavePageFile(dialog, pagePath, address)) return false;
+  RememberPageBase(pagePath, address, base);
+  return true;
 }
 
 // The request for the first-level link collector of row i.

@@ -100,7 +100,7 @@ class PatrolWorld : public format_test::FormatFixture {
   // A new patrol dialog for the next run (its lists and working lists).
   void Fresh() {
     run_.emplace();
-    onlyUpdated_ = false;
+    onlyUpdated_ = offline_ = false;
     PatrolState& s = *run_;
     s.webPatrol = true;
     s.todayWeekday = 1;
@@ -123,9 +123,11 @@ class PatrolWorld : public format_test::FormatFixture {
     s.webPatrol = true;
     s.mailReception = s.filePatrol = s.hangUp = false;
     s.fetcher.CheckBox9 = onlyUpdated_;
+    s.offline = offline_;
     RunPatrol(s, PatrolRunView{}, false);
   }
   void OnlyUpdated() { onlyUpdated_ = true; }
+  void Offline() { offline_ = true; }
   int Count(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     return counts_[path];
@@ -145,6 +147,7 @@ class PatrolWorld : public format_test::FormatFixture {
   PatrolStages saved_;
   std::optional<PatrolState> run_;  // the dialog of the current run
   bool onlyUpdated_ = false;
+  bool offline_ = false;
 };
 
 std::string Html(const std::string& body) { return "<html><body>" + body + "</body></html>\n"; }
@@ -921,4 +924,45 @@ TEST(PatrolEndToEnd, MixiTopicsSavedByTheBrowserMakeTheirMessages) {
   EXPECT_EQ(w.Count(topic), 1);
   ExpectInOrder(w.Stored("FoloClub"), {J("0. 集い"), J("2007年04月07日12:34"), J("花子"), J("最初の話"), J("12. コメント題"),
                                        J("2007年04月08日09:00"), J("次郎"), J("返事です")});
+}
+
+// A title whose address redirects (here a folder named without its "/"):
+// an offline run reads the stored page's links from where the redirect led,
+// as the run that fetched it did, and so finds their stored pages. Before,
+// they were read against the address asked for, and the document made
+// offline lost every link section.
+TEST(PatrolEndToEnd, AnOfflineRunReadsTheLinksOfARedirectedPageFromWhereItLed) {
+  PatrolWorld w;
+  w.pages = {{"/news/", Html(A("a.html", "A") + A("b.html", "B"))},
+             {"/news/a.html", Html("NEWS A")},
+             {"/news/b.html", Html("NEWS B")},
+             {"/plain/", Html(A("c.html", "C"))},
+             {"/plain/c.html", Html("PLAIN C")}};
+  w.redirects = {{"/news", "/news/"}};
+  w.Register("News", "1", "/news", {{32, "1"}, {53, "1"}});
+  w.Register("Plain", "1", "/plain/", {{32, "1"}, {53, "1"}});
+  w.Patrol();
+  const std::vector<std::string> news = {w.Url("/news") + "\r\n\r\n", "A\r\n" + w.Url("/news/a.html"), "NEWS A",
+                                         "B\r\n" + w.Url("/news/b.html"), "NEWS B"};
+  const std::vector<std::string> plain = {"C\r\n" + w.Url("/plain/c.html"), "PLAIN C"};
+  ExpectInOrder(w.Stored("News"), news);
+  ExpectInOrder(w.Stored("Plain"), plain);
+  for (const char* title : {"USER/News.txt", "USER/Plain.txt"}) fs::remove(w.fx.Path(title));
+
+  w.Fresh();
+  w.Offline();
+  w.Patrol();
+  ExpectInOrder(w.Stored("News"), news);
+  ExpectInOrder(w.Stored("Plain"), plain);
+  EXPECT_EQ(w.Count("/news/a.html"), 1);
+  EXPECT_EQ(w.Count("/news"), 1);
+
+  // Its address changed since: the stored page is read against the new one.
+  std::string& record = App().SeikeiList[0];
+  record = SetAnsiStrItem(record, w.Url("/other/"), '\t', 31);
+  fs::remove(w.fx.Path("USER/News.txt"));
+  w.Fresh();
+  w.Offline();
+  w.Patrol();
+  EXPECT_EQ(w.Stored("News").find("NEWS A"), std::string::npos);
 }
