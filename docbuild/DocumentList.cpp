@@ -106,6 +106,16 @@ void RunClearView() {
   if (ListHooks().ClearView) ListHooks().ClearView();
 }
 
+// The text files that stand for the documents without a device: the text
+// copies when they are made; else the stored texts of the user folder, which
+// are then all there is of a document, so that what a session made is listed
+// again after a restart and a deletion keeps the other rows.
+std::vector<std::string> ListedTextFiles() {
+  ScanTxtOutputs();
+  if (FileCopyItem(2) == "1") return App().txtFileList.Lines();
+  return ListFilesByAge(CurrentUserTextFolder(), ".txt");
+}
+
 void FinishRebuild() {
   DocList().EndUpdate();
   RefreshDocListIcons();
@@ -243,10 +253,15 @@ void RebuildDocListKeepingView() {
   list.BeginUpdate();
   list.Clear();
   a.docNameList.Clear();
-  ScanTxtOutputs();
   const bool pdbMode = a.NotForPalm == "0" || a.NotForPalm == "2";
-  if (pdbMode) ScanPdbOutputs();
-  const platform::StringList& taken = pdbMode ? a.pdbFileList : a.txtFileList;
+  std::vector<std::string> taken;
+  if (pdbMode) {
+    ScanTxtOutputs();
+    ScanPdbOutputs();
+    taken = a.pdbFileList.Lines();
+  } else {
+    taken = ListedTextFiles();
+  }
   for (const std::string& file : taken) {
     const std::string name = platform::Utf8ToSjis(DropExtension(file));
     list.AddRow(name, "");
@@ -263,14 +278,13 @@ void RebuildDocListByNames() {
   list.Clear();
   const bool pdbMode = a.NotForPalm == "0" || a.NotForPalm == "2";
   if (pdbMode) ScanPdbOutputs();
-  else ScanTxtOutputs();
-  const platform::StringList& taken = pdbMode ? a.pdbFileList : a.txtFileList;
+  const std::vector<std::string> taken = pdbMode ? a.pdbFileList.Lines() : ListedTextFiles();
   const char* ext = pdbMode ? ".pdb" : ".txt";
   // The names keep step with the rows: a name whose document is gone leaves
   // both, so that the document made again under it is listed once.
   platform::StringList kept;
   for (const std::string& name : a.docNameList)
-    if (ListHasDocFile(taken.Lines(), name, ext)) {
+    if (ListHasDocFile(taken, name, ext)) {
       list.AddRow(name, "");
       kept.Add(name);
     }

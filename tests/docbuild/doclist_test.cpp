@@ -150,11 +150,50 @@ TEST(DocListRebuild, ListsByDeviceModeWithIcons) {
   ASSERT_EQ(RowNames(), (std::vector<std::string>{"Memo"}));
   EXPECT_EQ(rows[0].image, 1);
 
-  // No device and no text copy switch: nothing is listed.
+  // No device and no text copy switch: the documents are the stored texts
+  // of the user folder, and this user has none.
   a.NotForPalm = "1";
   a.fileCopyDir = "0\t0\t\t\t";
   RebuildDocList();
   EXPECT_TRUE(RowNames().empty());
+}
+
+// Without a device and with no text copies (a new data folder's settings),
+// the documents made in one session are listed again after a restart, and
+// deleting one of them keeps the others in the list.
+TEST(DocListRebuild, WithoutDeviceOrTextCopiesTheStoredTextsAreListed) {
+  ListFixture f("1");
+  App().fileCopyDir = "0\t0\tC:\tC:\t";
+  fs::create_directories(f.Path("in"));
+  for (const std::string& name : {std::string("A"), J("表示"), std::string("C")}) {
+    const std::string file = f.Path("in/" + platform::DiskFileName(name, ".txt"));
+    WriteFile(file, name + " body\r\n");
+    App().installFileName = 1;
+    QuickInstallFile(file);
+  }
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{"A", J("表示"), "C"}));
+  // The next start: the names in the order they were made, oldest first.
+  WriteAged(f.Stored("A", "USER"), 1, "A");
+  WriteAged(f.Stored(J("表示"), "USER"), 2, "B");
+  WriteAged(f.Stored("C", "USER"), 3, "C");
+  RebuildDocList();
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{"A", J("表示"), "C"}));
+  EXPECT_EQ(Names(App().docNameList), RowNames());
+  for (const auto& row : MemoryList().rows) {
+    EXPECT_EQ(row.image, -1);
+    EXPECT_EQ(row.subImage, -1);
+  }
+  EXPECT_TRUE(App().txtFileList.Empty());  // no text copy is claimed
+
+  MemoryList().SelectRow(1);
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した文書を削除します。", platform::IDYES);
+    D4Click();
+  }
+  EXPECT_FALSE(fs::exists(f.Stored(J("表示"), "USER")));
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(MemoryList().SelectedRows(), std::vector<int>{1});
 }
 
 TEST(DocListRebuild, RemoveDuplicateDocsKeepsTheLastOfEqualNames) {
