@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "boards/Messages.h"
 #include "core/AppState.h"
@@ -14,6 +15,7 @@ struct RunState {
   int depth = 0;
   std::map<const std::string*, std::string> snapshots;
   std::map<const std::string*, TDateTime> caps;  // see CapInstallDate
+  std::set<std::string> written;                  // see NoteWrittenInRun
 };
 
 RunState& Run() {
@@ -29,6 +31,7 @@ InstallDateRun::~InstallDateRun() {
   if (--Run().depth == 0) {
     Run().snapshots.clear();
     Run().caps.clear();
+    Run().written.clear();
   }
 }
 
@@ -77,4 +80,10 @@ TDateTime InstallDateCap(const std::string& installDateKey) {
   const RunState& run = Run();
   const auto it = run.caps.find(&installDateKey);
   return it == run.caps.end() ? std::numeric_limits<TDateTime>::infinity() : it->second;
+}
+
+bool WrittenEarlierInRun(const std::string& path) { return Run().written.contains(path); }
+
+void NoteWrittenInRun(const std::string& path) {
+  if (Run().depth > 0) Run().written.insert(path);
 }

@@ -48,3 +48,7 @@ void CapInstallDate(const std::string& installDateKey, TDateTime at);
 // The latest date the key may rise to in this run: the earliest CapInstallDate
 // date, +infinity when there is none or outside a run.
 TDateTime InstallDateCap(const std::string& installDateKey);
+// Files a run writes in parts: whether NoteWrittenInRun has noted the path
+// in this run (never outside a run).
+bool WrittenEarlierInRun(const std::string& path);
+void NoteWrittenInRun(const std::string& path);

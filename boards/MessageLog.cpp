@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "boards/InstallDateRun.h"
 #include "core/AppState.h"
 #include "core/Globals.h"
 #include "core/Helpers.h"
@@ -248,8 +249,21 @@ void WriteMessageLog(const platform::StringList& list, const std::vector<const B
   const std::string dir = platform::SjisToUtf8(folder);
   const std::string path = platform::JoinPath(dir, platform::DiskFileName(DocumentFileName(name), ".LOG"));
   // The folder may be a link to one elsewhere, as the other output folders may.
-  if (!platform::DirectoryExists(dir) || !platform::WriteFileAtomic(path, out.Text()))
+  if (!platform::DirectoryExists(dir)) {
     ShowStatus(J("ＴＴＹ形式ﾛｸﾞを出力できませんでした。(") + folder + ")");
+    return;
+  }
+  // One run can build several texts of one name (the topics of a community,
+  // the connections of a terminal log, the CMN logs of one board): the first
+  // replaces the file of an earlier run, the later ones add to it.
+  std::string text = out.Text();
+  if (WrittenEarlierInRun(path))
+    if (std::optional<std::string> earlier = platform::ReadWholeFile(path)) text = *earlier + text;
+  if (!platform::WriteFileAtomic(path, text)) {
+    ShowStatus(J("ＴＴＹ形式ﾛｸﾞを出力できませんでした。(") + folder + ")");
+    return;
+  }
+  NoteWrittenInRun(path);
 }
 
 }  // namespace

@@ -189,6 +189,36 @@ TEST(CmnLog, LogsOfOneBoardChosenTogetherAreDocumentsOfTheirOwn) {
   EXPECT_NE(texts[1].find("second day"), std::string::npos);
 }
 
+// With the TTY-style log on, the logs of one name chosen together (the file
+// name up to its first ".") write one .LOG file that holds the messages of
+// each; a later import replaces it.
+TEST(CmnLog, LogsOfOneNameChosenTogetherShareTheirMessageLogFile) {
+  LogImportFixture fx;
+  AppState& a = App();
+  a.INCMOption = "0\t0\t240\t2\t1\t";
+  const std::string folder = fx.Path("tty");
+  std::filesystem::create_directories(folder);
+  a.NifWebOption = "0\t1\t240\t0\t1\t" + folder + "\t";
+  WriteFile(fx.Path("Board.1201.cmt"), "#T:Board\r\nS:1,*,2026/12/01,10:00:00\r\nT:first day\r\nM:one\r\n.\r\n");
+  WriteFile(fx.Path("Board.1202.cmt"), "#T:Board\r\nS:2,*,2026/12/02,10:00:00\r\nT:second day\r\nM:two\r\n.\r\n");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("Board.1201.cmt"), fx.Path("Board.1202.cmt")});
+    EXPECT_TRUE(ImportCmnLogs("", ""));
+  }
+  std::string log = testing_support::ReadFile(folder + "/Board.LOG");
+  EXPECT_NE(log.find("first day"), std::string::npos) << log;
+  EXPECT_NE(log.find("second day"), std::string::npos) << log;
+  EXPECT_LT(log.find("first day"), log.find("second day"));
+
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("Board.1202.cmt")});
+  EXPECT_TRUE(ImportCmnLogs("", ""));
+  log = testing_support::ReadFile(folder + "/Board.LOG");
+  EXPECT_EQ(log.find("first day"), std::string::npos) << log;
+  EXPECT_NE(log.find("second day"), std::string::npos) << log;
+}
+
 TEST(CmnLog, GivenPathRouteReadsEveryKindAndAFileNotReadHasItsOwnTitle) {
   LogImportFixture fx;
   WriteFile(fx.Path("LOG.CDT"), kCdt);

@@ -302,4 +302,31 @@ TEST(BoardRoutes, InstallDateOfTheRunStart) {
   EXPECT_EQ(App().folomyInstallDate, "2008/03/01 00:00:00");
 }
 
+// With the TTY-style log on, the message-log file of a community holds the
+// new messages of every topic of the run, whether the topics share one
+// document or make one each; the next run's file holds that run's alone.
+TEST(BoardRoutes, MessageLogFileHoldsEveryTopicOfTheRun) {
+  for (const std::string perTopic : {"0", "1"}) {
+    SCOPED_TRACE(perTopic);
+    BoardFixture f;
+    const std::string folder = f.fx.Path("ttylog");
+    std::filesystem::create_directories(folder);
+    App().NifWebOption = "0\t1\t240\t0\t1\t" + folder + "\t";
+    App().folomyOption = f.Option("0", perTopic);
+    f.Title("folomy1", {"http://h/t1", "http://h/t2"});
+    f.topics = {{"http://h/t1", New("05", "first")}, {"http://h/t2", New("06", "second")}};
+    FormatWebPages(f.s);
+    std::string log = testing_support::ReadFile(folder + "/Club.LOG");
+    for (const char* body : {"first one", "first two", "second one", "second two"})
+      EXPECT_NE(log.find(body), std::string::npos) << body << "\n" << log;
+
+    f.topics = {{"http://h/t1", New("07", "third")}, {"http://h/t2", Old()}};
+    FormatWebPages(f.s);
+    log = testing_support::ReadFile(folder + "/Club.LOG");
+    EXPECT_NE(log.find("third one"), std::string::npos) << log;
+    EXPECT_EQ(log.find("first one"), std::string::npos) << log;
+    EXPECT_EQ(log.find("second one"), std::string::npos) << log;
+  }
+}
+
 }  // namespace
