@@ -1,6 +1,5 @@
 #include "patrol/LinkExtraction.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -359,31 +358,6 @@ std::string Collector::Run() {
   return r_.secondLevel ? secondLevelLink_ : nextPage_;
 }
 
-// The numbers of links as typed, with the digits, "-", "," and blanks that a
-// Japanese input method writes in full width read as their half-width forms.
-std::string HalfWidthNumbers(std::string_view typed) {
-  static const std::string& zero = J("０");
-  static const std::pair<const std::string*, char> kSigns[] = {{&J("－"), '-'}, {&J("，"), ','}, {&J("　"), ' '}};
-  std::string out;
-  out.reserve(typed.size());
-  for (std::size_t i = 0; i < typed.size();) {
-    const std::size_t n = platform::SjisCharLen(typed, i);
-    const std::string_view c = typed.substr(i, n);
-    i += n;
-    if (n == 2 && c[0] == zero[0] && static_cast<unsigned char>(c[1]) >= static_cast<unsigned char>(zero[1]) &&
-        static_cast<unsigned char>(c[1]) <= static_cast<unsigned char>(zero[1]) + 9) {
-      out += static_cast<char>('0' + (static_cast<unsigned char>(c[1]) - static_cast<unsigned char>(zero[1])));
-      continue;
-    }
-    const auto sign = std::find_if(std::begin(kSigns), std::end(kSigns), [&](const auto& s) { return *s.first == c; });
-    if (sign != std::end(kSigns))
-      out += sign->second;
-    else
-      out.append(c);
-  }
-  return out;
-}
-
 // A whole decimal number of at most 18 digits.
 bool ReadNumber(std::string_view s, long long& out) {
   if (s.empty() || s.size() > 18) return false;
@@ -442,7 +416,9 @@ bool IsListedLink(const LinkLists& lists, std::string_view address) {
 }
 
 int SelectLinksByNumbers(LinkLists& lists, std::string_view numbers) {
-  std::string text = HalfWidthNumbers(numbers);
+  // Digits, "-", "," and blanks typed in full width, as a Japanese input
+  // method writes them, are read as their half-width forms.
+  std::string text = ToHalfWidth(numbers);
   std::erase(text, ' ');
   int count = 0;
   const long long links = static_cast<long long>(lists.subURLList1.Count());
