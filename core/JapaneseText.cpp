@@ -17,6 +17,10 @@ std::string DetectCharsetName(std::string_view text) {
       {"x-euc-jp", "euc-jp"},   {"iso-2022-jp", "iso-2022-jp"}, {"utf-8", "utf-8"}};
   for (auto [needle, name] : kNames)
     if (PosOf(needle, lower) > 0) return name;
+  // "utf8", a name of UTF-8 that browsers and mailers take, where a charset
+  // is named: the page was left as it came, every character garbled.
+  for (const char* needle : {"charset=utf8", "charset=\"utf8", "charset='utf8"})
+    if (PosOf(needle, lower) > 0) return "utf-8";
   if (PosOf("charset=", lower) > 0) return "unknown";
   return {};
 }

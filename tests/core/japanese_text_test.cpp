@@ -20,6 +20,9 @@ TEST(DetectCharsetName, FirstListedNameWins) {
       {"Content-Type: text/plain; charset=ISO-2022-JP", "iso-2022-jp"},
       {"charset=UTF-8", "utf-8"},
       {"charset=koi8-r", "unknown"},
+      {"<meta charset=\"UTF8\">", "utf-8"},
+      {"text/html; charset=utf8", "utf-8"},
+      {"charset=windows-31j <link href=utf8.css>", "unknown"},
       {"text/plain", ""},
       {"", ""},
   };

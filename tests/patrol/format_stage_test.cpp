@@ -210,6 +210,17 @@ TEST(FormatStage, PagesWithAHeadingCutByBytesKeepTheirCode) {
   EXPECT_NE(f.Stored("Utf8").find(J("二つ目の記事")), std::string::npos);
 }
 
+// A UTF-8 page that names its charset "utf8" (browsers take the name) is
+// converted. Before, the name was unknown and the page was left as it came.
+TEST(FormatStage, APageNamingUtf8WithoutAHyphenIsConverted) {
+  FormatFixture f;
+  f.AddRow("Utf8", "1", "http://h/utf8");
+  f.TitlePage("Utf8", Page(platform::SjisToUtf8(J("<p>本文の記事</p>")), "<meta charset=\"utf8\">"));
+  FormatWebPages(f.s);
+  ASSERT_EQ(f.Documents(), 1u);
+  EXPECT_NE(f.Stored("Utf8").find(J("本文の記事")), std::string::npos) << platform::SjisToUtf8(f.Stored("Utf8"));
+}
+
 // "W": the "02" copy is the converted page, the "02F" copy the page after the
 // weather formatter.
 TEST(FormatStage, WeatherPageCopies) {
