@@ -17,6 +17,10 @@ std::string DetectCharsetName(std::string_view text) {
       {"x-euc-jp", "euc-jp"},   {"iso-2022-jp", "iso-2022-jp"}, {"utf-8", "utf-8"}};
   for (auto [needle, name] : kNames)
     if (PosOf(needle, lower) > 0) return name;
+  // "utf8", a name of UTF-8 that browsers and mailers take, where a charset
+  // is named: the page was left as it came, every character garbled.
+  for (const char* needle : {"charset=utf8", "charset=\"utf8", "charset='utf8"})
+    if (PosOf(needle, lower) > 0) return "utf-8";
   if (PosOf("charset=", lower) > 0) return "unknown";
   return {};
 }
@@ -57,13 +61,78 @@ const char* ConverterOption(std::string_view charsetName) {
 
 bool ConvertsToShiftJis(std::string_view charsetName) { return ConverterOption(charsetName) != nullptr; }
 
+namespace {
+
+// How a text reads in one code ('W' UTF-8, 'E' EUC-JP): the characters past
+// ASCII that it holds in that code, and the bytes past ASCII that begin none
+// (a character cut in two, a stray byte).
+struct CodeFit {
+  std::size_t chars = 0, stray = 0;
+};
+
+CodeFit FitIn(std::string_view text, char code) {
+  CodeFit fit;
+  const auto at = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
+  const auto full = [](unsigned char c) { return c >= 0xA1 && c <= 0xFE; };
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      i = platform::AsciiRunEnd(text, i);
+      continue;
+    }
+    const unsigned char b = at(i);
+    std::size_t len = 0;
+    if (code == 'W') {
+      const std::size_t n = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+      len = n;
+      for (std::size_t k = 1; k < n; ++k)
+        if ((at(i + k) & 0xC0) != 0x80) len = 0;
+    } else if (b == 0x8E) {
+      len = at(i + 1) >= 0xA1 && at(i + 1) <= 0xDF ? 2 : 0;
+    } else if (b == 0x8F) {
+      len = full(at(i + 1)) && full(at(i + 2)) ? 3 : 0;
+    } else if (full(b)) {
+      len = full(at(i + 1)) ? 2 : 0;
+    }
+    if (len == 0) {
+      ++fit.stray;
+      ++i;
+    } else {
+      ++fit.chars;
+      i += len;
+    }
+  }
+  return fit;
+}
+
+// The code a text is read in when its charset names UTF-8 or EUC-JP; '\0'
+// for the converter's own recognition. A text of that code with a character
+// cut in two somewhere (a heading cut by bytes on a page, a file or page that
+// ends inside a character) is no longer one the recognition can take for it,
+// and it took the whole text for Shift_JIS instead: the named code is kept
+// when all but a few of the text's bytes read in it. A text that reads whole
+// in its named code is left to the recognition, as before. (Where the
+// recognition takes the text for its named code, that code is given to the
+// converter, which then need not recognise it a second time.)
+char NamedCodeOfDamagedText(std::string_view text, std::string_view charsetName) {
+  const char named = charsetName == "utf-8" ? 'W' : charsetName == "euc-jp" ? 'E' : '\0';
+  if (named == '\0') return '\0';
+  if (platform::NkfInputCode(text) == named) return named;
+  const CodeFit fit = FitIn(text, named);
+  constexpr std::size_t kFewestChars = 8, kCharsPerStray = 8;
+  return fit.stray > 0 && fit.chars >= kFewestChars && fit.stray * kCharsPerStray <= fit.chars ? named : '\0';
+}
+
+}  // namespace
+
 std::string ConvertToShiftJis(std::string_view text, std::string_view charsetName, char inputCode) {
   const char* const base = ConverterOption(charsetName);
   if (!base) return std::string(text);
+  const bool unchanged = PassesConverterUnchanged(text);
+  if (inputCode == '\0' && !unchanged) inputCode = NamedCodeOfDamagedText(text, charsetName);
   std::string option = base;
   if (inputCode != '\0') option += inputCode;
   platform::SetNkfOption(option);
-  if (PassesConverterUnchanged(text)) return std::string(text);
+  if (unchanged) return std::string(text);
   return platform::NkfConvert(text);
 }
 

@@ -20,6 +20,9 @@ TEST(DetectCharsetName, FirstListedNameWins) {
       {"Content-Type: text/plain; charset=ISO-2022-JP", "iso-2022-jp"},
       {"charset=UTF-8", "utf-8"},
       {"charset=koi8-r", "unknown"},
+      {"<meta charset=\"UTF8\">", "utf-8"},
+      {"text/html; charset=utf8", "utf-8"},
+      {"charset=windows-31j <link href=utf8.css>", "unknown"},
       {"text/plain", ""},
       {"", ""},
   };
@@ -174,4 +177,41 @@ TEST(PlainTextToShiftJis, KeepsShiftJisAndConvertsTheOtherCodes) {
   // surrogate and a cut last unit each read "?", and the text around them stays.
   const std::string odd = "\xFF\xFE" + Iconv("a\U0001F600b", "UTF-16LE") + std::string("\x00\xDC" "c\x00" "d", 5);
   EXPECT_EQ(PlainTextToShiftJis(odd), PlainTextToShiftJis("a\U0001F600b") + "?c?");
+}
+
+// A page or file in the code its charset names, with a character cut in two
+// (a heading cut by bytes, a text that ends inside a character), is read in
+// that code with only the cut character lost. Text that reads whole in its
+// named code, and text of another code under that name, read as before.
+TEST(ConvertToShiftJis, ReadsANamedCodeDespiteACharacterCutInTwo) {
+  const std::string body = "これは日本語の文章です。ホームページの本文が続きます。";
+  const std::string head = "<li>新着記事のタイトル", tail = "…</li>\r\n" + body + "\r\n";
+  const std::string sjisHead = platform::Utf8ToSjis(head), sjisTail = platform::Utf8ToSjis(tail);
+  // UTF-8: a heading cut after the first or second byte of a character, at
+  // its end and near the text's start.
+  EXPECT_EQ(ConvertToShiftJis(head + "\xE3" + tail, "utf-8"), sjisHead + sjisTail);
+  EXPECT_EQ(ConvertToShiftJis(head + "\xE3\x83" + tail, "utf-8"), sjisHead + sjisTail);
+  EXPECT_EQ(ConvertToShiftJis("<li>新\xE3" + tail, "utf-8"), platform::Utf8ToSjis("<li>新") + sjisTail);
+  // EUC-JP with a heading cut by bytes, and ending inside its last character.
+  const std::string listEnd = "</li>\r\n" + body;
+  EXPECT_EQ(ConvertToShiftJis(Iconv(head, "EUC-JP") + "\xA5" + Iconv(listEnd, "EUC-JP"), "euc-jp"),
+            sjisHead + platform::Utf8ToSjis(listEnd));
+  const std::string euc = Iconv(body, "EUC-JP");
+  const std::string sjisBody = platform::Utf8ToSjis(body);
+  EXPECT_EQ(ConvertToShiftJis(euc.substr(0, euc.size() - 1), "euc-jp"), sjisBody.substr(0, sjisBody.size() - 2));
+  EXPECT_EQ(ConvertToShiftJis(euc + "\x80 end", "euc-jp"), sjisBody + " end");
+  // As before: whole texts of the named code, Shift_JIS or UTF-8 text under
+  // another name, and texts too short to tell go by the recognition.
+  const auto recognised = [](const std::string& text) {
+    platform::SetNkfOption("-s");
+    return platform::NkfConvert(text);
+  };
+  EXPECT_EQ(ConvertToShiftJis(euc, "euc-jp"), sjisBody);
+  EXPECT_EQ(ConvertToShiftJis(body, "utf-8"), sjisBody);
+  const std::string shortCut = std::string("\xE6\x97\xA5") + "\xE6" + "\xE6\x9C\xAC";
+  for (const auto& [text, name] : {std::pair<std::string, const char*>{sjisBody + "\x81", "utf-8"},
+                                   {sjisBody + "\x81", "euc-jp"},
+                                   {body + "\xE3", "euc-jp"},
+                                   {shortCut, "utf-8"}})
+    EXPECT_EQ(ConvertToShiftJis(text, name), recognised(text)) << name;
 }

@@ -188,6 +188,39 @@ TEST(FormatStage, TvPagesInOtherCodesKeepTheirTextAndMarkers) {
   for (const Case& c : cases) EXPECT_NE(f.Stored(c.name).find(expected), std::string::npos) << c.name << "\n" << utf8(f.Stored(c.name));
 }
 
+// A page in the code its charset names, whose list cuts a heading by bytes
+// before the rest of the page, becomes the page's text with only the cut
+// character lost. Before, the converter took the whole page for Shift_JIS
+// and the document came out garbled from start to finish.
+TEST(FormatStage, PagesWithAHeadingCutByBytesKeepTheirCode) {
+  const auto page = [](const std::string& charset, const std::string& heading, const std::string& rest) {
+    return Page(heading + rest, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset + "\">");
+  };
+  const std::string heading = J("<li>これは長い見出しで"), rest = J("</li><li>二つ目の記事</li>");
+  FormatFixture f;
+  f.AddRow("Euc", "1", "http://h/euc");
+  f.TitlePage("Euc", page("EUC-JP", Euc(heading) + "\xA4", Euc(rest)));
+  f.AddRow("Utf8", "1", "http://h/utf8");
+  f.TitlePage("Utf8", page("UTF-8", platform::SjisToUtf8(J("<li>新")) + "\xE3", platform::SjisToUtf8(J("…") + rest)));
+  FormatWebPages(f.s);
+  ASSERT_EQ(f.Documents(), 2u);
+  EXPECT_NE(f.Stored("Euc").find(J("これは長い見出しで")), std::string::npos) << platform::SjisToUtf8(f.Stored("Euc"));
+  EXPECT_NE(f.Stored("Euc").find(J("二つ目の記事")), std::string::npos);
+  EXPECT_NE(f.Stored("Utf8").find(J("新")), std::string::npos) << platform::SjisToUtf8(f.Stored("Utf8"));
+  EXPECT_NE(f.Stored("Utf8").find(J("二つ目の記事")), std::string::npos);
+}
+
+// A UTF-8 page that names its charset "utf8" (browsers take the name) is
+// converted. Before, the name was unknown and the page was left as it came.
+TEST(FormatStage, APageNamingUtf8WithoutAHyphenIsConverted) {
+  FormatFixture f;
+  f.AddRow("Utf8", "1", "http://h/utf8");
+  f.TitlePage("Utf8", Page(platform::SjisToUtf8(J("<p>本文の記事</p>")), "<meta charset=\"utf8\">"));
+  FormatWebPages(f.s);
+  ASSERT_EQ(f.Documents(), 1u);
+  EXPECT_NE(f.Stored("Utf8").find(J("本文の記事")), std::string::npos) << platform::SjisToUtf8(f.Stored("Utf8"));
+}
+
 // "W": the "02" copy is the converted page, the "02F" copy the page after the
 // weather formatter.
 TEST(FormatStage, WeatherPageCopies) {
