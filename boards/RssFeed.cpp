@@ -87,52 +87,6 @@ char DeclaredFeedCode(std::string_view feed) {
   return '\0';
 }
 
-// Whether every byte above 0x7F of the text belongs to a whole character of
-// the code ('S' Shift_JIS, 'E' EUC-JP), with at least one such byte.
-bool ReadsWholeIn(std::string_view text, char code) {
-  bool high = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) continue;
-    high = true;
-    const auto next = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
-    if (code == 'S') {
-      if (b >= 0xA1 && b <= 0xDF) continue;  // half-width kana
-      if (!IsShiftJisPair(b, next(1))) return false;
-      ++i;
-    } else {
-      const auto kana = [](unsigned char c) { return c >= 0xA1 && c <= 0xDF; };
-      const auto full = [](unsigned char c) { return c >= 0xA1 && c <= 0xFE; };
-      if (b == 0x8E && kana(next(1))) {
-        ++i;
-      } else if (b == 0x8F && full(next(1)) && full(next(2))) {
-        i += 2;
-      } else if (full(b) && full(next(1))) {
-        ++i;
-      } else {
-        return false;
-      }
-    }
-  }
-  return high;
-}
-
-// Whether the text is UTF-8 with at least one character beyond ASCII.
-bool ReadsAsUtf8(std::string_view text) {
-  bool multibyte = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) continue;
-    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
-    if (n == 0 || i + n >= text.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-    multibyte = true;
-  }
-  return multibyte;
-}
-
 // The feed in Shift_JIS. A feed whose declaration names Shift_JIS or EUC-JP
 // and that reads whole in that code is read in it where the converter's own
 // recognition takes it for the other of the two: a short feed of half-width
@@ -146,7 +100,7 @@ std::string FeedInShiftJis(const std::string& text, const std::string& charset) 
     const char declared = DeclaredFeedCode(text);
     if (declared == 'L') {
       const bool high = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-      if (high && !ReadsWholeIn(text, 'S') && !ReadsWholeIn(text, 'E') && !ReadsAsUtf8(text) &&
+      if (high && !ReadsWholeIn(text, 'S') && !ReadsWholeIn(text, 'E') && !ReadsWholeIn(text, 'W') &&
           platform::NkfInputCode(text) != 'W')
         return platform::ConvertEncoding(text, "WINDOWS-1252", "CP932");
     } else if (declared != '\0') {

@@ -71,6 +71,10 @@ std::string ConvertToShiftJis(std::string_view text, std::string_view charsetNam
 std::string ConvertToShiftJis(std::string_view text, std::string_view charsetName, char inputCode);
 // False for the charset names whose text ConvertToShiftJis leaves as it is.
 bool ConvertsToShiftJis(std::string_view charsetName);
+// True when the text holds characters past ASCII and every byte past ASCII
+// belongs to a whole character of the code ('W' UTF-8, 'E' EUC-JP, 'S'
+// Shift_JIS, half-width kana included).
+bool ReadsWholeIn(std::string_view text, char code);
 bool LooksLikeShiftJis(std::string_view text);
 // The bytes of a plain text file as Shift_JIS: a file that reads as Shift_JIS
 // (ASCII included) stays byte for byte; one in UTF-8, EUC-JP or ISO-2022-JP,

@@ -63,9 +63,9 @@ bool ConvertsToShiftJis(std::string_view charsetName) { return ConverterOption(c
 
 namespace {
 
-// How a text reads in one code ('W' UTF-8, 'E' EUC-JP): the characters past
-// ASCII that it holds in that code, and the bytes past ASCII that begin none
-// (a character cut in two, a stray byte).
+// How a text reads in one code ('W' UTF-8, 'E' EUC-JP, 'S' Shift_JIS): the
+// characters past ASCII that it holds in that code, and the bytes past ASCII
+// that begin none (a character cut in two, a stray byte).
 struct CodeFit {
   std::size_t chars = 0, stray = 0;
 };
@@ -86,6 +86,8 @@ CodeFit FitIn(std::string_view text, char code) {
       len = n;
       for (std::size_t k = 1; k < n; ++k)
         if ((at(i + k) & 0xC0) != 0x80) len = 0;
+    } else if (code == 'S') {
+      len = b >= 0xA1 && b <= 0xDF ? 1 : IsShiftJisPair(b, at(i + 1)) ? 2 : 0;
     } else if (b == 0x8E) {
       len = at(i + 1) >= 0xA1 && at(i + 1) <= 0xDF ? 2 : 0;
     } else if (b == 0x8F) {
@@ -123,6 +125,11 @@ char NamedCodeOfDamagedText(std::string_view text, std::string_view charsetName)
 }
 
 }  // namespace
+
+bool ReadsWholeIn(std::string_view text, char code) {
+  const CodeFit fit = FitIn(text, code);
+  return fit.chars > 0 && fit.stray == 0;
+}
 
 std::string ConvertToShiftJis(std::string_view text, std::string_view charsetName, char inputCode) {
   const char* const base = ConverterOption(charsetName);
