@@ -33,6 +33,12 @@ TForm1::TForm1(InstallDialogModel& model, QWidget* owner)
   stamp.setRetainSizeWhenHidden(true);
   ui_->Label2->setSizePolicy(stamp);
   platform::LimitComboWidths(this);
+  // The user and the title stay as typed. Completed from the list, "Me"
+  // showed "Memo": Enter then loaded that title's switches and named the
+  // document after it, and a user name left with Tab showed a user who did
+  // not get the document.
+  ui_->ComboBox1->setCompleter(nullptr);
+  ui_->ComboBox2->setCompleter(nullptr);
   for (int n = 1; n <= 15; ++n) {
     connect(Box(*ui_, n), &QCheckBox::clicked, this, [this, n](bool on) {
       model_.s.checked[n] = on;

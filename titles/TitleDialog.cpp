@@ -108,11 +108,13 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(new Ui::TForm2) {
     b->setDefault(false);
   }
   for (QComboBox* c : findChildren<QComboBox*>()) c->setInsertPolicy(QComboBox::NoInsert);
-  // The date stamp format and the patrol time are stored as typed: completed
-  // to the first longer item of the list, "yymm" became "yymmdd", "mm"
-  // became "mmdd_hhnnss" and a minute "5" became "50" (and "YYYY" became
-  // "yyyy" with Enter).
-  for (QComboBox* c : {ui->ComboBox1, ui->ComboBox7, ui->ComboBox8, ui->ComboBox9, ui->ComboBox10})
+  // The date stamp format, the patrol time and the PDF page size and font
+  // size are stored as typed: completed to the first longer item of the
+  // list, "yymm" became "yymmdd", "mm" became "mmdd_hhnnss", a minute "5"
+  // became "50", a PDF font size "1" became "10" and a page width "24"
+  // became "240" (and "YYYY" became "yyyy" with Enter).
+  for (QComboBox* c : {ui->ComboBox1, ui->ComboBox7, ui->ComboBox8, ui->ComboBox9, ui->ComboBox10, ui->ComboBox12,
+                       ui->ComboBox13, ui->ComboBox14})
     c->setCompleter(nullptr);
   // A box keeps a stored value whole however long it is (an address of more
   // than 32767 characters was cut when the title was only looked at).

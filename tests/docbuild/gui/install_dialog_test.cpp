@@ -190,6 +190,30 @@ TEST(Form1, ANameTypedIntoTheUserBoxChoosesThatUserOrNone) {
   }
 }
 
+// A title or user typed into the boxes stays as typed. Before, "Me" was
+// completed to the title "Memo": Enter loaded Memo's switches and the
+// document took its name; "Ha" left with Tab showed the user "Hana", who did
+// not get the document.
+TEST(Form1, TypedTitleAndUserAreNotCompletedFromTheList) {
+  ShownDialog d;
+  TForm1& f = d.f;
+  f.activateWindow();
+  QApplication::processEvents();
+  QComboBox* title = f.findChild<QComboBox*>("ComboBox2");
+  QComboBox* users = f.findChild<QComboBox*>("ComboBox1");
+  TypeInto(title->lineEdit(), "Me");
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(title->lineEdit(), &enter);
+  EXPECT_EQ(title->currentText(), "Me");
+  TypeInto(users->lineEdit(), "Ha");
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(users->lineEdit(), &tab);
+  EXPECT_EQ(users->currentText(), "Ha");
+  f.findChild<QPushButton*>("Button4")->click();  // 整形のみ
+  EXPECT_EQ(App().currentTitle, "Me");
+  EXPECT_EQ(App().lastUserNameL, "Taro");
+}
+
 // The up-down beside the TAB width steps from the width typed into its box:
 // 15 typed and the up arrow give 16. Before, it stepped from the width it
 // showed before (4 up to 5), and the document's TABs became 5 blanks.

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 
 #include "core/AppState.h"
 #include "core/Helpers.h"
@@ -774,6 +775,35 @@ TEST_F(TitleDialogTest, EachSettingsMenuPageStoresItsOptionString) {
   }
   EXPECT_EQ(timerStarts_, 1) << "only the schedule page switched the timer on";
   EXPECT_EQ(transferUpdates, static_cast<int>(cases.size()));
+}
+
+// Typed into the editable boxes of the PDF page, a page size or a font size
+// stays as typed, left with Tab or Enter: before, "24" was stored as "240",
+// "48" as "480" and a font size "1" as "10".
+TEST_F(TitleDialogTest, TypedPdfSizesStayAsTyped) {
+  SetDefaultSettings();
+  Script([](TForm2& f) {
+    Chk(f, "CheckBox88")->setChecked(true);  // the PDF copy, which the boxes belong to
+    f.activateWindow();
+    for (auto [name, text, end] : {std::tuple{"ComboBox12", "24", Qt::Key_Tab},
+                                   std::tuple{"ComboBox13", "48", Qt::Key_Return},
+                                   std::tuple{"ComboBox14", "1", Qt::Key_Return}}) {
+      QLineEdit* edit = W<QComboBox>(f, name)->lineEdit();
+      edit->setFocus();
+      QApplication::processEvents();  // the box's completion starts with its focus
+      edit->selectAll();
+      for (const QChar c : QString::fromLatin1(text)) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+      }
+      QKeyEvent key(QEvent::KeyPress, end, Qt::NoModifier);
+      QApplication::sendEvent(edit, &key);
+      QApplication::processEvents();
+    }
+    Btn(f, "Button4")->click();
+  });
+  ShowCommonSettings(11);
+  EXPECT_EQ(App().pdfOption, "24\t48\t1\t");
 }
 
 // The patrol times of many titles, shown on the schedule page, wrap inside
