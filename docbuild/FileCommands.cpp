@@ -176,12 +176,20 @@ HtmlOutcome CleanHtmlPage(std::string_view bytes, int mode, std::string& text) {
   return text.empty() ? HtmlOutcome::Empty : HtmlOutcome::Converted;
 }
 
+// The file's bytes; none when it is missing or cannot be read.
+std::optional<std::string> ReadHtmlFile(const std::string& path) {
+  if (!platform::FileExists(path)) return std::nullopt;
+  return platform::ReadWholeFile(path);
+}
+
 // The cleaned text of the file in text (its lines as they come).
-HtmlOutcome CleanHtml(const std::string& path, int mode, std::string& text) {
-  if (!platform::FileExists(path)) return HtmlOutcome::Missing;
-  const auto bytes = platform::ReadWholeFile(path);
+HtmlOutcome CleanHtml(const std::optional<std::string>& bytes, int mode, std::string& text) {
   if (!bytes) return HtmlOutcome::Missing;
   return CleanHtmlPage(*bytes, mode, text);
+}
+
+HtmlOutcome CleanHtml(const std::string& path, int mode, std::string& text) {
+  return CleanHtml(ReadHtmlFile(path), mode, text);
 }
 
 // The cleaning as text (lines ended by CR LF) after an outcome.
@@ -192,14 +200,29 @@ bool ConvertedText(HtmlOutcome outcome, std::string& text) {
   return true;
 }
 
-HtmlOutcome CleanHtml(const std::string& path, int mode) {
+HtmlOutcome CleanHtml(const std::optional<std::string>& bytes, int mode) {
   AppState& a = App();
   std::string text;
-  const HtmlOutcome outcome = CleanHtml(path, mode, text);
+  const HtmlOutcome outcome = CleanHtml(bytes, mode, text);
   if (outcome != HtmlOutcome::Converted) return outcome;
   a.htmlTextList.SetText(text);
   if (debugMode) a.htmlTextList.SaveToFile(platform::JoinPath(workDir, "HTMLtest0.txt"));
   return HtmlOutcome::Converted;
+}
+
+HtmlOutcome CleanHtml(const std::string& path, int mode) { return CleanHtml(ReadHtmlFile(path), mode); }
+
+// The charset a file's cleaned text is read in: the one it names itself, or,
+// when it names none (the cleaning takes away the <HTML> tag that the head is
+// looked for after), the one the file's meta tag declares, as the patrol
+// reads a page. Only the names the converter reads by are taken from the
+// file: with them the converter keeps to the declared code where its own
+// recognition would misread the text; every other file converts as before.
+std::string OpenedHtmlCharset(std::string_view cleaned, std::string_view bytes) {
+  std::string charset = GetHtmlCharset(cleaned);
+  if (!charset.empty()) return charset;
+  std::string declared = GetHtmlCharset(bytes);
+  return ConvertsToShiftJis(declared) ? declared : std::string();
 }
 }  // namespace
 
@@ -217,7 +240,8 @@ bool HtmlPageToText(std::string_view page, int mode, std::string& text) {
 
 void HtmlFileToEditor(const std::string& path) {
   AppState& a = App();
-  switch (CleanHtml(path, 0)) {
+  const std::optional<std::string> bytes = ReadHtmlFile(path);
+  switch (CleanHtml(bytes, 0)) {
     case HtmlOutcome::Missing:
       ReadOrThrow(path);  // says why it cannot be read
       PutTextInEditor("");
@@ -233,7 +257,7 @@ void HtmlFileToEditor(const std::string& path) {
       break;
   }
   std::string text = a.htmlTextList.Text();
-  const std::string charset = GetHtmlCharset(text);
+  const std::string charset = OpenedHtmlCharset(text, *bytes);
   text = ConvertToShiftJis(text, charset);
   a.editStrList.SetText(text);
   if (debugMode) a.editStrList.SaveToFile(platform::JoinPath(workDir, "editstr.txt"));

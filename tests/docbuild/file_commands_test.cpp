@@ -198,6 +198,36 @@ TEST(FileCommands, HtmlFilesTooShortOrEmptyNeverShowThePreviousText) {
   EXPECT_EQ(HtmlToText(f.Path("in/none.html"), 0), 0);
 }
 
+// An opened HTML file is read in the charset its meta tag declares, as the
+// patrol reads a page: a UTF-8 or EUC-JP file with a character cut in two,
+// which the code recognition takes for another code, comes out in its own.
+// Files the recognition reads right open as before.
+TEST(FileCommands, OpenedHtmlFileIsReadInTheCharsetItDeclares) {
+  const std::string body = "これは日本語の文章です。ホームページの本文が続きます。";
+  const std::string eucBody = Repeat("\xC6\xFC\xCB\xDC\xB8\xEC", 6);  // 日本語 x 6
+  const auto page = [](const std::string& charset, const std::string& text) {
+    return "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset +
+           "\"><title>t</title></head><body><p>" + text + "</p></body></html>";
+  };
+  struct Case {
+    std::string name, data, expected;
+  };
+  const std::vector<Case> cases = {
+      // A heading cut by bytes in UTF-8, and EUC-JP with a stray byte.
+      {"utf8cut.html", page("UTF-8", "<li>新\xE3…</li>" + body), platform::Utf8ToSjis(body)},
+      {"euccut.htm", page("EUC-JP", eucBody + "\x80 end"), platform::Utf8ToSjis(Repeat("日本語", 6)) + " end"},
+      // Whole texts, and a Shift_JIS page with half-width kana, as before.
+      {"utf8.html", page("utf-8", body), platform::Utf8ToSjis(body)},
+      {"euc.html", page("euc-jp", eucBody), platform::Utf8ToSjis(Repeat("日本語", 6))},
+      {"sjis.html", page("Shift_JIS", platform::Utf8ToSjis(body) + "\xB1"), platform::Utf8ToSjis(body) + J("ア")},
+  };
+  for (const Case& c : cases) {
+    CommandFixture f;
+    LoadDocumentFile(f.File(c.name, c.data));
+    EXPECT_NE(EditorText().find(c.expected), std::string::npos) << c.name << ": " << platform::SjisToUtf8(EditorText());
+  }
+}
+
 TEST(FileCommands, SaveAllWritesEveryStoredTextAfterARule) {
   CommandFixture f;
   AppState& a = App();
