@@ -226,6 +226,10 @@ std::string OpenedHtmlCharset(std::string_view cleaned, std::string_view bytes) 
 }
 }  // namespace
 
+std::string HtmlFileCharset(const std::string& path, std::string_view cleaned) {
+  return OpenedHtmlCharset(cleaned, ReadHtmlFile(path).value_or(std::string()));
+}
+
 int HtmlToText(const std::string& path, int mode) {
   return CleanHtml(path, mode) == HtmlOutcome::Converted ? 1 : 0;
 }

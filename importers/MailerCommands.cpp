@@ -211,7 +211,8 @@ void Find1Click() {
       a.htmlTextList.Clear();
       HtmlToText(path, 0);
       std::string text = a.htmlTextList.Text();
-      const std::string charset = GetHtmlCharset(text);
+      // Read in the charset the file declares, as an opened file is.
+      const std::string charset = HtmlFileCharset(path, text);
       text = ConvertToShiftJis(text, charset);
       fileLines.SetText(HtmlToPlainText(text, 0, 80, charset));
     } else if (ext == ".txt") {

@@ -213,11 +213,17 @@ TEST(AutomaticSearch, SectionsPerFileAndTheResultFile) {
                                    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">"
                                    "</head><body><p>東京の天気</p><p>大阪</p></body></html>",
                                    "UTF-8", "EUC-JP"));
+  // A page in EUC-JP with a stray byte, which the code recognition alone
+  // takes for another code: it is read in the code its meta tag declares.
+  WriteFile(fx.Path("cut.html"),
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\"></head><body><p>" +
+                platform::ConvertEncoding("日本語日本語日本語日本語日本語日本語", "UTF-8", "EUC-JP") + "\x80 " +
+                platform::ConvertEncoding("東京", "UTF-8", "EUC-JP") + "</p></body></html>");
   WriteFile(fx.Path("blank.html"), "<html><body><script>x</script></body></html>");
   WriteFile(fx.Path("t.txt"), J("東京 tokyo\r\nnothing\r\n"));
   WriteFile(fx.Path("x.doc"), "tokyo");
   WriteFile(fx.Path("accessList.txt"), fx.Path("f.dbx") + "\r\n" + fx.Path("empty.dbx") + "\r\n" + fx.Path("p.html") +
-                                           "\r\n" + fx.Path("blank.html") + "\r\n" + fx.Path("t.txt") + "\r\n" +
+                                           "\r\n" + fx.Path("cut.html") + "\r\n" + fx.Path("blank.html") + "\r\n" + fx.Path("t.txt") + "\r\n" +
                                            fx.Path("gone.txt") + "\r\n" + fx.Path("x.doc") + "\r\n");
   WriteFile(fx.Path("keyword.txt"), J("tokyo\r\n東京\r\n"));
   WriteFile(fx.Path("FindUrl.txt"), "stale tokyo line\r\n");  // never credited to the empty .dbx
@@ -229,7 +235,8 @@ TEST(AutomaticSearch, SectionsPerFileAndTheResultFile) {
     return rule + "\r\n" + platform::Utf8ToSjis(fx.Path(name)) + "\r\n" + rule + "\r\n";
   };
   const std::string expected = section("f.dbx") + "Subject: about tokyo\r\nsee http://tokyo.example/ tokyo\r\n" +
-                               section("p.html") + J("東京の天気\r\n") + section("blank.html") + section("t.txt") +
+                               section("p.html") + J("東京の天気\r\n") + section("cut.html") +
+                               J("日本語日本語日本語日本語日本語日本語 東京\r\n") + section("blank.html") + section("t.txt") +
                                J("東京 tokyo\r\n東京 tokyo\r\n") + section("x.doc");
   EXPECT_EQ(ReadFile(fx.Path("maildataList.txt")), expected);
   EXPECT_EQ(EditorText(), expected);
