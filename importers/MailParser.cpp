@@ -353,6 +353,9 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     }
     ++handedOver;
     if (mailerKind == kMailSearchDbx) {
+      // The search builds no document: a name from the subject would name
+      // the next document built of other text.
+      run.nextDocTitle.clear();
       collected += h.text;
       continue;
     }

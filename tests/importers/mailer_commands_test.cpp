@@ -254,6 +254,23 @@ TEST(AutomaticSearch, SectionsPerFileAndTheResultFile) {
   EXPECT_FALSE(fs::exists(fx.Path("maildataList.txt")));
 }
 
+// The search of a mailbox builds no document: with the name taken from the
+// subject, the next document built of other text was named after the last
+// mail searched.
+TEST(AutomaticSearch, NamesNoDocumentAfterAMailSearched) {
+  CommandFixture fx;
+  App().MailOption = "0\t0\t1\t0\t0\t0\t24\t1\t0\t0\t1\t";
+  DbxBuilder b;
+  b.Root(b.Node({{b.Record84(b.Chain("Subject: about tokyo\r\n\r\nsee tokyo\r\n"))}}));
+  WriteFile(fx.Path("f.dbx"), b.data);
+  WriteFile(fx.Path("accessList.txt"), fx.Path("f.dbx") + "\r\n");
+  WriteFile(fx.Path("keyword.txt"), "tokyo\r\n");
+  ScriptedDialogs dialogs;
+  Find1Click();
+  EXPECT_NE(EditorText().find("see tokyo"), std::string::npos);
+  EXPECT_EQ(::Run().nextDocTitle, "");
+}
+
 // Lists written with an editor of this system are in UTF-8, often with its
 // mark. The words were compared byte for byte with the Shift_JIS text of mails
 // and pages, so no Japanese word was ever found there; a UTF-8 text file gave
