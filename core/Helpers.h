@@ -23,6 +23,10 @@ inline constexpr std::size_t kFileNameBytesMax = 255;
 std::string deleteFileNameString(std::string_view title);
 std::string DeleteAllOf(std::string_view text, std::string_view what);
 std::string CutShiftJisString(std::string_view text, int n);
+// The head of text that CutShiftJisString keeps, with every character as it
+// stands: a name shown or looked up keeps 泄 and 餃, which only a database
+// name inside a .pdb turns into 0x14 0x14.
+std::string_view CutShiftJisHead(std::string_view text, int n);
 std::string RemoveLineBreaks(std::string_view text);
 // The text without any TAB, LF or CR byte (no Shift_JIS trail byte is one of
 // them, so no character is split): a value pasted into a box of an option

@@ -30,33 +30,26 @@ std::string deleteFileNameString(std::string_view title) {
   return s;
 }
 
-std::string CutShiftJisString(std::string_view text, int n) {
+std::string_view CutShiftJisHead(std::string_view text, int n) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  std::string out;
-  if (n < 2 || text.size() <= static_cast<std::size_t>(n) - 1) {
-    out.assign(text);
-  } else {
-    const std::size_t n3 = static_cast<std::size_t>(n) >= 3 ? static_cast<std::size_t>(n) - 3 : SIZE_MAX;
-    const std::size_t n2 = static_cast<std::size_t>(n) - 2;
-    std::size_t keep = text.size();
-    for (std::size_t pos = 0; pos < text.size();) {
-      const std::size_t len = platform::SjisCharLen(text, pos);
-      if (pos == n3 && len == 2) {
-        keep = static_cast<std::size_t>(n) - 1;
-        break;
-      }
-      if (pos == n2) {
-        if (len == 2)
-          keep = static_cast<std::size_t>(n);
-        else
-          keep = byte(static_cast<std::size_t>(n) - 1) < 0x80 ? static_cast<std::size_t>(n)
-                                                               : static_cast<std::size_t>(n) - 1;
-        break;
-      }
-      pos += len;
+  if (n < 2 || text.size() <= static_cast<std::size_t>(n) - 1) return text;
+  const std::size_t n3 = static_cast<std::size_t>(n) >= 3 ? static_cast<std::size_t>(n) - 3 : SIZE_MAX;
+  const std::size_t n2 = static_cast<std::size_t>(n) - 2;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t len = platform::SjisCharLen(text, pos);
+    if (pos == n3 && len == 2) return text.substr(0, static_cast<std::size_t>(n) - 1);
+    if (pos == n2) {
+      if (len == 2) return text.substr(0, static_cast<std::size_t>(n));
+      return text.substr(0, byte(static_cast<std::size_t>(n) - 1) < 0x80 ? static_cast<std::size_t>(n)
+                                                                           : static_cast<std::size_t>(n) - 1);
     }
-    out.assign(text.substr(0, keep));
+    pos += len;
   }
+  return text;
+}
+
+std::string CutShiftJisString(std::string_view text, int n) {
+  std::string out(CutShiftJisHead(text, n));
   // Two characters the handheld cannot show become 0x14 0x14; only whole
   // characters are replaced, never a pair made of a trail and a lead byte.
   if (n >= 3) {

@@ -173,11 +173,9 @@ std::string TitleFromColumn(const std::string& line, int column) {
   if (column < 1) return {};
   std::size_t at = 0;
   while (at < static_cast<std::size_t>(column - 1) && at < line.size()) at += platform::SjisCharLen(line, at);
-  const std::string rest = SubStr(line, static_cast<int>(at) + 1, static_cast<int>(line.size()));
-  // Cut as names are cut, but with every character kept: the cut also puts
-  // 0x14 0x14 in place of two characters (泄, 餃) that the handheld cannot
-  // show in a database name, and a title must not lose them.
-  return rest.substr(0, CutShiftJisString(rest, 100).size());
+  // Cut as names are cut, with every character kept: a title must not lose
+  // 泄 or 餃.
+  return std::string(CutShiftJisHead(SubStr(line, static_cast<int>(at) + 1, static_cast<int>(line.size())), 100));
 }
 
 int InstallDialogModel::PrepareInstallDialog() {

@@ -38,10 +38,8 @@ std::vector<QuarnIndexEntry> ParseQuarnIndex(const platform::StringList& lines, 
     int number = 0;
     if (p > 0 && WholeNumber(before, number)) e.line = number;
     const std::string_view heading = p > 0 ? std::string_view(line).substr(p) : std::string_view();
-    // The tree's cut keeps every character: 泄 and 餃 become 0x14 0x14 only
-    // in a database name inside a .pdb.
-    e.caption = headings == QuarnHeadings::Whole ? std::string(heading)
-                                                 : std::string(heading.substr(0, CutShiftJisString(heading, 200).size()));
+    // The tree's cut keeps every character.
+    e.caption = std::string(headings == QuarnHeadings::Whole ? heading : CutShiftJisHead(heading, 200));
     entries.push_back(std::move(e));
   }
   return entries;

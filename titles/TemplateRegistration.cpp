@@ -92,11 +92,9 @@ void TemplateList::FillRows() {
 }
 
 std::string TemplateName(std::string_view line) {
-  // Cut as names are cut, with every character kept: the cut also puts
-  // 0x14 0x14 in place of 泄 and 餃 for a database name inside a .pdb, and
-  // the name is shown and looked up among the titles as it stands.
-  const std::string name = SubStr(Field(line, 1), 8, 1 << 30);
-  return name.substr(0, CutShiftJisString(name, 500).size());
+  // Cut with every character kept: the name is shown and looked up among the
+  // titles as it stands.
+  return std::string(CutShiftJisHead(SubStr(Field(line, 1), 8, 1 << 30), 500));
 }
 
 int TemplateIconIndex(std::string_view kind) {

@@ -41,10 +41,8 @@ KoshinKeys OldKeysOf(std::string_view line) {
 
 KoshinKeys KoshinKeysOf(std::string_view line) {
   KoshinKeys k;
-  // Cut with every character kept (泄 and 餃 become 0x14 0x14 only in a
-  // database name inside a .pdb).
-  const std::string name = SubStr(Field(line, 1), 8, 1 << 30);
-  k.name = name.substr(0, CutShiftJisString(name, 1000).size());
+  // Cut with every character kept.
+  k.name = std::string(CutShiftJisHead(SubStr(Field(line, 1), 8, 1 << 30), 1000));
   k.key = Field(line, 31) + Field(line, 62);
   k.date = Field(line, 57);
   return k;
