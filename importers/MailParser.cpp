@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "boards/InstallDateRun.h"
@@ -295,6 +296,8 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
   const TDateTime oldest = start - hours / 24.0;
   TDateTime mailDate = 0, lastEnd = start;
   int count = 0, handedOver = 0;
+  // When each document name was last given to a mail, for the mails made without the gap.
+  std::unordered_map<std::string, TDateTime> namedAt;
   std::string collected;
 
   // The lines are read in place: in the list's text while it is held so, else in its lines.
@@ -350,6 +353,14 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     if (gap) {
       const double remaining = PauseLeft(lastEnd, 2.0);
       if (remaining > 0) Wait(remaining);
+    } else if (mailerKind != kMailSearchDbx && run.swAddDate) {
+      // Without the gap, a mail of a name an earlier mail was given (one
+      // subject, or no name from the subject) could be dated in the same
+      // second: its document would take that one's file name and replace it.
+      if (const auto named = namedAt.find(run.nextDocTitle); named != namedAt.end()) {
+        const double remaining = PauseLeft(named->second, 1.0);
+        if (remaining > 0) Wait(remaining + 0.01);
+      }
     }
     ++handedOver;
     if (mailerKind == kMailSearchDbx) {
@@ -362,6 +373,8 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     if (FileHooks().SelectFontForText) FileHooks().SelectFontForText(h.text);
     SetEditorText(std::move(h.text));
     if (keepLog) ParseNiftyMailHeader(static_cast<int>(k + 1), h.date, h.from, h.subject);
+    std::string name = run.nextDocTitle;  // the install takes it
+    const std::size_t combinedBefore = a.combinedMailList.Count();
     const int failedBefore = FailedInstallCount();
     count += Install(3);
     if (FailedInstallCount() != failedBefore) {
@@ -375,6 +388,8 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     }
     SetBusyCursor(true);
     lastEnd = platform::Now();
+    // A mail gathered into the combined document has no file of its own.
+    if (a.combinedMailList.Count() == combinedBefore) namedAt[std::move(name)] = lastEnd;
   }
   for (; k < mails.size(); ++k) notMade.push_back(k);
   if (!collected.empty()) platform::WriteFileAtomic(platform::JoinPath(workDir, "FindUrl.txt"), collected);

@@ -112,8 +112,15 @@ void Pop3Session::SetServer(const std::string& host, int port) {
 }
 
 void Pop3Session::SetCredentials(const std::string& user, const std::string& password) {
-  user_ = user;
-  password_ = password;
+  // A line break ends a command: one pasted into the box with a password (a
+  // line copied with its end) would send the rest as a command of its own.
+  // Neither a user ID nor a password holds one, nor a NUL byte.
+  const auto withoutBreaks = [](std::string text) {
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+    return text;
+  };
+  user_ = withoutBreaks(user);
+  password_ = withoutBreaks(password);
 }
 
 Pop3Reply Pop3Session::List() { return Run("", "", true); }

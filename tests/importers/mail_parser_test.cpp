@@ -354,3 +354,50 @@ TEST(MailParser, HtmlIsReadByTheNamedType) {
 }
 
 }  // namespace
+
+namespace {
+
+// With "日付を付加しない" there is no gap between mails, while the formatting
+// title still dates the document name to the second: two mails of one name
+// made in one second took one file, the second replacing the first.
+TEST(MailParser, WithoutTheGapMailsOfOneNameAreMadeInSecondsApart) {
+  MailParserFixture fx;
+  mailEndMarker = ".";
+  bool dated = true;      // the date switch of the title the install formats with
+  bool combined = false;  // the mail goes into the combined document
+  MailParserHooks().Install = [&](int mode) {
+    fx.installs.push_back({EditorText(), ::Run().nextDocTitle, mode});
+    ::Run().swAddDate = dated;
+    if (combined) App().combinedMailList.Add("combined");
+    return 1;
+  };
+  const std::string box = Mail(1, "same") + ".\r\n" + Mail(2, "same") + ".\r\n" + Mail(3, "other") + ".\r\n" +
+                          Mail(4, "last") + ".\r\n" + Mail(5, "other") + ".\r\n";
+  const struct {
+    const char* name;
+    std::string option;
+    bool dated, combined;
+    std::vector<double> waits;
+  } cases[] = {
+      {"named by subject", "1\t1\t1\t0\t0\t0\t24\t1\t0\t0\t1\t0\t", true, false, {1.01, 1.01}},
+      {"no name from the subject", "1\t1\t1\t0\t0\t0\t24\t0\t0\t0\t1\t0\t", true, false, {1.01, 1.01, 1.01, 1.01}},
+      {"names without a date", "1\t1\t1\t0\t0\t0\t24\t0\t0\t0\t1\t0\t", false, false, {}},
+      {"one combined document", "1\t1\t1\t0\t0\t0\t24\t0\t1\t0\t1\t0\t", true, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fx.installs.clear();
+    fx.waits.clear();
+    App().MailOption = c.option;
+    App().MailInstallDate = "2000/01/01/00:00:00";
+    App().combinedMailList.Clear();
+    ::Run().swAddDate = false;
+    dated = c.dated;
+    combined = c.combined;
+    EXPECT_EQ(Parse(0, box), 5);
+    EXPECT_EQ(fx.installs.size(), 5u);
+    EXPECT_EQ(fx.waits, c.waits);  // the clock stands still: each wait is a full second
+  }
+}
+
+}  // namespace

@@ -142,6 +142,10 @@ class ScriptedPop3 {
     std::lock_guard<std::mutex> lock(mutex_);
     return commands_;
   }
+  void ClearCommands() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    commands_.clear();
+  }
 
  private:
   struct Mail {

@@ -165,6 +165,31 @@ TEST_F(Pop3FaultTest, BlanksAroundTheServerAndThePortAreLeftOut) {
   EXPECT_EQ(PatrolMailPage().statusLine1, "127.0.0.1" + J("への接続を切断しました。"));
 }
 
+// A password copied with the end of its line, or a line break pasted into
+// the box, is stored as it came. A line break ends a POP3 command: what
+// followed it went to the server as a command of its own ("DELE 1" deleted
+// a mail at QUIT), and a trailing one made an empty command after PASS.
+TEST_F(Pop3FaultTest, LineBreaksInTheUserIdOrPasswordNeverReachTheServerAsCommands) {
+  for (const std::string password : {"secret\r\n", "secret\r\nDELE 1", "sec\nDELE 2\rret", "secret\n\n"}) {
+    SCOPED_TRACE(password);
+    server_.ClearCommands();
+    App().messageIdList.Clear();
+    App().mailAccountList = platform::StringList({"test\t127.0.0.1\t" + std::to_string(server_.port()) +
+                                                  "\tuser\t" + ScramblePassword(false, password) + "\t1"});
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    EXPECT_TRUE(PatrolMailPage().failure.empty()) << PatrolMailPage().failure;
+    EXPECT_EQ(Received(), Mails({1, 2, 3, 4, 5}));
+    const std::vector<std::string> commands = server_.Commands();
+    ASSERT_GE(commands.size(), 3u);
+    EXPECT_EQ(commands[1], "USER user");
+    EXPECT_EQ(commands[2], "PASS ***");
+    for (const std::string& command : commands) {
+      EXPECT_NE(command.substr(0, 4), "DELE");
+      EXPECT_FALSE(command.empty());
+    }
+  }
+}
+
 TEST_F(Pop3FaultTest, NoAccountNoSelectionOrABadPortSendsNothing) {
   struct Case {
     const char* name;
