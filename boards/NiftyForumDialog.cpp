@@ -155,8 +155,14 @@ void TSetNifTitle::Button1Click() {
   {
     WaitCursor wait;
     if (platform::ConnectIfNeeded() == 1) return;
+    // A proxy that cannot be set up would fail every page: the run stops here,
+    // with the reason in the status and the files of the last run kept, as
+    // when no connection was made.
+    if (!ProxyReady()) {
+      if (ui_->CheckBox1->isEnabled() && ui_->CheckBox1->isChecked()) platform::HangUpRasConnection();
+      return;
+    }
     SetBusy(true);
-    const bool proxyOk = ProxyReady();
     std::vector<std::string> codes;
     for (int i = 0; i < ui_->ListView1->topLevelItemCount(); ++i)
       if (QTreeWidgetItem* row = ui_->ListView1->topLevelItem(i); row->isSelected())
@@ -165,7 +171,6 @@ void TSetNifTitle::Button1Click() {
     for (std::size_t k = 0; k < n; ++k) {
       const std::string& code = codes[k];
       SetStatus("(" + std::to_string(k + 1) + "/" + std::to_string(n) + ")" + code + J("を処理中･･･"));
-      if (!proxyOk) continue;
       if (FetchFreeBoardPage(http_, code, boardResultList_,
                              [this](const std::string& c, const std::string& name) { return AddForumEntry(c, name); }) ==
           0)

@@ -136,6 +136,36 @@ TEST_F(ForumDialog, OnALanNoHangUpAndAnEmptyRunWritesEmptyFiles) {
   EXPECT_EQ(ReadFile(NiftyForumTemplatePath()), "");
 }
 
+TEST_F(ForumDialog, AProxyThatCannotBeSetUpStopsTheRunAndKeepsTheLastTemplates) {
+  pages_["/fgen001/cm_freeboard.html"] = "<!--CM_FREEBOARD_START\nno:B1 room\nCM_FREEBOARD_END-->\n";
+  Start();
+  App().ProxySet = "127.0.0.1\t8O80\t\t";  // a letter O typed for a zero
+  WriteFile(NiftyForumTemplatePath(), "Seikei=old\r\n");
+  TSetNifTitle d;
+  d.show();
+  Select(d, {"FGEN001"});
+  d.ui()->CheckBox1->setChecked(true);
+  d.ui()->Button1->click();
+
+  // The reason stays in view in the open dialog; nothing was asked for and
+  // the templates of the last run are still there to register.
+  EXPECT_FALSE(d.isHidden());
+  EXPECT_EQ(Status(d), J("ﾌﾟﾛｷｼのﾎﾟｰﾄ番号が正しくありません。"));
+  EXPECT_EQ(niftyFetchCount, 0);
+  EXPECT_TRUE(srv_.Requests().empty());
+  EXPECT_FALSE(platform::FileExists(ForumListResultPath()));
+  EXPECT_EQ(ReadFile(NiftyForumTemplatePath()), "Seikei=old\r\n");
+  EXPECT_EQ(line_.hungUp.size(), 1u);
+  EXPECT_TRUE(d.ui()->Button1->isEnabled());
+
+  // Mended, the same dialog runs.
+  App().ProxySet.clear();
+  d.ui()->Button1->click();
+  EXPECT_EQ(niftyFetchCount, 1);
+  EXPECT_EQ(ReadFile(ForumListResultPath()), "FGEN001_room\r\nno:B1\r\n\r\n");
+  EXPECT_TRUE(d.isHidden());
+}
+
 TEST_F(ForumDialog, CodesTypedByHandAreAddedOnceAndSavedAtOnce) {
   TSetNifTitle d;
   d.ui()->Edit1->setText("FNEW1");
