@@ -434,8 +434,9 @@ int InstallDocument(int installMode) {
   if (OutputOn(19, 20)) p.jpgPagesDir = FileCopyFolder(20);
   p.copyPdfPath = CopyPath(23, 24, platform::DiskFileName(F, ".pdf"));
   if (a.NotForPalm == "0") {
-    a.installDir = platform::PalmInstallFolder(a.palmDesktopDir, a.currentUserDir);
-    p.pdbPath = platform::JoinPath(a.installDir, pdbName);
+    // Empty when the session found no Palm Desktop at start-up.
+    a.installDir = CurrentUserInstallFolder();
+    if (!a.installDir.empty()) p.pdbPath = platform::JoinPath(a.installDir, pdbName);
   } else if (a.NotForPalm == "2" || Item(a.fileCopyDir, 1) == "1") {
     // Without Palm Desktop a .pdb is written only into the .pdb copy folder.
     p.pdbPath = p.copyPdbPath;
@@ -477,6 +478,19 @@ int InstallDocument(int installMode) {
   a.respectNoInstall = true;
 
   // 21. Convert.
+  if (a.NotForPalm == "0" && a.installDir.empty()) {
+    // The Palm mode was chosen in a session that started without it (it
+    // takes effect at the next start, which reads Palm Desktop and its
+    // users): there is no user and no Install folder to reserve the document
+    // in, so nothing is made, rather than a .pdb said to be installed that no
+    // HotSync will ever see.
+    const std::string failed = installFileName1 + J(".pdbを作成できませんでした。");
+    ShowStatus(failed);
+    ReportFailure(failed, J("設定の変更はFolivantを終了させて再起動後有効となります。"), platform::Utf8ToSjis(pdbName),
+                  J("エラー"));
+    SetEditorText(std::move(textBefore));
+    return finish();
+  }
   const std::string pdbDocName = CutShiftJisString(F, 31);
   ShowStatus(J("コンバート処理中・・・・"));
   if (!p.pdbPath.empty()) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "docbuild/DocumentList.h"
+#include "docbuild/PalmDeviceDialog.h"
 #include "docbuild/QuarnIndex.h"
 #include "tests/docbuild/InstallFixture.h"
 #include "platform/Sjis.h"
@@ -145,6 +146,32 @@ TEST(InstallDocument, FailedConversionReportsAndSetsNoFlag) {
   EXPECT_EQ(InstallDocument(0), 0);
   EXPECT_EQ(fx.palm.InstallFlag(3), -1);
   EXPECT_EQ(StatusText(), J("Memo.pdbを作成できませんでした。"));
+}
+
+// The Palm mode chosen in "Palmﾃﾞﾊﾞｲｽの使用" of a session that started
+// without Palm Desktop takes effect at the next start. A build before it has
+// no user to install for: it says so, where the .pdb went into "USER/Install"
+// of the current folder and was reported as installed to nobody.
+TEST(InstallDocument, PalmModeChosenInASessionWithoutPalmDesktopMakesNoPdb) {
+  InstallFixture fx("1");
+  testing_support::ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("Palmﾃﾞﾊﾞｲｽへのｲﾝｽﾄｰﾙ機能を使用しますか", platform::IDYES);
+  PalmDeviceChoice choice = LoadPalmDeviceChoice();
+  choice.mode = 0;
+  ASSERT_TRUE(StorePalmDeviceChoice(choice));
+  // The program runs in its data folder.
+  const fs::path before = fs::current_path();
+  fs::current_path(fx.work.path());
+  SetEditorText("Body\r\n");
+  dialogs.ExpectMessage("Memo.pdbを作成できませんでした。\n設定の変更はFolivantを終了させて再起動後有効となります。");
+  const int made = InstallDocument(0);
+  fs::current_path(before);
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(StatusText(), J("Memo.pdbを作成できませんでした。"));
+  EXPECT_FALSE(fs::exists(fx.Path("USER/Install")));
+  EXPECT_TRUE(StandInDocListRows().empty());
+  EXPECT_EQ(EditorText(), "Body\r\n");
+  EXPECT_EQ(App().NotForPalm, "0");  // stored for the next start
 }
 
 // A start-up or timed patrol must not stop on a message box: its failed
