@@ -48,6 +48,20 @@ int PageSide(const std::string& jpgOption, int item, int fallback) {
   return value >= 1 ? std::min(value, kJpgPageSideMax) : fallback;
 }
 
+// The picture of a file. The reader's store holds a page of the largest size
+// the settings allow (four bytes a pixel): its usual limit stopped short of
+// it, and such a page the program had made could not be shown.
+QImage ReadPicture(QImageReader& reader) {
+  constexpr long long kPageBytes = 4LL * kJpgPageSideMax * kJpgPageSideMax;
+  constexpr int kPageMegabytes = static_cast<int>((kPageBytes + (1 << 20) - 1) >> 20);
+  const int limit = QImageReader::allocationLimit();
+  if (limit == 0 || limit >= kPageMegabytes) return reader.read();
+  QImageReader::setAllocationLimit(kPageMegabytes);
+  const QImage image = reader.read();
+  QImageReader::setAllocationLimit(limit);
+  return image;
+}
+
 }  // namespace
 
 std::vector<std::string> ListViewerFolder(const std::string& folder) {
@@ -150,7 +164,7 @@ void TForm7::ShowPicture() {
   UpdateNavButtons();
   if (files_.empty()) return;
   QImageReader reader(QString::fromStdString(files_[i]));
-  const QImage image = reader.read();
+  const QImage image = ReadPicture(reader);
   if (image.isNull()) {
     platform::MsgBox(platform::Utf8ToSjis(files_[i]) + "\n" + platform::QToSjis(reader.errorString()));
     return;

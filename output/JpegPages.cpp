@@ -321,7 +321,9 @@ void MakeJpgPages(const std::string& txtPath, const std::string& pagesDir, const
   lines.Add(J("＜＜＜文書終了＞＞＞"));
   const std::vector<JpgPage> pages = PlanJpgPages(lines, l);
 
-  // Room for the widest page number, so that every name keeps within 255 bytes.
+  // Every page number of a set takes the width of its last one: pages are
+  // read in name order, where "10" sorts before "2". The room it needs keeps
+  // every name within 255 bytes.
   const int width = std::max<int>(l.pageDigits, static_cast<int>(std::to_string(pages.size()).size()));
   const std::string reserve = std::string(width, '0') + ".jpg";
   const std::string disk = platform::DiskFileName(base, reserve);
@@ -334,7 +336,7 @@ void MakeJpgPages(const std::string& txtPath, const std::string& pagesDir, const
   const platform::FlushBatch flushes;
   int number = 1;
   for (const JpgPage& page : pages) {
-    const std::string path = platform::JoinPath(target, fileBase + ZeroPadNumber(number, l.pageDigits) + ".jpg");
+    const std::string path = platform::JoinPath(target, fileBase + ZeroPadNumber(number, width) + ".jpg");
     const std::optional<std::string> jpeg = EncodeJpeg(renderer.Render(page), 90);
     if (!jpeg) return Fail(J("画像を保存できません。"), path, "libjpeg");
     if (!platform::WriteDocumentAtomic(path, *jpeg)) return Fail(J("画像を保存できません。"), path, Reason());

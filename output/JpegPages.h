@@ -79,5 +79,6 @@ std::optional<std::string> EncodeJpeg(const QImage& image, int quality = 90);
 // Makes the page images of one document: txtPath its stored text, pagesDir
 // the pages folder (on-disk paths), jpgOption the options (CP932). Advances
 // the serial counters of App(). A failure ends the pages with a status text
-// and an ErrLog entry; nothing is thrown.
+// and an ErrLog entry; nothing is thrown. Page numbers take the page-number
+// digits, or the width of the set's last page number when it is wider.
 void MakeJpgPages(const std::string& txtPath, const std::string& pagesDir, const std::string& jpgOption);

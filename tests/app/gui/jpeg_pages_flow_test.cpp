@@ -241,3 +241,21 @@ TEST(JpegPageViewer, APageSideBeyondTheLargestPageIsHeldToIt) {
     EXPECT_EQ(ReadJpgLayout(c.option).width, c.width) << c.option;
   }
 }
+
+// A page of the largest size the settings allow is shown: the picture store
+// of the image reader stopped short of it, and the viewer said it could not
+// read the page the program had made.
+TEST_F(JpegPagesFlow, APageOfTheLargestSizeIsShown) {
+  {
+    QImage page(kJpgPageSideMax, kJpgPageSideMax, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    WriteFile(Pages() + "/Big0001.jpg", *EncodeJpeg(page));
+  }
+  App().jpgOption = std::to_string(kJpgPageSideMax) + "\t" + std::to_string(kJpgPageSideMax) + "\t";
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({Pages() + "/Big0001.jpg"});
+  View("N36", [&](TForm7& v) {
+    EXPECT_EQ(v.findChild<QLabel*>("Image1")->pixmap().size(), QSize(kJpgPageSideMax, kJpgPageSideMax));
+  });
+  EXPECT_TRUE(dialogs.shown().empty());
+}

@@ -213,6 +213,20 @@ TEST_F(JpegPages, NamesAndFoldersOfPageSets) {
   EXPECT_TRUE(fs::exists(Pages() + "/keep.jpg"));
 }
 
+// Pages are read in name order (the page viewer, a device's picture viewer):
+// a set with more pages than the page-number digits hold numbers every page
+// in the width of its last one, so that page 10 never sorts before page 2.
+TEST_F(JpegPages, PageNumbersOfALargeSetKeepThePagesInNameOrder) {
+  MakeJpgPages(Txt("Many", Numbered(115)), Pages(), JpgOptionsWith({{11, "1"}, {15, "1"}}));
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 12; ++i) expected.push_back("FILE100" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".jpg");
+  EXPECT_EQ(JpgNames(Pages() + "/FILE100"), expected);
+  // A set the digits hold keeps its names.
+  MakeJpgPages(Txt("Few", Numbered(85)), Pages(), JpgOptionsWith({{11, "1"}, {15, "1"}}));
+  EXPECT_EQ(JpgNames(Pages() + "/FILE101").size(), 9u);
+  EXPECT_EQ(JpgNames(Pages() + "/FILE101").back(), "FILE1019.jpg");
+}
+
 // A start number typed at the top of the 32-bit range goes on counting: the
 // next set takes the next number, never a negative one or the same one again.
 TEST_F(JpegPages, SerialNumbersGoOnPastTheLargest32BitNumber) {
