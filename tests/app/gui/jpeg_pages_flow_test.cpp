@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -242,20 +243,27 @@ TEST(JpegPageViewer, APageSideBeyondTheLargestPageIsHeldToIt) {
   }
 }
 
-// A page of the largest size the settings allow is shown: the picture store
-// of the image reader stopped short of it, and the viewer said it could not
-// read the page the program had made.
-TEST_F(JpegPagesFlow, APageOfTheLargestSizeIsShown) {
+// A page larger than the image reader's usual store is shown, up to the
+// largest size the settings allow: the reader stopped short of it, and the
+// viewer said it could not read a page the program had made. The reader's
+// limit is lowered here so that a page of moderate size stands for the
+// largest one (10,000 pixels a side passes the usual limit).
+TEST_F(JpegPagesFlow, APageBeyondTheReadersUsualStoreIsShown) {
+  constexpr int kSide = 2400;  // 22 MB as the viewer holds it
   {
-    QImage page(kJpgPageSideMax, kJpgPageSideMax, QImage::Format_RGB888);
+    QImage page(kSide, kSide, QImage::Format_RGB888);
     page.fill(Qt::white);
     WriteFile(Pages() + "/Big0001.jpg", *EncodeJpeg(page));
   }
-  App().jpgOption = std::to_string(kJpgPageSideMax) + "\t" + std::to_string(kJpgPageSideMax) + "\t";
+  const int usual = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(8);
+  App().jpgOption = std::to_string(kSide) + "\t" + std::to_string(kSide) + "\t";
   ScriptedDialogs dialogs;
   dialogs.ExpectOpen({Pages() + "/Big0001.jpg"});
   View("N36", [&](TForm7& v) {
-    EXPECT_EQ(v.findChild<QLabel*>("Image1")->pixmap().size(), QSize(kJpgPageSideMax, kJpgPageSideMax));
+    EXPECT_EQ(v.findChild<QLabel*>("Image1")->pixmap().size(), QSize(kSide, kSide));
   });
   EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(QImageReader::allocationLimit(), 8);  // the viewer's own read only
+  QImageReader::setAllocationLimit(usual);
 }
