@@ -689,14 +689,25 @@ bool TForm2::RulesOfAnotherTitle(const std::string& name, int selected, const st
 // The record is CP932: a character without a CP932 form in the address, the
 // file, the option (added to the address of board and browser pages) or the
 // login would be stored as "?", so that another page or file is read (a "?"
-// starts the query of an address) or the login fails. The box is shown to be
-// changed, and nothing is stored.
-bool TForm2::AddressAndLoginStorable(bool file) {
-  return BoxesStorable({{file ? ui->Edit52 : ui->Edit17, file ? "ファイル" : "URL"},
-                        {ui->Edit38, "ｵﾌﾟｼｮﾝ"},
-                        {ui->Edit35, "ID"},
-                        {ui->Edit36, "パスワード", false}},
-                       [this](QWidget* box) { ShowPageOf(ui->PageControl1, box); });
+// starts the query of an address) or the login fails. So would a cut-out or
+// delete marker, which then cut the text at the first "?" of a page or never
+// matched (the pages lose such characters too when they are converted). The
+// box is shown to be changed, and nothing is stored.
+bool TForm2::BoxTextsStorable(bool file) {
+  std::vector<StorableBox> boxes{{file ? ui->Edit52 : ui->Edit17, file ? "ファイル" : "URL"},
+                                 {ui->Edit38, "ｵﾌﾟｼｮﾝ"},
+                                 {ui->Edit2, "開始文字列"},
+                                 {ui->Edit3, "終了文字列"},
+                                 {ui->Edit8, "削除開始文字列"},
+                                 {ui->Edit9, "削除終了文字列"}};
+  // The link pages' markers, on a page that only web titles show.
+  if (!file)
+    boxes.insert(boxes.end(), {{ui->Edit18, "開始文字列"},
+                               {ui->Edit19, "終了文字列"},
+                               {ui->Edit20, "開始文字列"},
+                               {ui->Edit21, "終了文字列"}});
+  boxes.insert(boxes.end(), {{ui->Edit35, "ID"}, {ui->Edit36, "パスワード", false}});
+  return BoxesStorable(boxes, [this](QWidget* box) { ShowPageOf(ui->PageControl1, box); });
 }
 
 bool TForm2::Button1Click() {
@@ -727,7 +738,7 @@ bool TForm2::Button1Click() {
   // the title chosen last time): only a loaded title is stored over.
   const int selected = ui->ComboBox2->currentIndex() == loadedRow_ ? loadedRow_ : -1;
   const bool haveTitle = titleDialogMode == 1 || (titleDialogMode == 2 && selected >= 0);
-  if (haveTitle && !AddressAndLoginStorable(file)) return false;
+  if (haveTitle && !BoxTextsStorable(file)) return false;
 
   // The tag-rule file holds grid rows 11 to 50; without a chosen title in
   // edit mode there is no title it belongs to.

@@ -157,7 +157,7 @@ class TForm2 : public QDialog {
                       QWidget* updown, QWidget* hoursLabel, QWidget* sinceLabel);
   void CoupleTransfer(QAbstractButton* transfer, QAbstractButton* copy, QLineEdit* folder);
   bool CurrentKind(std::string& code, std::string& name) const;
-  bool AddressAndLoginStorable(bool file);
+  bool BoxTextsStorable(bool file);
 
   std::map<QGroupBox*, QButtonGroup*> radioGroups_;
   std::string unknownKindCode_;  // kind code of the loaded record that has no kind row

@@ -1021,6 +1021,38 @@ TEST_F(TitleDialogTest, AnAddressFileOrLoginWithoutACp932FormIsNotStored) {
   for (const std::string& text : dialogs_.shown()) EXPECT_EQ(text.find("sswort"), std::string::npos) << text;
 }
 
+// A cut-out or delete marker with a character Shift_JIS has no form for
+// ("▶", common on pages) would be stored with "?" for it, and the text was
+// then cut at the first "?" of a page. It is refused as an address is.
+TEST_F(TitleDialogTest, AMarkerWithoutACp932FormIsNotStored) {
+  dialogs_.ExpectMessage("削除終了文字列 ? には設定ファイルに保存できない文字が含まれています。\n別の削除終了文字列を指定して下さい。")
+      .ExpectMessage("開始文字列 ?続きを読む には");
+  Script([](TForm2& f) {
+    auto* pages = W<QTabWidget>(f, "PageControl1");
+    Ed(f, "Edit1")->setText("News");
+    Pick(f, "ComboBox4", 3);  // "Web-一般"
+    Ed(f, "Edit17")->setText("http://example.jp/");
+    Ed(f, "Edit8")->setText(U("【PR】"));
+    Ed(f, "Edit9")->setText(U("▶"));
+    Ed(f, "Edit18")->setText(U("▶続きを読む"));
+    Btn(f, "Button1")->click();
+    EXPECT_EQ(App().SeikeiList.Count(), 0u);
+    EXPECT_TRUE(pages->currentWidget()->isAncestorOf(Ed(f, "Edit9"))) << "the box is shown";
+    Ed(f, "Edit9")->setText(U("【/PR】"));
+    Btn(f, "Button4")->click();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(App().SeikeiList.Count(), 0u);
+    EXPECT_TRUE(pages->currentWidget()->isAncestorOf(Ed(f, "Edit18"))) << "the box is shown";
+    Ed(f, "Edit18")->setText(U("続きを読む"));
+    Btn(f, "Button4")->click();
+  });
+  OpenNewTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 1u);
+  EXPECT_EQ(Item(App().SeikeiList[0], 15), J("【PR】"));
+  EXPECT_EQ(Item(App().SeikeiList[0], 16), J("【/PR】"));
+  EXPECT_EQ(Item(App().SeikeiList[0], 34), J("続きを読む"));
+}
+
 TEST_F(TitleDialogTest, ARuleLengthTooLongToMakeIsRefused) {
   dialogs_.ExpectMessage("ライン行の長さは10000までです。");
   Script([](TForm2& f) {
