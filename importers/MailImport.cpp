@@ -9,6 +9,7 @@
 #include "core/EventWait.h"
 #include "core/Globals.h"
 #include "core/Helpers.h"
+#include "core/LogDates.h"
 #include "core/Status.h"
 #include "core/ViewHooks.h"
 #include "docbuild/FileCommands.h"
@@ -181,8 +182,17 @@ bool ImportMailFiles(int mailerKind) {
   if (mailerKind < kMailReceived) {
     const std::vector<std::string> files = platform::CurrentDialogs().OpenFiles(dialog);
     const LongWorkHold hold;
-    for (const std::string& path : files)
+    // Every file is read against the since-date the import began with: the
+    // mails of one folder are not passed over for being older than the
+    // newest of another. The date stored is the latest the files reached,
+    // and no later than a mail that was not made.
+    const std::string startDate = a.MailInstallDate;
+    for (const std::string& path : files) {
+      const std::string reached = a.MailInstallDate;
+      a.MailInstallDate = startDate;
       if (ReadOneFile(mailerKind, path, lines, mails)) read = true;
+      StoreInstallDate(a.MailInstallDate, StoredDateToDateTime(reached));
+    }
   } else if (mailerKind == kMailReceived) {
     const LongWorkHold hold;
     read = ReadOneFile(mailerKind, platform::JoinPath(platform::JoinPath(workDir, "01"), "ReceivedMail.txt"), lines,

@@ -63,6 +63,55 @@ TEST(ImportMailFiles, AMailNotMadeHoldsTheSinceDateForTheNextFiles) {
   EXPECT_EQ(App().MailInstallDate, "2026/12/02 10:00:00");
 }
 
+// Mailboxes chosen together (the folders of one mail program) are each read
+// against the since-date the import began with: a file whose new mails are
+// older than the newest of the file before it keeps them.
+TEST(ImportMailFiles, FilesChosenTogetherAreEachReadAgainstTheStartingDate) {
+  MailParserFixture fx;
+  mailEndMarker = ".";
+  App().MailOption = "1\t1\t1\t1\t0\t0\t24\t0\t0\t0\t1\t0\t";
+  App().MailInstallDate = "2026/12/03 00:00:00";
+  WriteFile(fx.Path("inbox.mbx"), Mail(1, "old") + Mail(10, "inbox new"));
+  WriteFile(fx.Path("lists.mbx"), Mail(2, "old too") + Mail(5, "lists new"));
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("inbox.mbx"), fx.Path("lists.mbx")});
+  EXPECT_TRUE(ImportMailFiles(0));
+  ASSERT_EQ(fx.installs.size(), 2u);
+  EXPECT_NE(fx.installs[0].text.find("inbox new"), std::string::npos);
+  EXPECT_NE(fx.installs[1].text.find("lists new"), std::string::npos);
+  EXPECT_EQ(App().MailInstallDate, "2026/12/10 10:00:00");
+  // The next import brings only what is new since the newest of them.
+  WriteFile(fx.Path("lists.mbx"), Mail(5, "lists new") + Mail(11, "lists newer"));
+  ScriptedDialogs again;
+  again.ExpectOpen({fx.Path("inbox.mbx"), fx.Path("lists.mbx")});
+  EXPECT_TRUE(ImportMailFiles(0));
+  ASSERT_EQ(fx.installs.size(), 4u);
+  EXPECT_NE(fx.installs[2].text.find("inbox new"), std::string::npos);
+  EXPECT_NE(fx.installs[3].text.find("lists newer"), std::string::npos);
+  EXPECT_EQ(App().MailInstallDate, "2026/12/11 10:00:00");
+}
+
+// A mail of the second file not made holds the date below the newest mail of
+// the first file too, so that the next import offers it again.
+TEST(ImportMailFiles, AMailNotMadeInALaterFileHoldsTheDateOfTheEarlierOnes) {
+  MailParserFixture fx;
+  mailEndMarker = ".";
+  App().MailInstallDate = "2026/12/01 00:00:00";
+  WriteFile(fx.Path("inbox.mbx"), Mail(10, "inbox new"));
+  WriteFile(fx.Path("lists.mbx"), Mail(5, "not made"));
+  int calls = 0;
+  MailParserHooks().Install = [&](int) {
+    if (++calls == 1) return 1;
+    CountFailedInstall();
+    return 0;
+  };
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("inbox.mbx"), fx.Path("lists.mbx")});
+  EXPECT_TRUE(ImportMailFiles(0));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(App().MailInstallDate, "2026/12/05 10:00:00");
+}
+
 TEST(ImportMailFiles, CancelAndMissingReceivedMail) {
   MailParserFixture fx;
   App().MailInstallDate = "2010/01/01 00:00:00";
