@@ -845,6 +845,30 @@ TEST(HttpClient, EveryByteOfADoubleByteCharacterInAnAddressIsEncoded) {
   EXPECT_EQ(line, "GET /%95%5C%83%7C.htm HTTP/1.1");
 }
 
+// A page at a host typed in Japanese (an internationalised domain name, as
+// "日本.example") was refused as a malformed address: its Shift_JIS bytes
+// went percent-encoded into the host. The host goes in its ASCII form, also
+// after a redirect on the same site.
+TEST(HttpClient, AHostTypedInJapaneseIsAskedForInItsAsciiForm) {
+  std::vector<std::string> lines;
+  RawTcpServer proxy([&](RawTcpServer& s, int fd, const std::string& request) {
+    lines.push_back(request.substr(0, request.find("\r\n")));
+    if (lines.size() == 1)
+      s.Send(fd, "HTTP/1.1 302 Found\r\nLocation: /b.htm\r\nContent-Length: 0\r\n\r\n");
+    else
+      s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
+  });
+  HttpClient c;
+  c.SetProxy("127.0.0.1", proxy.port());
+  // 日本.example/表.htm
+  const HttpResult r = Quick(c).Get("http://\x93\xfa\x96\x7b.example/\x95\x5c.htm");
+  EXPECT_TRUE(r.ok) << r.Describe();
+  EXPECT_EQ(r.body, "x");
+  EXPECT_EQ(r.url, "http://xn--wgv71a.example/b.htm");
+  EXPECT_EQ(lines, (std::vector<std::string>{"GET http://xn--wgv71a.example/%95%5C.htm HTTP/1.1",
+                                             "GET http://xn--wgv71a.example/b.htm HTTP/1.1"}));
+}
+
 TEST(HttpClient, BodiesSentCompressedUnaskedAreInflatedAndBrokenOnesFail) {
   using platform::HttpFailure;
   const std::string page = "<html><body>" + std::string(3000, 'p') + "</body></html>";
