@@ -330,7 +330,9 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
       if (failure.code == 500) {
         fetchErrorCode = 0;
         result = kFetchDone;
-        FetchByBrowser(url, request, outFileName, loginId, loginPassword);
+        // The page asked for is the one with the title's web option: the
+        // browser goes there, not to the address without it.
+        FetchByBrowser(request, request, outFileName, loginId, loginPassword);
         if (platform::FileExists(outFileName)) ConfirmInRun(judgement);
       } else {
         result = kFetchFailed;

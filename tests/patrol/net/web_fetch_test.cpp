@@ -85,7 +85,9 @@ TEST_F(FetchFixture, ServerErrorGoesToTheBrowserWithoutRetry) {
   EXPECT_EQ(Fetch("1", srv.Url("/err"), "?x=1", "id", ScramblePassword(false, "pw")), 0);
   EXPECT_EQ(srv.CountOf("GET", "/err"), 1u);
   ASSERT_EQ(browserCalls_.size(), 1u);
-  EXPECT_EQ(browserCalls_[0].url, srv.Url("/err"));
+  // The browser goes to the page with the title's web option: before, it
+  // went to the address without it and saved that other page.
+  EXPECT_EQ(browserCalls_[0].url, srv.Url("/err") + "?x=1");
   EXPECT_EQ(browserCalls_[0].returnUrl, srv.Url("/err") + "?x=1");
   EXPECT_EQ(browserCalls_[0].id, "id");
   EXPECT_EQ(ScramblePassword(true, browserCalls_[0].password), "pw");
@@ -95,6 +97,7 @@ TEST_F(FetchFixture, ServerErrorGoesToTheBrowserWithoutRetry) {
   fetcher_.CheckBox9 = true;
   EXPECT_EQ(Fetch("1", srv.Url("/headerr"), "?y"), 0);
   ASSERT_EQ(browserCalls_.size(), 2u);
+  EXPECT_EQ(browserCalls_[1].url, srv.Url("/headerr") + "?y");
   EXPECT_EQ(browserCalls_[1].returnUrl, srv.Url("/headerr") + "?y");
   EXPECT_EQ(srv.CountOf("HEAD", "/headerr"), 1u);
   EXPECT_EQ(srv.CountOf("GET", "/headerr"), 0u);
