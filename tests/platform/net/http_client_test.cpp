@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/Http.h"
 #include "platform/Pop3.h"
@@ -263,6 +264,53 @@ TEST(HttpClient, RedirectsAreFollowedWithinLimitsAndOnlyToWebAddresses) {
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.code, 302);
   EXPECT_EQ(srv.CountOf("GET", "/hop1"), 1u);
+}
+
+// A page that sets a cookie and sends the client back to itself (a check
+// that the client keeps cookies) failed with too many redirects: the cookie
+// never went with the next request. It goes with the redirects of that
+// request, to its own site only, and with no later request.
+TEST(HttpClient, ACookieSetOnTheWayGoesWithTheRedirectsOfThatRequestOnly) {
+  TestHttpServer srv, other;
+  std::vector<std::string> cookies, otherCookies;
+  std::mutex mutex;
+  srv.server().Get("/page", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::string cookie = req.get_header_value("Cookie");
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      cookies.push_back(cookie);
+    }
+    if (cookie.find("checked=1") != std::string::npos) {
+      res.set_content("the page", "text/plain");
+      return;
+    }
+    res.set_header("Set-Cookie", "checked=1; Path=/");
+    res.set_redirect("/page");
+  });
+  srv.server().Get("/away", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Set-Cookie", "checked=1; Path=/");
+    res.set_redirect(other.Url("/there"));
+  });
+  other.server().Get("/there", [&](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      otherCookies.push_back(req.get_header_value("Cookie"));
+    }
+    res.set_content("there", "text/plain");
+  });
+  other.SetAddress("127.0.0.2");
+  srv.Start();
+  other.Start();
+  HttpClient c;
+  Quick(c);
+  for (int i = 0; i < 2; ++i) {
+    const HttpResult r = c.Get(srv.Url("/page"));
+    EXPECT_TRUE(r.ok) << r.Describe();
+    EXPECT_EQ(r.body, "the page");
+  }
+  EXPECT_EQ(cookies, (std::vector<std::string>{"", "checked=1", "", "checked=1"}));
+  EXPECT_EQ(c.Get(srv.Url("/away")).body, "there");
+  EXPECT_EQ(otherCookies, std::vector<std::string>{""});
 }
 
 TEST(HttpClient, RedirectLocationsAreResolvedAsTheServerWroteThemAndAMissingOneFails) {
