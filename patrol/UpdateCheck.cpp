@@ -27,12 +27,13 @@ std::string Entry(const UpdateJudgement& j) { return j.key + '\t' + j.date + '\t
 
 }  // namespace
 
-UpdateJudgement JudgeUpdated(std::string_view key, std::string_view date) {
+UpdateJudgement JudgeUpdated(std::string_view key, std::string_view date, bool movedBackIsChange) {
   UpdateJudgement j{std::string(key), std::string(date),
                     platform::FormatDateTime(kDateLayout, platform::Now()), true};
   if (j.date.empty()) return j;
   if (std::string* entry = FindEntry(key)) {
-    j.updated = j.date > FindAnsiStrItem(*entry, '\t', 2);
+    const std::string stored = FindAnsiStrItem(*entry, '\t', 2);
+    j.updated = movedBackIsChange ? j.date != stored : j.date > stored;
     if (!j.updated) *entry = Entry(j);
   }
   return j;
@@ -46,8 +47,8 @@ void ConfirmUpdated(const UpdateJudgement& j) {
     App().lastModifiedList.Add(Entry(j));
 }
 
-UpdateJudgement UpdatesInRun::Judge(std::string_view key, std::string_view date) const {
-  UpdateJudgement j = JudgeUpdated(key, date);
+UpdateJudgement UpdatesInRun::Judge(std::string_view key, std::string_view date, bool movedBackIsChange) const {
+  UpdateJudgement j = JudgeUpdated(key, date, movedBackIsChange);
   if (!j.updated && taken_.count({j.key, j.date})) j.updated = true;
   return j;
 }

@@ -20,8 +20,11 @@ struct UpdateJudgement {
   // Whether confirming it writes the entry: a newer date, or a first one.
   bool Writes() const { return updated && !date.empty(); }
 };
-// An empty date counts as updated and never reaches the list.
-UpdateJudgement JudgeUpdated(std::string_view key, std::string_view date);
+// An empty date counts as updated and never reaches the list. With
+// movedBackIsChange, a date older than the stored one counts as updated too:
+// a page put back to an earlier version (a site restored from a backup)
+// keeps that version's date, and it is not the page last fetched.
+UpdateJudgement JudgeUpdated(std::string_view key, std::string_view date, bool movedBackIsChange = false);
 // Writes a pending newer date: in place of the key's first entry, or appended.
 void ConfirmUpdated(const UpdateJudgement& judgement);
 
@@ -32,7 +35,7 @@ void ConfirmUpdated(const UpdateJudgement& judgement);
 class UpdatesInRun {
  public:
   // JudgeUpdated, with a change taken earlier in the run taken again.
-  UpdateJudgement Judge(std::string_view key, std::string_view date) const;
+  UpdateJudgement Judge(std::string_view key, std::string_view date, bool movedBackIsChange = false) const;
   // ConfirmUpdated, and the change remembered for the run.
   void Confirm(const UpdateJudgement& judgement);
   void Clear() { taken_.clear(); }

@@ -178,9 +178,9 @@ int WebFetcher::FetchByBrowser(const std::string& url, const std::string& return
   return 0;
 }
 
-UpdateJudgement WebFetcher::JudgeInRun(std::string_view key, std::string_view date) {
+UpdateJudgement WebFetcher::JudgeInRun(std::string_view key, std::string_view date, bool movedBackIsChange) {
   // Stored earlier in this run for another title: news to this one as well.
-  return updatesInRun_.Judge(key, date);
+  return updatesInRun_.Judge(key, date, movedBackIsChange);
 }
 
 void WebFetcher::ConfirmInRun(const UpdateJudgement& judgement) {
@@ -288,7 +288,9 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
         if (!failure.ok && !headRefused)
           failed = true;
         else
-          judgement = JudgeInRun(request, date);
+          // A Last-Modified that moved back is a change: the page was put
+          // back to an earlier version, as a site restored from a backup is.
+          judgement = JudgeInRun(request, date, true);
       }
       if (!failed && !judgement.updated) {
         RemoveFile(outFileName);
@@ -330,7 +332,9 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
       if (failure.code == 500) {
         fetchErrorCode = 0;
         result = kFetchDone;
-        FetchByBrowser(url, request, outFileName, loginId, loginPassword);
+        // The page asked for is the one with the title's web option: the
+        // browser goes there, not to the address without it.
+        FetchByBrowser(request, request, outFileName, loginId, loginPassword);
         if (platform::FileExists(outFileName)) ConfirmInRun(judgement);
       } else {
         result = kFetchFailed;

@@ -169,7 +169,7 @@ class WebFetcher {
   void ShowFetchStatus();
   // The update check of key with date, and the record of a page stored, with
   // what this run found updated (see BeginUpdateChecks).
-  UpdateJudgement JudgeInRun(std::string_view key, std::string_view date);
+  UpdateJudgement JudgeInRun(std::string_view key, std::string_view date, bool movedBackIsChange = false);
   void ConfirmInRun(const UpdateJudgement& judgement);
   std::string statusBar1_, statusBar2_;
   UpdatesInRun updatesInRun_;

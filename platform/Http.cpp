@@ -389,6 +389,10 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
   } headerGuard{headers};
 
   CURL* e = h_->easy;
+  // Cookies a server sets go with the redirects of this request (a page that
+  // sets one and sends the client back to itself, as cookie checks do), and
+  // with no later request.
+  curl_easy_setopt(e, CURLOPT_COOKIELIST, "ALL");
   for (int hop = 0;; ++hop) {
     const long elapsed = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                std::chrono::steady_clock::now() - start)
@@ -409,6 +413,7 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     curl_easy_setopt(e, CURLOPT_URL, current.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");  // the cookie engine, reading no file
     if (head) {
       curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
       // Some servers send the page after their answer to HEAD as well: on a
@@ -613,12 +618,50 @@ std::string PercentEncodeWhere(std::string_view text, Encode encode) {
 
 }  // namespace
 
+namespace {
+
+// Where the host of an http or https address begins and ends (after its user
+// and password, before its port, path, query or fragment); false for other
+// addresses and for a host in brackets (IPv6).
+bool FindHost(std::string_view url, std::size_t& begin, std::size_t& end) {
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos || !IsHttpAddress(url)) return false;
+  const std::size_t authority = scheme + 3;
+  // "/", "?", "#" and ":" are never the second byte of a double-byte
+  // character; "@" may be (as in the full-width blank), so it is looked for
+  // character by character.
+  std::size_t authorityEnd = url.find_first_of("/?#", authority);
+  if (authorityEnd == std::string_view::npos) authorityEnd = url.size();
+  begin = authority;
+  for (std::size_t i = authority; i < authorityEnd; i += platform::SjisCharLen(url, i))
+    if (url[i] == '@') begin = i + 1;
+  if (begin < authorityEnd && url[begin] == '[') return false;
+  end = std::min(url.find(':', begin), authorityEnd);
+  return true;
+}
+
+// A host typed with its own letters (an internationalised domain name such
+// as 日本語.jp) in the ASCII form that name servers and browsers know
+// ("xn--wgv71a119e.jp"); "" when the host is plain ASCII or has no such form.
+std::string AsciiHost(std::string_view host) {
+  if (std::none_of(host.begin(), host.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    return {};
+  return QUrl::toAce(QString::fromStdString(SjisToUtf8(host))).toStdString();
+}
+
+}  // namespace
+
 std::string EncodeUnsafeUrlBytes(std::string_view url) {
   // Blanks and control bytes around an address (pasted with it, unseen in
   // the address box) are no part of it, as browsers read addresses. They are
   // never the second byte of a double-byte character.
   while (!url.empty() && static_cast<unsigned char>(url.front()) <= 0x20) url.remove_prefix(1);
   while (!url.empty() && static_cast<unsigned char>(url.back()) <= 0x20) url.remove_suffix(1);
+  std::size_t hostBegin = 0, hostEnd = 0;
+  if (FindHost(url, hostBegin, hostEnd)) {
+    if (const std::string host = AsciiHost(url.substr(hostBegin, hostEnd - hostBegin)); !host.empty())
+      return EncodeUnsafeUrlBytes(std::string(url.substr(0, hostBegin)) + host + std::string(url.substr(hostEnd)));
+  }
   // The second byte of a double-byte character may be ASCII ('\\', '|', a
   // letter): it is encoded with its first byte, never sent bare.
   std::string out;

@@ -169,10 +169,11 @@ class NetworkWait {
   static void InitLibrary();
 };
 
-// The address without the blanks and control bytes around it, and with the
-// blanks, control bytes, bytes 0x80 and above and both bytes of every
-// double-byte character inside it percent-encoded; every other byte as it
-// stands.
+// The address without the blanks and control bytes around it, its host in
+// the ASCII form of an internationalised domain name when it is typed with
+// other letters ("日本.jp" as "xn--wgv71a.jp"), and with the blanks, control
+// bytes, bytes 0x80 and above and both bytes of every double-byte character
+// elsewhere in it percent-encoded; every other byte as it stands.
 std::string EncodeUnsafeUrlBytes(std::string_view url);
 // The text with every byte percent-encoded ("%" and two upper-case hex digits)
 // except the ASCII letters and digits, "-._~" and the bytes of keep: a path

@@ -328,6 +328,10 @@ TEST_F(BrowserFetchTest, AnAddressTheEngineSpellsOtherwiseIsSaved) {
       "HTTP://" + hostPort + "/sp/./%E8%A1%A8.htm",
       pages_.Url("/sp/x/../%e8%a1%a8.htm?q=%e8%a1%a8"),
       "http://LocalHost:" + std::to_string(local.port()) + "/sp/%E8%A1%A8.htm",
+      // A host typed in Japanese, which the engine knows in its ASCII form
+      // (names under "localhost" are this machine): before, it was handed
+      // over percent-encoded in Shift_JIS, no address at all.
+      platform::Utf8ToSjis("http://日本.localhost:") + std::to_string(local.port()) + "/sp/%E8%A1%A8.htm",
   };
   WebFetcher patrol;
   for (const std::string& address : addresses) {

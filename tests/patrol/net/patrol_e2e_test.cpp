@@ -680,6 +680,22 @@ TEST(PatrolEndToEnd, PagesAnswering500ComeThroughTheBrowserWithTheirLinks) {
   EXPECT_EQ(w.Count("/表/f.html"), 3);  // the browser also loads it inside its frameset
 }
 
+// A title with a web option whose site answers 500 to the program's own
+// client: the browser fetches the page with the option. Before, it went to
+// the address without the option and the document held that other page.
+TEST(PatrolEndToEnd, APageAnswering500ComesThroughTheBrowserWithItsWebOption) {
+  const RealBrowserFetch browser;
+  PatrolWorld w;
+  ResetSites();
+  w.refuseClient = true;
+  w.pages = {{"/list.html", Html("EVERY CATEGORY")}, {"/list.html?cat=3", Html("CATEGORY THREE")}};
+  w.Register("Cat", "1", "/list.html", {{62, "?cat=3"}});
+  w.Patrol();
+  const std::string stored = w.Stored("Cat");
+  EXPECT_NE(stored.find("CATEGORY THREE"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("EVERY CATEGORY"), std::string::npos) << stored;
+}
+
 // A folomy title: its topic list through the browser route (a stand-in that
 // fetches from the loopback server and notes the login it was given), the
 // topics read whole ("&all=1") and handed to the topic reader.

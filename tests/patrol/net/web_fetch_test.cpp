@@ -85,7 +85,9 @@ TEST_F(FetchFixture, ServerErrorGoesToTheBrowserWithoutRetry) {
   EXPECT_EQ(Fetch("1", srv.Url("/err"), "?x=1", "id", ScramblePassword(false, "pw")), 0);
   EXPECT_EQ(srv.CountOf("GET", "/err"), 1u);
   ASSERT_EQ(browserCalls_.size(), 1u);
-  EXPECT_EQ(browserCalls_[0].url, srv.Url("/err"));
+  // The browser goes to the page with the title's web option: before, it
+  // went to the address without it and saved that other page.
+  EXPECT_EQ(browserCalls_[0].url, srv.Url("/err") + "?x=1");
   EXPECT_EQ(browserCalls_[0].returnUrl, srv.Url("/err") + "?x=1");
   EXPECT_EQ(browserCalls_[0].id, "id");
   EXPECT_EQ(ScramblePassword(true, browserCalls_[0].password), "pw");
@@ -95,6 +97,7 @@ TEST_F(FetchFixture, ServerErrorGoesToTheBrowserWithoutRetry) {
   fetcher_.CheckBox9 = true;
   EXPECT_EQ(Fetch("1", srv.Url("/headerr"), "?y"), 0);
   ASSERT_EQ(browserCalls_.size(), 2u);
+  EXPECT_EQ(browserCalls_[1].url, srv.Url("/headerr") + "?y");
   EXPECT_EQ(browserCalls_[1].returnUrl, srv.Url("/headerr") + "?y");
   EXPECT_EQ(srv.CountOf("HEAD", "/headerr"), 1u);
   EXPECT_EQ(srv.CountOf("GET", "/headerr"), 0u);
@@ -137,6 +140,41 @@ TEST_F(FetchFixture, UpdateCheckWritesANewDateOnlyForAStoredPage) {
   EXPECT_EQ(App().lastModifiedList, before);
   EXPECT_EQ(srv.CountOf("GET", "/broken"), 2u);
   EXPECT_EQ(ErrLogRecords(), 4);
+}
+
+// A page whose Last-Modified moved back (put back to an earlier version, a
+// site restored from a backup) is fetched, as its date moved. Before, it
+// counted as unchanged with only updated pages on, and its document kept the
+// text of the newer version until the page's date passed it again.
+TEST_F(FetchFixture, APageWhoseDateMovedBackIsFetched) {
+  TestHttpServer srv;
+  std::atomic<int> version{2};
+  std::atomic<bool> refuse{false};
+  srv.server().Get("/page", [&](const httplib::Request& req, httplib::Response& res) {
+    res.set_header("Last-Modified", version == 2 ? "Sat, 01 Mar 2008 03:04:05 GMT" : "Fri, 29 Feb 2008 03:04:05 GMT");
+    if (refuse && req.method != "HEAD")
+      res.status = 403;
+    else
+      res.set_content("version " + std::to_string(version.load()), "text/html");
+  });
+  srv.Start();
+  fetcher_.CheckBox9 = true;
+  EXPECT_EQ(Fetch("1", srv.Url("/page")), 0);
+  const std::string newer = FindAnsiStrItem(App().lastModifiedList[0], '\t', 2);
+  EXPECT_EQ(Fetch("1", srv.Url("/page")), 10);
+  version = 1;
+  // The page refused at first: the entry keeps the newer date.
+  refuse = true;
+  EXPECT_EQ(Fetch("1", srv.Url("/page")), 9999);
+  EXPECT_EQ(FindAnsiStrItem(App().lastModifiedList[0], '\t', 2), newer);
+  refuse = false;
+  EXPECT_EQ(Fetch("1", srv.Url("/page")), 0);
+  EXPECT_EQ(ReadFile(Out()), "version 1\r\n");
+  ASSERT_EQ(App().lastModifiedList.Count(), 1u);
+  EXPECT_LT(FindAnsiStrItem(App().lastModifiedList[0], '\t', 2), newer);
+  // The older date is now the page's: unchanged until it moves again.
+  EXPECT_EQ(Fetch("1", srv.Url("/page")), 10);
+  EXPECT_EQ(srv.CountOf("GET", "/page"), 4u);  // the refused page twice
 }
 
 // Servers that take no HEAD request: the page has no date to go by and is

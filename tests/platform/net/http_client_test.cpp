@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/Http.h"
 #include "platform/Pop3.h"
@@ -263,6 +264,53 @@ TEST(HttpClient, RedirectsAreFollowedWithinLimitsAndOnlyToWebAddresses) {
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.code, 302);
   EXPECT_EQ(srv.CountOf("GET", "/hop1"), 1u);
+}
+
+// A page that sets a cookie and sends the client back to itself (a check
+// that the client keeps cookies) failed with too many redirects: the cookie
+// never went with the next request. It goes with the redirects of that
+// request, to its own site only, and with no later request.
+TEST(HttpClient, ACookieSetOnTheWayGoesWithTheRedirectsOfThatRequestOnly) {
+  TestHttpServer srv, other;
+  std::vector<std::string> cookies, otherCookies;
+  std::mutex mutex;
+  srv.server().Get("/page", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::string cookie = req.get_header_value("Cookie");
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      cookies.push_back(cookie);
+    }
+    if (cookie.find("checked=1") != std::string::npos) {
+      res.set_content("the page", "text/plain");
+      return;
+    }
+    res.set_header("Set-Cookie", "checked=1; Path=/");
+    res.set_redirect("/page");
+  });
+  srv.server().Get("/away", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Set-Cookie", "checked=1; Path=/");
+    res.set_redirect(other.Url("/there"));
+  });
+  other.server().Get("/there", [&](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      otherCookies.push_back(req.get_header_value("Cookie"));
+    }
+    res.set_content("there", "text/plain");
+  });
+  other.SetAddress("127.0.0.2");
+  srv.Start();
+  other.Start();
+  HttpClient c;
+  Quick(c);
+  for (int i = 0; i < 2; ++i) {
+    const HttpResult r = c.Get(srv.Url("/page"));
+    EXPECT_TRUE(r.ok) << r.Describe();
+    EXPECT_EQ(r.body, "the page");
+  }
+  EXPECT_EQ(cookies, (std::vector<std::string>{"", "checked=1", "", "checked=1"}));
+  EXPECT_EQ(c.Get(srv.Url("/away")).body, "there");
+  EXPECT_EQ(otherCookies, std::vector<std::string>{""});
 }
 
 TEST(HttpClient, RedirectLocationsAreResolvedAsTheServerWroteThemAndAMissingOneFails) {
@@ -843,6 +891,30 @@ TEST(HttpClient, EveryByteOfADoubleByteCharacterInAnAddressIsEncoded) {
   HttpClient c;
   EXPECT_TRUE(Quick(c).Get(raw.Url("/\x95\x5C\x83\x7C.htm")).ok);
   EXPECT_EQ(line, "GET /%95%5C%83%7C.htm HTTP/1.1");
+}
+
+// A page at a host typed in Japanese (an internationalised domain name, as
+// "日本.example") was refused as a malformed address: its Shift_JIS bytes
+// went percent-encoded into the host. The host goes in its ASCII form, also
+// after a redirect on the same site.
+TEST(HttpClient, AHostTypedInJapaneseIsAskedForInItsAsciiForm) {
+  std::vector<std::string> lines;
+  RawTcpServer proxy([&](RawTcpServer& s, int fd, const std::string& request) {
+    lines.push_back(request.substr(0, request.find("\r\n")));
+    if (lines.size() == 1)
+      s.Send(fd, "HTTP/1.1 302 Found\r\nLocation: /b.htm\r\nContent-Length: 0\r\n\r\n");
+    else
+      s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
+  });
+  HttpClient c;
+  c.SetProxy("127.0.0.1", proxy.port());
+  // 日本.example/表.htm
+  const HttpResult r = Quick(c).Get("http://\x93\xfa\x96\x7b.example/\x95\x5c.htm");
+  EXPECT_TRUE(r.ok) << r.Describe();
+  EXPECT_EQ(r.body, "x");
+  EXPECT_EQ(r.url, "http://xn--wgv71a.example/b.htm");
+  EXPECT_EQ(lines, (std::vector<std::string>{"GET http://xn--wgv71a.example/%95%5C.htm HTTP/1.1",
+                                             "GET http://xn--wgv71a.example/b.htm HTTP/1.1"}));
 }
 
 TEST(HttpClient, BodiesSentCompressedUnaskedAreInflatedAndBrokenOnesFail) {
