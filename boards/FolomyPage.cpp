@@ -48,7 +48,7 @@ std::string_view WithoutTail(std::string_view line, std::size_t n) {
 bool ParseFolomyPage(const std::string& path, const std::string& webTitle, const std::string& url) {
   if (!platform::IsRegularFile(path)) return false;
   boards_page::ClearMainView();
-  TestLogStr("ReadFileName", path);
+  TestLogStr("ReadFileName", platform::Utf8ToSjis(path));
   TestLogStr("webTitle", webTitle);
   TestLogStr("URL", url);
   platform::StringList lines;

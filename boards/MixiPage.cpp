@@ -66,7 +66,7 @@ enum class Site { Mixi, BusinessSpace };
 bool ParsePages(Site site, const std::string& path, const std::string& webTitle, const std::string& url) {
   if (!platform::IsRegularFile(path)) return false;
   boards_page::ClearMainView();
-  TestLogStr("ReadFileName", path);
+  TestLogStr("ReadFileName", platform::Utf8ToSjis(path));
   TestLogStr("webTitle", webTitle);
   TestLogStr("URL20070715", url);
   platform::StringList lines;

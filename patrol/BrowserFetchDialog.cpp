@@ -192,7 +192,7 @@ void TForm12::Save(const std::string& html, const std::string& docUrl) {
   const std::string text = platform::Utf8ToSjis(html, &unmapped) + "\r\n";
   if (unmapped) TestLogInt("Browser Unmapped", static_cast<std::int32_t>(unmapped));
   const bool written = platform::WriteFileAtomic(outFileName, text);
-  TestLogStr("Browser Saved", written ? outFileName : "failed " + outFileName);
+  TestLogStr("Browser Saved", (written ? "" : "failed ") + platform::Utf8ToSjis(outFileName));
   // A page that redirects (into its folder, or to another page) has its
   // relative links and frames read from where it led, as the HTTP fetch does.
   // The address asked for in the engine's spelling is no other page.
@@ -228,7 +228,7 @@ int FetchByBrowser(WebFetcher& owner, const std::string& url, const std::string&
   form.siteLoginId = loginId;
   form.siteLoginPassword = loginPassword;
   TestLogStr("Browser Url", BrowserTraceUrl(url));
-  TestLogStr("Browser OutFile", outFileName);
+  TestLogStr("Browser OutFile", platform::Utf8ToSjis(outFileName));
   form.SetLabel(owner.fetchStatusText + "\n" + owner.fetchDetailText + "\n");
   form.ShowModal();
   return 0;

@@ -66,7 +66,7 @@ int FollowSecondLevel(PatrolState& d, std::size_t i, const TitleFetch& title, co
                       const std::string& base, const std::string& charset, int result) {
   AppState& a = App();
   const std::string temp = TempPagePath();
-  TestLogStr("tempFileName1", temp);
+  TestLogStr("tempFileName1", platform::Utf8ToSjis(temp));
   if (!platform::IsRegularFile(temp) || !a.editStrList.LoadFromFile(temp)) return result;
   std::string found = SecondLevelLink(d, i, base, charset);
   if (RowItem(d.webSubLinkOverwriteList, i) == "1") {

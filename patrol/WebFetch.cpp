@@ -223,7 +223,7 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
   TestLogStr("url", platform::MaskUrlUserInfo(rawUrl));
   const std::string url = DecodeAddressCharRefs(rawUrl);
   TestLogStr("url", platform::MaskUrlUserInfo(url));
-  TestLogStr("outFileName", outFileName);
+  TestLogStr("outFileName", platform::Utf8ToSjis(outFileName));
   TestLogStr("WebKubun", WebKubun);
   const std::string password = ScramblePassword(true, loginPassword);
 

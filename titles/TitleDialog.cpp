@@ -746,7 +746,7 @@ bool TForm2::Button1Click() {
     QTableWidget* grid = file ? ui->StringGrid2 : ui->StringGrid1;
     std::vector<TagRule> rows;
     for (int row = 11; row <= 50; ++row) rows.push_back({S(Cell(grid, row, 0)), S(Cell(grid, row, 1))});
-    TestLogStr("fName", TagRuleFilePath(name));
+    TestLogStr("fName", platform::Utf8ToSjis(TagRuleFilePath(name)));
     if (!RulesOfAnotherTitle(name, selected, rows) && TagRuleFilePath(name) != unreadableRulesFile_)
       WriteTagRuleFile(name, rows);
   }

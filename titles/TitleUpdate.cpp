@@ -256,7 +256,7 @@ int FinishTitleUpdate(int mode, int count, const std::string& templatePath) {
 
 int TitleUpdateRun::Run(const std::string& templatePath, platform::StringList& titles, std::string_view editorText) {
   TestLogInt("KoshinMode", mode_);
-  TestLogStr("OpenFileName", templatePath);
+  TestLogStr("OpenFileName", platform::Utf8ToSjis(templatePath));
   LoadUpdateTemplate(templatePath);
   if (loaded) loaded(templatePath, updateTemplateLines.Count());
   FillLists(titles, editorText);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "boards/FolomyPage.h"
@@ -210,6 +212,24 @@ TEST_F(PageReaders, MixiAndBusinessSpaceTopics) {
   EXPECT_EQ(App().BBSLogList.Lines(), Lines{"#Title=T"});
   EXPECT_FALSE(ParseBusinessSpacePages(dir.file("none.htm"), "X", bs));
   EXPECT_EQ(App().BBSLogList.Lines(), Lines{"#Title=T"});
+}
+
+// The debug trace is Shift_JIS text: a page read from a data folder with a
+// Japanese name is named there in Shift_JIS, not in the bytes of its path on
+// disk.
+TEST_F(PageReaders, TraceNamesThePageFileInShiftJis) {
+  const std::string folder = dir.file("掲示板");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  testing_support::WorkDirScope debug(dir.path(), true);
+  const std::string path = folder + "/p.htm";
+  testing_support::WriteFile(path, "<html>\r\n");
+  ASSERT_TRUE(ParseFolomyPage(path, "T", "http://elsewhere/"));
+  ASSERT_TRUE(ParseMixiPages(path, "T", "http://elsewhere/"));
+  const std::string trace = testing_support::ReadFile(dir.file("TestLog.txt"));
+  const std::string line = "ReadFileName=" + platform::Utf8ToSjis(path) + "\r\n";
+  std::size_t found = 0;
+  for (std::size_t at = trace.find(line); at != std::string::npos; at = trace.find(line, at + 1)) ++found;
+  EXPECT_EQ(found, 2u) << trace;
 }
 
 TEST_F(PageReaders, MixiDiary) {
