@@ -459,6 +459,9 @@ void SpeedButton1Click() {
   // written), the text stays in view: it is what the user typed or pasted,
   // which selecting a row would replace.
   if (Run().formatOnly == 0 && FailedInstallCount() == failedBefore) SelectLastRow();
+  // The HTML list page then lists the new document's page, as after a quick
+  // install (a rebuild for another user has written it already).
+  if (Run().formatOnly == 0 && App().currentUserDir == user) RefreshDocListIcons();
   Call(FileHooks().UpdateEditState);
 }
 

@@ -11,11 +11,15 @@
 #include "core/Helpers.h"
 #include "core/Status.h"
 #include "docbuild/DocumentList.h"
+#include "docbuild/FileCommands.h"
+#include "docbuild/InstallSettings.h"
 #include "output/HtmlPages.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
+#include "tests/docbuild/InstallFixture.h"
 #include "tests/output/PageChecks.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
 
 using output_checks::Characters;
@@ -292,4 +296,45 @@ TEST_F(ListPageFixture, AnHtmlFolderReachedThroughALinkListsItsPages) {
   const std::string page = ReadFile(dir.file("pages/FVNDCindex.html"));
   EXPECT_NE(page.find("<A href=\"./a.html\">" + J("●a") + "</A>"), std::string::npos) << page;
   EXPECT_GE(App().htmlFileList.IndexOf("FVNDCindex.html"), 0);
+}
+
+// A document made through the install dialog (ｲﾝｽﾄｰﾙ設定, and the paste
+// commands that open it) with HTML pages on is listed on the list page at
+// once, as one made by a quick install is. The list page was written again
+// only at some later refresh: the new page was missing from it, and its
+// links back to the list found no entry.
+TEST(ListPageAfterBuild, ADocumentMadeThroughTheInstallDialogIsListed) {
+  InstallFixture fx;
+  const std::string html = fx.Path("html");
+  mkdir(html.c_str(), 0755);
+  App().fileCopyDir = SetAnsiStrItem(SetAnsiStrItem(App().fileCopyDir, "1", '\t', 5), platform::Utf8ToSjis(html),
+                                     '\t', 6);
+  Outputs().WriteHtmlDocument = &WriteHtmlDocument;
+  ListHooks().WriteHtmlDocList = &WriteHtmlDocList;
+  auto build = [](const char* title, void (InstallDialogModel::*button)()) {
+    SetInstallDialogRunner([=](InstallDialogModel& m) {
+      m.s.titleText = J(title);
+      m.s.checked[7] = false;  // no date stamp
+      (m.*button)();
+    });
+    testing_support::ScriptedDialogs none;
+    SetEditorText(J("本文\r\n"));
+    SpeedButton1Click();
+  };
+  build("新しい文書", &InstallDialogModel::Button1Click);
+  ASSERT_TRUE(platform::FileExists(html + "/" + "新しい文書.html"));
+  const std::string page = U(ReadFile(html + "/FVNDCindex.html"));
+  EXPECT_NE(page.find("<A name=\"新しい文書\"></A>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<A href=\"./%E6%96%B0%E3%81%97%E3%81%84%E6%96%87%E6%9B%B8.html\">●新しい文書</A>"),
+            std::string::npos)
+      << page;
+
+  // A second build lists after the first.
+  build("Second", &InstallDialogModel::Button1Click);
+  const std::string again = U(ReadFile(html + "/FVNDCindex.html"));
+  const std::size_t first = again.find("●新しい文書"), second = again.find("●Second");
+  ASSERT_NE(second, std::string::npos) << again;
+  EXPECT_LT(first, second);
+  ListHooks().WriteHtmlDocList = nullptr;
+  SetInstallDialogRunner({});
 }
