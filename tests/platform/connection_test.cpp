@@ -250,6 +250,6 @@ TEST(PppConnection, APoffThatLeavesTheLineUpIsRecordedAfterTheWait) {
   platform::RememberDialledPeer("ppp0", "isp");
   platform::DialUpTimeouts().hangUpMs = 200;
   platform::HangUpRasConnection();
-  EXPECT_EQ(ppp.PoffLog(), "1|isp\n");
+  EXPECT_EQ(ppp.WaitForPoffLog(), "1|isp\n");  // poff may still be starting
   EXPECT_EQ(records.reasons, std::vector<std::string>{J("時間内に回線が切断されませんでした。")});
 }
