@@ -30,6 +30,24 @@ std::size_t FindClosing(std::string_view s, std::size_t from, std::string_view c
   return std::string_view::npos;
 }
 
+// The length of the end tag "</" name ">" at at, letters in either case and
+// blanks allowed before its ">" as XML allows them ("</link >"); 0 when
+// there is none.
+std::size_t EndTagLength(std::string_view s, std::size_t at, std::string_view name) {
+  if (s.compare(at, 2, "</") != 0 || !StartsNoCase(s, at + 2, name)) return 0;
+  std::size_t i = at + 2 + name.size();
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return i < s.size() && s[i] == '>' ? i + 1 - at : 0;
+}
+
+// The first end tag of name at or after from; npos when none. length gets
+// the tag's length.
+std::size_t FindEndTag(std::string_view s, std::size_t from, std::string_view name, std::size_t& length) {
+  for (std::size_t at = s.find("</", from); at != std::string_view::npos; at = s.find("</", at + 1))
+    if ((length = EndTagLength(s, at, name)) != 0) return at;
+  return std::string_view::npos;
+}
+
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -338,8 +356,8 @@ bool MakeRssText() {
       pos += 5;
       continue;
     }
-    if (StartsNoCase(s, pos, "</item>")) {
-      pos += 7;
+    if (const std::size_t endTag = EndTagLength(s, pos, "item"); endTag != 0) {
+      pos += endTag;
       bool isNew = true;
       if (dateReadable) {
         if (item1 == "1")
@@ -382,15 +400,16 @@ bool MakeRssText() {
       pos = gt + 1;
       continue;
     }
-    const std::string closing = "</" + std::string(element->name) + ">";
+    const std::size_t closingSize = std::strlen(element->name) + 3;  // "</" name ">"
     const std::size_t contentBegin = gt + 1;
-    std::size_t contentEnd = FindClosing(s, contentBegin, closing);
+    std::size_t endTag = 0;
+    std::size_t contentEnd = FindEndTag(s, contentBegin, element->name, endTag);
     if (contentEnd == std::string_view::npos) {
-      contentEnd = s.size() >= closing.size() && s.size() - closing.size() > contentBegin ? s.size() - closing.size()
-                                                                                          : contentBegin;
+      contentEnd = s.size() >= closingSize && s.size() - closingSize > contentBegin ? s.size() - closingSize
+                                                                                    : contentBegin;
       pos = s.size();
     } else {
-      pos = contentEnd + closing.size();
+      pos = contentEnd + endTag;
     }
     const std::string_view content = s.substr(contentBegin, contentEnd - contentBegin);
     if (element->field == kTitle) {

@@ -204,6 +204,11 @@ TEST(MakeRssText, CasesAndDecisions) {
        {kRuleUtf8, "■a", "2099/12/31 00:00:00", kRuleUtf8, "■b", "2024/03/14 11:00:00", kRuleUtf8, "■c",
         "2024/03/11 00:00:00"},
        "2024/03/14 11:00:00"},
+      {"blanks before the '>' of end tags, as XML allows: every item is read", "1\t0\t240\t",
+       "<item><title>a</title ><link>L</link\n  ><pubDate>2024-03-11T00:00:00Z</pubDate\t></item >"
+       "<item><title>b</title><pubDate>2024-03-10T12:00:00Z</pubDate></ITEM\r\n>"
+       "<item><title>c</title><pubDate>2024-03-09T12:00:00Z</pubDate></item>",
+       {kRuleUtf8, "■a", "L", "2024/03/11 00:00:00", kRuleUtf8, "■b", "2024/03/10 12:00:00"}, "2024/03/11 00:00:00"},
       {"Atom entries give no block", "0\t0\t240\t", "<entry><title>a</title><link href=\"x\"/></entry>", {}, since},
   };
   for (const Case& c : cases) {
