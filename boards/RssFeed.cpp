@@ -348,6 +348,20 @@ bool MakeRssText() {
   const std::string_view s(feed);
   std::size_t pos = 0;
   while ((pos = s.find('<', pos)) != std::string_view::npos) {
+    // Comments and CDATA sections between the elements read are passed
+    // over: an item commented out is no item, and the markup of an article
+    // held in an element not read ("<link rel=...>" in content:encoded) is
+    // not the feed's. One left open is read on as before.
+    if (s.compare(pos, 4, "<!--") == 0) {
+      const std::size_t end = s.find("-->", pos + 4);
+      pos = end == std::string_view::npos ? pos + 1 : end + 3;
+      continue;
+    }
+    if (s.compare(pos, 3, "<![") == 0 && StartsNoCase(s, pos + 3, "CDATA[")) {
+      const std::size_t end = platform::SjisFind(s.substr(pos + 9), "]]>");
+      pos = end == std::string_view::npos ? pos + 1 : pos + 9 + end + 3;
+      continue;
+    }
     // An item opener empties the fields.
     if (StartsNoCase(s, pos + 1, "item") && pos + 5 < s.size() &&
         (s[pos + 5] == '>' || s[pos + 5] == ' ' || s[pos + 5] == '\t' || s[pos + 5] == '/')) {

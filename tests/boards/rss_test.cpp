@@ -209,6 +209,12 @@ TEST(MakeRssText, CasesAndDecisions) {
        "<item><title>b</title><pubDate>2024-03-10T12:00:00Z</pubDate></ITEM\r\n>"
        "<item><title>c</title><pubDate>2024-03-09T12:00:00Z</pubDate></item>",
        {kRuleUtf8, "■a", "L", "2024/03/11 00:00:00", kRuleUtf8, "■b", "2024/03/10 12:00:00"}, "2024/03/11 00:00:00"},
+      {"comments and CDATA sections between the elements read: an item commented out is none, and an "
+       "article's markup in an element not read is not the feed's",
+       "0\t0\t240\t",
+       "<!-- <item><title>gone</title></item> --><item><title>a</title><content:encoded><![CDATA[<link rel=\"x\" "
+       "href=\"y\"><p>text</p>]]></content:encoded></item><item><title>b</title></item>",
+       {kRuleUtf8, "■a", kRuleUtf8, "■b"}, since},
       {"Atom entries give no block", "0\t0\t240\t", "<entry><title>a</title><link href=\"x\"/></entry>", {}, since},
   };
   for (const Case& c : cases) {
