@@ -76,12 +76,28 @@ std::vector<std::string_view> Words(std::string_view s) {
 // The code the feed's XML declaration names by its encoding: 'S' Shift_JIS
 // and 'E' EUC-JP (the converter's letters), 'L' a Western one (Latin-1 and
 // the Windows code that extends it); '\0' for any other code or none.
-char DeclaredFeedCode(std::string_view feed) {
+// The XML declaration the feed opens with (after a byte-order mark and
+// blanks), up to its "?>"; empty when it opens with none.
+std::string_view XmlDeclaration(std::string_view feed) {
   std::size_t at = 0;
   if (feed.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
   while (at < feed.size() && (feed[at] == ' ' || feed[at] == '\t' || feed[at] == '\r' || feed[at] == '\n')) ++at;
-  if (!StartsNoCase(feed, at, "<?xml")) return '\0';
-  const std::string_view decl = feed.substr(at, feed.find("?>", at) - at);
+  if (!StartsNoCase(feed, at, "<?xml")) return {};
+  return feed.substr(at, feed.find("?>", at) - at);
+}
+
+// The charset name the feed gives. A feed that opens with its XML
+// declaration is named by that alone: a whole HTML page that an item
+// carries (in a CDATA section) names the code it was first written in, not
+// the feed's, and read by it the whole feed came out garbled.
+std::string FeedCharset(std::string_view feed) {
+  const std::string_view decl = XmlDeclaration(feed);
+  return GetHtmlCharset(decl.empty() ? feed : std::string(decl) + "?>");
+}
+
+char DeclaredFeedCode(std::string_view feed) {
+  const std::string_view decl = XmlDeclaration(feed);
+  if (decl.empty()) return '\0';
   std::size_t e = 0;
   while ((e = decl.find("encoding", e)) != std::string_view::npos) {
     e += 8;
@@ -307,7 +323,7 @@ bool MakeRssText() {
   }
 
   std::string text = a.editStrList.Text();
-  const std::string charset = GetHtmlCharset(text);
+  const std::string charset = FeedCharset(text);
   ShowStatus(J("漢字変換中1・・・・"));
   // XML's own "&apos;" is no HTML 4 reference: it goes in as the apostrophe's
   // number. '&' is never part of a double-byte character.

@@ -114,6 +114,26 @@ TEST(MakeRssText, ReadsTheCodeItsDeclarationNames) {
         << code;
 }
 
+// An item that carries a whole HTML page (a mail magazine's issue, an article
+// kept as its page) names the code of that page in its meta tag; the feed's
+// own code is the one its declaration gives, and the feed reads in it. A feed
+// without a declaration still goes by the page head it has.
+TEST(MakeRssText, APageAnItemCarriesDoesNotNameTheFeedsCode) {
+  ClockScope clock(At(2024, 3, 12));
+  const std::string page = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+                           "</head><body>本文です</body></html>";
+  const std::string items = "<item><title>記事です</title><description><![CDATA[" + page + "]]></description></item>";
+  const Lines want = {kRuleUtf8, "■記事です", "本文です"};
+  for (const char* declaration : {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n"})
+    EXPECT_EQ(RunFeed(declaration + std::string("<rss version=\"2.0\"><channel><title>日記</title>") + items +
+                          "</channel></rss>",
+                      "0\t0\t240\t"),
+              want)
+        << declaration;
+  EXPECT_EQ(RunFeed(Convert("<rss version=\"2.0\"><channel>" + items + "</channel></rss>", "CP932"), "0\t0\t240\t"),
+            want);
+}
+
 TEST(MakeRssText, CasesAndDecisions) {
   ClockScope clock(At(2024, 3, 12, 12, 0, 0));
   const std::string since = "2024/03/10 00:00:00";
