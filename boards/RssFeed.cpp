@@ -73,9 +73,10 @@ std::vector<std::string_view> Words(std::string_view s) {
   return out;
 }
 
-// The code the feed's XML declaration names by its encoding: 'S' Shift_JIS
-// and 'E' EUC-JP (the converter's letters), 'L' a Western one (Latin-1 and
-// the Windows code that extends it); '\0' for any other code or none.
+// The code the feed's XML declaration names by its encoding: 'S' Shift_JIS,
+// 'E' EUC-JP and 'W' UTF-8 (the converter's letters), 'L' a Western one
+// (Latin-1 and the Windows code that extends it); '\0' for any other code or
+// none.
 // The XML declaration the feed opens with (after a byte-order mark and
 // blanks), up to its "?>"; empty when it opens with none.
 std::string_view XmlDeclaration(std::string_view feed) {
@@ -116,15 +117,18 @@ char DeclaredFeedCode(std::string_view feed) {
       if (name == n) return 'E';
     for (const char* n : {"iso-8859-1", "iso_8859-1", "latin1", "l1", "windows-1252", "cp1252", "iso-8859-15"})
       if (name == n) return 'L';
+    for (const char* n : {"utf-8", "utf8"})
+      if (name == n) return 'W';
     return '\0';
   }
   return '\0';
 }
 
-// The feed in Shift_JIS. A feed whose declaration names Shift_JIS or EUC-JP
-// and that reads whole in that code is read in it where the converter's own
-// recognition takes it for the other of the two: a short feed of half-width
-// kana looks like either. A feed that names a Western code and reads as no
+// The feed in Shift_JIS. A feed whose declaration names Shift_JIS, EUC-JP or
+// UTF-8 and that reads whole in that code is read in it where the converter's
+// own recognition takes it for another: a short feed of half-width kana looks
+// like either 8-bit code, and a UTF-8 feed whose only letters past ASCII are
+// accented ones ("Café") like EUC-JP, which gave a kanji for each. A feed that names a Western code and reads as no
 // Japanese one is read in that code: the Japanese converter would take its
 // accented letters for halves of double-byte characters and lose the letters
 // after them; those with no Shift_JIS form become "?". Every other feed is

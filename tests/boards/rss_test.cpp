@@ -103,6 +103,15 @@ TEST(MakeRssText, ReadsTheCodeItsDeclarationNames) {
   EXPECT_EQ(RunFeed(Convert(feed("<?xml version=\"1.0\" encoding=\"EUC-JP\"?>", "表示ソフト"), "CP932"),
                     "0\t0\t240\t"),
             (Lines{kRuleUtf8, "■表示ソフト", "http://example.jp/1"}));
+  // A UTF-8 feed whose only characters past ASCII are of the Latin range
+  // looks like EUC-JP or Shift_JIS: the code its declaration names decides.
+  // ("é" has no Shift_JIS form and is left out, as the converter leaves out
+  // every such character.)
+  for (const auto& [title, want] : std::vector<std::pair<std::string, std::string>>{
+           {"±0", "±0"}, {"Café 日本", "Caf 日本"}, {"×2 ÷3", "×2 ÷3"}})
+    EXPECT_EQ(RunFeed(feed("<?xml version=\"1.0\" encoding=\"utf-8\"?>", title), "0\t0\t240\t"),
+              (Lines{kRuleUtf8, "■" + want, "http://example.jp/1"}))
+        << title;
   // A Western feed keeps every letter; those Shift_JIS lacks are "?". One that
   // reads as Japanese all the same is recognised.
   const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
