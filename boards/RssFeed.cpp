@@ -73,10 +73,6 @@ std::vector<std::string_view> Words(std::string_view s) {
   return out;
 }
 
-// The code the feed's XML declaration names by its encoding: 'S' Shift_JIS,
-// 'E' EUC-JP and 'W' UTF-8 (the converter's letters), 'L' a Western one
-// (Latin-1 and the Windows code that extends it); '\0' for any other code or
-// none.
 // The XML declaration the feed opens with (after a byte-order mark and
 // blanks), up to its "?>"; empty when it opens with none.
 std::string_view XmlDeclaration(std::string_view feed) {
@@ -96,6 +92,10 @@ std::string FeedCharset(std::string_view feed) {
   return GetHtmlCharset(decl.empty() ? feed : std::string(decl) + "?>");
 }
 
+// The code the feed's XML declaration names by its encoding: 'S' Shift_JIS,
+// 'E' EUC-JP and 'W' UTF-8 (the converter's letters), 'L' a Western one
+// (Latin-1 and the Windows code that extends it); '\0' for any other code or
+// none.
 char DeclaredFeedCode(std::string_view feed) {
   const std::string_view decl = XmlDeclaration(feed);
   if (decl.empty()) return '\0';
@@ -128,11 +128,12 @@ char DeclaredFeedCode(std::string_view feed) {
 // UTF-8 and that reads whole in that code is read in it where the converter's
 // own recognition takes it for another: a short feed of half-width kana looks
 // like either 8-bit code, and a UTF-8 feed whose only letters past ASCII are
-// accented ones ("Café") like EUC-JP, which gave a kanji for each. A feed that names a Western code and reads as no
-// Japanese one is read in that code: the Japanese converter would take its
-// accented letters for halves of double-byte characters and lose the letters
-// after them; those with no Shift_JIS form become "?". Every other feed is
-// converted by its charset, or recognised, as before.
+// accented ones ("Café") like EUC-JP, which gave a kanji for each. A feed
+// that names a Western code and reads as no Japanese one is read in that
+// code: the Japanese converter would take its accented letters for halves of
+// double-byte characters and lose the letters after them; those with no
+// Shift_JIS form become "?". Every other feed is converted by its charset,
+// or recognised, as before.
 std::string FeedInShiftJis(const std::string& text, const std::string& charset) {
   if (charset.empty()) {
     const char declared = DeclaredFeedCode(text);
