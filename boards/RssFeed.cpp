@@ -30,6 +30,24 @@ std::size_t FindClosing(std::string_view s, std::size_t from, std::string_view c
   return std::string_view::npos;
 }
 
+// The length of the end tag "</" name ">" at at, letters in either case and
+// blanks allowed before its ">" as XML allows them ("</link >"); 0 when
+// there is none.
+std::size_t EndTagLength(std::string_view s, std::size_t at, std::string_view name) {
+  if (s.compare(at, 2, "</") != 0 || !StartsNoCase(s, at + 2, name)) return 0;
+  std::size_t i = at + 2 + name.size();
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return i < s.size() && s[i] == '>' ? i + 1 - at : 0;
+}
+
+// The first end tag of name at or after from; npos when none. length gets
+// the tag's length.
+std::size_t FindEndTag(std::string_view s, std::size_t from, std::string_view name, std::size_t& length) {
+  for (std::size_t at = s.find("</", from); at != std::string_view::npos; at = s.find("</", at + 1))
+    if ((length = EndTagLength(s, at, name)) != 0) return at;
+  return std::string_view::npos;
+}
+
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -55,15 +73,32 @@ std::vector<std::string_view> Words(std::string_view s) {
   return out;
 }
 
-// The code the feed's XML declaration names by its encoding: 'S' Shift_JIS
-// and 'E' EUC-JP (the converter's letters), 'L' a Western one (Latin-1 and
-// the Windows code that extends it); '\0' for any other code or none.
-char DeclaredFeedCode(std::string_view feed) {
+// The XML declaration the feed opens with (after a byte-order mark and
+// blanks), up to its "?>"; empty when it opens with none.
+std::string_view XmlDeclaration(std::string_view feed) {
   std::size_t at = 0;
   if (feed.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
   while (at < feed.size() && (feed[at] == ' ' || feed[at] == '\t' || feed[at] == '\r' || feed[at] == '\n')) ++at;
-  if (!StartsNoCase(feed, at, "<?xml")) return '\0';
-  const std::string_view decl = feed.substr(at, feed.find("?>", at) - at);
+  if (!StartsNoCase(feed, at, "<?xml")) return {};
+  return feed.substr(at, feed.find("?>", at) - at);
+}
+
+// The charset name the feed gives. A feed that opens with its XML
+// declaration is named by that alone: a whole HTML page that an item
+// carries (in a CDATA section) names the code it was first written in, not
+// the feed's, and read by it the whole feed came out garbled.
+std::string FeedCharset(std::string_view feed) {
+  const std::string_view decl = XmlDeclaration(feed);
+  return GetHtmlCharset(decl.empty() ? feed : std::string(decl) + "?>");
+}
+
+// The code the feed's XML declaration names by its encoding: 'S' Shift_JIS,
+// 'E' EUC-JP and 'W' UTF-8 (the converter's letters), 'L' a Western one
+// (Latin-1 and the Windows code that extends it); '\0' for any other code or
+// none.
+char DeclaredFeedCode(std::string_view feed) {
+  const std::string_view decl = XmlDeclaration(feed);
+  if (decl.empty()) return '\0';
   std::size_t e = 0;
   while ((e = decl.find("encoding", e)) != std::string_view::npos) {
     e += 8;
@@ -82,19 +117,23 @@ char DeclaredFeedCode(std::string_view feed) {
       if (name == n) return 'E';
     for (const char* n : {"iso-8859-1", "iso_8859-1", "latin1", "l1", "windows-1252", "cp1252", "iso-8859-15"})
       if (name == n) return 'L';
+    for (const char* n : {"utf-8", "utf8"})
+      if (name == n) return 'W';
     return '\0';
   }
   return '\0';
 }
 
-// The feed in Shift_JIS. A feed whose declaration names Shift_JIS or EUC-JP
-// and that reads whole in that code is read in it where the converter's own
-// recognition takes it for the other of the two: a short feed of half-width
-// kana looks like either. A feed that names a Western code and reads as no
-// Japanese one is read in that code: the Japanese converter would take its
-// accented letters for halves of double-byte characters and lose the letters
-// after them; those with no Shift_JIS form become "?". Every other feed is
-// converted by its charset, or recognised, as before.
+// The feed in Shift_JIS. A feed whose declaration names Shift_JIS, EUC-JP or
+// UTF-8 and that reads whole in that code is read in it where the converter's
+// own recognition takes it for another: a short feed of half-width kana looks
+// like either 8-bit code, and a UTF-8 feed whose only letters past ASCII are
+// accented ones ("Café") like EUC-JP, which gave a kanji for each. A feed
+// that names a Western code and reads as no Japanese one is read in that
+// code: the Japanese converter would take its accented letters for halves of
+// double-byte characters and lose the letters after them; those with no
+// Shift_JIS form become "?". Every other feed is converted by its charset,
+// or recognised, as before.
 std::string FeedInShiftJis(const std::string& text, const std::string& charset) {
   if (charset.empty()) {
     const char declared = DeclaredFeedCode(text);
@@ -289,7 +328,7 @@ bool MakeRssText() {
   }
 
   std::string text = a.editStrList.Text();
-  const std::string charset = GetHtmlCharset(text);
+  const std::string charset = FeedCharset(text);
   ShowStatus(J("漢字変換中1・・・・"));
   // XML's own "&apos;" is no HTML 4 reference: it goes in as the apostrophe's
   // number. '&' is never part of a double-byte character.
@@ -330,6 +369,20 @@ bool MakeRssText() {
   const std::string_view s(feed);
   std::size_t pos = 0;
   while ((pos = s.find('<', pos)) != std::string_view::npos) {
+    // Comments and CDATA sections between the elements read are passed
+    // over: an item commented out is no item, and the markup of an article
+    // held in an element not read ("<link rel=...>" in content:encoded) is
+    // not the feed's. One left open is read on as before.
+    if (s.compare(pos, 4, "<!--") == 0) {
+      const std::size_t end = s.find("-->", pos + 4);
+      pos = end == std::string_view::npos ? pos + 1 : end + 3;
+      continue;
+    }
+    if (s.compare(pos, 3, "<![") == 0 && StartsNoCase(s, pos + 3, "CDATA[")) {
+      const std::size_t end = platform::SjisFind(s.substr(pos + 9), "]]>");
+      pos = end == std::string_view::npos ? pos + 1 : pos + 9 + end + 3;
+      continue;
+    }
     // An item opener empties the fields.
     if (StartsNoCase(s, pos + 1, "item") && pos + 5 < s.size() &&
         (s[pos + 5] == '>' || s[pos + 5] == ' ' || s[pos + 5] == '\t' || s[pos + 5] == '/')) {
@@ -338,8 +391,8 @@ bool MakeRssText() {
       pos += 5;
       continue;
     }
-    if (StartsNoCase(s, pos, "</item>")) {
-      pos += 7;
+    if (const std::size_t endTag = EndTagLength(s, pos, "item"); endTag != 0) {
+      pos += endTag;
       bool isNew = true;
       if (dateReadable) {
         if (item1 == "1")
@@ -382,15 +435,16 @@ bool MakeRssText() {
       pos = gt + 1;
       continue;
     }
-    const std::string closing = "</" + std::string(element->name) + ">";
+    const std::size_t closingSize = std::strlen(element->name) + 3;  // "</" name ">"
     const std::size_t contentBegin = gt + 1;
-    std::size_t contentEnd = FindClosing(s, contentBegin, closing);
+    std::size_t endTag = 0;
+    std::size_t contentEnd = FindEndTag(s, contentBegin, element->name, endTag);
     if (contentEnd == std::string_view::npos) {
-      contentEnd = s.size() >= closing.size() && s.size() - closing.size() > contentBegin ? s.size() - closing.size()
-                                                                                          : contentBegin;
+      contentEnd = s.size() >= closingSize && s.size() - closingSize > contentBegin ? s.size() - closingSize
+                                                                                    : contentBegin;
       pos = s.size();
     } else {
-      pos = contentEnd + closing.size();
+      pos = contentEnd + endTag;
     }
     const std::string_view content = s.substr(contentBegin, contentEnd - contentBegin);
     if (element->field == kTitle) {

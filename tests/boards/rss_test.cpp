@@ -103,6 +103,15 @@ TEST(MakeRssText, ReadsTheCodeItsDeclarationNames) {
   EXPECT_EQ(RunFeed(Convert(feed("<?xml version=\"1.0\" encoding=\"EUC-JP\"?>", "表示ソフト"), "CP932"),
                     "0\t0\t240\t"),
             (Lines{kRuleUtf8, "■表示ソフト", "http://example.jp/1"}));
+  // A UTF-8 feed whose only characters past ASCII are of the Latin range
+  // looks like EUC-JP or Shift_JIS: the code its declaration names decides.
+  // ("é" has no Shift_JIS form and is left out, as the converter leaves out
+  // every such character.)
+  for (const auto& [title, want] : std::vector<std::pair<std::string, std::string>>{
+           {"±0", "±0"}, {"Café 日本", "Caf 日本"}, {"×2 ÷3", "×2 ÷3"}})
+    EXPECT_EQ(RunFeed(feed("<?xml version=\"1.0\" encoding=\"utf-8\"?>", title), "0\t0\t240\t"),
+              (Lines{kRuleUtf8, "■" + want, "http://example.jp/1"}))
+        << title;
   // A Western feed keeps every letter; those Shift_JIS lacks are "?". One that
   // reads as Japanese all the same is recognised.
   const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
@@ -112,6 +121,26 @@ TEST(MakeRssText, ReadsTheCodeItsDeclarationNames) {
     EXPECT_EQ(RunFeed(Convert(feed(latin, "日本語の題"), code), "0\t0\t240\t"),
               (Lines{kRuleUtf8, "■日本語の題", "http://example.jp/1"}))
         << code;
+}
+
+// An item that carries a whole HTML page (a mail magazine's issue, an article
+// kept as its page) names the code of that page in its meta tag; the feed's
+// own code is the one its declaration gives, and the feed reads in it. A feed
+// without a declaration still goes by the page head it has.
+TEST(MakeRssText, APageAnItemCarriesDoesNotNameTheFeedsCode) {
+  ClockScope clock(At(2024, 3, 12));
+  const std::string page = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+                           "</head><body>本文です</body></html>";
+  const std::string items = "<item><title>記事です</title><description><![CDATA[" + page + "]]></description></item>";
+  const Lines want = {kRuleUtf8, "■記事です", "本文です"};
+  for (const char* declaration : {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n"})
+    EXPECT_EQ(RunFeed(declaration + std::string("<rss version=\"2.0\"><channel><title>日記</title>") + items +
+                          "</channel></rss>",
+                      "0\t0\t240\t"),
+              want)
+        << declaration;
+  EXPECT_EQ(RunFeed(Convert("<rss version=\"2.0\"><channel>" + items + "</channel></rss>", "CP932"), "0\t0\t240\t"),
+            want);
 }
 
 TEST(MakeRssText, CasesAndDecisions) {
@@ -204,6 +233,17 @@ TEST(MakeRssText, CasesAndDecisions) {
        {kRuleUtf8, "■a", "2099/12/31 00:00:00", kRuleUtf8, "■b", "2024/03/14 11:00:00", kRuleUtf8, "■c",
         "2024/03/11 00:00:00"},
        "2024/03/14 11:00:00"},
+      {"blanks before the '>' of end tags, as XML allows: every item is read", "1\t0\t240\t",
+       "<item><title>a</title ><link>L</link\n  ><pubDate>2024-03-11T00:00:00Z</pubDate\t></item >"
+       "<item><title>b</title><pubDate>2024-03-10T12:00:00Z</pubDate></ITEM\r\n>"
+       "<item><title>c</title><pubDate>2024-03-09T12:00:00Z</pubDate></item>",
+       {kRuleUtf8, "■a", "L", "2024/03/11 00:00:00", kRuleUtf8, "■b", "2024/03/10 12:00:00"}, "2024/03/11 00:00:00"},
+      {"comments and CDATA sections between the elements read: an item commented out is none, and an "
+       "article's markup in an element not read is not the feed's",
+       "0\t0\t240\t",
+       "<!-- <item><title>gone</title></item> --><item><title>a</title><content:encoded><![CDATA[<link rel=\"x\" "
+       "href=\"y\"><p>text</p>]]></content:encoded></item><item><title>b</title></item>",
+       {kRuleUtf8, "■a", kRuleUtf8, "■b"}, since},
       {"Atom entries give no block", "0\t0\t240\t", "<entry><title>a</title><link href=\"x\"/></entry>", {}, since},
   };
   for (const Case& c : cases) {
