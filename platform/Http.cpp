@@ -427,6 +427,12 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     // no_proxy list would send the hosts it names past it.
     curl_easy_setopt(e, CURLOPT_NOPROXY, "");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // Cookies a site sets (a login, the check of a site that sets one and
+    // sends the browser back to the page) go back to it with the next hop of
+    // a redirect and with this client's later requests, as a browser sends
+    // them. They live in memory, for the client's life, and are never
+    // written anywhere.
+    curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits_.stallMs / 1000));

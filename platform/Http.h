@@ -85,6 +85,8 @@ struct HttpLimits {
   int maxRedirects = 15;
 };
 
+// Cookies the sites set are kept in memory for the client's life and sent
+// back to them by the rules browsers follow (domain, path, secure).
 class HttpClient {
  public:
   HttpClient();

@@ -354,6 +354,57 @@ TEST(HttpClient, CredentialsGoOnlyToTheirOrigin) {
   EXPECT_EQ(srv.Requests().back().authorization, "");
 }
 
+TEST(HttpClient, CookiesASiteSetsGoBackToItAlone) {
+  TestHttpServer other;
+  std::string otherCookies = "none";
+  other.server().Get("/", [&](const httplib::Request& req, httplib::Response& res) {
+    otherCookies = req.get_header_value("Cookie");
+    res.set_content("x", "text/plain");
+  });
+  other.SetAddress("127.0.0.2");
+  other.Start();
+  TestHttpServer srv;
+  // A page that sets its cookie and sends the browser back to itself until
+  // the cookie comes with the request.
+  srv.server().Get("/news", [](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_header_value("Cookie").find("check=ok") == std::string::npos) {
+      res.set_header("Set-Cookie", "check=ok; Path=/");
+      res.set_redirect("/news", 302);
+      return;
+    }
+    res.set_content("news", "text/html");
+  });
+  // A login page, and a page that only a logged-in visitor sees.
+  srv.server().Get("/login", [](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Set-Cookie", "session=abc; Path=/members");
+    res.set_content("welcome", "text/html");
+  });
+  srv.server().Get("/members/list", [](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_header_value("Cookie").find("session=abc") == std::string::npos) {
+      res.status = 403;
+      return;
+    }
+    res.set_content("list", "text/html");
+  });
+  srv.Start();
+
+  HttpClient c;
+  HttpResult r = Quick(c).Get(srv.Url("/news"));
+  ASSERT_TRUE(r.ok) << r.Describe();
+  EXPECT_EQ(r.body, "news");
+  EXPECT_EQ(srv.CountOf("GET", "/news"), 2u);
+  EXPECT_FALSE(c.Get(srv.Url("/members/list")).ok);
+  EXPECT_TRUE(c.Get(srv.Url("/login")).ok);
+  r = c.Get(srv.Url("/members/list"));
+  EXPECT_TRUE(r.ok) << r.Describe();
+  EXPECT_EQ(r.body, "list");
+  // Another host gets none of them, and another client starts without them.
+  EXPECT_TRUE(c.Get(other.Url("/")).ok);
+  EXPECT_EQ(otherCookies, "");
+  HttpClient fresh;
+  EXPECT_FALSE(Quick(fresh).Get(srv.Url("/members/list")).ok);
+}
+
 TEST(HttpClient, HttpsTrustsTheGivenCaAndRefusesOtherCertificates) {
   TestHttpServer good(TestHttpServer::Tls::Trusted);
   TestHttpServer wrongName(TestHttpServer::Tls::WrongName);
