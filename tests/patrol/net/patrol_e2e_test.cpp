@@ -239,6 +239,21 @@ TEST(PatrolEndToEnd, PagesOfASiteThatChecksItsCookieComeThrough) {
   EXPECT_FALSE(fs::exists(w.fx.Path("ErrLog.txt")));
 }
 
+// Links whose query joins its parts with "&#038;" (as many blog pages write
+// them) are asked for with the whole query.
+TEST(PatrolEndToEnd, LinksWithAReferenceForTheirAmpersandKeepTheirQuery) {
+  PatrolWorld w;
+  w.pages = {{"/blog/", Html(A("?p=7&#038;page=2", "Second") + A("/blog/?p=8&#38;c=1#more", "Third"))},
+             {"/blog/?p=7&page=2", Html("SECOND PAGE")},
+             {"/blog/?p=8&c=1", Html("THIRD PAGE")}};
+  w.Register("Blog", "1", "/blog/", {{32, "1"}, {53, "1"}});
+  w.Patrol();
+  ExpectInOrder(w.Stored("Blog"), {"SECOND PAGE", "THIRD PAGE"});
+  EXPECT_EQ(w.Count("/blog/?p=7&page=2"), 1);
+  EXPECT_EQ(w.Count("/blog/?p=8&c=1"), 1);
+  EXPECT_FALSE(fs::exists(w.fx.Path("ErrLog.txt")));
+}
+
 // A Shift_JIS page whose links include script, mail and placeholder links,
 // a "//host" link, a "?query" link and texts of half-width kana: only the real
 // pages are asked for, and each section carries its link text.
