@@ -190,6 +190,21 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   return n;
 }
 
+// True when the Basic credentials given for credentialOrigin go with a
+// request to origin (both as UrlOrigin writes them): to that origin itself,
+// and, from an http origin, to https on the same host, where a site sends
+// its visitors once it has moved to https. They never go the other way.
+bool CredentialsGoTo(const std::string& credentialOrigin, const std::string& origin) {
+  if (origin.empty()) return false;
+  if (origin == credentialOrigin) return true;
+  const auto host = [](std::string_view o, std::size_t schemeLength) {
+    o.remove_prefix(schemeLength);
+    return o.substr(0, o.rfind(':'));
+  };
+  return credentialOrigin.starts_with("http://") && origin.starts_with("https://") &&
+         host(credentialOrigin, 7) == host(origin, 8);
+}
+
 void PumpEvents() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -438,7 +453,7 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits_.stallMs / 1000));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, remaining);
     h_->RequireVerifiedTls(caFile_);
-    if (!user_.empty() && UrlOrigin(current) == credentialOrigin_) {
+    if (!user_.empty() && CredentialsGoTo(credentialOrigin_, UrlOrigin(current))) {
       curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
       curl_easy_setopt(e, CURLOPT_USERNAME, user_.c_str());
       curl_easy_setopt(e, CURLOPT_PASSWORD, password_.c_str());

@@ -354,6 +354,41 @@ TEST(HttpClient, CredentialsGoOnlyToTheirOrigin) {
   EXPECT_EQ(srv.Requests().back().authorization, "");
 }
 
+// A site that moved to https sends the registered http address there: the
+// login goes along to its own host, but never from https back to http.
+TEST(HttpClient, CredentialsFollowASiteOntoHttpsOfItsOwnHost) {
+  TestHttpServer secure(TestHttpServer::Tls::Trusted);
+  TestHttpServer plain;
+  secure.server().Get("/members", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content("members", "text/html");
+  });
+  secure.server().Get("/old", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(plain.Url("/plain"));
+  });
+  plain.server().Get("/members", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(secure.Url("/members"), 301);
+  });
+  plain.server().Get("/plain", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("plain", "text/html");
+  });
+  secure.Start();
+  plain.Start();
+  HttpClient c;
+  Quick(c).SetCaFile(TestCertificates::Get().CaFile());
+  c.SetCredentials("me", "pw:1", plain.Url("/members"));
+  HttpResult r = c.Get(plain.Url("/members"));
+  ASSERT_TRUE(r.ok) << r.Describe();
+  ASSERT_EQ(secure.Requests().size(), 1u);
+  EXPECT_EQ(secure.Requests()[0].authorization, "Basic bWU6cHc6MQ==");
+
+  c.SetCredentials("me", "pw:1", secure.Url("/old"));
+  r = c.Get(secure.Url("/old"));
+  ASSERT_TRUE(r.ok) << r.Describe();
+  EXPECT_EQ(secure.Requests().back().authorization, "Basic bWU6cHc6MQ==");
+  EXPECT_EQ(plain.Requests().back().path, "/plain");
+  EXPECT_EQ(plain.Requests().back().authorization, "");
+}
+
 TEST(HttpClient, CookiesASiteSetsGoBackToItAlone) {
   TestHttpServer other;
   std::string otherCookies = "none";
