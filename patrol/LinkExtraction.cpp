@@ -29,7 +29,7 @@ constexpr std::size_t npos = std::string_view::npos;
 bool Begins(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 bool Contains(std::string_view s, std::string_view part) { return platform::SjisFind(s, part) != npos; }
 
-std::string_view WithoutFragment(std::string_view url) { return url.substr(0, platform::SjisFind(url, "#")); }
+std::string_view WithoutFragment(std::string_view url) { return url.substr(0, FragmentStart(url)); }
 
 // The code of the page's own bytes, in which its range markers are looked
 // for: 'E' EUC-JP or 'W' UTF-8 for a page the converter reads by its guess
@@ -254,7 +254,7 @@ void Collector::TakeAnchor(std::string_view element) {
   if (Begins(href, mixiRoot_) && (Contains(href, "#comment") || Contains(href, "#write"))) return;
   // Addresses that differ only in their fragment are one page, and a place
   // in the page itself is no page to follow.
-  if (const std::size_t hash = platform::SjisFind(href, "#"); hash != npos) {
+  if (const std::size_t hash = FragmentStart(href); hash != npos) {
     href.resize(hash);
     if (href == WithoutFragment(pageUrl_) || href == WithoutFragment(r_.pageUrl)) return;
   }

@@ -49,6 +49,18 @@ std::string ResolveSchemeRelativeUrl(std::string_view pageUrl, std::string_view 
   return std::string(pageUrl.substr(0, scheme + 1)) + std::string(link);
 }
 
+std::size_t FragmentStart(std::string_view url) {
+  for (std::size_t i = 0; i < url.size(); i += platform::SjisCharLen(url, i)) {
+    if (url[i] != '#') continue;
+    // "&#", digits and ";": a reference, which the fetch decodes.
+    std::size_t e = i + 1;
+    while (e < url.size() && url[e] >= '0' && url[e] <= '9') ++e;
+    if (i > 0 && url[i - 1] == '&' && e > i + 1 && e < url.size() && url[e] == ';') continue;
+    return i;
+  }
+  return std::string_view::npos;
+}
+
 std::string GetUrlDirectory(std::string_view url) {
   url = PathPart(url);
   const std::size_t slash = url.rfind('/');

@@ -30,6 +30,12 @@ bool NamesNoPage(std::string_view address);
 // the link ("http://host/path"); empty when the page address has no scheme.
 std::string ResolveSchemeRelativeUrl(std::string_view pageUrl, std::string_view link);
 
+// The position of the "#" that begins the fragment of an address as a page
+// writes it, npos without one. The "#" of a numeric character reference
+// ("&#038;", as many pages write the "&" of a query) is part of the
+// address, not its fragment: the fetch decodes it.
+std::size_t FragmentStart(std::string_view url);
+
 // The value of the first "href=" (letters in any case, "=" right after) of a
 // tag: in double or single quotes, between escaped quotes (\"...\"), or
 // unquoted up to a blank or ">". Empty when there is none.

@@ -190,6 +190,21 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   return n;
 }
 
+// True when the Basic credentials given for credentialOrigin go with a
+// request to origin (both as UrlOrigin writes them): to that origin itself,
+// and, from an http origin, to https on the same host, where a site sends
+// its visitors once it has moved to https. They never go the other way.
+bool CredentialsGoTo(const std::string& credentialOrigin, const std::string& origin) {
+  if (origin.empty()) return false;
+  if (origin == credentialOrigin) return true;
+  const auto host = [](std::string_view o, std::size_t schemeLength) {
+    o.remove_prefix(schemeLength);
+    return o.substr(0, o.rfind(':'));
+  };
+  return credentialOrigin.starts_with("http://") && origin.starts_with("https://") &&
+         host(credentialOrigin, 7) == host(origin, 8);
+}
+
 void PumpEvents() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -432,12 +447,18 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     // no_proxy list would send the hosts it names past it.
     curl_easy_setopt(e, CURLOPT_NOPROXY, "");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // Cookies a site sets (a login, the check of a site that sets one and
+    // sends the browser back to the page) go back to it with the next hop of
+    // a redirect and with this client's later requests, as a browser sends
+    // them. They live in memory, for the client's life, and are never
+    // written anywhere.
+    curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits_.stallMs / 1000));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, remaining);
     h_->RequireVerifiedTls(caFile_);
-    if (!user_.empty() && UrlOrigin(current) == credentialOrigin_) {
+    if (!user_.empty() && CredentialsGoTo(credentialOrigin_, UrlOrigin(current))) {
       curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
       curl_easy_setopt(e, CURLOPT_USERNAME, user_.c_str());
       curl_easy_setopt(e, CURLOPT_PASSWORD, password_.c_str());

@@ -85,6 +85,8 @@ struct HttpLimits {
   int maxRedirects = 15;
 };
 
+// Cookies the sites set are kept in memory for the client's life and sent
+// back to them by the rules browsers follow (domain, path, secure).
 class HttpClient {
  public:
   HttpClient();
@@ -102,8 +104,9 @@ class HttpClient {
   // every request fail without going out.
   void SetProxy(const std::string& host, int port);
   // Basic credentials, sent only to the origin (scheme, host, port) of
-  // originUrl; redirects and requests elsewhere carry none. An empty user
-  // sends none.
+  // originUrl and, when that is an http origin, to https on its host (a
+  // site moved to https); redirects and requests elsewhere carry none. An
+  // empty user sends none.
   void SetCredentials(const std::string& user, const std::string& password,
                       const std::string& originUrl);
   void ClearCredentials();

@@ -389,6 +389,16 @@ TEST_F(LinkExtraction, AddressesDifferingOnlyInTheirFragmentAreOnePage) {
   EXPECT_EQ(Collect(A("b.htm#top", J("次へ")) + A("a.htm#foot", J("次へ")), r), "http://h/d/b.htm");
 }
 
+// Many pages write the "&" of a query as "&#038;": its "#" begins no
+// fragment, and the link keeps the rest of its query.
+TEST_F(LinkExtraction, TheHashOfANumericReferenceBeginsNoFragment) {
+  const std::string page = A("a.cgi?p=1&#038;page=2", "One") + A("a.cgi?p=1&#38;page=3#c", "Two") +
+                           A("b.html&#;x", "Bad") + A("index.htm?x&#038;#top", "Self");
+  Collect(page, Request("http://h/d/index.htm?x&#038;"));
+  Collect(page, Request("http://h/d/index.htm?x&#038;"));
+  EXPECT_EQ(Urls(), Lines({"http://h/d/a.cgi?p=1&#038;page=2", "http://h/d/a.cgi?p=1&#38;page=3", "http://h/d/b.html&"}));
+}
+
 TEST_F(LinkExtraction, MixiCommentLinksAreDropped) {
   PointSitesAt("127.0.0.1:9");
   const std::string root = mixiRootUrl();

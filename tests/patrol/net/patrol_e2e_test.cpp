@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "boards/CommunityRecords.h"
 #include "boards/InstallDateRun.h"
@@ -66,6 +67,11 @@ class PatrolWorld : public format_test::FormatFixture {
       }
       if (const auto r = redirects.find(req.target); r != redirects.end()) {
         res.set_redirect(r->second, 301);
+        return;
+      }
+      if (cookieChecked.count(req.path) && req.get_header_value("Cookie").find("visited=1") == std::string::npos) {
+        res.set_header("Set-Cookie", "visited=1; Path=/");
+        res.set_redirect(req.target, 302);
         return;
       }
       auto p = pages.find(req.target);
@@ -136,6 +142,8 @@ class PatrolWorld : public format_test::FormatFixture {
 
   std::map<std::string, std::string> pages;
   std::map<std::string, std::string> redirects;  // path and query -> the Location of a 301
+  // Paths that set a cookie and send the client back to themselves until it comes.
+  std::set<std::string> cookieChecked;
   bool refuseClient = false;  // every page answers 500 to the program's HTTP client
   std::string lastModified;  // sent with every page when set
   std::map<std::string, std::string> lastModifiedOf;  // by path, in place of lastModified
@@ -214,6 +222,36 @@ TEST(PatrolEndToEnd, WebTitlesBecomeDocumentsAndAFailedTitleInstallsNothingLater
   EXPECT_TRUE(fs::exists(TitlePagePath("Frames")));
   EXPECT_FALSE(fs::exists(w.fx.Path("USER/Frames.txt")));
   EXPECT_TRUE(fs::exists(w.fx.Path("USER/Plain.txt")));
+}
+
+// A site that sets a cookie and sends the visitor back to the page, on the
+// title's page and on its link pages: the pages come with the cookie, once
+// each, and the document holds them all.
+TEST(PatrolEndToEnd, PagesOfASiteThatChecksItsCookieComeThrough) {
+  PatrolWorld w;
+  w.pages = {{"/c/top.html", Html("TOP PAGE" + A("a.html", "A"))}, {"/c/a.html", Html("PAGE A")}};
+  w.cookieChecked = {"/c/top.html", "/c/a.html"};
+  w.Register("Cookie", "1", "/c/top.html", {{32, "1"}, {53, "1"}});
+  w.Patrol();
+  ExpectInOrder(w.Stored("Cookie"), {"TOP PAGE", "A\r\n" + w.Url("/c/a.html"), "PAGE A"});
+  EXPECT_EQ(w.Count("/c/top.html"), 2);
+  EXPECT_EQ(w.Count("/c/a.html"), 1);
+  EXPECT_FALSE(fs::exists(w.fx.Path("ErrLog.txt")));
+}
+
+// Links whose query joins its parts with "&#038;" (as many blog pages write
+// them) are asked for with the whole query.
+TEST(PatrolEndToEnd, LinksWithAReferenceForTheirAmpersandKeepTheirQuery) {
+  PatrolWorld w;
+  w.pages = {{"/blog/", Html(A("?p=7&#038;page=2", "Second") + A("/blog/?p=8&#38;c=1#more", "Third"))},
+             {"/blog/?p=7&page=2", Html("SECOND PAGE")},
+             {"/blog/?p=8&c=1", Html("THIRD PAGE")}};
+  w.Register("Blog", "1", "/blog/", {{32, "1"}, {53, "1"}});
+  w.Patrol();
+  ExpectInOrder(w.Stored("Blog"), {"SECOND PAGE", "THIRD PAGE"});
+  EXPECT_EQ(w.Count("/blog/?p=7&page=2"), 1);
+  EXPECT_EQ(w.Count("/blog/?p=8&c=1"), 1);
+  EXPECT_FALSE(fs::exists(w.fx.Path("ErrLog.txt")));
 }
 
 // A Shift_JIS page whose links include script, mail and placeholder links,

@@ -402,6 +402,92 @@ TEST(HttpClient, CredentialsGoOnlyToTheirOrigin) {
   EXPECT_EQ(srv.Requests().back().authorization, "");
 }
 
+// A site that moved to https sends the registered http address there: the
+// login goes along to its own host, but never from https back to http.
+TEST(HttpClient, CredentialsFollowASiteOntoHttpsOfItsOwnHost) {
+  TestHttpServer secure(TestHttpServer::Tls::Trusted);
+  TestHttpServer plain;
+  secure.server().Get("/members", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content("members", "text/html");
+  });
+  secure.server().Get("/old", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(plain.Url("/plain"));
+  });
+  plain.server().Get("/members", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(secure.Url("/members"), 301);
+  });
+  plain.server().Get("/plain", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("plain", "text/html");
+  });
+  secure.Start();
+  plain.Start();
+  HttpClient c;
+  Quick(c).SetCaFile(TestCertificates::Get().CaFile());
+  c.SetCredentials("me", "pw:1", plain.Url("/members"));
+  HttpResult r = c.Get(plain.Url("/members"));
+  ASSERT_TRUE(r.ok) << r.Describe();
+  ASSERT_EQ(secure.Requests().size(), 1u);
+  EXPECT_EQ(secure.Requests()[0].authorization, "Basic bWU6cHc6MQ==");
+
+  c.SetCredentials("me", "pw:1", secure.Url("/old"));
+  r = c.Get(secure.Url("/old"));
+  ASSERT_TRUE(r.ok) << r.Describe();
+  EXPECT_EQ(secure.Requests().back().authorization, "Basic bWU6cHc6MQ==");
+  EXPECT_EQ(plain.Requests().back().path, "/plain");
+  EXPECT_EQ(plain.Requests().back().authorization, "");
+}
+
+TEST(HttpClient, CookiesASiteSetsGoBackToItAlone) {
+  TestHttpServer other;
+  std::string otherCookies = "none";
+  other.server().Get("/", [&](const httplib::Request& req, httplib::Response& res) {
+    otherCookies = req.get_header_value("Cookie");
+    res.set_content("x", "text/plain");
+  });
+  other.SetAddress("127.0.0.2");
+  other.Start();
+  TestHttpServer srv;
+  // A page that sets its cookie and sends the browser back to itself until
+  // the cookie comes with the request.
+  srv.server().Get("/news", [](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_header_value("Cookie").find("check=ok") == std::string::npos) {
+      res.set_header("Set-Cookie", "check=ok; Path=/");
+      res.set_redirect("/news", 302);
+      return;
+    }
+    res.set_content("news", "text/html");
+  });
+  // A login page, and a page that only a logged-in visitor sees.
+  srv.server().Get("/login", [](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Set-Cookie", "session=abc; Path=/members");
+    res.set_content("welcome", "text/html");
+  });
+  srv.server().Get("/members/list", [](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_header_value("Cookie").find("session=abc") == std::string::npos) {
+      res.status = 403;
+      return;
+    }
+    res.set_content("list", "text/html");
+  });
+  srv.Start();
+
+  HttpClient c;
+  HttpResult r = Quick(c).Get(srv.Url("/news"));
+  ASSERT_TRUE(r.ok) << r.Describe();
+  EXPECT_EQ(r.body, "news");
+  EXPECT_EQ(srv.CountOf("GET", "/news"), 2u);
+  EXPECT_FALSE(c.Get(srv.Url("/members/list")).ok);
+  EXPECT_TRUE(c.Get(srv.Url("/login")).ok);
+  r = c.Get(srv.Url("/members/list"));
+  EXPECT_TRUE(r.ok) << r.Describe();
+  EXPECT_EQ(r.body, "list");
+  // Another host gets none of them, and another client starts without them.
+  EXPECT_TRUE(c.Get(other.Url("/")).ok);
+  EXPECT_EQ(otherCookies, "");
+  HttpClient fresh;
+  EXPECT_FALSE(Quick(fresh).Get(srv.Url("/members/list")).ok);
+}
+
 TEST(HttpClient, HttpsTrustsTheGivenCaAndRefusesOtherCertificates) {
   TestHttpServer good(TestHttpServer::Tls::Trusted);
   TestHttpServer wrongName(TestHttpServer::Tls::WrongName);
