@@ -404,10 +404,6 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
   } headerGuard{headers};
 
   CURL* e = h_->easy;
-  // Cookies a server sets go with the redirects of this request (a page that
-  // sets one and sends the client back to itself, as cookie checks do), and
-  // with no later request.
-  curl_easy_setopt(e, CURLOPT_COOKIELIST, "ALL");
   for (int hop = 0;; ++hop) {
     const long elapsed = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                std::chrono::steady_clock::now() - start)
@@ -428,7 +424,6 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     curl_easy_setopt(e, CURLOPT_URL, current.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");  // the cookie engine, reading no file
     if (head) {
       curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
       // Some servers send the page after their answer to HEAD as well: on a

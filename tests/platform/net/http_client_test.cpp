@@ -268,9 +268,9 @@ TEST(HttpClient, RedirectsAreFollowedWithinLimitsAndOnlyToWebAddresses) {
 
 // A page that sets a cookie and sends the client back to itself (a check
 // that the client keeps cookies) failed with too many redirects: the cookie
-// never went with the next request. It goes with the redirects of that
-// request, to its own site only, and with no later request.
-TEST(HttpClient, ACookieSetOnTheWayGoesWithTheRedirectsOfThatRequestOnly) {
+// never went with the next request. It goes with the redirects and the later
+// requests to its own site, never with a redirect to another site.
+TEST(HttpClient, ACookieSetOnTheWayGoesToItsOwnSiteOnly) {
   TestHttpServer srv, other;
   std::vector<std::string> cookies, otherCookies;
   std::mutex mutex;
@@ -308,7 +308,7 @@ TEST(HttpClient, ACookieSetOnTheWayGoesWithTheRedirectsOfThatRequestOnly) {
     EXPECT_TRUE(r.ok) << r.Describe();
     EXPECT_EQ(r.body, "the page");
   }
-  EXPECT_EQ(cookies, (std::vector<std::string>{"", "checked=1", "", "checked=1"}));
+  EXPECT_EQ(cookies, (std::vector<std::string>{"", "checked=1", "checked=1"}));
   EXPECT_EQ(c.Get(srv.Url("/away")).body, "there");
   EXPECT_EQ(otherCookies, std::vector<std::string>{""});
 }
