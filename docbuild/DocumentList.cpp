@@ -298,19 +298,23 @@ void RemoveDuplicateDocs() {
   struct Kept {
     std::string name, caption;
   };
-  // A named row stays only when no later row has its name: each name is read
-  // once, and the last row of each name is found through one table.
+  // A named row stays only when no later row names its files: each name is
+  // read once, and the last row of each is found through one table. Names
+  // are compared as their files are named, so that a long name listed as
+  // its files name it (cut, with a hash) meets the whole name it was cut from.
   const int n = list.RowCount();
-  std::vector<std::string> names(static_cast<std::size_t>(n));
+  std::vector<std::string> names(static_cast<std::size_t>(n)), files(static_cast<std::size_t>(n));
   std::unordered_map<std::string_view, int> last;
   last.reserve(names.size());
   for (int i = 0; i < n; ++i) {
     names[i] = list.RowName(i);
-    if (!names[i].empty()) last[names[i]] = i;
+    if (names[i].empty()) continue;
+    files[i] = platform::DiskFileName(names[i], ".txt");
+    last[files[i]] = i;
   }
   std::vector<Kept> kept;
   for (int i = 0; i < n; ++i)
-    if (names[i].empty() || last[names[i]] == i) kept.push_back(Kept{names[i], list.RowCaption(i)});
+    if (names[i].empty() || last[files[i]] == i) kept.push_back(Kept{names[i], list.RowCaption(i)});
   list.BeginUpdate();
   list.Clear();
   a.docNameList.Clear();

@@ -447,8 +447,10 @@ int InstallDocument(int installMode) {
   // 17. Store the formatted text. A text that cannot be stored (a full or
   // read-only disk) makes no document: the editor gets back what it held and
   // no row is listed, as for a .pdb that cannot be made.
-  // A text copy that cannot be written is reported with the outputs.
-  if (!p.copyTxtPath.empty()) copyTxtWritten = SaveEditorText(p.copyTxtPath);
+  // The stored text goes first: its copy is written only for a document that
+  // is made, or the copy of the one made before under the name would take
+  // the text of a build that failed. A text copy that cannot be written is
+  // reported with the outputs.
   if (!p.txtPath.empty() && !SaveEditorText(p.txtPath)) {
     const std::string failed = installFileName1 + J(".txtを保存できませんでした。");
     ShowStatus(failed);
@@ -458,6 +460,7 @@ int InstallDocument(int installMode) {
     paths = StorePaths{};
     return finish();
   }
+  if (!p.copyTxtPath.empty()) copyTxtWritten = SaveEditorText(p.copyTxtPath);
   if (mode == 3 && Item(a.MailOption, 12) == "1") a.mailLogList.Add(EditorText());
 
   // 18. Format only.

@@ -208,6 +208,22 @@ TEST(DocListRebuild, RemoveDuplicateDocsKeepsTheLastOfEqualNames) {
   EXPECT_EQ(jumped, 1);
 }
 
+// A name too long for a file name is listed after a restart as its files
+// name it (cut, with a hash); made again, the document is listed under its
+// whole name. Both rows name the same files: one stays.
+TEST(DocListRebuild, RemoveDuplicateDocsTakesACutLongNameForItsWholeName) {
+  ListFixture f("1");
+  std::string whole;
+  for (int i = 0; i < 100; ++i) whole += J("あ");
+  const std::string onDisk = platform::DiskFileName(whole, ".txt");
+  const std::string listed = platform::Utf8ToSjis(onDisk.substr(0, onDisk.size() - 4));
+  ASSERT_NE(listed, whole);
+  for (const std::string& n : {listed, std::string("B"), whole}) MemoryList().AddRow(n, "");
+  RemoveDuplicateDocs();
+  EXPECT_EQ(RowNames(), (std::vector<std::string>{"B", whole}));
+  EXPECT_EQ(Names(App().docNameList), RowNames());
+}
+
 TEST(DocListDelete, DeletesEveryFileOfTheSelectedDocumentAndSelectsTheNextRow) {
   ListFixture f("0");
   f.SetCopyFolders();

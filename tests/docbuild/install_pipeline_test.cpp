@@ -585,6 +585,27 @@ TEST(InstallDocument, ATextThatCannotBeStoredIsReportedAndListsNothing) {
   }
 }
 
+// The text copy of a document whose text cannot be stored keeps the text of
+// the document made before under that name: written first, it took the new
+// text, and without a Palm device (where the list is read from the copies)
+// the build said to have failed came back as a listed document.
+TEST(InstallDocument, ATextThatCannotBeStoredLeavesTheTextCopyAsItWas) {
+  for (const char* mode : {"0", "1", "2"}) {
+    SCOPED_TRACE(mode);
+    InstallFixture fx(mode);
+    testing_support::TempDir copies;
+    App().fileCopyDir = "0\t1\tC:\t" + platform::Utf8ToSjis(copies.path()) + "\t";
+    testing_support::WriteFile(copies.file("Memo.txt"), "Old\r\n");
+    fs::create_directories(fx.Path(App().currentUserDir + "/Memo.txt"));  // a folder takes the text's place
+    SetEditorText("Body\r\n");
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Memo.txtを保存できませんでした。");
+    EXPECT_EQ(InstallDocument(0), 0);
+    EXPECT_EQ(ReadFile(copies.file("Memo.txt")), "Old\r\n");
+    EXPECT_TRUE(StandInDocListRows().empty());
+  }
+}
+
 // "ｲﾝｽﾄｰﾙのみ" converts a title marked not to be installed in that one
 // build: when the build fails, the next build of the title still respects
 // the mark and only lists its document.
