@@ -6,6 +6,7 @@
 #include "boards/FolomyTemplate.h"
 #include "boards/MixiCommunityDialog.h"
 #include "boards/NiftyForumDialog.h"
+#include "core/AppState.h"
 #include "core/MainForm.h"
 #include "core/Globals.h"
 #include "core/MainHooks.h"
@@ -90,6 +91,11 @@ void InstallSubsystemHooks() {
 void ConnectMainWindow(TMainForm& form) { ConnectTitleDialogMenus(form); }
 
 void EndFromOutside() {
+  // The session is ending or the program is being killed: nobody may be
+  // there to answer a message of the close (a settings file that cannot be
+  // written), and a message left waiting would hold the program until it is
+  // killed outright.
+  App().closeUnattended = true;
   // Only a dialog on top, with no question or other dialog over it, is closed.
   QWidget* top = QApplication::activeModalWidget();
   if (Form5 && top == Form5) Form5->close();

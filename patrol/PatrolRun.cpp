@@ -136,9 +136,11 @@ void RunPatrol(PatrolState& state, const PatrolRunView& view, bool byHand) {
   step("SaveMailLog", [] { SaveMailLog(); });
   Trace("8");
   // A reception that failed has said why in the status bar and the error
-  // log; a run by hand also says it in a message.
+  // log; a run by hand also says it in a message, unless the program is
+  // being ended from outside meanwhile (the session logging out): nobody
+  // would answer it, and the close waits for the run.
   const std::string& mailFailure = PatrolMailPage().failure;
-  if (byHand && mailDone && !mailFailure.empty())
+  if (byHand && mailDone && !mailFailure.empty() && !a.closeUnattended)
     platform::MsgBox(mailFailure, J("エラー"), platform::MB_OK | platform::MB_ICONERROR);
   Call(view.closeDialog);
 }

@@ -13,6 +13,7 @@
 #include "core/ViewHooks.h"
 #include "docbuild/FileCommands.h"
 #include "patrol/PatrolRun.h"
+#include "patrol/Pop3Reception.h"
 #include "platform/Codec.h"
 #include "tests/patrol/PatrolTestUtil.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -227,6 +228,31 @@ TEST_F(PatrolRunTest, AThrowingStageIsReportedAndTheRunGoesOn) {
   testing_support::ScriptedDialogs dialogs;
   dialogs.ExpectMessage("web stage broke");
   EXPECT_EQ(Run(true).back(), "close");
+}
+
+// A failed reception of a run by hand ends in a message; when the program is
+// ended from outside during the run (the session logging out), the close that
+// waits for the run is not held by that message: the failure stays in the
+// status bar and the error log.
+TEST_F(PatrolRunTest, AMailFailureAsksNothingWhenTheProgramIsBeingEnded) {
+  for (const bool ending : {false, true}) {
+    SCOPED_TRACE(ending ? "ended from outside" : "by hand");
+    SetUp();
+    App().closeUnattended = false;
+    Stages().ReceivePop3Mail = [this, ending](PatrolState&, bool) {
+      log.push_back("mail");
+      PatrolMailPage().failure = J("pop.example.comとのメール受信に失敗しました。");
+      if (ending) App().closeUnattended = true;  // what the end signal sets
+      return true;
+    };
+    testing_support::ScriptedDialogs dialogs;
+    if (!ending) dialogs.ExpectMessage("メール受信に失敗しました");
+    const std::vector<std::string> steps = Run(true);
+    EXPECT_EQ(steps.back(), "close");
+    EXPECT_EQ(dialogs.shown().size(), ending ? 0u : 1u);
+  }
+  App().closeUnattended = false;
+  PatrolMailPage().failure.clear();
 }
 
 TEST_F(PatrolRunTest, MailLogIsAppendedWithinAMinuteAndKeptWhenItCannotBeWritten) {

@@ -336,6 +336,24 @@ TEST_F(MailWindow, AnEndSignalDuringAQuickInstallsMessageClosesAfterTheInstall) 
   EXPECT_FALSE(form_->isVisible());
 }
 
+// Ended from outside (the session logging out, a shutdown, a kill) when the
+// settings file cannot be written (a full disk, a file that may not be
+// replaced): the failure goes to the status bar and the error log, where a
+// message box waited for a user who was gone and kept the program running.
+TEST_F(MailWindow, AnEndSignalWithSettingsThatCannotBeWrittenAsksNothing) {
+  ScriptedDialogs dialogs;  // no message expected
+  App().Mailer = "changed";
+  {
+    testing_support::FileSizeLimit limit(512);  // the settings are far longer
+    EndFromOutside();
+    for (int i = 0; i < 100 && form_->isVisible(); ++i) QCoreApplication::processEvents();
+  }
+  EXPECT_FALSE(form_->isVisible());
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_FALSE(std::filesystem::exists(tmp_.file("Folivant.ini")));
+  EXPECT_NE(ReadFile(tmp_.file("ErrLog.txt")).find(J("設定ファイル Folivant.ini を保存できません。")), std::string::npos);
+}
+
 TEST_F(MailWindow, DroppedFilesAreInstalledAndTheClipboardStays) {
   ScriptedDialogs dialogs;
   QGuiApplication::clipboard()->setText("copied elsewhere");
