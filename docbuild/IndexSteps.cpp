@@ -199,13 +199,16 @@ void NiftyCommentTree(TDateTime since) {
   }
   for (std::size_t k = 0; k + 1 < entries.size(); ++k) entries[k].end = entries[k + 1].start;
   {
-    // The last entry stops at the terminal prompt. A text without entries
-    // (a forum document already made from a log) stays whole: its lines
-    // that begin with "＞" are quotes, not the prompt.
+    // The last entry stops at the terminal prompt. A text without message
+    // headers (a forum document already made from a log) stays whole: its
+    // lines that begin with "＞" are quotes, not the prompt, and a board
+    // heading in it (the next board read in the same connection, or a repost
+    // notice quoting one) is a line of the message before it.
     Entry& last = entries.back();
     const std::string& prompt = J("＞");
     last.end = lines.size();
-    for (std::size_t i = last.start; entries.size() > 1 && i < lines.size(); ++i)
+    const bool hasMessages = std::any_of(kinds.begin(), kinds.end(), [](signed char k) { return k == 1 || k == 2; });
+    for (std::size_t i = last.start; hasMessages && i < lines.size(); ++i)
       if (BeginsWith(lines[i], prompt)) {
         last.end = i;
         break;

@@ -214,11 +214,16 @@ TEST_F(IndexTest, CommentTreeRegroupsRepliesPerBoard) {
 // quote ("＞" at the head of a line) is no prompt, and what follows it stays.
 TEST_F(IndexTest, CommentTreeKeepsATextWithoutMessagesWhole) {
   const Lines doc = {"====", "10. new", " 26/12/05 10:00", "", "＞quoted line", "reply", "====", "11. next", "b"};
-  for (TDateTime since : {0.0, 1.0}) {
-    SetEdit(doc);
-    NiftyCommentTree(since);
-    EXPECT_EQ(Edit(), doc) << since;
-  }
+  // A message that quotes a board heading (a repost notice) has a line the
+  // log would take for a board: still no prompt follows it.
+  const Lines repost = {"====", "10. repost", "", "- FOTHER MES(3) 転載 -", "text", "====",
+                        "11. reply",  "",   "＞text",                      "answer", "====", "12. later", "b"};
+  for (const Lines* d : {&doc, &repost})
+    for (TDateTime since : {0.0, 1.0}) {
+      SetEdit(*d);
+      NiftyCommentTree(since);
+      EXPECT_EQ(Edit(), *d) << since << " " << (*d)[1];
+    }
 }
 
 TEST_F(IndexTest, CommentTreeDateFilter) {

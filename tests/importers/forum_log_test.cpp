@@ -233,3 +233,37 @@ TEST(ForumLog, DebugModeKeepsTheWorkLists) {
 }
 
 }  // namespace
+
+namespace {
+
+// A board heading read in the middle of a connection (a second board, or a
+// repost notice quoting one) is a line of the message before it in the
+// forum document. The comment tree took it for a board of its own and cut
+// that "board" at the next line beginning with "＞", which in a document is
+// a quote of a later message: everything after the quote was lost.
+TEST(ForumLog, ABoardHeadingInsideTheMessagesKeepsTheMessagesAfterIt) {
+  const Lines later = {Header5("00011", "ABC12345", "B", "reply"), ForumDateLine("26/12/05 11:00", "00010"),
+                       S("＞reposted text"), "my answer",
+                       Header5("00012", "ABC12345", "C", "later"), ForumDateLine("26/12/05 12:00", "00000"),
+                       "the last words"};
+  const Lines repost = Lines{Header5("00010", "ABC12345", "A", "repost"), ForumDateLine("26/12/05 10:00", "00000"),
+                             "- FOTHER MES(3) " + S("から転載") + " -", "reposted text"} + later;
+  const Lines twoBoards = Lines{Header5("00010", "ABC12345", "A", "first board"),
+                                ForumDateLine("26/12/05 10:00", "00000"), "reposted text", S("＞MES 2"),
+                                " 1 listing", S("＞REA"), "- FTEST MES(2) two -"} + later;
+  for (const Lines* messages : {&repost, &twoBoards}) {
+    LogImportFixture fx;
+    fx.MakeDocuments();
+    SetupAirCraftLog();
+    fx.Write("forum.log", Connection("one", *messages));
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("forum.log")});
+    ASSERT_TRUE(ImportTerminalLogs(2, "", ""));
+    const std::vector<std::string> texts = fx.DocumentTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    for (const char* words : {"reposted text", "my answer", "12. later", "the last words"})
+      EXPECT_NE(texts[0].find(words), std::string::npos) << words << " " << (*messages)[0];
+  }
+}
+
+}  // namespace
