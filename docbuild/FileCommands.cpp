@@ -151,7 +151,7 @@ void CaptionReset() {
 
 void LoadDocumentFile(const std::string& path) {
   AppState& a = App();
-  const std::string name = platform::Utf8ToSjis(BaseName(path));
+  const std::string name = platform::FileNameToSjis(BaseName(path));
   ShowStatus(name + J("を読み込み中・・・・"));
   SetMainWindowCaption(a.programTitle + " - " + name);
   ReadIntoEditor(path, PutTextInEditor);
@@ -275,7 +275,8 @@ void QuickInstallFile(const std::string& path) {
   Call(FileHooks().UpdateEditState);
   if (path.empty()) return;
   S1Click();
-  const std::string name = platform::Utf8ToSjis(BaseName(path));
+  // A name in Shift_JIS bytes names the document as it stands.
+  const std::string name = platform::FileNameToSjis(BaseName(path));
   ShowStatus(name + J("を読み込み中・・・・"));
   SetMainWindowCaption(a.programTitle + " - " + name);
   ReadIntoEditor(path, [&a](std::string text) {

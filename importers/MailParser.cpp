@@ -27,7 +27,8 @@ std::string mailEndMarker;
 
 namespace {
 
-// Mails handed over per call; the rest waits for the next import.
+// Mails handed over per call; the rest waits for the next import. The
+// automatic search makes no documents and has no next time: it reads them all.
 constexpr int kMaxMailsPerCall = 2000;
 
 struct MailRange {
@@ -326,7 +327,8 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
   platform::FlushBatch flushTogether;
   const std::string dateKey = mailerKind == kMailNotes ? "PostedDate:" : "Date:";
   std::size_t k = 0;
-  for (; k < mails.size() && handedOver < kMaxMailsPerCall; ++k) {
+  const bool capped = mailerKind != kMailSearchDbx;
+  for (; k < mails.size() && (!capped || handedOver < kMaxMailsPerCall); ++k) {
     const MailRange& m = mails[k];
     for (std::size_t i = m.begin; i < m.end && !lines[i].empty(); ++i) {
       if (!LineStartsWith(lines[i], dateKey)) continue;

@@ -170,6 +170,30 @@ std::string Utf8ToSjis(std::string_view utf8, std::size_t* unmapped) {
   return ConvertEncoding(utf8, "UTF-8", "CP932", unmapped);
 }
 
+namespace {
+bool IsWellFormedUtf8(std::string_view t) {
+  for (std::size_t i = 0; i < t.size();) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    const std::size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
+                                                     : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    if (n == 0 || i + n > t.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+}  // namespace
+
+std::string FileNameToSjis(std::string_view name) {
+  if (!IsWellFormedUtf8(name)) {
+    std::size_t unmapped = 0;
+    SjisToUtf8(name, &unmapped);
+    if (unmapped == 0) return std::string(name);
+  }
+  return Utf8ToSjis(name);
+}
+
 QString SjisToQ(std::string_view sjis, LineEnds ends) {
   std::string u = ConvertEncoding(sjis, "CP932", "UTF-8", nullptr, ends);
   return QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size()));

@@ -271,6 +271,41 @@ TEST(AutomaticSearch, NamesNoDocumentAfterAMailSearched) {
   EXPECT_EQ(::Run().nextDocTitle, "");
 }
 
+// An import hands over 2000 mails of a mailbox and leaves the rest to the
+// next import; the search has no next time. Of a folder of more mails, the
+// newest were never searched and their words never found.
+TEST(AutomaticSearch, ReadsEveryMailOfALargeMailbox) {
+  CommandFixture fx;
+  App().MailOption = "0\t0\t1\t0\t0\t0\t24\t0\t0\t0\t1\t";
+  constexpr int kMails = 2003;
+  DbxBuilder b;
+  // Nodes of 100 entries, each node the right child of the last entry of the one before.
+  std::vector<std::uint32_t> records;
+  for (int i = 0; i < kMails; ++i)
+    records.push_back(b.Record84(b.Chain("Subject: mail " + std::to_string(i) + "\r\n\r\n" +
+                                         (i == 3 || i >= kMails - 2 ? "needle " : "hay ") + std::to_string(i) +
+                                         "\r\n")));
+  std::uint32_t child = 0;
+  std::int32_t below = 0;
+  for (int end = kMails; end > 0; end -= 100) {
+    std::vector<DbxBuilder::Entry> entries;
+    for (int i = std::max(0, end - 100); i < end; ++i) entries.push_back({records[static_cast<std::size_t>(i)]});
+    entries.back().child = child;
+    entries.back().childValues = below;
+    below += static_cast<std::int32_t>(entries.size());
+    child = b.Node(entries);
+  }
+  b.Root(child);
+  WriteFile(fx.Path("big.dbx"), b.data);
+  WriteFile(fx.Path("accessList.txt"), fx.Path("big.dbx") + "\r\n");
+  WriteFile(fx.Path("keyword.txt"), "needle\r\n");
+  ScriptedDialogs dialogs;
+  Find1Click();
+  const std::string rule(37, '=');
+  EXPECT_EQ(ReadFile(fx.Path("maildataList.txt")), rule + "\r\n" + platform::Utf8ToSjis(fx.Path("big.dbx")) + "\r\n" +
+                                                       rule + "\r\nneedle 3\r\nneedle 2001\r\nneedle 2002\r\n");
+}
+
 // Lists written with an editor of this system are in UTF-8, often with its
 // mark. The words were compared byte for byte with the Shift_JIS text of mails
 // and pages, so no Japanese word was ever found there; a UTF-8 text file gave

@@ -383,6 +383,25 @@ TEST_F(MailWindow, DroppedFilesAreInstalledAndTheClipboardStays) {
   EXPECT_EQ(form_->RichEdit1()->toPlainText(), "sjis named\n");
 }
 
+// A name in Shift_JIS bytes was read as UTF-8: its Japanese characters were
+// lost, and with the file name as document name "表.txt" and "ソ.txt" made
+// documents of no name. The name is taken as it stands.
+TEST_F(MailWindow, AFileDroppedWithAShiftJisNameNamesItsDocument) {
+  ScriptedDialogs dialogs;
+  App().installFileName = 1;
+  const std::string sjisName = tmp_.file("\x95\x5C\x83\x5C.txt");  // 表ソ
+  WriteFile(sjisName, "sjis named\r\n");
+  WriteFile(tmp_.file("メモ.txt"), "utf8 named\r\n");
+  const int before = Rows();
+  Drop({sjisName, tmp_.file("メモ.txt")});
+  ASSERT_EQ(Rows(), before + 2);
+  EXPECT_EQ(DocList().RowName(before).rfind(J("表ソ"), 0), 0u);
+  EXPECT_EQ(DocList().RowName(before + 1).rfind(J("メモ"), 0), 0u);
+  EXPECT_EQ(platform::FileNameToSjis("\x95\x5C\x83\x5C.txt"), J("表ソ.txt"));
+  EXPECT_EQ(platform::FileNameToSjis("メモ.txt"), J("メモ.txt"));
+  EXPECT_EQ(platform::FileNameToSjis("x\xFF.txt"), "x?.txt");  // neither code
+}
+
 // A named pipe with a taken extension is not opened: opening it would hold the
 // program until something wrote to it. A writer stands by and counts every
 // reader that opens a pipe, then lets it go on.
