@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 
+#include "boards/InstallDateRun.h"
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "core/Status.h"
@@ -74,6 +75,10 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
   bool walked = false;
   if (rows > 0 && checked > 0) {
     walked = true;
+    // One run for the install dates: each forum or CMN log is filtered
+    // against the date the patrol began with, so a log whose newest message
+    // is older than another log's keeps its new messages.
+    InstallDateRun dates;
     // Files recorded as changed by an earlier row of this walk (path as
     // stored, time): another title on the same file takes the change too.
     UpdatesInRun takenInRun;

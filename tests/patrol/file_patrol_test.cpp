@@ -10,10 +10,14 @@
 #include <filesystem>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include "docbuild/FileCommands.h"
+#include "importers/CmnLog.h"
+#include "importers/TerminalLog.h"
 #include "patrol/FilePatrol.h"
 #include "tests/docbuild/InstallFixture.h"
+#include "tests/importers/LogImportFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace fs = std::filesystem;
@@ -337,6 +341,48 @@ TEST_F(FilePatrolTest, CancelStopsBeforeTheNextRow) {
   EXPECT_TRUE(PatrolFiles(state));
   EXPECT_EQ(imports, std::vector<std::string>{"One"});
   EXPECT_EQ(StatusText(), J("File巡回終了"));
+}
+
+// Forum logs share one install date, and so do CMN logs. Each log of a
+// patrol is filtered against the date the patrol began with: a log whose new
+// messages are older than another log's newest keeps them. Before, the second
+// log was filtered against the date the first had raised: it made "no
+// messages" and its messages were passed over for good.
+TEST(FilePatrolLogs, EachLogKeepsTheMessagesNewerThanTheDateThePatrolBeganWith) {
+  using namespace logtest;
+  LogImportFixture fx;
+  AppState& a = App();
+  a.ForumOption = a.INCMOption = "1\t0\t240\t2\t0\t";
+  a.ForumInstallDate = a.INCMInstallDate = "2026/11/01 00:00:00";
+  const auto forumLog = [](const std::string& subject, const std::string& date) {
+    return Lines{"- FTEST MES(1) board -", Header5("00010", "ABC12345", "A", subject), ForumDateLine(date, "00000"),
+                 "body"};
+  };
+  fx.Write("late.log", forumLog("late news", "26/12/05 10:00"));
+  fx.Write("early.log", forumLog("early news", "26/12/02 10:00"));
+  fx.Write("late.cmt", {"#T:Board", "S:1,*,2026/12/05,10:00:00", "T:late note", "M:one", "."});
+  fx.Write("early.cmt", {"#T:Board", "S:1,*,2026/12/02,10:00:00", "T:early note", "M:two", "."});
+  Stages() = {};
+  Stages().ImportTerminalLogs = &ImportTerminalLogs;
+  Stages().ImportCmnLogs = &ImportCmnLogs;
+  PatrolState state;
+  state.todayWeekday = 2;
+  for (const auto& [name, kind, file] : {std::tuple{"Late", "FN", "late.log"}, {"Early", "FN", "early.log"},
+                                         {"LateCmn", "FC", "late.cmt"}, {"EarlyCmn", "FC", "early.cmt"}}) {
+    a.SeikeiList.Add(MakeTitle(name, {{30, kind}, {31, platform::Utf8ToSjis(fx.Path(file))}}));
+    state.fileTitleIndexList.Add(std::to_string(a.SeikeiList.Count() - 1));
+    state.fileTitleList.Add(name);
+    state.fileWeekdayList.Add("1\t1\t1\t1\t1\t1\t1");
+    state.fileChecked.push_back(true);
+  }
+  PatrolFiles(state);
+  Stages() = {};
+
+  ASSERT_EQ(fx.installs.size(), 4u);
+  for (const auto& [i, text] : {std::pair{0, "late news"}, {1, "early news"}, {2, "late note"}, {3, "early note"}})
+    EXPECT_NE(fx.installs[i].text.find(text), std::string::npos) << fx.installs[i].text;
+  EXPECT_EQ(a.ForumInstallDate, "2026/12/05 10:00:00");
+  EXPECT_EQ(a.INCMInstallDate, "2026/12/05 10:00:00");
 }
 
 }  // namespace
