@@ -103,17 +103,19 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
           if (platform::FileExists(platform::SjisToUtf8(stored), &st)) {
             const std::string time = FormatLastModified(st.st_mtime);
             const std::optional<std::string> before = StoredUpdateEntry(stored);
-            judgement = takenInRun.Judge(stored, time);
             // A time that moved back is a change too: an older copy put in
             // the file's place (a backup restored, a log unpacked from an
-            // archive) keeps its own time. And times are kept to the second:
-            // a file last checked in the second it was last written may have
-            // been written again after it was read, in that same second (a
-            // log still being written to), with its time's text unchanged. It
-            // is taken once more.
-            if (!judgement->updated && before &&
-                (FindAnsiStrItem(*before, '\t', 2) != time || FindAnsiStrItem(*before, '\t', 3) == time))
+            // archive) keeps its own time.
+            judgement = takenInRun.Judge(stored, time, true);
+            // And times are kept to the second: a file last checked in the
+            // second it was last written may have been written again after it
+            // was read, in that same second (a log still being written to),
+            // with its time's text unchanged. It is taken once more, and its
+            // entry stays as it was until its document is made.
+            if (!judgement->updated && before && FindAnsiStrItem(*before, '\t', 3) == time) {
               judgement->updated = true;
+              RestoreUpdateEntry(stored, before);
+            }
             if (!judgement->updated) return;
             TestLogStr(kTrace, "2");
           }

@@ -200,6 +200,10 @@ TEST_F(FilePatrolTest, OnlyUpdatedTakesAFileReplacedByAnOlderCopy) {
   const std::string copy = File("backup.log", "older text\r\n");
   fs::last_write_time(copy, fs::last_write_time(log) - std::chrono::hours(24));
   fs::rename(copy, log);
+  // Its import fails first: the older copy is still taken at the next patrol.
+  throwingPath = log;
+  PatrolFiles(state);
+  throwingPath.clear();
   PatrolFiles(state);
   PatrolFiles(state);
   EXPECT_EQ(imports.size(), 2u);
@@ -226,8 +230,18 @@ TEST_F(FilePatrolTest, OnlyUpdatedTakesAgainAFileWrittenInTheSecondItWasRead) {
     platform::SetClock([=] { return at(minutes); });
     PatrolFiles(state);
   }
-  platform::SetClock([=] { return at(0); });
   EXPECT_EQ(imports.size(), 2u) << "taken at the first patrol and once more at the next";
+
+  // When the patrol that takes it once more fails, the next one still does.
+  App().lastModifiedList.Clear();
+  imports.clear();
+  for (int minutes : {0, 1, 2, 3, 4}) {
+    platform::SetClock([=] { return at(minutes); });
+    throwingPath = minutes == 1 ? log : std::string();
+    PatrolFiles(state);
+  }
+  platform::SetClock([=] { return at(0); });
+  EXPECT_EQ(imports.size(), 2u) << "taken at the first patrol and once more after the failed one";
 }
 
 // The stored form of a path with date macros names no file: no update check,
