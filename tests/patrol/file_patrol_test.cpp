@@ -399,4 +399,38 @@ TEST(FilePatrolLogs, EachLogKeepsTheMessagesNewerThanTheDateThePatrolBeganWith) 
   EXPECT_EQ(a.INCMInstallDate, "2026/12/05 10:00:00");
 }
 
+// A CMN log that is there but cannot be read is an error of its row, as a
+// forum log is: no document, a line in ErrLog.txt, and with only changed
+// files it is taken once it can be read. Before, it made a document "メッセージ
+// はありません。" and counted as seen until it changed.
+TEST(FilePatrolLogs, ACmnLogThatCannotBeReadIsNamedAndTakenLater) {
+  LogImportFixture fx;
+  AppState& a = App();
+  a.INCMOption = "1\t0\t240\t2\t0\t";
+  const std::string log = fx.Path("board.cmt");
+  fs::create_symlink("/proc/self/mem", log);  // a regular file no read succeeds on
+  Stages() = {};
+  Stages().ImportCmnLogs = &ImportCmnLogs;
+  PatrolState state;
+  state.fileOnlyUpdated = true;
+  state.todayWeekday = 2;
+  a.SeikeiList.Add(MakeTitle("Board", {{30, "FC"}, {31, platform::Utf8ToSjis(log)}}));
+  state.fileTitleIndexList.Add(std::to_string(a.SeikeiList.Count() - 1));
+  state.fileTitleList.Add("Board");
+  state.fileWeekdayList.Add("1\t1\t1\t1\t1\t1\t1");
+  state.fileChecked.push_back(true);
+  PatrolFiles(state);
+  EXPECT_TRUE(fx.installs.empty());
+  EXPECT_NE(ReadFile(fx.Path("ErrLog.txt")).find(platform::Utf8ToSjis(log) + J("を読み込めません。")),
+            std::string::npos);
+  EXPECT_FALSE(a.useCmnLogProfile);
+
+  fs::remove(log);
+  fx.Write("board.cmt", {"#T:Board", "S:1,*,2026/12/05,10:00:00", "T:a note", "M:one", "."});
+  PatrolFiles(state);
+  Stages() = {};
+  ASSERT_EQ(fx.installs.size(), 1u);
+  EXPECT_NE(fx.installs[0].text.find("a note"), std::string::npos);
+}
+
 }  // namespace
