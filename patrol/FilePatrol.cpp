@@ -55,6 +55,8 @@ bool ImportByKind(int idx, const TitleRecord& rec, const std::string& path) {
       throw platform::AppError(platform::Utf8ToSjis(path) + J("を読み込めません。"));
   } else if (rec.WebKubun == "FNC") {
     // False when the log cannot be read or holds no article: no document.
+    // The document is the title's own, as for a plain file.
+    Run().patrolTitleIdx = idx;
     if (stages.ImportTerminalLogs) made = stages.ImportTerminalLogs(4, path, rec.titleName);
   } else if (rec.WebKubun == "FC") {
     if (stages.ImportCmnLogs) stages.ImportCmnLogs(path, rec.titleName);

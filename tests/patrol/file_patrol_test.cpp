@@ -335,6 +335,23 @@ TEST_F(FilePatrolTest, OnlyUpdatedTwoTitlesOnOneFile) {
   EXPECT_EQ(App().lastModifiedList.Count(), 1u);
 }
 
+// A clipping log title makes its own document under its own name. Before, it
+// was quick-installed: named after the title its keywords picked or the first
+// title ("Memo" here), whose document it replaced.
+TEST_F(FilePatrolTest, AClippingLogIsTheDocumentOfItsOwnTitle) {
+  Stages().ImportTerminalLogs = &ImportTerminalLogs;
+  AddRow("Page", "F", File("page.txt", "page text\r\n"));
+  AddRow("Clip", "FNC", File("clip.log", "  1.  12/01 10:00 headline\r\narticle text\r\n"));
+  PatrolFiles(state);
+  ASSERT_TRUE(fs::exists(fx.PdbPath("Clip")));
+  const std::string clip = ReadFile(fx.Path("TaroU/Clip.txt"));
+  EXPECT_EQ(clip.rfind("Clip\r\n", 0), 0u) << clip;
+  EXPECT_NE(clip.find("NIFTY CLIPPING\r\n  1.  12/01 10:00 headline\r\narticle text"), std::string::npos) << clip;
+  EXPECT_FALSE(fs::exists(fx.PdbPath("Memo")));
+  EXPECT_NE(ReadFile(fx.Path("TaroU/Page.txt")).find("page text"), std::string::npos);
+  EXPECT_EQ(StandInDocListRows().size(), 2u);
+}
+
 TEST_F(FilePatrolTest, ByHandAnErrorAlsoShowsItsMessage) {
   testing_support::ScriptedDialogs dialogs;
   dialogs.ExpectMessage("日付マクロが正しくありません");
