@@ -183,6 +183,31 @@ bool IsUtf8WithMultibyte(std::string_view t) {
   return multibyte;
 }
 
+// The length of a text that is well-formed UTF-8, holding at least eight
+// characters past ASCII, up to a character cut at its very end (a file read
+// while it is being written, which a program writing in blocks leaves inside
+// a character): the bytes before the cut character. npos for any other text.
+std::size_t Utf8LengthBeforeCutEnd(std::string_view t) {
+  constexpr std::size_t kFewestChars = 8;
+  std::size_t multibyte = 0;
+  for (std::size_t i = 0; i < t.size();) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    if (c < 0x80) {
+      i = platform::AsciiRunEnd(t, i);
+      continue;
+    }
+    const std::size_t n = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    if (n == 0) return std::string_view::npos;
+    const std::size_t have = std::min(n, t.size() - i);
+    for (std::size_t k = 1; k < have; ++k)
+      if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return std::string_view::npos;
+    if (have < n) return multibyte >= kFewestChars ? i : std::string_view::npos;
+    ++multibyte;
+    i += n;
+  }
+  return std::string_view::npos;  // nothing cut
+}
+
 // The UTF-8 form of a text in UTF-16 that starts with its byte order mark
 // (FF FE little-endian, FE FF big-endian), the mark left out; false for any
 // other text. A lone surrogate, or a last byte without its pair, reads "?".
@@ -202,6 +227,13 @@ std::string PlainTextToShiftJis(std::string_view bytes) {
   if (std::string utf8; Utf16WithMarkToUtf8(bytes, utf8)) {
     platform::SetNkfOption("-sW");
     return platform::NkfConvert(utf8);
+  }
+  // A UTF-8 text that ends inside its last character no longer reads as
+  // UTF-8 whole, and the recognition took all of it for another code: it is
+  // read as UTF-8, the cut character left out.
+  if (const std::size_t whole = Utf8LengthBeforeCutEnd(bytes); whole != std::string_view::npos) {
+    platform::SetNkfOption("-sW");
+    return platform::NkfConvert(bytes.substr(0, whole));
   }
   const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (HasJisEscape(bytes) || IsUtf8WithMultibyte(bytes) || (!ascii && !platform::NkfReadsAsShiftJis(bytes))) {

@@ -6,6 +6,7 @@
 #include "core/Helpers.h"
 #include "core/ViewHooks.h"
 #include "docbuild/FileCommands.h"
+#include "docbuild/RunSettings.h"
 #include "importers/LogImport.h"
 #include "platform/Codec.h"
 
@@ -16,7 +17,7 @@ bool IsClippingDateLine(std::string_view line) {
   return true;
 }
 
-bool ImportNiftyClipping(int, const std::string& path, const std::string&, int&, int&) {
+bool ImportNiftyClipping(int, const std::string& path, const std::string& title, int&, int&) {
   std::vector<std::string> lines;
   if (!LoadLogLines(path, lines)) return false;
   if (FileHooks().ClearView) FileHooks().ClearView();
@@ -49,6 +50,13 @@ bool ImportNiftyClipping(int, const std::string& path, const std::string&, int&,
     return false;
   }
   SetEditorText(a.editStrList.Text());
-  InstallLogDocument(0);
+  // The file patrol's clipping log title (its patrolTitleIdx) makes its own
+  // document, by its own rules and under its own name, as a file title does.
+  // A quick install would take the title its keywords pick, or the first
+  // one, and replace that title's document.
+  const int idx = Run().patrolTitleIdx;
+  const bool ownTitle = !title.empty() && idx >= 0 && static_cast<std::size_t>(idx) < a.SeikeiList.Count() &&
+                        FindAnsiStrItem(a.SeikeiList[idx] + "\n", '\t', 1) == title;
+  InstallLogDocument(ownTitle ? 7 : 0);
   return true;
 }

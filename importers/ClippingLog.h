@@ -7,7 +7,9 @@
 // A line with a date mm/dd hh:nn at columns 7 to 17.
 bool IsClippingDateLine(std::string_view line);
 
-// Imports the clipping log at path (on-disk). The other arguments match
+// Imports the clipping log at path (on-disk). A title that is the one at
+// Run().patrolTitleIdx (the file patrol's) makes the document by its own
+// rules and under its name; else it is a quick install. The counters match
 // ImportNiftyLog and are not used. True when a document was handed to the
 // build; false when the file cannot be read or holds no article.
 bool ImportNiftyClipping(int kind, const std::string& path, const std::string& title, int& mails, int& forumLogs);

@@ -20,6 +20,7 @@
 #include "importers/LogImport.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
+#include "platform/Dialogs.h"
 #include "titles/TemplateRegistration.h"
 #include "platform/FileIo.h"
 #include "platform/StringList.h"
@@ -128,6 +129,11 @@ bool MessageStep(bool ok, const std::string& docName, int& logs) {
   AppState& a = App();
   const std::string since = BeginBoardSource(a.INCMInstallDate);
   return InstallNewMessages(ok, a.INCMOption, since, a.INCMInstallDate, logs, docName, 5);
+}
+
+bool IsCmnLogExtension(const std::string& path) {
+  const std::string ext = LowerExtension(path);
+  return ext == ".cmt" || ext == ".cdb" || ext == ".cdt";
 }
 
 // Reads one file by its extension (letter case aside); a file not read gets
@@ -301,7 +307,13 @@ bool ImportCmnLogs(const std::string& path, const std::string& title) {
   } else {
     if (!platform::FileExists(path)) return false;
     const LongWorkHold hold;
-    result = MessageStep(ReadByExtension(path, title, nullptr), title, logs);
+    const bool ok = ReadByExtension(path, title, nullptr);
+    // A log that is there but cannot be read (no permission, a read error,
+    // gone since) is not a log without new messages: the file patrol names it
+    // as it names a forum log it cannot read, and makes no document.
+    if (!ok && IsCmnLogExtension(path))
+      throw platform::AppError(platform::Utf8ToSjis(path) + J("を読み込めません。"));
+    result = MessageStep(ok, title, logs);
   }
   if (result) scope.ShowSummary(a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾛｸﾞ数=") + std::to_string(logs) + ")");
   return result;

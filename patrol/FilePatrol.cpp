@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 
+#include "boards/InstallDateRun.h"
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "core/Status.h"
@@ -54,6 +55,8 @@ bool ImportByKind(int idx, const TitleRecord& rec, const std::string& path) {
       throw platform::AppError(platform::Utf8ToSjis(path) + J("を読み込めません。"));
   } else if (rec.WebKubun == "FNC") {
     // False when the log cannot be read or holds no article: no document.
+    // The document is the title's own, as for a plain file.
+    Run().patrolTitleIdx = idx;
     if (stages.ImportTerminalLogs) made = stages.ImportTerminalLogs(4, path, rec.titleName);
   } else if (rec.WebKubun == "FC") {
     if (stages.ImportCmnLogs) stages.ImportCmnLogs(path, rec.titleName);
@@ -74,6 +77,10 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
   bool walked = false;
   if (rows > 0 && checked > 0) {
     walked = true;
+    // One run for the install dates: each forum or CMN log is filtered
+    // against the date the patrol began with, so a log whose newest message
+    // is older than another log's keeps its new messages.
+    InstallDateRun dates;
     // Files recorded as changed by an earlier row of this walk (path as
     // stored, time): another title on the same file takes the change too.
     UpdatesInRun takenInRun;
@@ -98,17 +105,19 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
           if (platform::FileExists(platform::SjisToUtf8(stored), &st)) {
             const std::string time = FormatLastModified(st.st_mtime);
             const std::optional<std::string> before = StoredUpdateEntry(stored);
-            judgement = takenInRun.Judge(stored, time);
             // A time that moved back is a change too: an older copy put in
             // the file's place (a backup restored, a log unpacked from an
-            // archive) keeps its own time. And times are kept to the second:
-            // a file last checked in the second it was last written may have
-            // been written again after it was read, in that same second (a
-            // log still being written to), with its time's text unchanged. It
-            // is taken once more.
-            if (!judgement->updated && before &&
-                (FindAnsiStrItem(*before, '\t', 2) != time || FindAnsiStrItem(*before, '\t', 3) == time))
+            // archive) keeps its own time.
+            judgement = takenInRun.Judge(stored, time, true);
+            // And times are kept to the second: a file last checked in the
+            // second it was last written may have been written again after it
+            // was read, in that same second (a log still being written to),
+            // with its time's text unchanged. It is taken once more, and its
+            // entry stays as it was until its document is made.
+            if (!judgement->updated && before && FindAnsiStrItem(*before, '\t', 3) == time) {
               judgement->updated = true;
+              RestoreUpdateEntry(stored, before);
+            }
             if (!judgement->updated) return;
             TestLogStr(kTrace, "2");
           }

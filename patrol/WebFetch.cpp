@@ -358,7 +358,8 @@ int WebFetcher::FetchFileUrl(const std::string&, const std::string& url, const s
   const std::size_t slash = url.size() > 7 ? url.find('/', 7) : std::string::npos;
   if (slash == std::string::npos) return kFetchFailed;
   const std::string path = platform::SjisToUtf8(url.substr(slash));
-  if (!platform::IsRegularFile(path)) return kFetchFailed;
+  // A link to a file is that file; folders, devices and pipes are no page.
+  if (!platform::FileExists(path)) return kFetchFailed;
   platform::StringList lines;
   if (!lines.LoadFromFile(path) || !platform::WriteFileReplacing(outFileName, lines.Text())) return kFetchFailed;
   return kFetchDone;

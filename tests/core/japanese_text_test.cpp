@@ -179,6 +179,32 @@ TEST(PlainTextToShiftJis, KeepsShiftJisAndConvertsTheOtherCodes) {
   EXPECT_EQ(PlainTextToShiftJis(odd), PlainTextToShiftJis("a\U0001F600b") + "?c?");
 }
 
+// A UTF-8 text that ends inside its last character (a log read while a
+// program writing it in blocks is half-way through a character) is read as
+// UTF-8, the cut character left out. Before, the whole text was taken for
+// another code and came out garbled. Short texts, and texts with a stray
+// byte elsewhere, are recognised as before.
+TEST(PlainTextToShiftJis, ReadsUtf8ThatEndsInsideItsLastCharacter) {
+  for (const std::string line : {"エラー: 接続できません\n", "ファイルを保存しました\n",
+                                 "2026-12-16 03:00:01 サーバーを起動しました\n", "INFO ユーザーがログインしました\n"}) {
+    const std::string whole = line + line + "完了";
+    for (std::size_t cut : {1, 2})
+      EXPECT_EQ(PlainTextToShiftJis(whole.substr(0, whole.size() - cut)), platform::Utf8ToSjis(line + line + "完"))
+          << line << cut << " bytes cut";
+  }
+  const std::string log = "エラー: 接続できません\n再試行します\n";
+  const std::string whole = log + "完了";
+  const std::string emoji = log + "\U0001F600";  // a four-byte character cut after its third byte
+  EXPECT_EQ(PlainTextToShiftJis(emoji.substr(0, emoji.size() - 1)), platform::Utf8ToSjis(log));
+  // Shift_JIS and EUC-JP ending inside a character are read in their own code.
+  const std::string sjis = platform::Utf8ToSjis(whole);
+  EXPECT_EQ(PlainTextToShiftJis(sjis.substr(0, sjis.size() - 1)), sjis.substr(0, sjis.size() - 1));
+  const std::string euc = Iconv(whole, "EUC-JP");
+  EXPECT_EQ(PlainTextToShiftJis(euc.substr(0, euc.size() - 1)), platform::Utf8ToSjis(log + "完"));
+  // Half-width kana in Shift_JIS whose bytes also form a few UTF-8 pairs.
+  EXPECT_EQ(PlainTextToShiftJis("\xC3\xBD\xC4"), "\xC3\xBD\xC4");  // ﾃｽﾄ
+}
+
 // A page or file in the code its charset names, with a character cut in two
 // (a heading cut by bytes, a text that ends inside a character), is read in
 // that code with only the cut character lost. Text that reads whole in its

@@ -10,10 +10,14 @@
 #include <filesystem>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include "docbuild/FileCommands.h"
+#include "importers/CmnLog.h"
+#include "importers/TerminalLog.h"
 #include "patrol/FilePatrol.h"
 #include "tests/docbuild/InstallFixture.h"
+#include "tests/importers/LogImportFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace fs = std::filesystem;
@@ -196,6 +200,10 @@ TEST_F(FilePatrolTest, OnlyUpdatedTakesAFileReplacedByAnOlderCopy) {
   const std::string copy = File("backup.log", "older text\r\n");
   fs::last_write_time(copy, fs::last_write_time(log) - std::chrono::hours(24));
   fs::rename(copy, log);
+  // Its import fails first: the older copy is still taken at the next patrol.
+  throwingPath = log;
+  PatrolFiles(state);
+  throwingPath.clear();
   PatrolFiles(state);
   PatrolFiles(state);
   EXPECT_EQ(imports.size(), 2u);
@@ -222,8 +230,18 @@ TEST_F(FilePatrolTest, OnlyUpdatedTakesAgainAFileWrittenInTheSecondItWasRead) {
     platform::SetClock([=] { return at(minutes); });
     PatrolFiles(state);
   }
-  platform::SetClock([=] { return at(0); });
   EXPECT_EQ(imports.size(), 2u) << "taken at the first patrol and once more at the next";
+
+  // When the patrol that takes it once more fails, the next one still does.
+  App().lastModifiedList.Clear();
+  imports.clear();
+  for (int minutes : {0, 1, 2, 3, 4}) {
+    platform::SetClock([=] { return at(minutes); });
+    throwingPath = minutes == 1 ? log : std::string();
+    PatrolFiles(state);
+  }
+  platform::SetClock([=] { return at(0); });
+  EXPECT_EQ(imports.size(), 2u) << "taken at the first patrol and once more after the failed one";
 }
 
 // The stored form of a path with date macros names no file: no update check,
@@ -317,6 +335,23 @@ TEST_F(FilePatrolTest, OnlyUpdatedTwoTitlesOnOneFile) {
   EXPECT_EQ(App().lastModifiedList.Count(), 1u);
 }
 
+// A clipping log title makes its own document under its own name. Before, it
+// was quick-installed: named after the title its keywords picked or the first
+// title ("Memo" here), whose document it replaced.
+TEST_F(FilePatrolTest, AClippingLogIsTheDocumentOfItsOwnTitle) {
+  Stages().ImportTerminalLogs = &ImportTerminalLogs;
+  AddRow("Page", "F", File("page.txt", "page text\r\n"));
+  AddRow("Clip", "FNC", File("clip.log", "  1.  12/01 10:00 headline\r\narticle text\r\n"));
+  PatrolFiles(state);
+  ASSERT_TRUE(fs::exists(fx.PdbPath("Clip")));
+  const std::string clip = ReadFile(fx.Path("TaroU/Clip.txt"));
+  EXPECT_EQ(clip.rfind("Clip\r\n", 0), 0u) << clip;
+  EXPECT_NE(clip.find("NIFTY CLIPPING\r\n  1.  12/01 10:00 headline\r\narticle text"), std::string::npos) << clip;
+  EXPECT_FALSE(fs::exists(fx.PdbPath("Memo")));
+  EXPECT_NE(ReadFile(fx.Path("TaroU/Page.txt")).find("page text"), std::string::npos);
+  EXPECT_EQ(StandInDocListRows().size(), 2u);
+}
+
 TEST_F(FilePatrolTest, ByHandAnErrorAlsoShowsItsMessage) {
   testing_support::ScriptedDialogs dialogs;
   dialogs.ExpectMessage("日付マクロが正しくありません");
@@ -337,6 +372,82 @@ TEST_F(FilePatrolTest, CancelStopsBeforeTheNextRow) {
   EXPECT_TRUE(PatrolFiles(state));
   EXPECT_EQ(imports, std::vector<std::string>{"One"});
   EXPECT_EQ(StatusText(), J("File巡回終了"));
+}
+
+// Forum logs share one install date, and so do CMN logs. Each log of a
+// patrol is filtered against the date the patrol began with: a log whose new
+// messages are older than another log's newest keeps them. Before, the second
+// log was filtered against the date the first had raised: it made "no
+// messages" and its messages were passed over for good.
+TEST(FilePatrolLogs, EachLogKeepsTheMessagesNewerThanTheDateThePatrolBeganWith) {
+  using namespace logtest;
+  LogImportFixture fx;
+  AppState& a = App();
+  a.ForumOption = a.INCMOption = "1\t0\t240\t2\t0\t";
+  a.ForumInstallDate = a.INCMInstallDate = "2026/11/01 00:00:00";
+  const auto forumLog = [](const std::string& subject, const std::string& date) {
+    return Lines{"- FTEST MES(1) board -", Header5("00010", "ABC12345", "A", subject), ForumDateLine(date, "00000"),
+                 "body"};
+  };
+  fx.Write("late.log", forumLog("late news", "26/12/05 10:00"));
+  fx.Write("early.log", forumLog("early news", "26/12/02 10:00"));
+  fx.Write("late.cmt", {"#T:Board", "S:1,*,2026/12/05,10:00:00", "T:late note", "M:one", "."});
+  fx.Write("early.cmt", {"#T:Board", "S:1,*,2026/12/02,10:00:00", "T:early note", "M:two", "."});
+  Stages() = {};
+  Stages().ImportTerminalLogs = &ImportTerminalLogs;
+  Stages().ImportCmnLogs = &ImportCmnLogs;
+  PatrolState state;
+  state.todayWeekday = 2;
+  for (const auto& [name, kind, file] : {std::tuple{"Late", "FN", "late.log"}, {"Early", "FN", "early.log"},
+                                         {"LateCmn", "FC", "late.cmt"}, {"EarlyCmn", "FC", "early.cmt"}}) {
+    a.SeikeiList.Add(MakeTitle(name, {{30, kind}, {31, platform::Utf8ToSjis(fx.Path(file))}}));
+    state.fileTitleIndexList.Add(std::to_string(a.SeikeiList.Count() - 1));
+    state.fileTitleList.Add(name);
+    state.fileWeekdayList.Add("1\t1\t1\t1\t1\t1\t1");
+    state.fileChecked.push_back(true);
+  }
+  PatrolFiles(state);
+  Stages() = {};
+
+  ASSERT_EQ(fx.installs.size(), 4u);
+  for (const auto& [i, text] : {std::pair{0, "late news"}, {1, "early news"}, {2, "late note"}, {3, "early note"}})
+    EXPECT_NE(fx.installs[i].text.find(text), std::string::npos) << fx.installs[i].text;
+  EXPECT_EQ(a.ForumInstallDate, "2026/12/05 10:00:00");
+  EXPECT_EQ(a.INCMInstallDate, "2026/12/05 10:00:00");
+}
+
+// A CMN log that is there but cannot be read is an error of its row, as a
+// forum log is: no document, a line in ErrLog.txt, and with only changed
+// files it is taken once it can be read. Before, it made a document "メッセージ
+// はありません。" and counted as seen until it changed.
+TEST(FilePatrolLogs, ACmnLogThatCannotBeReadIsNamedAndTakenLater) {
+  LogImportFixture fx;
+  AppState& a = App();
+  a.INCMOption = "1\t0\t240\t2\t0\t";
+  const std::string log = fx.Path("board.cmt");
+  fs::create_symlink("/proc/self/mem", log);  // a regular file no read succeeds on
+  Stages() = {};
+  Stages().ImportCmnLogs = &ImportCmnLogs;
+  PatrolState state;
+  state.fileOnlyUpdated = true;
+  state.todayWeekday = 2;
+  a.SeikeiList.Add(MakeTitle("Board", {{30, "FC"}, {31, platform::Utf8ToSjis(log)}}));
+  state.fileTitleIndexList.Add(std::to_string(a.SeikeiList.Count() - 1));
+  state.fileTitleList.Add("Board");
+  state.fileWeekdayList.Add("1\t1\t1\t1\t1\t1\t1");
+  state.fileChecked.push_back(true);
+  PatrolFiles(state);
+  EXPECT_TRUE(fx.installs.empty());
+  EXPECT_NE(ReadFile(fx.Path("ErrLog.txt")).find(platform::Utf8ToSjis(log) + J("を読み込めません。")),
+            std::string::npos);
+  EXPECT_FALSE(a.useCmnLogProfile);
+
+  fs::remove(log);
+  fx.Write("board.cmt", {"#T:Board", "S:1,*,2026/12/05,10:00:00", "T:a note", "M:one", "."});
+  PatrolFiles(state);
+  Stages() = {};
+  ASSERT_EQ(fx.installs.size(), 1u);
+  EXPECT_NE(fx.installs[0].text.find("a note"), std::string::npos);
 }
 
 }  // namespace

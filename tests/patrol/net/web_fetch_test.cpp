@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <filesystem>
+
 #include "core/Helpers.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
@@ -505,4 +507,15 @@ TEST_F(FetchFixture, FileAddressesCopyTheLocalFile) {
   EXPECT_EQ(fetcher_.FetchFileUrl("1", "file://" + dir_.path() + "/none.htm", "", "", Out(), ""), 9999);
   EXPECT_EQ(fetcher_.FetchFileUrl("1", "file://", "", "", Out(), ""), 9999);
   EXPECT_EQ(fetcher_.FetchFileUrl("1", "file:///", "", "", Out(), ""), 9999);  // a folder
+  // A file reached through a symbolic link is copied like the file itself
+  // (before, the page was missing without a word); a dangling link and a
+  // link to a folder are not.
+  std::filesystem::create_symlink(name, dir_.file("link.htm"));
+  std::filesystem::create_symlink(dir_.file("none.htm"), dir_.file("dangling.htm"));
+  std::filesystem::create_symlink(dir_.path(), dir_.file("folder.htm"));
+  std::remove(Out().c_str());
+  EXPECT_EQ(fetcher_.FetchFileUrl("1", "file://" + dir_.path() + "/link.htm", "", "", Out(), ""), 0);
+  EXPECT_EQ(ReadFile(Out()), "a\r\nb\r\n");
+  EXPECT_EQ(fetcher_.FetchFileUrl("1", "file://" + dir_.path() + "/dangling.htm", "", "", Out(), ""), 9999);
+  EXPECT_EQ(fetcher_.FetchFileUrl("1", "file://" + dir_.path() + "/folder.htm", "", "", Out(), ""), 9999);
 }
