@@ -9,6 +9,7 @@
 #include "platform/Kana.h"
 #include "platform/Nkf.h"
 #include "platform/SjisBlocks.h"
+#include "platform/Utf8.h"
 
 std::string DetectCharsetName(std::string_view text) {
   const std::string lower = platform::SjisToLowerAscii(text);
@@ -82,7 +83,7 @@ CodeFit FitIn(std::string_view text, char code) {
     const unsigned char b = at(i);
     std::size_t len = 0;
     if (code == 'W') {
-      const std::size_t n = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+      const std::size_t n = platform::Utf8LeadLength(b);
       len = n;
       for (std::size_t k = 1; k < n; ++k)
         if ((at(i + k) & 0xC0) != 0x80) len = 0;
@@ -170,17 +171,7 @@ bool HasJisEscape(std::string_view t) {
 // Well-formed UTF-8 holding at least one character past ASCII.
 bool IsUtf8WithMultibyte(std::string_view t) {
   bool multibyte = false;
-  for (std::size_t i = 0; i < t.size();) {
-    const auto c = static_cast<unsigned char>(t[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                              : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-    if (n == 0 || i + n > t.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
-    if (n > 1) multibyte = true;
-    i += n;
-  }
-  return multibyte;
+  return platform::IsWellFormedUtf8(t, &multibyte) && multibyte;
 }
 
 // The length of a text that is well-formed UTF-8, holding at least eight
@@ -196,7 +187,7 @@ std::size_t Utf8LengthBeforeCutEnd(std::string_view t) {
       i = platform::AsciiRunEnd(t, i);
       continue;
     }
-    const std::size_t n = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    const std::size_t n = platform::Utf8LeadLength(c);
     if (n == 0) return std::string_view::npos;
     const std::size_t have = std::min(n, t.size() - i);
     for (std::size_t k = 1; k < have; ++k)

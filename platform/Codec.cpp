@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include "platform/Sjis.h"
+#include "platform/Utf8.h"
 
 #include <cerrno>
 #include <mutex>
@@ -169,21 +170,6 @@ std::string SjisToUtf8(std::string_view sjis, std::size_t* unmapped) {
 std::string Utf8ToSjis(std::string_view utf8, std::size_t* unmapped) {
   return ConvertEncoding(utf8, "UTF-8", "CP932", unmapped);
 }
-
-namespace {
-bool IsWellFormedUtf8(std::string_view t) {
-  for (std::size_t i = 0; i < t.size();) {
-    const auto c = static_cast<unsigned char>(t[i]);
-    const std::size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                                                     : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-    if (n == 0 || i + n > t.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
-}
-}  // namespace
 
 std::string FileNameToSjis(std::string_view name) {
   if (!IsWellFormedUtf8(name)) {
