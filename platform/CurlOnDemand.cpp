@@ -54,6 +54,32 @@ void curl_easy_reset(CURL* curl) {
   if (real) real(curl);
 }
 
+CURLSH* curl_share_init(void) {
+  FV_CURL_FUNCTION(curl_share_init);
+  return real ? real() : nullptr;
+}
+
+// The data kinds to share and unshare are ints; the lock and user data
+// options take pointers.
+CURLSHcode curl_share_setopt(CURLSH* share, CURLSHoption option, ...) {
+  FV_CURL_FUNCTION(curl_share_setopt);
+  if (!real) return CURLSHE_NOT_BUILT_IN;
+  va_list ap;
+  va_start(ap, option);
+  CURLSHcode rc;
+  if (option == CURLSHOPT_SHARE || option == CURLSHOPT_UNSHARE)
+    rc = real(share, option, va_arg(ap, int));
+  else
+    rc = real(share, option, va_arg(ap, void*));
+  va_end(ap);
+  return rc;
+}
+
+CURLSHcode curl_share_cleanup(CURLSH* share) {
+  FV_CURL_FUNCTION(curl_share_cleanup);
+  return real ? real(share) : CURLSHE_NOT_BUILT_IN;
+}
+
 // The value's type follows from the option's number range, as libcurl
 // itself reads it.
 CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {

@@ -311,6 +311,8 @@ CurlHandles::CurlHandles() {
   GlobalInit();
   easy = curl_easy_init();
   multi = curl_multi_init();
+  cookies = curl_share_init();
+  if (cookies) curl_share_setopt(cookies, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
   char* capath = nullptr;
   if (easy && curl_easy_getinfo(easy, CURLINFO_CAPATH, &capath) == CURLE_OK && capath)
     defaultCaPath = capath;
@@ -319,6 +321,7 @@ CurlHandles::CurlHandles() {
 void CurlHandles::Free() {
   if (easy) {
     if (multi) curl_multi_remove_handle(multi, easy);
+    TakeCookieFiles();
     curl_easy_cleanup(easy);  // a POP3 connection that still stands gets its QUIT
     easy = nullptr;
   }
@@ -326,6 +329,15 @@ void CurlHandles::Free() {
     curl_multi_cleanup(multi);
     multi = nullptr;
   }
+  if (cookies) {
+    curl_share_cleanup(cookies);  // after the easy handle that used it
+    cookies = nullptr;
+  }
+}
+
+void CurlHandles::TakeCookieFiles() {
+  // With the cookies in a share, clearing the list keeps them.
+  if (easy && cookies) curl_easy_setopt(easy, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
 }
 
 void CurlHandles::RequireVerifiedTls(const std::string& caFile) {
@@ -420,6 +432,7 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     Exchange ex;
     ex.cap = limits_.maxBodyBytes;
     h_->errbuf[0] = '\0';
+    h_->TakeCookieFiles();
     curl_easy_reset(e);
     curl_easy_setopt(e, CURLOPT_URL, current.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -447,6 +460,7 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     // a redirect and with this client's later requests, as a browser sends
     // them. They live in memory, for the client's life, and are never
     // written anywhere.
+    curl_easy_setopt(e, CURLOPT_SHARE, h_->cookies);
     curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
