@@ -180,23 +180,16 @@ bool IsUtf8WithMultibyte(std::string_view t) {
 // a character): the bytes before the cut character. npos for any other text.
 std::size_t Utf8LengthBeforeCutEnd(std::string_view t) {
   constexpr std::size_t kFewestChars = 8;
-  std::size_t multibyte = 0;
-  for (std::size_t i = 0; i < t.size();) {
-    const auto c = static_cast<unsigned char>(t[i]);
-    if (c < 0x80) {
-      i = platform::AsciiRunEnd(t, i);
-      continue;
-    }
-    const std::size_t n = platform::Utf8LeadLength(c);
-    if (n == 0) return std::string_view::npos;
-    const std::size_t have = std::min(n, t.size() - i);
-    for (std::size_t k = 1; k < have; ++k)
-      if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return std::string_view::npos;
-    if (have < n) return multibyte >= kFewestChars ? i : std::string_view::npos;
-    ++multibyte;
-    i += n;
-  }
-  return std::string_view::npos;  // nothing cut
+  const auto continuation = [&](std::size_t i) { return (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80; };
+  // The last character begins at most three continuation bytes from the end.
+  std::size_t lead = t.size();
+  while (lead > 0 && t.size() - lead < 3 && continuation(lead - 1)) --lead;
+  if (lead == 0) return std::string_view::npos;
+  --lead;
+  // It is cut when its lead byte asks for more bytes than are left.
+  if (platform::Utf8LeadLength(static_cast<unsigned char>(t[lead])) <= t.size() - lead) return std::string_view::npos;
+  const CodeFit before = FitIn(t.substr(0, lead), 'W');
+  return before.stray == 0 && before.chars >= kFewestChars ? lead : std::string_view::npos;
 }
 
 // The UTF-8 form of a text in UTF-16 that starts with its byte order mark
