@@ -226,8 +226,14 @@ std::string OpenedHtmlCharset(std::string_view cleaned, std::string_view bytes) 
 }
 }  // namespace
 
-std::string HtmlFileCharset(const std::string& path, std::string_view cleaned) {
-  return OpenedHtmlCharset(cleaned, ReadHtmlFile(path).value_or(std::string()));
+std::string CleanedHtmlFile(const std::string& path, std::string& charset) {
+  AppState& a = App();
+  a.htmlTextList.Clear();
+  const std::optional<std::string> bytes = ReadHtmlFile(path);
+  CleanHtml(bytes, 0);
+  std::string text = a.htmlTextList.Text();
+  charset = OpenedHtmlCharset(text, bytes ? std::string_view(*bytes) : std::string_view());
+  return text;
 }
 
 int HtmlToText(const std::string& path, int mode) {

@@ -60,11 +60,13 @@ bool HtmlToText(const std::string& path, int mode, std::string& text);
 // The same for the bytes of a page file already at hand.
 bool HtmlPageToText(std::string_view page, int mode, std::string& text);
 void HtmlFileToEditor(const std::string& path);
-// The charset the cleaned text of the HTML file at path is read in: the one
-// the text names itself, else the one the file's meta tag declares where the
-// converter reads by it (the cleaning takes away the <HTML> tag that the head
-// is looked for after).
-std::string HtmlFileCharset(const std::string& path, std::string_view cleaned);
+// The cleaned text of the HTML file at path (left in htmlTextList as
+// HtmlToText(path, 0) leaves it; empty when the file cannot be read or
+// cleaned), the file read once, and in charset the code that text is read
+// in: the one the text names itself, else the one the file's meta tag
+// declares where the converter reads by it (the cleaning takes away the
+// <HTML> tag that the head is looked for after).
+std::string CleanedHtmlFile(const std::string& path, std::string& charset);
 void QuickInstallFile(const std::string& path);
 // Quick-installs each file in turn; with the date-stamp switch on, two
 // documents are at least 2 seconds apart. A file that cannot be read shows

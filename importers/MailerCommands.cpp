@@ -207,12 +207,10 @@ void Find1Click() {
       if (!debugMode) RemoveFile(findUrl);
     } else if (ext == ".htm" || ext == ".html") {
       if (!platform::FileExists(path)) continue;
-      // A file whose cleaned text is empty gives its heading only.
-      a.htmlTextList.Clear();
-      HtmlToText(path, 0);
-      std::string text = a.htmlTextList.Text();
-      // Read in the charset the file declares, as an opened file is.
-      const std::string charset = HtmlFileCharset(path, text);
+      // A file whose cleaned text is empty gives its heading only. It is
+      // read in the charset the file declares, as an opened file is.
+      std::string charset;
+      std::string text = CleanedHtmlFile(path, charset);
       text = ConvertToShiftJis(text, charset);
       fileLines.SetText(HtmlToPlainText(text, 0, 80, charset));
     } else if (ext == ".txt") {
