@@ -607,6 +607,34 @@ TEST_F(TitleDialogTest, AKindChangeKeepsTheTitlesOwnValuesOnTheOtherPage) {
             }));
 }
 
+// A Web-Browser title is patrolled from its address, with its option naming
+// the page to wait for, its days, time and links like any web title. Its
+// boxes were disabled as for a plain document, so no such title could be
+// made or given another address by hand.
+TEST_F(TitleDialogTest, ABrowserTitleTakesItsAddressOptionAndLinks) {
+  Script([](TForm2& f) {
+    auto enabled = [&f](const char* name) { return f.findChild<QWidget*>(name)->isEnabled(); };
+    Ed(f, "Edit1")->setText("Shop");
+    Pick(f, "ComboBox4", 4);  // Web-Browser
+    EXPECT_TRUE(f.TabShown(f.findChild<QWidget*>("TabSheet8")));
+    EXPECT_FALSE(f.TabShown(f.findChild<QWidget*>("TabSheet12")));
+    for (const char* box : {"Edit17", "Edit38", "CheckBox24", "CheckBox28", "ComboBox7", "StringGrid1", "RadioGroup4"})
+      EXPECT_TRUE(enabled(box)) << box;
+    EXPECT_FALSE(enabled("GroupBox4")) << "no auto-selection, as for the other web kinds";
+    Ed(f, "Edit17")->setText("http://shop.example/list");
+    Ed(f, "Edit38")->setText("page=2");
+    Chk(f, "CheckBox24")->setChecked(true);
+    Btn(f, "Button1")->click();
+    Btn(f, "Button4")->click();
+  });
+  OpenNewTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 1u);
+  EXPECT_EQ(Item(App().SeikeiList[0], 30), "B");
+  EXPECT_EQ(Item(App().SeikeiList[0], 31), "http://shop.example/list");
+  EXPECT_EQ(Item(App().SeikeiList[0], 62), "page=2");
+  EXPECT_EQ(Item(App().SeikeiList[0], 32), "1");
+}
+
 // A page hidden by the kind rules cannot be reached by Ctrl+Tab nor by code.
 TEST_F(TitleDialogTest, AHiddenPageIsOutOfReach) {
   App().SeikeiList.Add(Record("T"));
