@@ -413,8 +413,10 @@ void TForm2::LoadTitleIntoDialog(const std::string& line) {
     for (int row = 1; row <= 50; ++row)
       for (int col = 0; col < 2; ++col) SetCell(grid, row, col, QString());
 
-  const bool file = IsFileKind(r.WebKubun);
-  QTableWidget* grid = file ? ui->StringGrid2 : ui->StringGrid1;
+  // The fields with a box on the web page and one on the file page go into
+  // both, so that a change of the kind carries the title's own values to the
+  // page then shown, never those of a title shown before.
+  QTableWidget* const grids[] = {ui->StringGrid1, ui->StringGrid2};
 
   text(ui->Edit1, 1);
   flag(ui->CheckBox1, 2);
@@ -457,7 +459,8 @@ void TForm2::LoadTitleIntoDialog(const std::string& line) {
   } else {
     unknownKindCode_ = f(30);  // kept until the user picks another kind
   }
-  text(file ? ui->Edit52 : ui->Edit17, 31);
+  text(ui->Edit17, 31);
+  text(ui->Edit52, 31);
   flag(ui->CheckBox24, 32);
   flag(ui->CheckBox25, 33);
   text(ui->Edit18, 34);
@@ -471,7 +474,7 @@ void TForm2::LoadTitleIntoDialog(const std::string& line) {
   QCheckBox* const fileDays[] = {ui->CheckBox47, ui->CheckBox48, ui->CheckBox49, ui->CheckBox50,
                                  ui->CheckBox51, ui->CheckBox52, ui->CheckBox53};
   for (int d = 0; d < 7; ++d)
-    (file ? fileDays : webDays)[d]->setChecked(f(40 + d) == "1" || f(40 + d).empty());
+    for (QCheckBox* day : {webDays[d], fileDays[d]}) day->setChecked(f(40 + d) == "1" || f(40 + d).empty());
   if (f(47) == "1") {
     ui->CheckBox35->setChecked(true);
     SetNumber(ui->Edit27, ui->UpDown9, f(48), 1);
@@ -503,18 +506,19 @@ void TForm2::LoadTitleIntoDialog(const std::string& line) {
   text(ui->Edit35, 60);
   ui->Edit36->setText(Q(ScramblePassword(true, f(61))));
   text(ui->Edit38, 62);
-  flag(file ? ui->CheckBox45 : ui->CheckBox42, 63);
-  flag(file ? ui->CheckBox46 : ui->CheckBox43, 64);
-  for (int k = 0; k < 5; ++k) {
-    SetCell(grid, k + 1, 0, Q(f(65 + 2 * k)));
-    SetCell(grid, k + 1, 1, Q(f(66 + 2 * k)));
-  }
+  for (QAbstractButton* box : {ui->CheckBox42, ui->CheckBox45}) flag(box, 63);
+  for (QAbstractButton* box : {ui->CheckBox43, ui->CheckBox46}) flag(box, 64);
+  for (QTableWidget* grid : grids)
+    for (int k = 0; k < 5; ++k) {
+      SetCell(grid, k + 1, 0, Q(f(65 + 2 * k)));
+      SetCell(grid, k + 1, 1, Q(f(66 + 2 * k)));
+    }
   ui->Edit43->setText(Q(f(75)));
   ui->Edit50->setText(Q(f(75)));
   text(ui->Edit51, 76);
   group(ui->RadioGroup8, 77);
-  (file ? ui->ComboBox9 : ui->ComboBox7)->setCurrentText(Q(f(78)));
-  (file ? ui->ComboBox10 : ui->ComboBox8)->setCurrentText(Q(f(79)));
+  for (QComboBox* hour : {ui->ComboBox7, ui->ComboBox9}) hour->setCurrentText(Q(f(78)));
+  for (QComboBox* minute : {ui->ComboBox8, ui->ComboBox10}) minute->setCurrentText(Q(f(79)));
   text(ui->Edit41, 80);
   flag(ui->CheckBox58, 81);
   group(ui->RadioGroup11, 82);
@@ -522,10 +526,11 @@ void TForm2::LoadTitleIntoDialog(const std::string& line) {
   text(ui->Edit45, 84);
   text(ui->Edit49, 85);
   text(ui->Edit53, 86);
-  for (int k = 0; k < 5; ++k) {
-    SetCell(grid, k + 6, 0, Q(f(87 + 2 * k)));
-    SetCell(grid, k + 6, 1, Q(f(88 + 2 * k)));
-  }
+  for (QTableWidget* grid : grids)
+    for (int k = 0; k < 5; ++k) {
+      SetCell(grid, k + 6, 0, Q(f(87 + 2 * k)));
+      SetCell(grid, k + 6, 1, Q(f(88 + 2 * k)));
+    }
   group(ui->RadioGroup15, 97);
   RadioGroup15Click();
   SetNumber(ui->Edit72, ui->UpDown25, f(98), 0);
@@ -543,10 +548,11 @@ void TForm2::LoadTitleIntoDialog(const std::string& line) {
                          J("を読み込めません。"),
                      J("エラー"), platform::MB_OK);
   unreadableRulesFile_ = unreadablePath;
-  for (std::size_t j = 0; j < rules.size(); ++j) {
-    SetCell(grid, 11 + static_cast<int>(j), 0, Q(rules[j].from));
-    SetCell(grid, 11 + static_cast<int>(j), 1, Q(rules[j].to));
-  }
+  for (QTableWidget* grid : grids)
+    for (std::size_t j = 0; j < rules.size(); ++j) {
+      SetCell(grid, 11 + static_cast<int>(j), 0, Q(rules[j].from));
+      SetCell(grid, 11 + static_cast<int>(j), 1, Q(rules[j].to));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -10,11 +10,14 @@ bool IsFileKind(std::string_view code) {
   return code == "F" || code == "FC" || code == "FN" || code == "FNC";
 }
 
+// The kinds whose titles are patrolled from an address. The browser kind is
+// one of them: its page is read through the browser, from its address and
+// option, and its days, time, login and links count as for the others.
 bool IsWebKind(std::string_view code) {
-  static const std::array<std::string_view, 19> kWeb = {
-      "1",     "W",      "TV",        "ns:",    "no:",       "open:",     "semiopen:",
-      "close:", "no1:",  "ns1:",      "open1:", "semiopen1:", "close1:",  "no2:",
-      "ns2:",  "folomy", "RSS",       "mixi",   "BusinessSpace"};
+  static const std::array<std::string_view, 20> kWeb = {
+      "1",     "B",      "W",         "TV",     "ns:",       "no:",       "open:",
+      "semiopen:", "close:", "no1:",  "ns1:",   "open1:",    "semiopen1:", "close1:",
+      "no2:",  "ns2:",   "folomy",    "RSS",    "mixi",      "BusinessSpace"};
   for (auto w : kWeb)
     if (code == w) return true;
   return false;

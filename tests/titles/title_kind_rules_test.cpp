@@ -6,10 +6,10 @@
 #include "titles/TitleKindRules.h"
 
 TEST(TitleKindRules, ClassesOfKindCodes) {
-  for (const char* web : {"1", "W", "TV", "RSS", "folomy", "mixi", "ns:", "close1:", "BusinessSpace"})
+  for (const char* web : {"1", "B", "W", "TV", "RSS", "folomy", "mixi", "ns:", "close1:", "BusinessSpace"})
     EXPECT_EQ(ClassOfKind(web), KindClass::Web) << web;
   for (const char* file : {"F", "FC", "FN", "FNC"}) EXPECT_EQ(ClassOfKind(file), KindClass::File) << file;
-  for (const char* other : {"", "B", "0", "f", "FX"}) EXPECT_EQ(ClassOfKind(other), KindClass::Other) << other;
+  for (const char* other : {"", "0", "b", "f", "FX"}) EXPECT_EQ(ClassOfKind(other), KindClass::Other) << other;
 }
 
 TEST(TitleKindRules, LoginKindsAndTheUrlRule) {

@@ -545,6 +545,96 @@ TEST_F(TitleDialogTest, KindBoxSwitchesPagesAndLoginFields) {
   OpenEditTitleDialog();
 }
 
+// The address, patrol days and time, table switches and tag rules have a box
+// on the web page and one on the file page. A title shows its own values on
+// both, so a change of its kind between a file kind and another carries them
+// over: before, the other page kept what the title shown earlier had there,
+// and registering stored that title's path, days and time, while the title's
+// own tag rules, left in the grid of the page no longer shown, were dropped
+// from its record and its rules file deleted.
+TEST_F(TitleDialogTest, AKindChangeKeepsTheTitlesOwnValuesOnTheOtherPage) {
+  App().SeikeiList.Add(Record("Log", "F", [](TitleRecord& r) {
+    r.urlOrPath = "/var/log/app.log";
+    r.patrolHour = "07";
+    r.patrolMinute = "30";
+    r.Field(40) = "0";
+    r.tableToRule = "1";
+  }));
+  App().SeikeiList.Add(Record("Web", "1", [](TitleRecord& r) {
+    r.urlOrPath = "http://news/";
+    r.patrolHour = "21";
+    r.patrolMinute = "05";
+    r.Field(41) = "0";
+    r.Field(65) = "<b>";
+    r.Field(66) = "*";
+  }));
+  App().SeikeiList.Add(Record("Pasted", "", [](TitleRecord& r) { r.Field(65) = "<hr>"; }));
+  testing_support::WriteFile(TagRuleFilePath("Web"), "<i>\t/\r\n");
+  testing_support::WriteFile(TagRuleFilePath("Pasted"), "<u>\t_\r\n");
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    Pick(f, "ComboBox2", 1);
+    Pick(f, "ComboBox4", 1);  // File-一般
+    EXPECT_EQ(Ed(f, "Edit52")->text(), "http://news/");
+    Btn(f, "Button1")->click();
+    // A file title made a plain document keeps its rules the other way too.
+    Pick(f, "ComboBox2", 0);
+    Pick(f, "ComboBox2", 2);
+    Pick(f, "ComboBox4", 1);
+    Btn(f, "Button1")->click();
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  const std::string web = App().SeikeiList[1];
+  EXPECT_EQ(Item(web, 30), "F");
+  EXPECT_EQ(Item(web, 31), "http://news/") << "not the path of the title shown before";
+  EXPECT_EQ(Item(web, 78), "21");
+  EXPECT_EQ(Item(web, 79), "05");
+  EXPECT_EQ(Item(web, 40), "1");
+  EXPECT_EQ(Item(web, 41), "0");
+  EXPECT_EQ(Item(web, 64), "0");
+  EXPECT_EQ(Item(web, 65), "<b>");
+  EXPECT_EQ(Item(web, 66), "*");
+  EXPECT_EQ(testing_support::ReadFile(TagRuleFilePath("Web")), "<i>\t/\r\n");
+  EXPECT_EQ(Item(App().SeikeiList[2], 65), "<hr>");
+  EXPECT_EQ(testing_support::ReadFile(TagRuleFilePath("Pasted")), "<u>\t_\r\n");
+  EXPECT_EQ(App().SeikeiList[0], Record("Log", "F", [](TitleRecord& r) {
+              r.urlOrPath = "/var/log/app.log";
+              r.patrolHour = "07";
+              r.patrolMinute = "30";
+              r.Field(40) = "0";
+              r.tableToRule = "1";
+            }));
+}
+
+// A Web-Browser title is patrolled from its address, with its option naming
+// the page to wait for, its days, time and links like any web title. Its
+// boxes were disabled as for a plain document, so no such title could be
+// made or given another address by hand.
+TEST_F(TitleDialogTest, ABrowserTitleTakesItsAddressOptionAndLinks) {
+  Script([](TForm2& f) {
+    auto enabled = [&f](const char* name) { return f.findChild<QWidget*>(name)->isEnabled(); };
+    Ed(f, "Edit1")->setText("Shop");
+    Pick(f, "ComboBox4", 4);  // Web-Browser
+    EXPECT_TRUE(f.TabShown(f.findChild<QWidget*>("TabSheet8")));
+    EXPECT_FALSE(f.TabShown(f.findChild<QWidget*>("TabSheet12")));
+    for (const char* box : {"Edit17", "Edit38", "CheckBox24", "CheckBox28", "ComboBox7", "StringGrid1", "RadioGroup4"})
+      EXPECT_TRUE(enabled(box)) << box;
+    EXPECT_FALSE(enabled("GroupBox4")) << "no auto-selection, as for the other web kinds";
+    Ed(f, "Edit17")->setText("http://shop.example/list");
+    Ed(f, "Edit38")->setText("page=2");
+    Chk(f, "CheckBox24")->setChecked(true);
+    Btn(f, "Button1")->click();
+    Btn(f, "Button4")->click();
+  });
+  OpenNewTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 1u);
+  EXPECT_EQ(Item(App().SeikeiList[0], 30), "B");
+  EXPECT_EQ(Item(App().SeikeiList[0], 31), "http://shop.example/list");
+  EXPECT_EQ(Item(App().SeikeiList[0], 62), "page=2");
+  EXPECT_EQ(Item(App().SeikeiList[0], 32), "1");
+}
+
 // A page hidden by the kind rules cannot be reached by Ctrl+Tab nor by code.
 TEST_F(TitleDialogTest, AHiddenPageIsOutOfReach) {
   App().SeikeiList.Add(Record("T"));
