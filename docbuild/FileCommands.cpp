@@ -29,6 +29,14 @@ FileCommandHooks& FileHooks() {
   return hooks;
 }
 
+void WaitPastOneSecond(TDateTime last) {
+  const double left = PauseLeft(last, 1.0);
+  if (!(left > 0)) return;
+  const double seconds = left + 0.01;
+  if (FileHooks().Wait) FileHooks().Wait(seconds);
+  else WaitProcessingEvents(seconds);
+}
+
 namespace {
 
 void Call(const std::function<void()>& f) {

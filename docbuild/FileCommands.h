@@ -28,10 +28,17 @@ struct FileCommandHooks {
   std::function<void()> CaretToStart;  // caret to the start, no selection
   std::function<void()> ClearIndexTree;
   // Waits the given seconds without processing window messages (the pause
-  // between the files of a quick install). Empty: the thread sleeps.
+  // between the files of a quick install, the wait of a build for its date
+  // stamp to move on). Empty: WaitProcessingEvents.
   std::function<void(double seconds)> Wait;
 };
 FileCommandHooks& FileHooks();
+
+// Waits until more than one second has passed since last (platform::Now),
+// through FileHooks().Wait (empty: WaitProcessingEvents), in one call: a
+// clock that stands still cannot hold it. Two documents of one name made
+// further apart carry different date stamps.
+void WaitPastOneSecond(TDateTime last);
 
 // ---- rules ----
 // Puts entry first in list; later equal entries and entries beyond the fifth go.

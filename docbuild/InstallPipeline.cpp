@@ -8,13 +8,16 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "core/AppState.h"
+#include "core/EventWait.h"
 #include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/LogDates.h"
 #include "core/Status.h"
 #include "core/ViewHooks.h"
+#include "docbuild/FileCommands.h"
 #include "docbuild/Hotsync.h"
 #include "docbuild/IndexSteps.h"
 #include "docbuild/InstallSettings.h"
@@ -252,6 +255,26 @@ void Index(int mode) {
   else if (mode == 6) BuildMarkerIndex(J("受信メール"));
 }
 
+// A mail of this build goes into the combined received-mail document.
+bool CombinesMail(int mode) {
+  const AppState& a = App();
+  return mode == 3 && Item(a.MailOption, 9) == "1" && !(Run().swIndex && Item(a.MailOption, 10) == "1") &&
+         !a.noInstallTitle;
+}
+
+// The file-name form of the document made at t from currentTitle, with the
+// date stamp when the switch is on; shown is the name as the header and the
+// messages give it.
+std::string DocumentNameAt(TDateTime t, std::string& shown) {
+  const AppState& a = App();
+  const RunSettings& run = Run();
+  shown = a.currentTitle;
+  if (!run.swAddDate) return DocumentFileName(shown);
+  const std::string stamp = platform::FormatDateTime(run.dateStampFormat, t);
+  shown = run.dateStampPos == 2 ? stamp + a.currentTitle : a.currentTitle + stamp;
+  return run.dateStampPos == 2 ? DocumentFileName(shown) : StampedDocumentFileName(a.currentTitle, stamp);
+}
+
 // Writes the document as a list of its lines would: its line ends are CR LF
 // already, so only an unended last line gains one. A work copy (the folders
 // are emptied at exit) is written straight, without the flush to disk that a
@@ -326,8 +349,7 @@ int InstallDocument(int installMode) {
   // so that a document made at midnight does not carry one day in its header
   // and the next in its name.
   SetBusyCursor(true);
-  const TDateTime madeAt = platform::Now();
-  const std::string headerTime = platform::FormatDateTime("yyyy/mm/dd hh:nn ", madeAt);
+  TDateTime madeAt = platform::Now();
 
   // 4. Title.
   if (!run.nextDocTitle.empty()) {
@@ -360,15 +382,30 @@ int InstallDocument(int installMode) {
 
   // 5-6. Document name. A date position outside 1 and 2 puts the date after the title.
   if (run.swAddDate) TestLogStr("InstallCheck7==true", "");
-  std::string installFileName1 = a.currentTitle;
-  std::string F;
-  if (run.swAddDate) {
-    const std::string stamp = platform::FormatDateTime(run.dateStampFormat, madeAt);
-    installFileName1 = run.dateStampPos == 2 ? stamp + a.currentTitle : a.currentTitle + stamp;
-    F = run.dateStampPos == 2 ? DocumentFileName(installFileName1) : StampedDocumentFileName(a.currentTitle, stamp);
-  } else {
-    F = DocumentFileName(installFileName1);
+  std::string installFileName1;
+  std::string F = DocumentNameAt(madeAt, installFileName1);
+  // A document of this name made within the second (two quick installs in a
+  // row, a quick install beside an import) would get the same stamp and be
+  // written over: the build waits until the stamp has moved on. A mail for
+  // the combined document has no files of its own, and a stamp that the
+  // second does not move (one without seconds) gains nothing by the wait.
+  // A close asked for during the wait is carried out once the build has ended.
+  std::optional<LongWorkHold> hold;
+  if (run.swAddDate && !CombinesMail(mode)) {
+    std::map<std::string, TDateTime>& recent = run.recentStampedNames;
+    std::erase_if(recent, [](const auto& made) { return !(PauseLeft(made.second, 1.0) > 0); });
+    if (const auto last = recent.find(F); last != recent.end()) {
+      std::string later;
+      if (DocumentNameAt(last->second + 1.01 / 86400.0, later) != F) {
+        hold.emplace();
+        WaitPastOneSecond(last->second);
+        madeAt = platform::Now();
+        F = DocumentNameAt(madeAt, installFileName1);
+      }
+    }
+    recent[F] = madeAt;
   }
+  const std::string headerTime = platform::FormatDateTime("yyyy/mm/dd hh:nn ", madeAt);
   // A name that could only name a folder gives "NoTitle": the header says so too.
   if (F == "NoTitle") installFileName1 = F;
   TestLogStr("deleteFileNameString(installFileName1)", F);
@@ -411,8 +448,7 @@ int InstallDocument(int installMode) {
   ShowStatus(J("ファイル処理中") + "(" + a.currentTitle + ")" + J("・・・・"));
 
   // 15. A mail for the combined document.
-  if (mode == 3 && Item(a.MailOption, 9) == "1" && !(run.swIndex && Item(a.MailOption, 10) == "1") &&
-      !a.noInstallTitle) {
+  if (CombinesMail(mode)) {
     // A rule length below zero (typed so in the settings) gives no rule.
     a.combinedMailList.Add(std::string(static_cast<std::size_t>(std::max(0, 2 * LineUnitLength("=="))), '='));
     a.combinedMailList.Add("");

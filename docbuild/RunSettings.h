@@ -3,7 +3,10 @@
 // (formatOnly, installOnly); the install pipeline, the formatter and the index
 // steps read them. One process-wide instance, reached through Run().
 #pragma once
+#include <map>
 #include <string>
+
+#include "platform/DateTime.h"
 
 struct RunSettings {
   // The install dialog's switches (its check boxes in brackets).
@@ -70,6 +73,11 @@ struct RunSettings {
   int patrolTitleIdx = 0;        // title of the patrol and file-patrol modes
   std::string patrolTitleName;
   bool hasLinkPageSections = false;
+
+  // Kept by the install from build to build: the file names of the documents
+  // made with a date stamp within the last second, with the time each was
+  // made.
+  std::map<std::string, TDateTime> recentStampedNames;
 };
 
 RunSettings& Run();

@@ -111,14 +111,6 @@ bool StartsWithText(std::string_view line, std::string_view text) {
   return !text.empty() && line.size() >= text.size() && line.compare(0, text.size(), text) == 0;
 }
 
-void WaitPastOneSecond(double last) {
-  const double left = PauseLeft(last, 1.0);
-  if (!(left > 0)) return;
-  const double seconds = left + 0.01;
-  if (FileHooks().Wait) FileHooks().Wait(seconds);
-  else WaitProcessingEvents(seconds);
-}
-
 LogImportScope::LogImportScope() = default;
 
 void LogImportScope::ShowSummary(const std::string& text) {

@@ -50,11 +50,6 @@ std::string NameBeforeFirstDot(const std::string& sjisName);
 // True when line starts with text, byte for byte (an empty text never matches).
 bool StartsWithText(std::string_view line, std::string_view text);
 
-// Waits until more than one second has passed since last (platform::Now),
-// through FileHooks().Wait (empty: WaitProcessingEvents), in one call: a
-// clock that stands still cannot hold it.
-void WaitPastOneSecond(double last);
-
 // For the duration of an import: on every way out the cursor goes back, the
 // caption is reset, the NIFTY log profile is cleared and the document list
 // keeps one row per document, with its marks, and the HTML list page is

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "docbuild/DocumentList.h"
+#include "docbuild/FileCommands.h"
 #include "docbuild/PalmDeviceDialog.h"
 #include "docbuild/QuarnIndex.h"
 #include "tests/docbuild/InstallFixture.h"
@@ -465,6 +466,56 @@ TEST(InstallDocument, DateStampFormatsAsTyped) {
     SetEditorText("Body\r\n");
     EXPECT_EQ(InstallDocument(0), 1) << c.format;
     EXPECT_TRUE(fs::exists(fx.PdbPath("Memo" + J(c.stamp)))) << c.format;
+  }
+}
+
+// Two builds of one name within a second (a paste installed twice in a row, a
+// quick install beside a log import) would carry one date stamp: the second
+// waits until the stamp has moved on, and both documents stay. A stamp
+// without seconds, another name or a mail for the combined document does not
+// wait.
+TEST(InstallDocument, TwoBuildsOfOneNameWithinASecondKeepBothDocuments) {
+  struct Case {
+    const char* what;
+    std::string pos, format, other;
+    int mode;
+    std::vector<std::string> names;
+    std::size_t waits;
+  };
+  const std::vector<Case> cases = {
+      {"seconds after the title", "1", "", "", 0, {"Memo0203_040506", "Memo0203_040507"}, 1},
+      {"seconds before the title", "2", "hhnnss", "", 0, {"040506Memo", "040507Memo"}, 1},
+      {"a mail's own document", "1", "", "", 3, {"Memo0203_040506", "Memo0203_040507"}, 1},
+      {"no seconds in the stamp", "1", "hhnn", "", 0, {"Memo0405", "Memo0405"}, 0},
+      {"another name", "1", "", "Other", 0, {"Memo0203_040506", "Other0203_040506"}, 0},
+  };
+  for (const Case& c : cases) {
+    InstallFixture fx;
+    TDateTime now = platform::EncodeDate(2011, 2, 3) + platform::EncodeTime(4, 5, 6, 300);
+    platform::SetClock([&] { return now; });
+    std::vector<double> waits;
+    FileHooks().Wait = [&](double s) {
+      waits.push_back(s);
+      now += s / 86400.0;
+    };
+    App().SeikeiList[0] = MakeTitle("Memo", {{8, c.pos}, {58, c.format}});
+    App().MailOption = "1\t1\t1\t0\t1\t0\t24\t1\t0\t0\t";  // each mail a document of its own
+    std::vector<std::string> texts = {"First\r\n", "Second\r\n"};
+    for (std::size_t i = 0; i < 2; ++i) {
+      if (i == 1 && !c.other.empty()) ::Run().nextDocTitle = c.other;
+      SetEditorText(texts[i]);
+      EXPECT_EQ(InstallDocument(c.mode), 1) << c.what;
+    }
+    FileHooks().Wait = nullptr;
+    EXPECT_EQ(waits.size(), c.waits) << c.what;
+    for (double w : waits) EXPECT_LE(w, 1.01) << c.what;
+    ASSERT_EQ(StandInDocListRows().size(), 2u) << c.what;
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(StandInDocListRows()[i].name, c.names[i]) << c.what;
+      const std::string txt = ReadFile(fx.Path("TaroU/" + c.names[i] + ".txt"));
+      if (c.names[0] != c.names[1])
+        EXPECT_NE(txt.find(texts[i].substr(0, 5)), std::string::npos) << c.what << ": " << c.names[i];
+    }
   }
 }
 

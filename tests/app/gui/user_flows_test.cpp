@@ -23,6 +23,7 @@
 #include "app/Wiring.h"
 #include "core/AppState.h"
 #include "core/Helpers.h"
+#include "core/EventWait.h"
 #include "core/Globals.h"
 #include "core/MainForm.h"
 #include "core/Status.h"
@@ -108,6 +109,43 @@ TEST_F(UserFlows, PastedTextQuickInstalledIsListedStoredViewedAndDeleted) {
   EXPECT_EQ(List()->topLevelItemCount(), 0);
   EXPECT_FALSE(fs::exists(stored));
   EXPECT_FALSE(fs::exists(pdb));
+  Close();
+}
+
+// Two texts quick-installed from the clipboard one right after the other in
+// a fresh data folder, whose first title puts the date after the name: each
+// keeps a document of its own, though both builds began within one second.
+TEST_F(UserFlows, TwoQuickInstallsInARowWithTheDateStampKeepBothDocuments) {
+  const std::string pdbDir = dir_.file("pdb");
+  fs::create_directories(pdbDir);
+  ScriptedDialogs dialogs;
+  Start();
+  App().NotForPalm = "2";
+  App().fileCopyDir = "1\t0\t" + pdbDir + "\t\t0\t\t";
+  TDateTime now = platform::EncodeDate(2011, 2, 3) + platform::EncodeTime(4, 5, 6, 500);
+  platform::SetClock([&] { return now; });
+  bool held = false;
+  FileHooks().Wait = [&](double s) {
+    held = EventWaitRunning();  // a close asked for now waits for the build
+    now += s / 86400.0;
+  };
+  for (const char* text : {"最初の文書です。\n", "次の文書です。\n"}) {
+    QGuiApplication::clipboard()->setText(U(text));
+    Trigger("Q1");
+  }
+  platform::SetClock({});
+  EXPECT_TRUE(held);
+  EXPECT_FALSE(EventWaitRunning());
+  ASSERT_EQ(List()->topLevelItemCount(), 2);
+  const std::string first = App().docNameList[0], second = App().docNameList[1];
+  EXPECT_EQ(first, "Document0203_040506");
+  EXPECT_EQ(second, "Document0203_040507");
+  EXPECT_NE(ReadFile(WorkFile("USER/" + platform::DiskFileName(first, ".txt"))).find(J("最初の文書")),
+            std::string::npos);
+  EXPECT_NE(ReadFile(WorkFile("USER/" + platform::DiskFileName(second, ".txt"))).find(J("次の文書")),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(pdbDir + "/" + platform::DiskFileName(first, ".pdb")));
+  EXPECT_TRUE(fs::exists(pdbDir + "/" + platform::DiskFileName(second, ".pdb")));
   Close();
 }
 
