@@ -516,7 +516,10 @@ void DocumentViewer::ScrollTo(int line) {
 
 void DocumentViewer::OpenSelectedDoc(int row) {
   TreeDocList list(w_.list);
+  // The index of the document shown before goes, and its buttons with it; a
+  // text that is read builds its own.
   tree_->clear();
+  DisableIndexButtons();
   shownRow_ = row;
   if (row < 0 || row >= list.RowCount()) {
     SetEditorText("");

@@ -588,3 +588,29 @@ TEST_F(DocListGuiTest, AnAmpersandInAMailerOrFontNameShowsInItsMenuItem) {
   }
   for (const char* n : {"font21", "font22"}) EXPECT_EQ(form_->Item(n)->text(), "C&&D Mono") << n;
 }
+
+// A row whose stored text was removed from the disk while another document
+// was shown opens an empty view: the index of the document before goes, and
+// its buttons with it.
+TEST_F(DocListGuiTest, ARowWhoseTextIsGoneLeavesTheIndexButtonsOff) {
+  CopyFolderMode();
+  WriteFile(Path("USER/a.txt"), "#!Quarn index 2\r\n4:one\r\n5:two\r\none\r\ntwo\r\n");
+  WriteFile(Path("pdb/a.pdb"), "x");
+  WriteFile(Path("USER/b.txt"), "removed later\r\n");
+  WriteFile(Path("pdb/b.pdb"), "x");
+  App().QuarnIndexCheck = "1";
+  form_->ShowIndexPanel(true);
+  Hooks().RebuildDocList();
+  ASSERT_EQ(List()->topLevelItemCount(), 2);
+  const int a = List()->topLevelItem(0)->text(2).startsWith("a") ? 0 : 1;
+  TreeDocList(List()).SelectRow(a);
+  ASSERT_EQ(form_->TreeView1()->topLevelItemCount(), 2);
+  const char* buttons[] = {"SpeedButton10", "SpeedButton11", "SpeedButton12", "SpeedButton13"};
+  EXPECT_TRUE(form_->findChild<QToolButton*>("SpeedButton10")->isEnabled());
+
+  fs::remove(Path("USER/b.txt"));
+  TreeDocList(List()).SelectRow(1 - a);
+  EXPECT_TRUE(ShownText().isEmpty());
+  EXPECT_EQ(form_->TreeView1()->topLevelItemCount(), 0);
+  for (const char* b : buttons) EXPECT_FALSE(form_->findChild<QToolButton*>(b)->isEnabled()) << b;
+}
