@@ -456,6 +456,9 @@ bool DocumentViewer::IndexPanelShown() const { return w_.panel ? !w_.panel->isHi
 void DocumentViewer::BeforeShow() {
   // The new text comes in plain; its decorations follow once it is in.
   decorator_->Detach();
+  // The hand shown over a link of the old text goes with it: the mouse over
+  // plain text of the new one would otherwise keep it.
+  if (!hoverLink_.isEmpty() && viewport_) viewport_->setCursor(Qt::IBeamCursor);
   hoverLink_.clear();
 }
 

@@ -614,3 +614,34 @@ TEST_F(DocListGuiTest, ARowWhoseTextIsGoneLeavesTheIndexButtonsOff) {
   EXPECT_EQ(form_->TreeView1()->topLevelItemCount(), 0);
   for (const char* b : buttons) EXPECT_FALSE(form_->findChild<QToolButton*>(b)->isEnabled()) << b;
 }
+
+// The hand shown over a link goes with its text: over the plain text of the
+// next document (or an emptied view) the mouse shows the text cursor again.
+TEST_F(DocListGuiTest, TheLinkHandGoesWithItsText) {
+  CopyFolderMode();
+  WriteFile(Path("USER/a.txt"), "see http://example.jp/abc here\r\n");
+  WriteFile(Path("pdb/a.pdb"), "x");
+  WriteFile(Path("USER/b.txt"), "plain text only\r\n");
+  WriteFile(Path("pdb/b.pdb"), "x");
+  Hooks().RebuildDocList();
+  ASSERT_EQ(List()->topLevelItemCount(), 2);
+  const int a = List()->topLevelItem(0)->text(2).startsWith("a") ? 0 : 1;
+  QWidget* viewport = Editor()->viewport();
+  const auto moveTo = [&](int column) {
+    ShownText();
+    QTextCursor c(Editor()->document());
+    c.setPosition(column);
+    const QRect caret = Editor()->cursorRect(c);
+    const QPoint at(caret.x() + 2, caret.center().y());
+    QMouseEvent m(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &m);
+    return viewport->cursor().shape();
+  };
+  for (const char* command : {"next", "S1"}) {
+    TreeDocList(List()).SelectRow(a);
+    ASSERT_EQ(moveTo(8), Qt::PointingHandCursor) << command;
+    if (std::string(command) == "S1") form_->Item("S1")->trigger();
+    else TreeDocList(List()).SelectRow(1 - a);
+    EXPECT_EQ(moveTo(2), Qt::IBeamCursor) << command;
+  }
+}
