@@ -419,6 +419,11 @@ DocumentViewer::DocumentViewer(const ViewerWidgets& w, QObject* parent)
   };
   connect(view_, &EditorView::aboutToShow, this, guarded(&DocumentViewer::BeforeShow));
   connect(view_, &EditorView::shown, this, guarded(&DocumentViewer::AfterShow));
+  // A long text is shown from its start while the rest is taken in; the
+  // user may read and scroll it meanwhile (the wheel, the scroll bar).
+  connect(editor_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int) {
+    if (view_ && view_->Filling()) Decor().userScrolled = true;
+  });
   connect(w_.list, &QTreeWidget::itemSelectionChanged, this, guarded(&DocumentViewer::ListView1SelectItem));
   connect(w_.list, &QTreeWidget::itemClicked, this, guarded(&DocumentViewer::ListView1Click));
   connect(w_.tree, &QTreeWidget::itemClicked, this, guarded(&DocumentViewer::TreeView1Click));
@@ -464,7 +469,7 @@ void DocumentViewer::BeforeShow() {
 
 void DocumentViewer::AfterShow() {
   Highlight();
-  ScrollTo(Decor().topLine);
+  if (!Decor().userScrolled) ScrollTo(Decor().topLine);
 }
 
 void DocumentViewer::Highlight() {
@@ -632,6 +637,7 @@ void DocumentViewer::JumpToIndexEntry(int k) {
   const std::optional<int> target = IndexEntryTarget(lines, k);
   if (!target) return;
   Decor().topLine = *target;
+  Decor().userScrolled = false;
   ScrollTo(*target);
   UpdateIndexNavButtons();
 }
