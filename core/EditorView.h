@@ -31,6 +31,9 @@ class EditorView : public QObject {
   void ShowDocument();
   // The next showing of the present text puts the caret at its end (a paste).
   void PlaceCaretAtEndOnShow();
+  // The editor shows the start of the present text and takes in the rest
+  // over the next turns of the event loop.
+  bool Filling() const;
 
  signals:
   // Around the editor taking a new text: before it (the text's decorations
@@ -55,7 +58,6 @@ class EditorView : public QObject {
   // last part.
   void FillUpTo(std::size_t end);
   void FinishShowing();
-  bool Filling() const;
 
   QPointer<QPlainTextEdit> editor_;
   std::uint64_t shown_ = 0;

@@ -419,6 +419,11 @@ DocumentViewer::DocumentViewer(const ViewerWidgets& w, QObject* parent)
   };
   connect(view_, &EditorView::aboutToShow, this, guarded(&DocumentViewer::BeforeShow));
   connect(view_, &EditorView::shown, this, guarded(&DocumentViewer::AfterShow));
+  // A long text is shown from its start while the rest is taken in; the
+  // user may read and scroll it meanwhile (the wheel, the scroll bar).
+  connect(editor_->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int) {
+    if (view_ && view_->Filling()) Decor().userScrolled = true;
+  });
   connect(w_.list, &QTreeWidget::itemSelectionChanged, this, guarded(&DocumentViewer::ListView1SelectItem));
   connect(w_.list, &QTreeWidget::itemClicked, this, guarded(&DocumentViewer::ListView1Click));
   connect(w_.tree, &QTreeWidget::itemClicked, this, guarded(&DocumentViewer::TreeView1Click));
@@ -456,12 +461,15 @@ bool DocumentViewer::IndexPanelShown() const { return w_.panel ? !w_.panel->isHi
 void DocumentViewer::BeforeShow() {
   // The new text comes in plain; its decorations follow once it is in.
   decorator_->Detach();
+  // The hand shown over a link of the old text goes with it: the mouse over
+  // plain text of the new one would otherwise keep it.
+  if (!hoverLink_.isEmpty() && viewport_) viewport_->setCursor(Qt::IBeamCursor);
   hoverLink_.clear();
 }
 
 void DocumentViewer::AfterShow() {
   Highlight();
-  ScrollTo(Decor().topLine);
+  if (!Decor().userScrolled) ScrollTo(Decor().topLine);
 }
 
 void DocumentViewer::Highlight() {
@@ -516,7 +524,10 @@ void DocumentViewer::ScrollTo(int line) {
 
 void DocumentViewer::OpenSelectedDoc(int row) {
   TreeDocList list(w_.list);
+  // The index of the document shown before goes, and its buttons with it; a
+  // text that is read builds its own.
   tree_->clear();
+  DisableIndexButtons();
   shownRow_ = row;
   if (row < 0 || row >= list.RowCount()) {
     SetEditorText("");
@@ -626,6 +637,7 @@ void DocumentViewer::JumpToIndexEntry(int k) {
   const std::optional<int> target = IndexEntryTarget(lines, k);
   if (!target) return;
   Decor().topLine = *target;
+  Decor().userScrolled = false;
   ScrollTo(*target);
   UpdateIndexNavButtons();
 }

@@ -145,6 +145,9 @@ class DocumentViewer : public QObject {
     bool links = false;
     std::vector<int> headingLines;  // 1-based, shown bold
     int topLine = 0;                // 1-based line scrolled to the top; 0 the start
+    // The user scrolled the start of a long text while the rest was taken
+    // in: the showing leaves the text where the user took it.
+    bool userScrolled = false;
   };
   Decorations& Decor();
   bool Shown() const;

@@ -16,7 +16,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTimer>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -587,4 +589,103 @@ TEST_F(DocListGuiTest, AnAmpersandInAMailerOrFontNameShowsInItsMenuItem) {
     EXPECT_TRUE(form_->Item(n)->isChecked()) << n;
   }
   for (const char* n : {"font21", "font22"}) EXPECT_EQ(form_->Item(n)->text(), "C&&D Mono") << n;
+}
+
+// A row whose stored text was removed from the disk while another document
+// was shown opens an empty view: the index of the document before goes, and
+// its buttons with it.
+TEST_F(DocListGuiTest, ARowWhoseTextIsGoneLeavesTheIndexButtonsOff) {
+  CopyFolderMode();
+  WriteFile(Path("USER/a.txt"), "#!Quarn index 2\r\n4:one\r\n5:two\r\none\r\ntwo\r\n");
+  WriteFile(Path("pdb/a.pdb"), "x");
+  WriteFile(Path("USER/b.txt"), "removed later\r\n");
+  WriteFile(Path("pdb/b.pdb"), "x");
+  App().QuarnIndexCheck = "1";
+  form_->ShowIndexPanel(true);
+  Hooks().RebuildDocList();
+  ASSERT_EQ(List()->topLevelItemCount(), 2);
+  const int a = List()->topLevelItem(0)->text(2).startsWith("a") ? 0 : 1;
+  TreeDocList(List()).SelectRow(a);
+  ASSERT_EQ(form_->TreeView1()->topLevelItemCount(), 2);
+  const char* buttons[] = {"SpeedButton10", "SpeedButton11", "SpeedButton12", "SpeedButton13"};
+  EXPECT_TRUE(form_->findChild<QToolButton*>("SpeedButton10")->isEnabled());
+
+  fs::remove(Path("USER/b.txt"));
+  TreeDocList(List()).SelectRow(1 - a);
+  EXPECT_TRUE(ShownText().isEmpty());
+  EXPECT_EQ(form_->TreeView1()->topLevelItemCount(), 0);
+  for (const char* b : buttons) EXPECT_FALSE(form_->findChild<QToolButton*>(b)->isEnabled()) << b;
+}
+
+// The hand shown over a link goes with its text: over the plain text of the
+// next document (or an emptied view) the mouse shows the text cursor again.
+TEST_F(DocListGuiTest, TheLinkHandGoesWithItsText) {
+  CopyFolderMode();
+  WriteFile(Path("USER/a.txt"), "see http://example.jp/abc here\r\n");
+  WriteFile(Path("pdb/a.pdb"), "x");
+  WriteFile(Path("USER/b.txt"), "plain text only\r\n");
+  WriteFile(Path("pdb/b.pdb"), "x");
+  Hooks().RebuildDocList();
+  ASSERT_EQ(List()->topLevelItemCount(), 2);
+  const int a = List()->topLevelItem(0)->text(2).startsWith("a") ? 0 : 1;
+  QWidget* viewport = Editor()->viewport();
+  const auto moveTo = [&](int column) {
+    ShownText();
+    QTextCursor c(Editor()->document());
+    c.setPosition(column);
+    const QRect caret = Editor()->cursorRect(c);
+    const QPoint at(caret.x() + 2, caret.center().y());
+    QMouseEvent m(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &m);
+    return viewport->cursor().shape();
+  };
+  for (const char* command : {"next", "S1"}) {
+    TreeDocList(List()).SelectRow(a);
+    ASSERT_EQ(moveTo(8), Qt::PointingHandCursor) << command;
+    if (std::string(command) == "S1") form_->Item("S1")->trigger();
+    else TreeDocList(List()).SelectRow(1 - a);
+    EXPECT_EQ(moveTo(2), Qt::IBeamCursor) << command;
+  }
+}
+
+// A long document is shown from its start while the rest is taken in. The
+// user who scrolls it meanwhile keeps the place scrolled to when the rest
+// has come; a heading chosen on the index after that is still shown.
+TEST_F(DocListGuiTest, AScrollWhileALongDocumentComesInIsKept) {
+  CopyFolderMode();
+  std::string text = "#!Quarn index 2\r\n4:" + J("表ソ") + "\r\n250000:end\r\n";
+  for (int line = 4; line <= 250000; ++line)
+    text += (line == 4 ? J("表ソ") : line == 250000 ? std::string("end") : "line " + std::to_string(line)) + "\r\n";
+  WriteFile(Path("USER/long.txt"), text);
+  WriteFile(Path("pdb/long.pdb"), "x");
+  App().QuarnIndexCheck = "1";
+  form_->ShowIndexPanel(true);
+  Hooks().RebuildDocList();
+  ASSERT_EQ(List()->topLevelItemCount(), 1);
+  DocumentViewer& v = MainDocCommands()->viewer();
+  QWidget* viewport = Editor()->viewport();
+  const auto comeIn = [&] {
+    for (int i = 0; i < 100000 && !form_->RichEdit1View()->ShowsDocument(); ++i) QApplication::processEvents();
+    ASSERT_TRUE(form_->RichEdit1View()->ShowsDocument());
+  };
+  for (const bool choose : {false, true}) {
+    form_->Item("S1")->trigger();
+    TreeDocList(List()).SelectRow(0);
+    QApplication::processEvents();
+    ASSERT_TRUE(form_->RichEdit1View()->Filling()) << "the text is not long enough to be taken in in parts";
+    // The wheel turned down over the start of the text.
+    const QPoint at(viewport->width() / 2, viewport->height() / 2);
+    for (int turn = 0; turn < 10; ++turn) {
+      QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(viewport, &wheel);
+    }
+    // (The viewer answers for the text as a whole once it is in.)
+    const int scrolled = Editor()->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 10);
+    if (choose) form_->findChild<QToolButton*>("SpeedButton10")->click();
+    comeIn();
+    if (choose) EXPECT_GT(v.FirstVisibleLine(), 240000);
+    else EXPECT_EQ(v.FirstVisibleLine(), scrolled);
+  }
 }
