@@ -478,8 +478,11 @@ bool SaveSettings() {
   if (GeometrySource()) GeometrySource()();
   std::string text = ComposeSettingsText();
   a.settingsLineList.SetText(text);
+  // A file made read-only is not replaced (and made writable) behind the
+  // user's back: the save fails as for a full disk and the file stays.
   // A damaged file is not written over before its copy is kept.
-  bool ok = !a.settingsFileDamaged || KeepDamagedSettingsFile(path);
+  bool ok = !platform::IsReadOnlyFile(path);
+  ok = ok && (!a.settingsFileDamaged || KeepDamagedSettingsFile(path));
   ok = ok && platform::WriteFileAtomic(path, text, 0600);
   // The file holds account passwords: only its owner may read it, also when
   // an older copy was readable by others.
