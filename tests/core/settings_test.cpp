@@ -354,6 +354,23 @@ TEST_F(SettingsTest, AReadOnlyFileIsNotWrittenOver) {
   EXPECT_NE(Saved().find("Mailer=changed\r\n"), std::string::npos);
 }
 
+// A settings file kept elsewhere (a synchronised folder) and linked into the
+// data folder is written where the link leads, and the link stays.
+TEST_F(SettingsTest, ALinkedFileIsWrittenWhereTheLinkLeads) {
+  const TempDir elsewhere;
+  const std::string kept = elsewhere.file("Folivant.ini");
+  WriteFile(kept, ReadFile(Fixture("settings/Folivant.ini")));
+  std::filesystem::create_symlink(kept, ini());
+  ASSERT_EQ(LoadSettings(), SettingsLoadResult::Loaded);
+  App().Mailer = "changed";
+  ASSERT_TRUE(SaveSettings());
+  EXPECT_TRUE(std::filesystem::is_symlink(ini()));
+  EXPECT_NE(ReadFile(kept).find("Mailer=changed\r\n"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 // The quit after a start-up or timed patrol ends the program also when the
 // settings cannot be written: the failure goes to the status bar and the
 // error log, where a message would wait for a user who is not there, and the
