@@ -478,12 +478,18 @@ bool SaveSettings() {
   if (GeometrySource()) GeometrySource()();
   std::string text = ComposeSettingsText();
   a.settingsLineList.SetText(text);
+  // A file made read-only is not replaced (and made writable) behind the
+  // user's back: the save fails as for a full disk and the file stays.
   // A damaged file is not written over before its copy is kept.
-  bool ok = !a.settingsFileDamaged || KeepDamagedSettingsFile(path);
-  ok = ok && platform::WriteFileAtomic(path, text, 0600);
+  bool ok = !platform::IsReadOnlyFile(path);
+  ok = ok && (!a.settingsFileDamaged || KeepDamagedSettingsFile(path));
+  // A settings file that is a link (to a copy kept in a synchronised or
+  // backed-up folder) is written where it leads; the link stays a link.
+  const std::string target = platform::FollowedLink(path);
+  ok = ok && platform::WriteFileAtomic(target, text, 0600);
   // The file holds account passwords: only its owner may read it, also when
   // an older copy was readable by others.
-  if (ok) ::chmod(path.c_str(), 0600);
+  if (ok) ::chmod(target.c_str(), 0600);
   a.settingsLineList.Clear();
   if (!ok) {
     const std::string failed = J("設定ファイル ") + platform::Utf8ToSjis(BaseName(path)) + J(" を保存できません。");

@@ -105,10 +105,13 @@ void ClearFolder(const std::string& folder) {
 std::vector<std::string> WrittenFolders() {
   const AppState& a = App();
   std::vector<std::string> folders{workDir, platform::JoinPath(workDir, "USER")};
-  if (!a.settingsFilePath.empty()) {
-    const std::size_t slash = a.settingsFilePath.rfind('/');
-    if (slash != std::string::npos) folders.push_back(a.settingsFilePath.substr(0, slash));
-  }
+  // The settings file's folder, and that of the file it leads to when it is
+  // a link (where it is written).
+  if (!a.settingsFilePath.empty())
+    for (const std::string& settings : {a.settingsFilePath, platform::FollowedLink(a.settingsFilePath)}) {
+      const std::size_t slash = settings.rfind('/');
+      if (slash != std::string::npos) folders.push_back(settings.substr(0, slash));
+    }
   for (const std::string& userDir : a.palmUserDirList) {
     const std::string onDisk = platform::SjisToUtf8(userDir);
     if (IsPlainEntryName(onDisk)) folders.push_back(platform::JoinPath(workDir, onDisk));

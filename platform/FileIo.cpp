@@ -108,10 +108,32 @@ bool ParseTempBesideName(std::string_view name, long& pid, unsigned& salt) {
   return true;
 }
 
+namespace {
+
+// When the system started, in seconds of the clock; 0 when it cannot be told.
+long long BootTime() {
+  const auto stat = ReadWholeFile("/proc/stat");
+  if (!stat) return 0;
+  const std::size_t at = stat->find("\nbtime ");
+  return at == std::string::npos ? 0 : std::atoll(stat->c_str() + at + 7);
+}
+
+// The path of the program that process pid runs; empty when it cannot be read.
+std::string ProgramOf(long pid) {
+  char buf[4096];
+  const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+}  // namespace
+
 int RemoveStaleTempFiles(const std::string& folder) {
   DIR* d = ::opendir(folder.c_str());
   if (!d) return 0;
   std::vector<std::string> stale;
+  long long boot = -1;
+  const std::string self = ProgramOf(static_cast<long>(::getpid()));
   while (const dirent* e = ::readdir(d)) {
     long pid = 0;
     unsigned salt = 0;
@@ -123,6 +145,17 @@ int RemoveStaleTempFiles(const std::string& folder) {
       gone = salt != TempSalt();
     else
       gone = ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    // A file last written before the system started was left by a run that
+    // the machine's stop cut short, although its process id has since been
+    // given to another program (ids start again at every start of the
+    // system). A process of this program keeps its files all the same.
+    if (!gone && pid != static_cast<long>(::getpid())) {
+      if (boot < 0) boot = BootTime();
+      struct stat st {};
+      const std::string path = JoinPath(folder, e->d_name);
+      gone = boot > 0 && ::lstat(path.c_str(), &st) == 0 && st.st_mtime < boot &&
+             (self.empty() || ProgramOf(pid) != self);
+    }
     if (gone) stale.emplace_back(e->d_name);
   }
   ::closedir(d);
@@ -278,6 +311,15 @@ std::string FollowedLink(const std::string& path) {
 bool DirectoryExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  // The permission bits count for every user, the superuser too, as the
+  // read-only mark of a file does; access() tells for other owners.
+  if ((st.st_mode & 0222) == 0) return true;
+  return ::access(path.c_str(), W_OK) != 0 && errno == EACCES;
 }
 
 bool IsRealFolder(const std::string& path) {

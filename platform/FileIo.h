@@ -79,6 +79,12 @@ bool DirectoryExists(const std::string& path);
 // other path, a link to nothing among them, is given back as it is.
 std::string FollowedLink(const std::string& path);
 
+// A file at path (through symbolic links) that its owner made read-only
+// (no write permission for anyone), or that this process may not write: a
+// rewrite through a temporary file would replace it all the same, so a
+// caller that must respect it asks first. False when there is no such file.
+bool IsReadOnlyFile(const std::string& path);
+
 // The same tests without following a symbolic link: a link is neither.
 bool IsRealFolder(const std::string& path);
 bool IsRegularFile(const std::string& path, struct stat* out = nullptr);

@@ -332,6 +332,45 @@ TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(e.path().filename(), "Folivant.ini");  // no temporary file left
 }
 
+// A settings file its owner made read-only (to keep a fixed set of settings)
+// is not replaced at the close, nor made writable: the save fails with its
+// message and the file stays as it is.
+TEST_F(SettingsTest, AReadOnlyFileIsNotWrittenOver) {
+  const std::string golden = ReadFile(Fixture("settings/Folivant.ini"));
+  LoadText(golden);
+  App().Mailer = "changed";
+  ASSERT_EQ(::chmod(ini().c_str(), 0444), 0);
+  dialogs.ExpectMessage("を保存できません");
+  EXPECT_FALSE(SaveSettings());
+  EXPECT_EQ(ReadFile(ini()), golden);
+  struct stat st {};
+  ASSERT_EQ(::stat(ini().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+    EXPECT_EQ(e.path().filename(), "Folivant.ini");  // no temporary file left
+
+  // Writable again, it is written.
+  ASSERT_EQ(::chmod(ini().c_str(), 0644), 0);
+  EXPECT_NE(Saved().find("Mailer=changed\r\n"), std::string::npos);
+}
+
+// A settings file kept elsewhere (a synchronised folder) and linked into the
+// data folder is written where the link leads, and the link stays.
+TEST_F(SettingsTest, ALinkedFileIsWrittenWhereTheLinkLeads) {
+  const TempDir elsewhere;
+  const std::string kept = elsewhere.file("Folivant.ini");
+  WriteFile(kept, ReadFile(Fixture("settings/Folivant.ini")));
+  std::filesystem::create_symlink(kept, ini());
+  ASSERT_EQ(LoadSettings(), SettingsLoadResult::Loaded);
+  App().Mailer = "changed";
+  ASSERT_TRUE(SaveSettings());
+  EXPECT_TRUE(std::filesystem::is_symlink(ini()));
+  EXPECT_NE(ReadFile(kept).find("Mailer=changed\r\n"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 // The quit after a start-up or timed patrol ends the program also when the
 // settings cannot be written: the failure goes to the status bar and the
 // error log, where a message would wait for a user who is not there, and the

@@ -1,5 +1,8 @@
 // Whole-file rewrites of files whose names use the whole name limit.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,7 +94,8 @@ pid_t GonePid() {
 }  // namespace
 
 // A killed run leaves ".fv<pid>-<salt>-<n>.tmp" behind: only such names whose
-// process is gone are removed, and only plain files.
+// process is gone (or that are older than the system's start) are removed,
+// and only plain files.
 TEST(FileIo, StaleTemporaryFilesOfGoneProcessesAreRemoved) {
   testing_support::TempDir dir;
   namespace fs = std::filesystem;
@@ -125,7 +129,29 @@ TEST(FileIo, StaleTemporaryFilesOfGoneProcessesAreRemoved) {
   fs::create_directory(dir.file(folder));
   fs::create_symlink(dir.file(kept[0]), dir.file(link));
 
-  EXPECT_EQ(platform::RemoveStaleTempFiles(dir.path()), static_cast<int>(stale.size()));
+  // After a stop of the machine, a file of a run it cut short is older than
+  // the system's start, and its process id may have gone to another program
+  // (here the first process). A living process of this program (a child of
+  // this test) keeps even an old file.
+  const pid_t sibling = fork();
+  if (sibling == 0) {
+    pause();
+    _exit(0);
+  }
+  const std::string beforeBoot = ".fv1-7-5.tmp", sameProgram = ".fv" + std::to_string(sibling) + "-7-0.tmp";
+  for (const std::string& name : {beforeBoot, sameProgram}) {
+    testing_support::WriteFile(dir.file(name), "part");
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};  // 2001
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.file(name).c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+  }
+
+  const int removed = platform::RemoveStaleTempFiles(dir.path());
+  kill(sibling, SIGKILL);
+  int siblingStatus = 0;
+  waitpid(sibling, &siblingStatus, 0);
+  EXPECT_EQ(removed, static_cast<int>(stale.size()) + 1);
+  EXPECT_FALSE(fs::exists(dir.file(beforeBoot)));
+  EXPECT_TRUE(fs::exists(dir.file(sameProgram)));
   for (const std::string& name : stale) EXPECT_FALSE(fs::exists(dir.file(name))) << name;
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir.file(name))) << name;
   EXPECT_TRUE(fs::exists(own)) << "a file of this process is in use";

@@ -184,8 +184,10 @@ TEST_F(MainFormTest, StartRemovesTemporaryFilesThatAKilledRunLeft) {
   // PDF files are sent to and to the PocketPC folders.
   const std::string ipod = dir_.file("ipod"), pdfTarget = dir_.file("reader");
   const std::string pocket = dir_.file("PocketPC/My Documents"), pocketJpg = dir_.file("PocketPC/Pictures");
-  const std::vector<std::string> folders{dir_.path(), dir_.file("USER"), copies, logs,  ipod,
-                                         ipod + "/FVN", pdfTarget, pocket, pocketJpg};
+  // The settings file may be a link to one kept elsewhere, where it is written.
+  const std::string synced = dir_.file("synced");
+  const std::vector<std::string> folders{dir_.path(), dir_.file("USER"), copies, logs,      ipod,
+                                         ipod + "/FVN", pdfTarget,      pocket, pocketJpg, synced};
   for (const std::string& folder : folders) {
     fs::create_directories(folder);
     WriteFile(folder + "/" + gone, "half a file");
@@ -197,6 +199,8 @@ TEST_F(MainFormTest, StartRemovesTemporaryFilesThatAKilledRunLeft) {
                            : item == 27 ? pdfTarget : "") + "\t";
   WriteSettings("Version=0.43\nNotForPalm=2\nfileCopyDir=" + copyDir + "\n" +
                 "MailOption=0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\t" + logs + "\t\n");
+  fs::rename(dir_.file("Folivant.ini"), synced + "/Folivant.ini");
+  fs::create_symlink(synced + "/Folivant.ini", dir_.file("Folivant.ini"));
   Start();
   for (const std::string& folder : folders) {
     EXPECT_FALSE(fs::exists(folder + "/" + gone)) << folder;
