@@ -242,6 +242,11 @@ std::string Collector::SpecialRewrite(const std::string& href) const {
 
 void Collector::TakeAnchor(std::string_view element) {
   std::string href = ExtractHref(element);
+  // An address wrapped over lines in the page's source is one address, as
+  // browsers read it: a linked page is read as fetched, and its "next" link
+  // was asked for with the line break and failed. A TAB or line break would
+  // also split the tab-separated lists the format stage reads back.
+  std::erase_if(href, [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
   if (href.empty() || href[0] == ' ' || href[0] == '#' || Begins(href, "mailto") || NamesNoPage(href)) return;
   href = Resolve(href);
   if (href.empty()) return;

@@ -137,8 +137,9 @@ std::string ExtractHref(std::string_view tag) {
     }
     return std::string(tag.substr(start, j - start));
   }
+  // An unquoted value also ends at a TAB or a line break, as at a blank.
   std::size_t e = v;
-  while (e < n && tag[e] != ' ' && tag[e] != '>') ++e;
+  while (e < n && tag[e] != ' ' && tag[e] != '>' && tag[e] != '\t' && tag[e] != '\r' && tag[e] != '\n') ++e;
   return std::string(tag.substr(v, e - v));
 }
 

@@ -38,7 +38,7 @@ std::size_t FragmentStart(std::string_view url);
 
 // The value of the first "href=" (letters in any case, "=" right after) of a
 // tag: in double or single quotes, between escaped quotes (\"...\"), or
-// unquoted up to a blank or ">". Empty when there is none.
+// unquoted up to a blank, TAB, line break or ">". Empty when there is none.
 std::string ExtractHref(std::string_view tag);
 
 // The text without CR LF pairs and TABs, then without tags (StripAllTags: "<"

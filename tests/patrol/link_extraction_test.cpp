@@ -196,6 +196,24 @@ TEST_F(LinkExtraction, LinkTextsHoldNoSeparator) {
   EXPECT_EQ(Texts(), Lines({"Tabbed", "Linebreakandtab", "C"}));
 }
 
+// Addresses wrapped over lines in the page's source, or holding a TAB, are
+// read without their line breaks and TABs, as browsers read them, in the
+// lists and for the second-level link alike.
+TEST_F(LinkExtraction, AddressesHoldNoSeparator) {
+  Collect("<a href=\"a\t1.htm\">A</a>\r\n<a href=\"x/\r\nb.htm\">B</a><a href='c\n.htm'>C</a>" + A("d.htm", "D"),
+          Request("http://h/d/p.htm"));
+  const Lines urls = {"http://h/d/a1.htm", "http://h/d/x/b.htm", "http://h/d/c.htm", "http://h/d/d.htm"};
+  EXPECT_EQ(Urls(), urls);
+  EXPECT_EQ(lists.subAllURLList[0], "T\thttp://h/d/a1.htm\thttp://h/d/x/b.htm\thttp://h/d/c.htm\thttp://h/d/d.htm\t");
+  RestoreTitleLinks(lists, "T");
+  EXPECT_EQ(Urls(), urls);
+  EXPECT_EQ(Texts(), Lines({"A", "B", "C", "D"}));
+
+  SubLinkRequest second = Request("http://h/d/p.htm");
+  second.secondLevel = true;
+  EXPECT_EQ(Collect("<a href=\"p-\r\n2.htm\">next</a>", second), "http://h/d/p-2.htm");
+}
+
 // A link text of half-width kana alone ("ﾆｭｰｽ") reads as EUC-JP when looked
 // at by itself, and came out as other kanji ("騰綾"). Link texts are read by
 // the code of the whole page.

@@ -78,6 +78,8 @@ TEST(ExtractHref, ReadsTheFirstHrefInEveryQuoteForm) {
       {"<A HREF='a.htm'>", "a.htm"},
       {"<a HrEf=a.htm>", "a.htm"},
       {"<a href=a.htm title=x>", "a.htm"},
+      {"<a href=a.htm\r\ntitle=x>", "a.htm"},  // a page read as fetched keeps its line breaks
+      {"<a href=a.htm\ttitle=x>", "a.htm"},
       {"<a href=\\\"a.htm\\\">", "a.htm"},
       {"<a href=\\\"a.htm\">", "a.ht"},  // the byte before a plain quote is not taken
       {"<a href =\"a.htm\">", ""},

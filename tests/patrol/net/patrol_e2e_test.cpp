@@ -254,6 +254,25 @@ TEST(PatrolEndToEnd, LinksWithAReferenceForTheirAmpersandKeepTheirQuery) {
   EXPECT_FALSE(fs::exists(w.fx.Path("ErrLog.txt")));
 }
 
+// A linked page whose "next" link has its address wrapped over two lines in
+// the page's source (as editors wrap long anchors), or an unquoted address
+// with a line break after it: the chain goes on to that page, as a browser
+// reads the address. Before, the address was asked for with its line break
+// and the whole link was left out.
+TEST(PatrolEndToEnd, NextLinksWrittenOverTwoLinesAreFollowed) {
+  PatrolWorld w;
+  w.pages = {{"/w/top.html", Html(A("one.html", "One"))},
+             {"/w/one.html", Html("PAGE ONE<a href=\"one-\r\npage2.html\">next</a>")},
+             {"/w/one-page2.html", Html("PAGE TWO<a href=\"one-\npage3.html\">next</a>")},
+             {"/w/one-page3.html", Html("PAGE THREE<a href=one-page4.html\r\nclass=n>next</a>")},
+             {"/w/one-page4.html", Html("PAGE FOUR")}};
+  w.Register("Wrapped", "1", "/w/top.html", {{32, "1"}, {53, "1"}, {99, "next"}});
+  w.Patrol();
+  ExpectInOrder(w.Stored("Wrapped"), {w.Url("/w/one.html") + "\r\n\r\nPAGE ONE", "PAGE TWO", "PAGE THREE", "PAGE FOUR"});
+  for (const char* path : {"/w/one-page2.html", "/w/one-page3.html", "/w/one-page4.html"})
+    EXPECT_EQ(w.Count(path), 1) << path;
+}
+
 // A Shift_JIS page whose links include script, mail and placeholder links,
 // a "//host" link, a "?query" link and texts of half-width kana: only the real
 // pages are asked for, and each section carries its link text.
