@@ -17,6 +17,7 @@
 #include "importers/MailParser.h"
 #include "patrol/PatrolRun.h"
 #include "platform/Codec.h"
+#include "platform/Sjis.h"
 #include "platform/Dialogs.h"
 #include "titles/TitleRecord.h"
 
@@ -52,17 +53,33 @@ std::string TitleTime(const TitleRecord& r) {
 }
 
 // A time of day as minutes after midnight, its hour and minute read as
-// numbers of one or two digits, as typed into the time boxes ("7" is "07");
-// -1 for anything else.
+// numbers of one or two digits, as typed into the time boxes ("7" is "07"),
+// also in full-width digits ("１２", typed with the input method on) and with
+// blanks around them; -1 for anything else.
 int MinuteOfDay(std::string_view hour, std::string_view minute) {
   const auto number = [](std::string_view text, int limit) {
-    if (text.empty() || text.size() > 2) return -1;
-    int n = 0;
-    for (char c : text) {
-      if (c < '0' || c > '9') return -1;
-      n = n * 10 + (c - '0');
+    // The digits, read character by character; blanks only before and after.
+    int n = 0, digits = 0;
+    bool after = false;
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t len = platform::SjisCharLen(text, i);
+      const std::string_view c = text.substr(i, len);
+      i += len;
+      int digit = -1;
+      if (len == 1 && c[0] >= '0' && c[0] <= '9')
+        digit = c[0] - '0';
+      else if (len == 2 && c[0] == '\x82' && c[1] >= '\x4F' && c[1] <= '\x58')  // "０" to "９"
+        digit = c[1] - '\x4F';
+      if (digit >= 0 && !after) {
+        if (++digits > 2) return -1;
+        n = n * 10 + digit;
+      } else if (c == " " || c == "\x81\x40") {  // a blank or a full-width one
+        after = digits > 0;
+      } else {
+        return -1;
+      }
     }
-    return n < limit ? n : -1;
+    return digits >= 1 && digits <= 2 && n < limit ? n : -1;
   };
   const int h = number(hour, 24), m = number(minute, 60);
   return h < 0 || m < 0 ? -1 : h * 60 + m;

@@ -160,6 +160,44 @@ TEST_F(ScheduleTest, TimesTypedWithOneDigitRunAtTheirMinute) {
   EXPECT_EQ(runs.size(), 2u);
 }
 
+// Typed with the input method on, the digits come full-width ("１２"), and a
+// blank may stand before or after them: such a time was listed in the status
+// bar and never ran. It now runs at its minute; what is no time still never
+// runs.
+TEST_F(ScheduleTest, TimesTypedInFullWidthOrWithBlanksRunAtTheirMinute) {
+  const struct {
+    const char* hour;
+    const char* minute;
+    bool runs;
+  } cases[] = {
+      {"１８", "３０", true},  {"18", "３０", true},    {" 18", "30 ", true},  {"　１８　", "30", true},
+      {"１８", "3０", true},   {"1 8", "30", false},     {"１８", "", false},   {"１８", "６０", false},
+      {"２４", "00", false},   {"１８０", "30", false},  {"18", "三十", false}, {"  ", "30", false},
+      {"１8", "30", true},     {"18", "30時", false},    {"18", "003", false},
+  };
+  AppState& a = App();
+  for (const auto& c : cases) {
+    a.SeikeiList.Clear();
+    a.SeikeiList.Add(Title(J("題"), J(c.hour), J(c.minute)));
+    a.CheckedWeb = "1\t" + J("題") + "\t";
+    a.KidouOption = "0\t2\t\t\t";
+    a.LastJunkaiDate.clear();
+    BuildScheduleList();
+    runs.clear();
+    SetNow(2008, 3, 1, 18, 30, 0);
+    Timer3Timer();
+    EXPECT_EQ(runs.size(), c.runs ? 1u : 0u) << c.hour << ":" << c.minute;
+    if (c.runs && !runs.empty()) EXPECT_EQ(runs[0], "2:1\t" + J("題") + "\t");
+
+    // The daily time reads its boxes the same way.
+    a.KidouOption = "0\t1\t" + J(c.hour) + "\t" + J(c.minute) + "\t";
+    a.LastJunkaiDate.clear();
+    runs.clear();
+    Timer3Timer();
+    EXPECT_EQ(runs.size(), c.runs ? 1u : 0u) << "daily " << c.hour << ":" << c.minute;
+  }
+}
+
 TEST_F(ScheduleTest, NoRunForEmptyItemsEmptyListsBusyOrModal) {
   AppState& a = App();
   const char* options[] = {"0\t1\t\t00\t", "0\t1\t12\t\t", "0\t3\t12\t00\t", "0\t0\t12\t00\t", "", "0\t2\t12\t00\t"};
@@ -342,3 +380,4 @@ TEST_F(ScheduleTest, ACloseAskedWhileBusyIsCarriedOutOnRelease) {
 }
 
 }  // namespace
+
