@@ -10,6 +10,7 @@
 
 #include "core/AppState.h"
 #include "core/EventWait.h"
+#include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/MainForm.h"
 #include "core/MainHooks.h"
@@ -329,7 +330,7 @@ void Timer3Timer() {
 
 namespace {
 
-void LaunchByHand(PatrolPage page) {
+void LaunchByHand(PatrolPage page, bool fromWebMenu = false) {
   AppState& a = App();
   if (a.patrolBusy) {
     if (Launch().raise) Launch().raise();
@@ -338,7 +339,10 @@ void LaunchByHand(PatrolPage page) {
   if (Launch().runByHand) Launch().runByHand(page);
   if (page == PatrolPage::Mail) mailStartMarker.clear();
   // The run rebuilt the document rows without their state icons.
+  const bool trace = fromWebMenu && debugMode;
+  if (trace) TestLogStr("", "ListVew1Reset()start");
   if (Hooks().RefreshDocListIcons) Hooks().RefreshDocListIcons();
+  if (trace) TestLogStr("", "ListVew1Reset()end");
   if (a.quitAfterPatrol) RequestMainClose();
 }
 
@@ -350,7 +354,7 @@ void WebW1Click() {
     return;
   }
   App().patrolRunMode = 0;
-  LaunchByHand(PatrolPage::Web);
+  LaunchByHand(PatrolPage::Web, true);
 }
 void M7Click() { LaunchByHand(PatrolPage::Mail); }
 void SpeedButton16Click() { LaunchByHand(PatrolPage::File); }

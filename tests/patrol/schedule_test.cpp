@@ -3,7 +3,9 @@
 
 #include <stdexcept>
 
+#include "core/Globals.h"
 #include "core/MainHooks.h"
+#include "core/Status.h"
 #include "patrol/Schedule.h"
 #include "platform/Codec.h"
 #include "tests/patrol/PatrolTestUtil.h"
@@ -347,6 +349,25 @@ TEST_F(ScheduleTest, LaunchersOnlyRaiseWhileBusyAndQuitAfterwardsWhenAsked) {
   EXPECT_EQ(closes, 1);
   // A run by hand has its user at hand: the close may show its messages.
   EXPECT_FALSE(a.closeUnattended);
+}
+
+// In debug mode the web patrol command traces the refresh of the document
+// rows after its dialog; the other launchers do not.
+TEST_F(ScheduleTest, TheWebLauncherTracesTheRowRefreshInDebugMode) {
+  std::vector<std::string> lines;
+  SetTraceSink([&](const std::string& line) { lines.push_back(line); });
+  const bool oldDebug = debugMode;
+  debugMode = true;
+  M7Click();
+  SpeedButton16Click();
+  EXPECT_TRUE(lines.empty());
+  WebW1Click();
+  debugMode = oldDebug;
+  SetTraceSink({});
+  std::vector<std::string> traces;
+  for (const std::string& line : lines)
+    if (line.starts_with("=")) traces.push_back(line);
+  EXPECT_EQ(traces, (std::vector<std::string>{"=ListVew1Reset()start", "=ListVew1Reset()end"}));
 }
 
 // The quit after an automatic run is a close that nobody may be there to
