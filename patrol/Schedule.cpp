@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <string_view>
@@ -171,6 +172,44 @@ std::string DailyPatrolTime() {
 long long MinuteNumber(TDateTime t) { return static_cast<long long>(std::floor(t * 1440.0 + 1e-6)); }
 TDateTime MinuteTime(long long minute) { return (static_cast<double>(minute) + 0.5) / 1440.0; }
 
+// The minutes of the timed runs of the last day (counted on a steady clock),
+// each with when it ran, the latest last. The latest is LastJunkaiDate; when
+// that was set otherwise (a start, another settings file), the list starts
+// again from it. A clock set back (by hand, by a time server, at the end of
+// summer time) thus does not run the times that already ran again, however
+// many ran in between; a date not yet seen runs as usual, and so does a date
+// that a clock set wrong ran more than a day ago.
+struct RecentRun {
+  std::string minute;
+  std::chrono::steady_clock::time_point at;
+};
+std::vector<RecentRun>& RecentRuns() {
+  static std::vector<RecentRun> runs;
+  return runs;
+}
+
+bool AlreadyRan(const std::string& minute) {
+  const std::string& last = App().LastJunkaiDate;
+  if (minute == last) return true;
+  const auto& runs = RecentRuns();
+  if (runs.empty() || runs.back().minute != last) return false;
+  const auto since = std::chrono::steady_clock::now() - std::chrono::hours(24);
+  return std::any_of(runs.begin(), runs.end(), [&](const RecentRun& r) { return r.minute == minute && r.at >= since; });
+}
+
+void NoteRun(const std::string& minute) {
+  auto& runs = RecentRuns();
+  const std::string& last = App().LastJunkaiDate;
+  const auto now = std::chrono::steady_clock::now();
+  if (runs.empty() || runs.back().minute != last) {
+    runs.clear();
+    if (!last.empty()) runs.push_back({last, now});
+  }
+  std::erase_if(runs, [&](const RecentRun& r) { return r.at < now - std::chrono::hours(24); });
+  runs.push_back({minute, now});
+  App().LastJunkaiDate = minute;
+}
+
 // Remembers the minute from which the timer could not run a due patrol.
 void NoteTimerHeld(TDateTime now) {
   AppState& a = App();
@@ -243,11 +282,11 @@ void RunAutomaticPatrol() {
 void CheckDailyPatrol(TDateTime now) {
   AppState& a = App();
   const std::string nowMinute = MinuteText(now);
-  if (nowMinute == a.LastJunkaiDate) return;
+  if (AlreadyRan(nowMinute)) return;
   if (!SameTime(DailyPatrolTime(), platform::FormatDateTime("hh:nn", now))) return;
   a.patrolRunMode = 1;
   const bool quit = RunAutomaticOnce();
-  a.LastJunkaiDate = nowMinute;
+  NoteRun(nowMinute);
   if (quit) RequestMainClose();
 }
 
@@ -255,7 +294,7 @@ void CheckScheduledPatrol(TDateTime now) {
   AppState& a = App();
   const std::string time = platform::FormatDateTime("hh:nn", now);
   const std::string nowMinute = MinuteText(now);
-  if (nowMinute == a.LastJunkaiDate) return;
+  if (AlreadyRan(nowMinute)) return;
   struct TimerBackOn {
     ~TimerBackOn() { SetTimer3(true); }
   } timerBackOn;
@@ -265,7 +304,7 @@ void CheckScheduledPatrol(TDateTime now) {
     SelectTitlesForTime(time);
     a.patrolRunMode = 2;
     const bool quit = RunAutomaticOnce();
-    a.LastJunkaiDate = nowMinute;
+    NoteRun(nowMinute);
     if (quit) RequestMainClose();
     break;
   }
@@ -277,7 +316,7 @@ namespace {
 bool MinuteDue(long long minute, const std::string& mode) {
   AppState& a = App();
   const TDateTime t = MinuteTime(minute);
-  if (MinuteText(t) == a.LastJunkaiDate) return false;
+  if (AlreadyRan(MinuteText(t))) return false;
   const std::string time = platform::FormatDateTime("hh:nn", t);
   if ((mode == "1" || mode == "4") && SameTime(DailyPatrolTime(), time)) return true;
   if (mode == "2" || mode == "4")

@@ -283,6 +283,39 @@ TEST_F(ScheduleTest, ATimeThatWentByWhileTheTimerWasHeldRunsOnceAfterwards) {
   EXPECT_EQ(runs.size(), 6u) << "12:03 went by with the timer free: not a held time";
 }
 
+// A clock set back (by hand, by a time server correcting a fast clock, at the
+// end of summer time) passes the same minutes again: a time that already ran
+// that day does not run twice, however many times ran in between. Before,
+// only the last run's minute was kept, so with two times in the span both
+// ran again. A clock set back to a day not yet seen runs that day's times.
+TEST_F(ScheduleTest, AClockSetBackDoesNotRunTheSameTimesAgain) {
+  AppState& a = App();
+  a.SeikeiList.Add(Title("A", "12", "00"));
+  a.SeikeiList.Add(Title("B", "12", "01"));
+  a.CheckedWeb = "2\tA\tB\t";
+  a.KidouOption = "0\t4\t11\t59\t";  // and the daily time
+  BuildScheduleList();
+  TDateTime clock = platform::EncodeDate(2008, 3, 1) + platform::EncodeTime(11, 58, 0);
+  platform::SetClock([&] { return clock; });
+  std::vector<std::string> at;
+  Launch().runAutomatic = [&] {
+    at.push_back(platform::FormatDateTime("mm/dd hh:nn", clock) + " " + TimedSelection());
+    return false;
+  };
+  const auto tick = [&](int seconds) {
+    for (int i = 0; i < seconds; i += 10, clock += 10.0 / 86400) Timer3Timer();
+  };
+  tick(5 * 60);                   // to 12:03
+  clock -= 4.5 / 1440;            // back to 11:58:30
+  tick(5 * 60);
+  EXPECT_EQ(at, (std::vector<std::string>{"03/01 11:59 ", "03/01 12:00 1\tA\t", "03/01 12:01 1\tB\t"}));
+  clock -= 1.0 + 4.0 / 1440;      // back to the day before, 11:59:30
+  tick(3 * 60);
+  ASSERT_EQ(at.size(), 6u);
+  EXPECT_EQ(at[3].substr(0, 11), "02/29 11:59");
+  EXPECT_EQ(at[5], "02/29 12:01 1\tB\t");
+}
+
 // The daily time too; a held timer in a mode without times keeps nothing.
 TEST_F(ScheduleTest, AHeldDailyTimeRunsOnceAndAnOffModeKeepsNoHeldTime) {
   AppState& a = App();
