@@ -411,10 +411,12 @@ void TForm4::Button1Click() {
     ui_->Button6->setEnabled(true);
   };
   view.setElapsedTimer = [this](bool on) {
-    if (on)
+    if (on) {
+      runTime_.start();
       Timer1->start();
-    else
+    } else {
       Timer1->stop();
+    }
   };
   view.disableSwitches = [this](int step) {
     std::vector<QWidget*> off = {ui_->CheckBox3, ui_->Label1, ui_->CheckBox9};
@@ -509,7 +511,12 @@ void TForm4::closeEvent(QCloseEvent* e) {
 }
 
 void TForm4::Timer1Timer() {
-  ui_->Label6->setText(Q(ElapsedText(state.patrolStartTime, platform::Now())));
+  // Counted on a steady clock: the clock of the day set back or forward
+  // during the run (by hand or by a time server) does not make the run look
+  // 23 hours long or jump.
+  const TDateTime elapsed =
+      runTime_.isValid() ? static_cast<double>(runTime_.elapsed()) / 86400000.0 : platform::Now() - state.patrolStartTime;
+  ui_->Label6->setText(Q(ElapsedText(0, elapsed)));
   ui_->Label6->repaint();
 }
 

@@ -4,6 +4,7 @@
 // PatrolState it owns, which every stage of a run receives.
 #pragma once
 #include <QDialog>
+#include <QElapsedTimer>
 #include <memory>
 #include <string>
 
@@ -119,6 +120,7 @@ class TForm4 : public QDialog {
   bool holdClose_ = false;     // a one-list patrol stores its restored marks itself
   bool closeAsked_ = false;    // the run asked to close meanwhile
   bool filling_ = false;       // the lists are being filled from state
+  QElapsedTimer runTime_;      // since the run began, for the elapsed time
 };
 
 // Fills Launch() with the dialog: by hand (modal on a page), automatic

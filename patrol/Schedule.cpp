@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <string_view>
 
 #include "core/AppState.h"
 #include "core/EventWait.h"
+#include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/MainForm.h"
 #include "core/MainHooks.h"
@@ -17,6 +19,7 @@
 #include "importers/MailParser.h"
 #include "patrol/PatrolRun.h"
 #include "platform/Codec.h"
+#include "platform/Sjis.h"
 #include "platform/Dialogs.h"
 #include "titles/TitleRecord.h"
 
@@ -52,17 +55,33 @@ std::string TitleTime(const TitleRecord& r) {
 }
 
 // A time of day as minutes after midnight, its hour and minute read as
-// numbers of one or two digits, as typed into the time boxes ("7" is "07");
-// -1 for anything else.
+// numbers of one or two digits, as typed into the time boxes ("7" is "07"),
+// also in full-width digits ("１２", typed with the input method on) and with
+// blanks around them; -1 for anything else.
 int MinuteOfDay(std::string_view hour, std::string_view minute) {
   const auto number = [](std::string_view text, int limit) {
-    if (text.empty() || text.size() > 2) return -1;
-    int n = 0;
-    for (char c : text) {
-      if (c < '0' || c > '9') return -1;
-      n = n * 10 + (c - '0');
+    // The digits, read character by character; blanks only before and after.
+    int n = 0, digits = 0;
+    bool after = false;
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t len = platform::SjisCharLen(text, i);
+      const std::string_view c = text.substr(i, len);
+      i += len;
+      int digit = -1;
+      if (len == 1 && c[0] >= '0' && c[0] <= '9')
+        digit = c[0] - '0';
+      else if (len == 2 && c[0] == '\x82' && c[1] >= '\x4F' && c[1] <= '\x58')  // "０" to "９"
+        digit = c[1] - '\x4F';
+      if (digit >= 0 && !after) {
+        if (++digits > 2) return -1;
+        n = n * 10 + digit;
+      } else if (c == " " || c == "\x81\x40") {  // a blank or a full-width one
+        after = digits > 0;
+      } else {
+        return -1;
+      }
     }
-    return n < limit ? n : -1;
+    return digits >= 1 && digits <= 2 && n < limit ? n : -1;
   };
   const int h = number(hour, 24), m = number(minute, 60);
   return h < 0 || m < 0 ? -1 : h * 60 + m;
@@ -153,6 +172,44 @@ std::string DailyPatrolTime() {
 long long MinuteNumber(TDateTime t) { return static_cast<long long>(std::floor(t * 1440.0 + 1e-6)); }
 TDateTime MinuteTime(long long minute) { return (static_cast<double>(minute) + 0.5) / 1440.0; }
 
+// The minutes of the timed runs of the last day (counted on a steady clock),
+// each with when it ran, the latest last. The latest is LastJunkaiDate; when
+// that was set otherwise (a start, another settings file), the list starts
+// again from it. A clock set back (by hand, by a time server, at the end of
+// summer time) thus does not run the times that already ran again, however
+// many ran in between; a date not yet seen runs as usual, and so does a date
+// that a clock set wrong ran more than a day ago.
+struct RecentRun {
+  std::string minute;
+  std::chrono::steady_clock::time_point at;
+};
+std::vector<RecentRun>& RecentRuns() {
+  static std::vector<RecentRun> runs;
+  return runs;
+}
+
+bool AlreadyRan(const std::string& minute) {
+  const std::string& last = App().LastJunkaiDate;
+  if (minute == last) return true;
+  const auto& runs = RecentRuns();
+  if (runs.empty() || runs.back().minute != last) return false;
+  const auto since = std::chrono::steady_clock::now() - std::chrono::hours(24);
+  return std::any_of(runs.begin(), runs.end(), [&](const RecentRun& r) { return r.minute == minute && r.at >= since; });
+}
+
+void NoteRun(const std::string& minute) {
+  auto& runs = RecentRuns();
+  const std::string& last = App().LastJunkaiDate;
+  const auto now = std::chrono::steady_clock::now();
+  if (runs.empty() || runs.back().minute != last) {
+    runs.clear();
+    if (!last.empty()) runs.push_back({last, now});
+  }
+  std::erase_if(runs, [&](const RecentRun& r) { return r.at < now - std::chrono::hours(24); });
+  runs.push_back({minute, now});
+  App().LastJunkaiDate = minute;
+}
+
 // Remembers the minute from which the timer could not run a due patrol.
 void NoteTimerHeld(TDateTime now) {
   AppState& a = App();
@@ -225,11 +282,11 @@ void RunAutomaticPatrol() {
 void CheckDailyPatrol(TDateTime now) {
   AppState& a = App();
   const std::string nowMinute = MinuteText(now);
-  if (nowMinute == a.LastJunkaiDate) return;
+  if (AlreadyRan(nowMinute)) return;
   if (!SameTime(DailyPatrolTime(), platform::FormatDateTime("hh:nn", now))) return;
   a.patrolRunMode = 1;
   const bool quit = RunAutomaticOnce();
-  a.LastJunkaiDate = nowMinute;
+  NoteRun(nowMinute);
   if (quit) RequestMainClose();
 }
 
@@ -237,7 +294,7 @@ void CheckScheduledPatrol(TDateTime now) {
   AppState& a = App();
   const std::string time = platform::FormatDateTime("hh:nn", now);
   const std::string nowMinute = MinuteText(now);
-  if (nowMinute == a.LastJunkaiDate) return;
+  if (AlreadyRan(nowMinute)) return;
   struct TimerBackOn {
     ~TimerBackOn() { SetTimer3(true); }
   } timerBackOn;
@@ -247,7 +304,7 @@ void CheckScheduledPatrol(TDateTime now) {
     SelectTitlesForTime(time);
     a.patrolRunMode = 2;
     const bool quit = RunAutomaticOnce();
-    a.LastJunkaiDate = nowMinute;
+    NoteRun(nowMinute);
     if (quit) RequestMainClose();
     break;
   }
@@ -259,7 +316,7 @@ namespace {
 bool MinuteDue(long long minute, const std::string& mode) {
   AppState& a = App();
   const TDateTime t = MinuteTime(minute);
-  if (MinuteText(t) == a.LastJunkaiDate) return false;
+  if (AlreadyRan(MinuteText(t))) return false;
   const std::string time = platform::FormatDateTime("hh:nn", t);
   if ((mode == "1" || mode == "4") && SameTime(DailyPatrolTime(), time)) return true;
   if (mode == "2" || mode == "4")
@@ -312,7 +369,7 @@ void Timer3Timer() {
 
 namespace {
 
-void LaunchByHand(PatrolPage page) {
+void LaunchByHand(PatrolPage page, bool fromWebMenu = false) {
   AppState& a = App();
   if (a.patrolBusy) {
     if (Launch().raise) Launch().raise();
@@ -321,7 +378,10 @@ void LaunchByHand(PatrolPage page) {
   if (Launch().runByHand) Launch().runByHand(page);
   if (page == PatrolPage::Mail) mailStartMarker.clear();
   // The run rebuilt the document rows without their state icons.
+  const bool trace = fromWebMenu && debugMode;
+  if (trace) TestLogStr("", "ListVew1Reset()start");
   if (Hooks().RefreshDocListIcons) Hooks().RefreshDocListIcons();
+  if (trace) TestLogStr("", "ListVew1Reset()end");
   if (a.quitAfterPatrol) RequestMainClose();
 }
 
@@ -333,7 +393,7 @@ void WebW1Click() {
     return;
   }
   App().patrolRunMode = 0;
-  LaunchByHand(PatrolPage::Web);
+  LaunchByHand(PatrolPage::Web, true);
 }
 void M7Click() { LaunchByHand(PatrolPage::Mail); }
 void SpeedButton16Click() { LaunchByHand(PatrolPage::File); }

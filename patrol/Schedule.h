@@ -21,8 +21,8 @@ std::string& TimedSelection();
 // times of the saved selections; a non-empty list goes to the status bar.
 void BuildScheduleList();
 // Writes TimedSelection() for the titles of the saved selections whose own
-// patrol time is time ("hh:nn"), also when typed with one digit ("7:5"):
-// "0\t" when none.
+// patrol time is time ("hh:nn"), also when typed with one digit ("7:5"), in
+// full-width digits or with blanks around them: "0\t" when none.
 void SelectTitlesForTime(const std::string& time);
 
 // The patrol dialog as the scheduler and the launchers see it; the dialog

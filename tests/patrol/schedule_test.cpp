@@ -3,7 +3,9 @@
 
 #include <stdexcept>
 
+#include "core/Globals.h"
 #include "core/MainHooks.h"
+#include "core/Status.h"
 #include "patrol/Schedule.h"
 #include "platform/Codec.h"
 #include "tests/patrol/PatrolTestUtil.h"
@@ -160,6 +162,44 @@ TEST_F(ScheduleTest, TimesTypedWithOneDigitRunAtTheirMinute) {
   EXPECT_EQ(runs.size(), 2u);
 }
 
+// Typed with the input method on, the digits come full-width ("１２"), and a
+// blank may stand before or after them: such a time was listed in the status
+// bar and never ran. It now runs at its minute; what is no time still never
+// runs.
+TEST_F(ScheduleTest, TimesTypedInFullWidthOrWithBlanksRunAtTheirMinute) {
+  const struct {
+    const char* hour;
+    const char* minute;
+    bool runs;
+  } cases[] = {
+      {"１８", "３０", true},  {"18", "３０", true},    {" 18", "30 ", true},  {"　１８　", "30", true},
+      {"１８", "3０", true},   {"1 8", "30", false},     {"１８", "", false},   {"１８", "６０", false},
+      {"２４", "00", false},   {"１８０", "30", false},  {"18", "三十", false}, {"  ", "30", false},
+      {"１8", "30", true},     {"18", "30時", false},    {"18", "003", false},
+  };
+  AppState& a = App();
+  for (const auto& c : cases) {
+    a.SeikeiList.Clear();
+    a.SeikeiList.Add(Title(J("題"), J(c.hour), J(c.minute)));
+    a.CheckedWeb = "1\t" + J("題") + "\t";
+    a.KidouOption = "0\t2\t\t\t";
+    a.LastJunkaiDate.clear();
+    BuildScheduleList();
+    runs.clear();
+    SetNow(2008, 3, 1, 18, 30, 0);
+    Timer3Timer();
+    EXPECT_EQ(runs.size(), c.runs ? 1u : 0u) << c.hour << ":" << c.minute;
+    if (c.runs && !runs.empty()) EXPECT_EQ(runs[0], "2:1\t" + J("題") + "\t");
+
+    // The daily time reads its boxes the same way.
+    a.KidouOption = "0\t1\t" + J(c.hour) + "\t" + J(c.minute) + "\t";
+    a.LastJunkaiDate.clear();
+    runs.clear();
+    Timer3Timer();
+    EXPECT_EQ(runs.size(), c.runs ? 1u : 0u) << "daily " << c.hour << ":" << c.minute;
+  }
+}
+
 TEST_F(ScheduleTest, NoRunForEmptyItemsEmptyListsBusyOrModal) {
   AppState& a = App();
   const char* options[] = {"0\t1\t\t00\t", "0\t1\t12\t\t", "0\t3\t12\t00\t", "0\t0\t12\t00\t", "", "0\t2\t12\t00\t"};
@@ -243,6 +283,39 @@ TEST_F(ScheduleTest, ATimeThatWentByWhileTheTimerWasHeldRunsOnceAfterwards) {
   EXPECT_EQ(runs.size(), 6u) << "12:03 went by with the timer free: not a held time";
 }
 
+// A clock set back (by hand, by a time server correcting a fast clock, at the
+// end of summer time) passes the same minutes again: a time that already ran
+// that day does not run twice, however many times ran in between. Before,
+// only the last run's minute was kept, so with two times in the span both
+// ran again. A clock set back to a day not yet seen runs that day's times.
+TEST_F(ScheduleTest, AClockSetBackDoesNotRunTheSameTimesAgain) {
+  AppState& a = App();
+  a.SeikeiList.Add(Title("A", "12", "00"));
+  a.SeikeiList.Add(Title("B", "12", "01"));
+  a.CheckedWeb = "2\tA\tB\t";
+  a.KidouOption = "0\t4\t11\t59\t";  // and the daily time
+  BuildScheduleList();
+  TDateTime clock = platform::EncodeDate(2008, 3, 1) + platform::EncodeTime(11, 58, 0);
+  platform::SetClock([&] { return clock; });
+  std::vector<std::string> at;
+  Launch().runAutomatic = [&] {
+    at.push_back(platform::FormatDateTime("mm/dd hh:nn", clock) + " " + TimedSelection());
+    return false;
+  };
+  const auto tick = [&](int seconds) {
+    for (int i = 0; i < seconds; i += 10, clock += 10.0 / 86400) Timer3Timer();
+  };
+  tick(5 * 60);                   // to 12:03
+  clock -= 4.5 / 1440;            // back to 11:58:30
+  tick(5 * 60);
+  EXPECT_EQ(at, (std::vector<std::string>{"03/01 11:59 ", "03/01 12:00 1\tA\t", "03/01 12:01 1\tB\t"}));
+  clock -= 1.0 + 4.0 / 1440;      // back to the day before, 11:59:30
+  tick(3 * 60);
+  ASSERT_EQ(at.size(), 6u);
+  EXPECT_EQ(at[3].substr(0, 11), "02/29 11:59");
+  EXPECT_EQ(at[5], "02/29 12:01 1\tB\t");
+}
+
 // The daily time too; a held timer in a mode without times keeps nothing.
 TEST_F(ScheduleTest, AHeldDailyTimeRunsOnceAndAnOffModeKeepsNoHeldTime) {
   AppState& a = App();
@@ -311,6 +384,25 @@ TEST_F(ScheduleTest, LaunchersOnlyRaiseWhileBusyAndQuitAfterwardsWhenAsked) {
   EXPECT_FALSE(a.closeUnattended);
 }
 
+// In debug mode the web patrol command traces the refresh of the document
+// rows after its dialog; the other launchers do not.
+TEST_F(ScheduleTest, TheWebLauncherTracesTheRowRefreshInDebugMode) {
+  std::vector<std::string> lines;
+  SetTraceSink([&](const std::string& line) { lines.push_back(line); });
+  const bool oldDebug = debugMode;
+  debugMode = true;
+  M7Click();
+  SpeedButton16Click();
+  EXPECT_TRUE(lines.empty());
+  WebW1Click();
+  debugMode = oldDebug;
+  SetTraceSink({});
+  std::vector<std::string> traces;
+  for (const std::string& line : lines)
+    if (line.starts_with("=")) traces.push_back(line);
+  EXPECT_EQ(traces, (std::vector<std::string>{"=ListVew1Reset()start", "=ListVew1Reset()end"}));
+}
+
 // The quit after an automatic run is a close that nobody may be there to
 // answer; a cancelled run does not quit.
 TEST_F(ScheduleTest, TheQuitAfterAnAutomaticRunIsUnattended) {
@@ -342,3 +434,4 @@ TEST_F(ScheduleTest, ACloseAskedWhileBusyIsCarriedOutOnRelease) {
 }
 
 }  // namespace
+

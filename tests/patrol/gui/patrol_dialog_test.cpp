@@ -155,6 +155,29 @@ TEST_F(PatrolDialogTest, CancelTwiceActsOnceAndTheCloseBoxCancelsDuringARun) {
   EXPECT_EQ(runs, std::vector<std::string>{"1\tA"});
 }
 
+// The elapsed time of a run counts the time the run took, also when the clock
+// of the day is set back or forward meanwhile (by hand, or by a time server
+// soon after the machine started): it showed "23:00:00" for a run of a few
+// seconds whose clock went back an hour, and two hours more for one set
+// forward.
+TEST_F(PatrolDialogTest, TheElapsedTimeFollowsTheRunNotTheClockOfTheDay) {
+  App().CheckedWeb = "1\tA";
+  std::vector<QString> shown;
+  ByHand(PatrolPage::Web, [&](TForm4& f) {
+    duringRun = [&] {
+      for (int hour : {11, 14}) {  // an hour back, then two forward
+        SetNow(2008, 3, 1, hour, 0, 0);
+        f.Timer1Timer();
+        shown.push_back(f.ui()->Label6->text());
+      }
+    };
+    f.Button1Click();
+  });
+  ASSERT_EQ(shown.size(), 2u);
+  // The run took far less than ten minutes, however loaded the machine.
+  for (const QString& text : shown) EXPECT_TRUE(text.startsWith("00:0")) << text.toStdString();
+}
+
 TEST_F(PatrolDialogTest, FileListCommandsWaitWhileARunHoldsTheLists) {
   // A run waits on the network with the dialog live; the file list stays
   // usable, but editing a title or patrolling rows would reload or reuse the
