@@ -250,7 +250,14 @@ const std::string& HttpFailureReason(HttpFailure failure) {
   return none;
 }
 
-HttpFailure HttpFailureOfCurlCode(int curlCode, long osErrno, long verifyResult) {
+HttpFailure HttpFailureOfCurlCode(int curlCode, long osErrno, long verifyResult, std::string_view libraryText) {
+  // libcurl gives one code to a connection that failed while receiving and to
+  // an answer it could not read; only its text tells them apart.
+  const auto brokenAnswer = [libraryText] {
+    for (std::string_view sign : {"chunked-encoding", "response headers", "CONNECT response", "tunnel failed"})
+      if (libraryText.find(sign) != std::string_view::npos) return true;
+    return false;
+  };
   switch (static_cast<CURLcode>(curlCode)) {
     case CURLE_OK: return HttpFailure::None;
     case CURLE_COULDNT_CONNECT:
@@ -277,8 +284,11 @@ HttpFailure HttpFailureOfCurlCode(int curlCode, long osErrno, long verifyResult)
     case CURLE_SSL_CRL_BADFILE:
     case CURLE_USE_SSL_FAILED: return HttpFailure::Tls;
     case CURLE_TOO_MANY_REDIRECTS: return HttpFailure::TooManyRedirects;
+    case CURLE_RECV_ERROR: return brokenAnswer() ? HttpFailure::BadReply : HttpFailure::CutOff;
+    // A header line past the size of libcurl's line buffer is told as memory
+    // running out.
+    case CURLE_OUT_OF_MEMORY: return HttpFailure::BadReply;
     case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_HTTP2:
@@ -512,8 +522,9 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
         long osErrno = 0, verifyResult = 0;
         curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osErrno);
         curl_easy_getinfo(e, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-        result.Fail(HttpFailureOfCurlCode(rc, osErrno, verifyResult),
-                    h_->errbuf[0] ? std::string(h_->errbuf) : std::string(curl_easy_strerror(rc)));
+        const std::string libraryText = h_->errbuf[0] ? std::string(h_->errbuf) : std::string(curl_easy_strerror(rc));
+        result.Fail(HttpFailureOfCurlCode(rc, osErrno, verifyResult, libraryText),
+                    rc == CURLE_OUT_OF_MEMORY ? J("応答の行が長すぎます") : libraryText);
       }
       if (result.code == 0) result.statusText.clear();
       return result;

@@ -43,8 +43,11 @@ const std::string& HttpFailureReason(HttpFailure failure);
 // The failure that a libcurl result code stands for. osErrno is the socket
 // error of a failed connection, verifyResult the certificate check's result
 // as libcurl reports it (an X509 error of the chain, or 0 or 1 when the chain
-// raised none).
-HttpFailure HttpFailureOfCurlCode(int curlCode, long osErrno, long verifyResult);
+// raised none), libraryText its own text of the failure: a receive that
+// failed on a broken answer (chunks, header lines, a proxy's answer to
+// CONNECT) is no cut-off.
+HttpFailure HttpFailureOfCurlCode(int curlCode, long osErrno, long verifyResult,
+                                  std::string_view libraryText = {});
 
 // The outcome of one request.
 struct HttpResult {
