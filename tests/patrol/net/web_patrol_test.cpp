@@ -493,8 +493,9 @@ TEST(WebPatrol, LinkOrderAndCancel) {
     EXPECT_EQ(p.state.fetcher.StatusBar2(), "");
   }
   {
-    // Cancel pressed as the first link page's fetch begins: the title's page
-    // stays this run's; neither that link nor anything after it is asked for.
+    // Cancel pressed as the first link page's fetch begins: neither that
+    // link nor anything after it is asked for, and the title, left without
+    // its link pages, has no page of this run.
     Patrol p(pages);
     p.Add(Title{.follow = "1"});
     p.Add(Title{.name = "second", .url = "/next"});
