@@ -230,6 +230,7 @@ const std::string& HttpFailureReason(HttpFailure failure) {
     case HttpFailure::Unreachable: return J("サーバーに接続できません");
     case HttpFailure::HostNotFound: return J("ホストが見つかりません");
     case HttpFailure::ProxyNotFound: return J("Proxyサーバーが見つかりません");
+    case HttpFailure::ProxyUnreachable: return J("Proxyサーバーに接続できません");
     case HttpFailure::TimedOut: return J("時間切れになりました");
     case HttpFailure::Certificate: return J("サーバーの証明書を信頼できません");
     case HttpFailure::CertificateName: return J("サーバーの証明書が別のホストのものです");
@@ -523,8 +524,11 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
         curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osErrno);
         curl_easy_getinfo(e, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
         const std::string libraryText = h_->errbuf[0] ? std::string(h_->errbuf) : std::string(curl_easy_strerror(rc));
-        result.Fail(HttpFailureOfCurlCode(rc, osErrno, verifyResult, libraryText),
-                    rc == CURLE_OUT_OF_MEMORY ? J("応答の行が長すぎます") : libraryText);
+        HttpFailure failure = HttpFailureOfCurlCode(rc, osErrno, verifyResult, libraryText);
+        // Through a proxy the only connection made is the proxy's: a site
+        // is not told as refusing when the proxy is down.
+        if (!proxy.empty() && rc == CURLE_COULDNT_CONNECT) failure = HttpFailure::ProxyUnreachable;
+        result.Fail(failure, rc == CURLE_OUT_OF_MEMORY ? J("応答の行が長すぎます") : libraryText);
       }
       if (result.code == 0) result.statusText.clear();
       return result;

@@ -20,6 +20,7 @@ enum class HttpFailure {
   Unreachable,       // no connection to the server for another reason
   HostNotFound,      // the host name does not resolve
   ProxyNotFound,     // the proxy's host name does not resolve
+  ProxyUnreachable,  // no connection to the proxy (refused, no route)
   TimedOut,          // no connection or no data within the time-out
   Certificate,       // the server's certificate is not trusted
   CertificateName,   // the certificate is trusted but names another host

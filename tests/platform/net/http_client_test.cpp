@@ -862,6 +862,15 @@ TEST(HttpClient, AProxysRefusalOfATunnelIsItsStatus) {
   const HttpResult r = c.Get(site.Url());
   EXPECT_EQ(r.failure, platform::HttpFailure::CutOff) << r.Describe();
   EXPECT_EQ(r.code, 0);
+  // A proxy that takes no connection is the one at fault, not the site.
+  testing_support::RefusingPort down;
+  c.SetProxy("127.0.0.1", down.port());
+  for (const std::string& url : {site.Url(), std::string("http://example.invalid/")}) {
+    const HttpResult refused = c.Get(url);
+    EXPECT_EQ(refused.failure, platform::HttpFailure::ProxyUnreachable) << url;
+    EXPECT_EQ(refused.Describe().rfind(platform::HttpFailureReason(platform::HttpFailure::ProxyUnreachable), 0), 0u);
+    EXPECT_NE(platform::HttpFailureReason(platform::HttpFailure::ProxyUnreachable), "");
+  }
   EXPECT_EQ(site.Requests().size(), 0u);
 }
 
