@@ -151,6 +151,8 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
     }
     a.editStrList.SetText(d.framePageText);
     AppendFramePages(d, title, 0, false);
+    // Cancelled among its frames: the stored page of an earlier run stays.
+    if (patrolCancelled) return;
     SavePageFile(d, pagePath, url);
   }
 }

@@ -255,6 +255,9 @@ bool FetchTitlePage(PatrolState& dialog, const TitleFetch& title, const std::str
   dialog.frameSrcList.Clear();
   getFrameSrc(dialog, base);
   AppendFramePages(dialog, title, 2, true);
+  // Cancelled among its frames: the page without them is not stored over
+  // the whole one of an earlier run.
+  if (patrolCancelled) return false;
   if (!SavePageFile(dialog, pagePath, address)) return false;
   RememberPageBase(pagePath, address, base);
   return true;
@@ -285,12 +288,33 @@ SubLinkRequest LinkRequest(const PatrolState& d, std::size_t i, const std::strin
   return r;
 }
 
+// The pages recorded since the first `from` entries go out of this run, and
+// so do their update checks and those of pages fetched but not yet stored.
+void ForgetPagesSince(PatrolState& dialog, std::size_t from) {
+  dialog.fetcher.WithdrawUpdates(dialog.fetcher.TakeConfirmedUpdates());
+  while (dialog.fetchedPageFiles.Count() > from) {
+    const std::size_t last = dialog.fetchedPageFiles.Count() - 1;
+    dialog.WithdrawPageUpdates(dialog.fetchedPageFiles[last]);
+    dialog.fetchedPageFiles.Delete(last);
+  }
+}
+
 // One checked row: its list pages (a continuation page makes another pass),
 // then its link pages.
 void PatrolTitle(PatrolState& dialog, std::size_t i, int& n, bool offline) {
   AppState& a = App();
   WebFetcher& f = dialog.fetcher;
   LinkLists& links = dialog.links;
+  // A title that Cancel reaches before all its pages are in is not made
+  // from what came so far: its document of an earlier run stays, and the
+  // next patrol takes it whole.
+  struct CancelledTitle {
+    PatrolState& dialog;
+    std::size_t from;
+    ~CancelledTitle() {
+      if (patrolCancelled) ForgetPagesSince(dialog, from);
+    }
+  } cancelled{dialog, dialog.fetchedPageFiles.Count()};
   const std::string& caption = RowItem(dialog.webTitleList, i);
   const TitleFetch title{RowItem(dialog.webKindList, i), RowItem(dialog.webLoginPasswordList, i),
                          RowItem(dialog.webLoginIdList, i), RowItem(dialog.webOptionList, i)};

@@ -230,6 +230,7 @@ const std::string& HttpFailureReason(HttpFailure failure) {
     case HttpFailure::Unreachable: return J("サーバーに接続できません");
     case HttpFailure::HostNotFound: return J("ホストが見つかりません");
     case HttpFailure::ProxyNotFound: return J("Proxyサーバーが見つかりません");
+    case HttpFailure::ProxyUnreachable: return J("Proxyサーバーに接続できません");
     case HttpFailure::TimedOut: return J("時間切れになりました");
     case HttpFailure::Certificate: return J("サーバーの証明書を信頼できません");
     case HttpFailure::CertificateName: return J("サーバーの証明書が別のホストのものです");
@@ -250,7 +251,14 @@ const std::string& HttpFailureReason(HttpFailure failure) {
   return none;
 }
 
-HttpFailure HttpFailureOfCurlCode(int curlCode, long osErrno, long verifyResult) {
+HttpFailure HttpFailureOfCurlCode(int curlCode, long osErrno, long verifyResult, std::string_view libraryText) {
+  // libcurl gives one code to a connection that failed while receiving and to
+  // an answer it could not read; only its text tells them apart.
+  const auto brokenAnswer = [libraryText] {
+    for (std::string_view sign : {"chunked-encoding", "response headers", "CONNECT response", "tunnel failed"})
+      if (libraryText.find(sign) != std::string_view::npos) return true;
+    return false;
+  };
   switch (static_cast<CURLcode>(curlCode)) {
     case CURLE_OK: return HttpFailure::None;
     case CURLE_COULDNT_CONNECT:
@@ -277,8 +285,11 @@ HttpFailure HttpFailureOfCurlCode(int curlCode, long osErrno, long verifyResult)
     case CURLE_SSL_CRL_BADFILE:
     case CURLE_USE_SSL_FAILED: return HttpFailure::Tls;
     case CURLE_TOO_MANY_REDIRECTS: return HttpFailure::TooManyRedirects;
+    case CURLE_RECV_ERROR: return brokenAnswer() ? HttpFailure::BadReply : HttpFailure::CutOff;
+    // A header line past the size of libcurl's line buffer is told as memory
+    // running out.
+    case CURLE_OUT_OF_MEMORY: return HttpFailure::BadReply;
     case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_HTTP2:
@@ -512,8 +523,12 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
         long osErrno = 0, verifyResult = 0;
         curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &osErrno);
         curl_easy_getinfo(e, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-        result.Fail(HttpFailureOfCurlCode(rc, osErrno, verifyResult),
-                    h_->errbuf[0] ? std::string(h_->errbuf) : std::string(curl_easy_strerror(rc)));
+        const std::string libraryText = h_->errbuf[0] ? std::string(h_->errbuf) : std::string(curl_easy_strerror(rc));
+        HttpFailure failure = HttpFailureOfCurlCode(rc, osErrno, verifyResult, libraryText);
+        // Through a proxy the only connection made is the proxy's: a site
+        // is not told as refusing when the proxy is down.
+        if (!proxy.empty() && rc == CURLE_COULDNT_CONNECT) failure = HttpFailure::ProxyUnreachable;
+        result.Fail(failure, rc == CURLE_OUT_OF_MEMORY ? J("応答の行が長すぎます") : libraryText);
       }
       if (result.code == 0) result.statusText.clear();
       return result;

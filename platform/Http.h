@@ -20,6 +20,7 @@ enum class HttpFailure {
   Unreachable,       // no connection to the server for another reason
   HostNotFound,      // the host name does not resolve
   ProxyNotFound,     // the proxy's host name does not resolve
+  ProxyUnreachable,  // no connection to the proxy (refused, no route)
   TimedOut,          // no connection or no data within the time-out
   Certificate,       // the server's certificate is not trusted
   CertificateName,   // the certificate is trusted but names another host
@@ -43,8 +44,11 @@ const std::string& HttpFailureReason(HttpFailure failure);
 // The failure that a libcurl result code stands for. osErrno is the socket
 // error of a failed connection, verifyResult the certificate check's result
 // as libcurl reports it (an X509 error of the chain, or 0 or 1 when the chain
-// raised none).
-HttpFailure HttpFailureOfCurlCode(int curlCode, long osErrno, long verifyResult);
+// raised none), libraryText its own text of the failure: a receive that
+// failed on a broken answer (chunks, header lines, a proxy's answer to
+// CONNECT) is no cut-off.
+HttpFailure HttpFailureOfCurlCode(int curlCode, long osErrno, long verifyResult,
+                                  std::string_view libraryText = {});
 
 // The outcome of one request.
 struct HttpResult {

@@ -493,8 +493,9 @@ TEST(WebPatrol, LinkOrderAndCancel) {
     EXPECT_EQ(p.state.fetcher.StatusBar2(), "");
   }
   {
-    // Cancel pressed as the first link page's fetch begins: the title's page
-    // stays this run's; neither that link nor anything after it is asked for.
+    // Cancel pressed as the first link page's fetch begins: neither that
+    // link nor anything after it is asked for, and the title, left without
+    // its link pages, has no page of this run.
     Patrol p(pages);
     p.Add(Title{.follow = "1"});
     p.Add(Title{.name = "second", .url = "/next"});
@@ -503,7 +504,8 @@ TEST(WebPatrol, LinkOrderAndCancel) {
     };
     EXPECT_TRUE(p.Run());
     EXPECT_EQ(p.Order(), (std::vector<std::string>{"/"}));
-    EXPECT_TRUE(p.Recorded(TitlePagePath("t")));
+    // The title lacks its link pages: nothing of it is this run's.
+    EXPECT_TRUE(p.state.fetchedPageFiles.Empty());
     EXPECT_FALSE(p.LinkRecorded("/l2"));
     EXPECT_EQ(p.state.fetcher.StatusBar1(), J("接続終了"));
   }
@@ -530,10 +532,62 @@ TEST(WebPatrol, CancelEndsAStalledRequestAtOnceWithoutAnErrorRecord) {
   // The stalled page was asked for once, with no retry; the stall limit
   // (30 s) never ended it, or its time-out would be in the error log.
   EXPECT_EQ(p.Order(), (std::vector<std::string>{"/", "/l1"}));
-  EXPECT_TRUE(p.Recorded(TitlePagePath("t")));
+  EXPECT_FALSE(p.Recorded(TitlePagePath("t")));
   EXPECT_FALSE(p.LinkRecorded("/l1"));
   EXPECT_FALSE(fs::exists(platform::JoinPath(workDir, "ErrLog.txt")));
   EXPECT_EQ(p.state.fetcher.StatusBar1(), J("接続終了"));
+}
+
+// Cancel pressed while a title's pages are still coming (its link pages,
+// the frames of its page or of a link page) leaves that title as the run
+// before made it: none of its pages is this run's, so the format stage
+// does not make its document from what came so far, the stored pages of
+// the earlier run are not written over with pages that lack their frames,
+// and with only updated pages its dates go back, so that the next patrol
+// takes it whole. Titles done before the cancel keep their pages.
+TEST(WebPatrol, ATitleCancelledBeforeItsPagesAreAllInIsNotThisRuns) {
+  const std::map<std::string, std::string> pages = {
+      {"/done", Html("DONE")},
+      {"/", Html(A("l1", "L1") + A("l2", "L2") + A("l3", "L3"))},
+      {"/l1", Html("1")}, {"/l2", Html("2")}, {"/l3", Html("3")},
+      {"/framed", Html("<FRAME src=\"f1.htm\"><FRAME src=\"f2.htm\">")},
+      {"/f1.htm", Html("F1")}, {"/f2.htm", Html("F2")},
+      {"/lf", Html(A("fl", "FL"))},
+      {"/fl", Html("<FRAME src=\"f1.htm\"><FRAME src=\"f2.htm\">")}};
+  struct Step {
+    const char* name;
+    Title title;
+    const char* cancelAt;  // the request during which Cancel is pressed
+  };
+  const Step steps[] = {
+      {"link page", {.follow = "1"}, "/l2"},
+      {"frame of the page", {.url = "/framed"}, "/f1.htm"},
+      {"frame of a link page", {.url = "/lf", .follow = "1"}, "/f1.htm"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    Patrol p(pages);
+    p.SetLastModified("Sat, 01 Mar 2008 03:04:05 GMT");
+    p.Add(Title{.name = "done", .url = "/done"});
+    p.Add(step.title);
+    p.state.fetcher.CheckBox9 = true;
+    const std::string earlier = Html("EARLIER");
+    WriteFile(TitlePagePath("t"), earlier);
+    WriteFile(LinkPagePath(p.Url("/fl")), earlier);
+    p.OnRequest(step.cancelAt, [] { patrolCancelled = true; });
+    EXPECT_TRUE(p.Run());
+    EXPECT_EQ(p.state.fetchedPageFiles.Lines(), std::vector<std::string>{TitlePagePath("done")});
+    EXPECT_EQ(p.Count("/l3"), 0);
+    if (step.title.url == "/framed") EXPECT_EQ(p.TitlePage(), earlier);
+    EXPECT_EQ(p.LinkPage("/fl"), earlier);
+    // The next patrol finds the cancelled title's page new, the done one's not.
+    p.OnRequest(step.cancelAt, {});
+    patrolCancelled = false;
+    p.state.fetchedPageFiles.Clear();
+    EXPECT_TRUE(p.Run());
+    EXPECT_EQ(p.state.notUpdatedTitleList.Lines(), std::vector<std::string>{"done"});
+    EXPECT_TRUE(p.Recorded(TitlePagePath("t")));
+  }
 }
 
 TEST(WebPatrol, PagesThatCannotBeWrittenAreLoggedAndNotRecorded) {

@@ -167,6 +167,21 @@ TEST(HttpClient, EveryTransportFailureStartsWithItsJapaneseReason) {
   });
   RawTcpServer nothing([](RawTcpServer&, int, const std::string&) {});
   RawTcpServer garbage([](RawTcpServer& s, int fd, const std::string&) { s.Send(fd, "GARBAGE\r\n\r\nbody"); });
+  // Answers that break the rules of HTTP once they have begun: the server is
+  // at fault, the connection did not end early.
+  RawTcpServer badChunk([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcdef\r\n0\r\n\r\n");
+  });
+  RawTcpServer endlessHeaders([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\n");
+    for (int i = 0; i < 10000 && s.Send(fd, "X-A: " + std::string(60, 'a') + "\r\n"); ++i) {
+    }
+  });
+  RawTcpServer endlessHeaderLine([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nX-A: ");
+    for (int i = 0; i < 1000 && s.Send(fd, std::string(1000, 'a')); ++i) {
+    }
+  });
   std::string plainHttps = plain.Url();
   plainHttps.replace(0, 4, "https");
 
@@ -186,6 +201,9 @@ TEST(HttpClient, EveryTransportFailureStartsWithItsJapaneseReason) {
       {"nothing received", nothing.Url(), HttpFailure::CutOff, true},
       {"stalled", stall.Url(), HttpFailure::TimedOut, false},
       {"no HTTP reply", garbage.Url(), HttpFailure::BadReply, true},
+      {"broken chunks", badChunk.Url(), HttpFailure::BadReply, true},
+      {"endless header lines", endlessHeaders.Url(), HttpFailure::BadReply, true},
+      {"endless header line", endlessHeaderLine.Url(), HttpFailure::BadReply, true},
       {"no host", "http://", HttpFailure::MalformedAddress, true},
       {"port out of range", "http://127.0.0.1:99999/", HttpFailure::MalformedAddress, true},
       {"unclosed bracket", "http://[zz/", HttpFailure::MalformedAddress, true},
@@ -211,6 +229,8 @@ TEST(HttpClient, EveryTransportFailureStartsWithItsJapaneseReason) {
       EXPECT_EQ(r.error.back(), ')') << k.name;
       EXPECT_EQ(r.error.find(r.detail), reason.size() + 2) << k.name;
     }
+    // No failure of a server is told as the program's own.
+    EXPECT_EQ(r.error.find("memory"), std::string::npos) << k.name << ": " << r.error;
   }
   // An error status is the server's own text.
   const HttpResult gone = c.Get(plain.Url("/none"));
@@ -832,12 +852,25 @@ TEST(HttpClient, AProxysRefusalOfATunnelIsItsStatus) {
     EXPECT_EQ(r.failure, platform::HttpFailure::Status) << r.Describe();
     EXPECT_EQ(r.Describe(), std::string(k.answer).substr(9, std::string(k.answer).find("\r\n") - 9));
   }
+  // A proxy whose answer to CONNECT is no HTTP answer answers wrongly.
+  RawTcpServer garbage([](RawTcpServer& s, int fd, const std::string&) { s.Send(fd, "GARBAGE\r\n\r\n"); });
+  c.SetProxy("127.0.0.1", garbage.port());
+  EXPECT_EQ(c.Get(site.Url()).failure, platform::HttpFailure::BadReply);
   // A proxy that closes without a word is still a cut-off exchange.
   RawTcpServer silent([](RawTcpServer&, int, const std::string&) {});
   c.SetProxy("127.0.0.1", silent.port());
   const HttpResult r = c.Get(site.Url());
   EXPECT_EQ(r.failure, platform::HttpFailure::CutOff) << r.Describe();
   EXPECT_EQ(r.code, 0);
+  // A proxy that takes no connection is the one at fault, not the site.
+  testing_support::RefusingPort down;
+  c.SetProxy("127.0.0.1", down.port());
+  for (const std::string& url : {site.Url(), std::string("http://example.invalid/")}) {
+    const HttpResult refused = c.Get(url);
+    EXPECT_EQ(refused.failure, platform::HttpFailure::ProxyUnreachable) << url;
+    EXPECT_EQ(refused.Describe().rfind(platform::HttpFailureReason(platform::HttpFailure::ProxyUnreachable), 0), 0u);
+    EXPECT_NE(platform::HttpFailureReason(platform::HttpFailure::ProxyUnreachable), "");
+  }
   EXPECT_EQ(site.Requests().size(), 0u);
 }
 
