@@ -19,8 +19,8 @@
 #include "importers/MailParser.h"
 #include "patrol/PatrolRun.h"
 #include "platform/Codec.h"
-#include "platform/Sjis.h"
 #include "platform/Dialogs.h"
+#include "platform/Sjis.h"
 #include "titles/TitleRecord.h"
 
 std::vector<std::string> SelectionNames(const std::string& selection) {
