@@ -406,6 +406,11 @@ void BuildRuleLines() {
     for (int k = 0; k < n; ++k) line += c;
     a.ruleLineList.Add(line);
   }
+  // The rule line under a document's header follows the same length, so a
+  // length stored in the settings, or read from another settings file, is
+  // taken by the next document at once.
+  a.ruleLineText.clear();
+  for (std::int32_t i = 0; i < a.lineStrLength && i < kMaxRuleLineUnits; ++i) a.ruleLineText += J("─");
 }
 
 // ---- commands ----

@@ -523,3 +523,45 @@ TEST_F(UserFlows, AnotherSettingsFileShowsItsIndexPanelAndTransferCommands) {
   EXPECT_TRUE(dialogs.shown().empty());
   Close();
 }
+
+// ライン行の長さ: the rule line under a document's header is as long as the
+// rule length stored in the common settings, at once, and as that of another
+// settings file chosen; so are the rule lines the formatter knows.
+TEST_F(UserFlows, TheHeaderRuleLineFollowsTheStoredRuleLengthAtOnce) {
+  ScriptedDialogs dialogs;
+  Start();
+  // The third line of the stored text of a pasted document quick-installed.
+  auto headerRule = [this]() -> std::string {
+    QGuiApplication::clipboard()->setText(U(kText));
+    Trigger("Q1");
+    const platform::StringList& names = App().docNameList;
+    if (names.Empty()) return "no document";
+    platform::StringList lines;
+    lines.SetText(ReadFile(WorkFile("USER/" + platform::DiskFileName(names[names.Count() - 1], ".txt"))));
+    return lines.Count() > 2 ? lines[2] : "no header";
+  };
+  auto rule = [](int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += J("─");
+    return r;
+  };
+  EXPECT_EQ(headerRule(), rule(15));
+
+  TitleDialogHooks().runModal = [](TForm2& f) {
+    f.show();
+    f.findChild<QLineEdit*>("Edit10")->setText("4");
+    f.findChild<QPushButton*>("Button4")->click();  // 閉じる
+  };
+  Trigger("T1");
+  ASSERT_EQ(App().lineStrLength, 4);
+  EXPECT_EQ(App().ruleLineList[0], J("●●●●"));
+  EXPECT_EQ(headerRule(), rule(4));
+
+  const std::string other = WorkFile("other.ini");
+  WriteFile(other, "Version=0.43\r\nlineString2=" + J("━") + "==\r\nlineStrLength=6\r\n");
+  dialogs.ExpectOpen({other});
+  Trigger("I4");
+  EXPECT_EQ(App().ruleLineList.Lines(), (std::vector<std::string>{J("━━━━━━"), "============"}));
+  EXPECT_EQ(headerRule(), rule(6));
+  Close();
+}
