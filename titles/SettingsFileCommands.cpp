@@ -85,7 +85,9 @@ void FitPalmSettings() {
 
 bool ChooseAnotherSettingsFile(const std::function<void()>& clearView) {
   AppState& a = App();
-  if (!SaveSettings() && !a.settingsFileUnreadable) return false;  // the user has been told
+  // A failed write keeps the user on this file (told by the write), unless
+  // the file is one that is never written: unreadable, or made read-only.
+  if (!SaveSettings() && !a.settingsFileUnreadable && !platform::IsReadOnlyFile(a.settingsFilePath)) return false;
 
   platform::FileDialogRequest r;
   r.title = J("設定ﾌｧｲﾙ読み込み");
@@ -132,7 +134,9 @@ void I3Click(TMainForm& form) {
   }
   if ((App().NotForPalm != mode || App().currentUserDir != user) && Hooks().RebuildDocList)
     Hooks().RebuildDocList();
-  // The index panel and the transfer commands follow the file's options.
+  // The rule lines follow the file's rule characters and length, the index
+  // panel and the transfer commands its options.
+  if (Hooks().BuildRuleLines) Hooks().BuildRuleLines();
   form.ShowIndexPanel(App().QuarnIndexCheck == "1");
   form.ApplyPocketPcOption();
   form.ApplyIpodPdfOptions();

@@ -1,6 +1,7 @@
 // Account records, the proxy string, the pre-format text with its link pages,
 // the start-up options and the settings-file switch, without windows.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -274,6 +275,26 @@ TEST(SettingsCommands, CancelledChoiceKeepsTheOldFileJustWritten) {
   EXPECT_FALSE(ChooseAnotherSettingsFile([] { FAIL() << "view cleared on cancel"; }));
   EXPECT_EQ(App().settingsFilePath, dir.file("Folivant.ini"));
   EXPECT_NE(ReadFile(dir.file("Folivant.ini")).find("changed\t8080"), std::string::npos);
+}
+
+// A settings file the user made read-only is never written, so it does not
+// keep the user from reading another one: the write says it is kept as it
+// is, and the choice follows.
+TEST(SettingsCommands, AReadOnlyFileLetsTheUserReadAnother) {
+  TempDir dir;
+  WorkDirScope scope(dir.path());
+  ResetViewHooks();
+  const std::string other = dir.file("other.ini");
+  WriteSettingsFile(other, "Beta", "u");
+  WriteSettingsFile(dir.file("Folivant.ini"), "Alpha", "u");
+  const std::string kept = ReadFile(dir.file("Folivant.ini"));
+  ASSERT_EQ(::chmod(dir.file("Folivant.ini").c_str(), 0444), 0);
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("を保存できません");
+  dialogs.ExpectOpen({other});
+  ASSERT_TRUE(ChooseAnotherSettingsFile([] {}));
+  EXPECT_EQ(App().settingsFilePath, other);
+  EXPECT_EQ(ReadFile(dir.file("Folivant.ini")), kept);
 }
 
 TEST(SettingsCommands, NothingIsLoadedWhenTheCurrentSettingsCannotBeWritten) {
