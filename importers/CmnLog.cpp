@@ -301,6 +301,14 @@ bool ImportCmnLogs(const std::string& path, const std::string& title) {
       const bool ok = ReadByExtension(file, docName, &folderKey);
       if (folderKey == "INCMLogFolder") a.INCMLogFolder = FolderOf(file);
       if (folderKey == "INCMLogFolder1") a.INCMLogFolder1 = FolderOf(file);
+      // A chosen log that cannot be read (removed since, no permission, a
+      // folder) is named in a message and makes nothing: its document of
+      // "no new messages" would replace the board's document of that name.
+      if (!ok && IsCmnLogExtension(file)) {
+        platform::MsgBox(platform::Utf8ToSjis(file) + J("が読めません"), "", platform::MB_OK);
+        result = false;
+        continue;
+      }
       result = MessageStep(ok, docName, logs);
       lastFile = platform::Now();
     }

@@ -297,6 +297,31 @@ TEST(CmnLog, AFileNotMadeIsNotCounted) {
   EXPECT_EQ(a.INCMInstallDate, "2026/11/01 00:00:00");
 }
 
+// A chosen log that cannot be read (removed since, or a folder of that name)
+// is named in a message and makes nothing; before, it made a document of "no
+// new messages" under the board's name, which replaced the board's document.
+// A file of another kind still takes the no-message branch.
+TEST(CmnLog, AChosenLogThatCannotBeReadIsNamedAndMakesNothing) {
+  LogImportFixture fx;
+  AppState& a = App();
+  a.lastUserNameL = "Taro";
+  a.INCMInstallDate = "2026/11/01 00:00:00";
+  WriteFile(fx.Path("board.cmt"), kCmt);
+  WriteFile(fx.Path("notes.txt"), kCmt);
+  std::filesystem::create_directory(fx.Path("folder.cdb"));
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("board.cmt"), fx.Path("gone.cdt"), fx.Path("folder.cdb"), fx.Path("notes.txt")})
+      .ExpectMessage("gone.cdtが読めません")
+      .ExpectMessage("folder.cdbが読めません");
+  EXPECT_FALSE(ImportCmnLogs("", ""));
+  ASSERT_EQ(fx.installs.size(), 2u);
+  EXPECT_EQ(fx.installs[0].importTitle, "CMN Board");
+  EXPECT_NE(fx.installs[0].text.find("11. Reply"), std::string::npos);
+  EXPECT_EQ(fx.installs[1].importTitle, "notes");
+  EXPECT_EQ(fx.installs[1].text, S("メッセージはありません。"));
+  EXPECT_EQ(a.INCMInstallDate, "2026/12/02 11:00:00");
+}
+
 // With "no document when nothing is new", a CMN log without new messages
 // makes no document; the next document built, a quick install here, is made
 // by its own title's rules, not those of the CMN log profile.
