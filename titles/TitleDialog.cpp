@@ -35,6 +35,7 @@
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/Sjis.h"
 #include "platform/UiConventions.h"
 #include "titles/TitleDialogOpeners.h"
 #include "titles/OptionStrings.h"
@@ -885,16 +886,85 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+namespace {
+
+// A text split into its runs of ASCII digits (their lengths) and the text
+// between them.
+struct DigitRuns {
+  std::string shape;              // the text with each run of digits as one "0"
+  std::vector<std::size_t> runs;  // the lengths of those runs
+};
+
+DigitRuns SplitDigitRuns(std::string_view s) {
+  DigitRuns d;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t len = platform::SjisCharLen(s, i);
+    const bool digit = len == 1 && s[i] >= '0' && s[i] <= '9';
+    if (!digit) d.shape.append(s.substr(i, len));
+    else if (i == 0 || !(s[i - 1] >= '0' && s[i - 1] <= '9')) {
+      d.shape += '0';
+      d.runs.push_back(0);
+    }
+    if (digit) ++d.runs.back();
+    i += len;
+  }
+  return d;
+}
+
+// True when text is a date stamp of the format: the format's text with runs
+// of digits as long as a stamp's (a one-letter field gives one or two digits).
+bool IsStampOf(std::string_view text, const std::string& format) {
+  const auto stamp = [&](int month, int day, int hour, int minute) {
+    return SplitDigitRuns(deleteFileNameString(platform::FormatDateTime(
+        format, platform::EncodeDate(2026, month, day) + platform::EncodeTime(hour, minute, minute))));
+  };
+  const DigitRuns wide = stamp(12, 28, 23, 59), narrow = stamp(1, 1, 1, 1), got = SplitDigitRuns(text);
+  if (wide.shape.empty() || got.shape != wide.shape || narrow.shape != wide.shape) return false;
+  for (std::size_t i = 0; i < got.runs.size(); ++i)
+    if (got.runs[i] < narrow.runs[i] || got.runs[i] > wide.runs[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool IsStampedDocumentOf(const std::string& documentName, const std::string& record) {
+  const TitleRecord r = TitleRecord::Parse(record);
+  if (r.dateStampPos.empty() || r.dateStampPos == "0") return false;
+  const std::string base = deleteFileNameString(r.titleName);
+  if (base.empty() || documentName.size() <= base.size()) return false;
+  const std::string format = r.dateStampFormat.empty() ? "mmdd_hhnnss" : r.dateStampFormat;
+  const std::string_view doc(documentName);
+  const std::size_t rest = doc.size() - base.size();
+  if (r.dateStampPos == "2")
+    return doc.substr(rest) == base && platform::SjisHead(doc, rest).size() == rest &&
+           IsStampOf(doc.substr(0, rest), format);
+  return doc.substr(0, base.size()) == base && IsStampOf(doc.substr(base.size()), format);
+}
+
 void TForm2::SelectTitleByName(const std::string& name) {
   SetStatus(ui, "");
   titleDialogMode = 2;
+  const auto choose = [this](int i) {
+    ui->ComboBox2->setCurrentIndex(i);
+    ComboBox2Change();
+  };
   for (int i = 0; i < ui->ComboBox2->count(); ++i) {
-    if (deleteFileNameString(S(ui->ComboBox2->itemText(i))) == name) {
-      ui->ComboBox2->setCurrentIndex(i);
-      ComboBox2Change();
-      return;
+    if (deleteFileNameString(S(ui->ComboBox2->itemText(i))) == name) return choose(i);
+  }
+  // A document made with the date stamp is named the title and its stamp:
+  // the title is the one whose name and stamp format make that name, the
+  // longest such name when several do ("News" and "News1").
+  const platform::StringList& titles = App().SeikeiList;
+  int best = -1;
+  std::size_t bestLength = 0;
+  for (int i = 0; i < ui->ComboBox2->count() && static_cast<std::size_t>(i) < titles.Count(); ++i) {
+    const std::size_t length = deleteFileNameString(S(ui->ComboBox2->itemText(i))).size();
+    if (length > bestLength && IsStampedDocumentOf(name, titles[static_cast<std::size_t>(i)])) {
+      best = i;
+      bestLength = length;
     }
   }
+  if (best >= 0) choose(best);
 }
 
 // ---------------------------------------------------------------------------

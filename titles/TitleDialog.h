@@ -13,6 +13,11 @@
 namespace Ui {
 class TForm2;
 }
+
+// True when documentName is the name of a document that the title record made
+// with its date stamp (the title's file-name form and a stamp of its format).
+bool IsStampedDocumentOf(const std::string& documentName, const std::string& record);
+
 class QAbstractButton;
 class QButtonGroup;
 class QGroupBox;

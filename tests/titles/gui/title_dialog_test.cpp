@@ -793,6 +793,39 @@ TEST_F(TitleDialogTest, DocumentListOpensOnTheTitleOfTheRow) {
   EXPECT_EQ(App().form2Box2Index, "1");
 }
 
+// Documents are named with the date stamp by default: the row of such a
+// document opens its title too, not an empty dialog.
+TEST_F(TitleDialogTest, DocumentListOpensOnTheTitleOfAStampedRow) {
+  const auto stamped = [](const std::string& name, const char* pos, const char* format) {
+    return Record(name, "", [&](TitleRecord& r) {
+      r.dateStampPos = pos;
+      r.dateStampFormat = format;
+    });
+  };
+  App().SeikeiList.Add(stamped("Memo", "0", ""));                // no stamp
+  App().SeikeiList.Add(stamped("News", "1", "mmdd_hhnnss"));
+  App().SeikeiList.Add(stamped("News1", "1", "mmdd_hhnnss"));
+  App().SeikeiList.Add(stamped(J("朝刊"), "2", "yymmdd-"));      // stamp in front
+  App().SeikeiList.Add(stamped("Daily", "1", ""));               // the default format
+  struct Case {
+    std::string document;
+    int row;  // -1: no title chosen
+  };
+  const std::vector<Case> cases = {
+      {"News1216_053357", 1},   {"News11216_053357", 2}, {"261216-" + J("朝刊"), 3},
+      {"Daily0101_000000", 4},  {"Memo1216_053357", -1}, {"News1216", -1},
+      {"NewsX1216_053357", -1}, {"News", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    Script([&c](TForm2& f) {
+      EXPECT_EQ(W<QComboBox>(f, "ComboBox2")->currentIndex(), c.row);
+      Btn(f, "Button2")->click();
+    });
+    OpenTitleDialogForDocument(c.document);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Common settings
 
