@@ -29,8 +29,9 @@ std::size_t FindFrom(std::string_view text, std::string_view marker, std::size_t
 
 }  // namespace
 
-bool ParseNiftyBoardPage(const std::string& path) {
+bool ParseNiftyBoardPage(const std::string& path, bool* cutOff) {
   if (!platform::IsRegularFile(path)) return false;
+  if (cutOff) *cutOff = false;
   boards_page::ClearMainView();
   // A page that names EUC-JP, UTF-8 or ISO-2022-JP as its charset is read in
   // Shift_JIS, as web pages and feeds are; any other page is read as it is.
@@ -68,6 +69,7 @@ bool ParseNiftyBoardPage(const std::string& path) {
     const std::size_t end = FindFrom(text, kMarkers[field].second, begin);
     const std::string_view value = text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
     pos = end == std::string_view::npos ? text.size() : end + std::strlen(kMarkers[field].second);
+    if (end == std::string_view::npos && cutOff) *cutOff = true;
     if (field != kBody) {
       held[field] = RemoveSpacesIfPadded(value);
       if (field == kDate) {

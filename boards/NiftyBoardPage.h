@@ -8,8 +8,10 @@
 // Reads the saved board page (path on disk) into App().BBSLogList: "#Title="
 // and the page file's base name (as CP932), then one record per message cut
 // out at the page's comment markers. False, with nothing touched, when the
-// file does not exist.
-bool ParseNiftyBoardPage(const std::string& path);
+// file does not exist. cutOff, when given, tells whether the page ended
+// inside a marked part (a page cut off by its server): the part runs to the
+// end of the page and the messages after the cut are missing.
+bool ParseNiftyBoardPage(const std::string& path, bool* cutOff = nullptr);
 
 // The forum code of a member board's title: the name before its first "_"
 // (looked for on character boundaries), the whole name when it has none.

@@ -74,14 +74,16 @@ BoardReaders& Readers() {
 BoardRouteOutcome RunNiftyBoardRoute(const std::string& titleName, const std::string& pagePath) {
   AppState& a = App();
   const std::string since = BeginBoardSource(a.NifWebInstallDate);
-  const bool read = Readers().niftyBoard ? Readers().niftyBoard(pagePath) : ParseNiftyBoardPage(pagePath);
+  bool cutOff = false;
+  const bool read =
+      Readers().niftyBoard ? Readers().niftyBoard(pagePath) : ParseNiftyBoardPage(pagePath, &cutOff);
   switch (BuildFromRecords(read, a.NifWebOption, a.NifWebInstallDate, since, titleName, true, 7)) {
     case Yield::Messages:
-      return {};
+      return {.cutOff = cutOff};
     case Yield::NoMessage:
       a.editStrList.Clear();
       a.editStrList.Add(NoMessageText());
-      return {};
+      return {.cutOff = cutOff};
     default:
       return {false, false};
   }

@@ -22,6 +22,7 @@ BoardReaders& Readers();
 struct BoardRouteOutcome {
   bool makeDocument = true;  // the format stage's tail runs for the title
   bool perTopic = false;     // the topics were installed one by one already
+  bool cutOff = false;       // the page ended inside a message: later ones are missing
 };
 
 // The @nifty board route on the title's own page file.

@@ -250,10 +250,11 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
   // source's install date as it was: the next patrol offers the messages again.
   std::string* const installDate = InstallDateOf(route);
   const std::string dateBefore = installDate ? *installDate : std::string();
-  bool cutOff = false;  // a feed that ended before its root element closed
+  bool cutOff = false;  // a feed or board page that ended halfway
   switch (route) {
     case Route::Nifty:
       board = RunNiftyBoardRoute(title, TitlePagePath(title));
+      cutOff = board.cutOff;
       break;
     case Route::Folomy:
       board = RunCommunityRoute(BoardRoute::Folomy, state, title);
@@ -281,7 +282,14 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
     case Route::AsLoaded:
       break;
   }
-  if (!board.makeDocument) return;
+  if (!board.makeDocument) {
+    // Nothing new up to the cut: the page still comes again.
+    if (cutOff) {
+      WithdrawPageUpdates(state, row);
+      WriteErrLog(title, J("受信が途中で切れました"), platform::MaskUrlUserInfo(At(state.webUrlList, row)));
+    }
+    return;
+  }
 
   // The main page: shown, kept in "02F", cut and cleaned, under its address.
   ShowStatus(J("整形設定中・・・・"));
@@ -307,8 +315,11 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
       if (installDate) KeepInstallDateForRetry(*installDate, dateBefore);
       WithdrawPageUpdates(state, row);
     } else if (cutOff) {
-      // The whole feed is fetched again next time, also when its date has
-      // not moved; the error log says why its items come again.
+      // The whole page is fetched again next time, also when its date has
+      // not moved, and its messages after the cut, older than those before
+      // it on a board, are still new then; the error log says why its items
+      // come again.
+      if (route == Route::Nifty) KeepInstallDateForRetry(*installDate, dateBefore);
       WithdrawPageUpdates(state, row);
       WriteErrLog(title, J("受信が途中で切れました"), platform::MaskUrlUserInfo(At(state.webUrlList, row)));
     }

@@ -645,6 +645,40 @@ TEST(PatrolEndToEnd, FeedCutOffComesWholeNextTime) {
   EXPECT_EQ(App().rssInstallDate, "2011/01/13 12:00:00");
 }
 
+// An @nifty board page cut off inside a message (the server stopped
+// halfway, the board's date on the top page already moved) leaves the
+// board's since-date where it was and says so in ErrLog.txt; the next
+// patrol, "only updated" pages and the same date though it is, fetches the
+// board again and gives the messages after the cut.
+TEST(PatrolEndToEnd, BoardPageCutOffComesWholeNextTime) {
+  PatrolWorld w;
+  const char* d1 = "2011年01月10日(月)    12時34分";
+  const char* d2 = "2011年01月11日(火)    08時05分";
+  const std::string board = Html(BoardMessage("3", "Third", d2, "third body") +
+                                 BoardMessage("2", "Second", d1, "second body whole") +
+                                 BoardMessage("1", "First", d1, "first body"));
+  w.pages = {{"/forum/FTEST/top.go", ForumTop(d2)},
+             {"/forum/FTEST/board1", board.substr(0, board.find("whole"))}};
+  App().NifWebOption = "1\t0\t0\t0\t";
+  App().NifWebInstallDate = "2011/01/01 00:00:00";
+  w.Register("FTEST_board1", "no:", "/forum/FTEST/board1");
+  w.OnlyUpdated();
+  w.Patrol();
+  EXPECT_NE(w.Stored("FTEST_board1").find("third body"), std::string::npos);
+  EXPECT_EQ(App().NifWebInstallDate, "2011/01/01 00:00:00");
+  EXPECT_NE(ReadFile(w.fx.Path("ErrLog.txt"))
+                .find("FTEST_board1\r\n" + J("受信が途中で切れました") + "\r\n" + w.Url("/forum/FTEST/board1")),
+            std::string::npos);
+
+  w.pages["/forum/FTEST/board1"] = board;
+  w.Fresh();
+  w.OnlyUpdated();
+  w.Patrol();
+  EXPECT_EQ(w.Count("/forum/FTEST/board1"), 2);
+  ExpectInOrder(w.Stored("FTEST_board1"), {"third body", "second body whole", "first body"});
+  EXPECT_EQ(App().NifWebInstallDate, "2011/01/11 08:05:00");
+}
+
 // A "B" title goes through the real browser fetch; its page is formatted as
 // HTML like any other.
 TEST(PatrolEndToEnd, BrowserTitle) {
