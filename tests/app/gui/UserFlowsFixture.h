@@ -58,6 +58,15 @@ class UserFlows : public ::testing::Test {
     QApplication::processEvents();
     ASSERT_TRUE(form_->startupDone());
   }
+  // The copy-folder mode with a .pdb folder of its own, as a user without a
+  // Palm picks in the settings; the folder's path.
+  std::string UsePdbCopyFolder() {
+    const std::string pdbDir = dir_.file("pdb");
+    std::filesystem::create_directories(pdbDir);
+    App().NotForPalm = "2";
+    App().fileCopyDir = "1\t0\t" + pdbDir + "\t\t0\t\t";
+    return pdbDir;
+  }
   void Close() {
     form_->close();
     QApplication::processEvents();

@@ -67,15 +67,12 @@ const char kText[] =
 }  // namespace
 
 TEST_F(UserFlows, PastedTextQuickInstalledIsListedStoredViewedAndDeleted) {
-  const std::string pdbDir = dir_.file("pdb");
-  fs::create_directories(pdbDir);
   ScriptedDialogs dialogs;
   Start();
   EXPECT_EQ(App().NotForPalm, "1");
   // Without a Palm the user picks the copy-folder mode and a .pdb folder in
   // the settings (in mode "1" no .pdb is made at all).
-  App().NotForPalm = "2";
-  App().fileCopyDir = "1\t0\t" + pdbDir + "\t\t0\t\t";
+  const std::string pdbDir = UsePdbCopyFolder();
 
   QGuiApplication::clipboard()->setText(U(kText));
   Trigger("Q1");
@@ -116,12 +113,9 @@ TEST_F(UserFlows, PastedTextQuickInstalledIsListedStoredViewedAndDeleted) {
 // a fresh data folder, whose first title puts the date after the name: each
 // keeps a document of its own, though both builds began within one second.
 TEST_F(UserFlows, TwoQuickInstallsInARowWithTheDateStampKeepBothDocuments) {
-  const std::string pdbDir = dir_.file("pdb");
-  fs::create_directories(pdbDir);
   ScriptedDialogs dialogs;
   Start();
-  App().NotForPalm = "2";
-  App().fileCopyDir = "1\t0\t" + pdbDir + "\t\t0\t\t";
+  const std::string pdbDir = UsePdbCopyFolder();
   TDateTime now = platform::EncodeDate(2011, 2, 3) + platform::EncodeTime(4, 5, 6, 500);
   platform::SetClock([&] { return now; });
   bool held = false;
@@ -191,13 +185,10 @@ const char kCutText[] =
 TEST_F(UserFlows, TitleRegisteredInTheDialogFormatsTheBuiltDocumentAndEverythingComesBack) {
   const std::string note = dir_.file("note.txt");
   WriteFile(note, J("メモの本文\r\n"));
-  const std::string pdbDir = dir_.file("pdb");
-  fs::create_directories(pdbDir);
   ScriptedDialogs dialogs;
   Start();
   // The copy-folder mode: the list is the .pdb folder's, also after a restart.
-  App().NotForPalm = "2";
-  App().fileCopyDir = "1\t0\t" + pdbDir + "\t\t0\t\t";
+  const std::string pdbDir = UsePdbCopyFolder();
   const std::size_t titlesBefore = App().SeikeiList.Count();
 
   // A recent file.
@@ -270,12 +261,9 @@ TEST_F(UserFlows, TitleRegisteredInTheDialogFormatsTheBuiltDocumentAndEverything
 // in UTF-8, with the date stamp) and a UTF-8 text file opened through the file
 // menu both end as a .pdb holding their Shift_JIS text.
 TEST_F(UserFlows, LongJapaneseTitleAndUtf8FileBothGiveTheirPdb) {
-  const std::string pdbDir = dir_.file("pdb");
-  fs::create_directories(pdbDir);
   ScriptedDialogs dialogs;
   Start();
-  App().NotForPalm = "2";
-  App().fileCopyDir = "1\t0\t" + pdbDir + "\t\t0\t\t";
+  const std::string pdbDir = UsePdbCopyFolder();
   std::string title;
   for (int i = 0; i < 90; ++i) title += J(i % 3 ? "長" : "題");
   App().SeikeiList.Add(NewTitleRecord(title, platform::Now()).Compose());
@@ -324,14 +312,11 @@ TEST_F(UserFlows, LongJapaneseTitleAndUtf8FileBothGiveTheirPdb) {
 // A file opened in the editor and changed there by the user: the install
 // that follows formats the changed text, and the unformatted copy holds it.
 TEST_F(UserFlows, AnEditInTheEditorIsWhatTheNextInstallFormats) {
-  const std::string pdbDir = dir_.file("pdb");
-  fs::create_directories(pdbDir);
   const std::string note = dir_.file("note.txt");
   WriteFile(note, J("一行目の本文\r\n二行目の本文\r\n"));
   ScriptedDialogs dialogs;
   Start();
-  App().NotForPalm = "2";
-  App().fileCopyDir = "1\t0\t" + pdbDir + "\t\t0\t\t";
+  const std::string pdbDir = UsePdbCopyFolder();
   dialogs.ExpectOpen({note});
   Trigger("OpenItem");
   ASSERT_TRUE(ShownText().contains(U("二行目の本文")));
