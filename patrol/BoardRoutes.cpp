@@ -107,7 +107,15 @@ BoardRouteOutcome RunCommunityRoute(BoardRoute route, PatrolState& state, const 
   for (std::size_t k = 0; k < urls.Count(); ++k) {
     if (route != BoardRoute::BusinessSpace) a.bbsLogTextList.Clear();
     const std::string path = state.LinkPageFile(urls[k]);
-    if (k >= flags.Count() || flags[k] != "1" || !IsFetchedPage(state, path)) continue;
+    if (k >= flags.Count() || flags[k] != "1") continue;
+    if (!IsFetchedPage(state, path)) {
+      // A topic whose page did not come: the install date stays where the
+      // run began, else the topics read after it would carry the date past
+      // its new messages and no later patrol would offer them.
+      if (state.failedLinkPages.contains(path))
+        KeepInstallDateForRetry(*source.installDate, RunInstallDate(*source.installDate));
+      continue;
+    }
     const std::string topic = k < topics.Count() ? topics[k] : std::string();
     const std::string since = BeginBoardSource(*source.installDate);
     const std::string dateBefore = *source.installDate;

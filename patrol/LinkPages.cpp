@@ -98,6 +98,14 @@ int FollowSecondLevel(PatrolState& d, std::size_t i, const TitleFetch& title, co
   return result;
 }
 
+// A link page another title of the run failed to bring may come for this one.
+void NoteLinkPageSaved(PatrolState& d, const std::string& pagePath, bool saved) {
+  if (saved)
+    d.failedLinkPages.erase(pagePath);
+  else
+    d.failedLinkPages.insert(pagePath);
+}
+
 }  // namespace
 
 void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const std::string& charset) {
@@ -138,21 +146,25 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
     if (result == kFetchNotUpdated) continue;
     if (FetchFailed(d, result)) {
       ShowFetchFailure(d, url);
+      d.failedLinkPages.insert(pagePath);
       continue;
     }
     // The page's text goes to its file as it is, unless frame pages are
     // added to it in App().editStrList.
-    if (!TempPageToText(d, 0, d.framePageText)) continue;
+    if (!TempPageToText(d, 0, d.framePageText)) {
+      d.failedLinkPages.insert(pagePath);
+      continue;
+    }
     d.frameSrcList.Clear();
     getFrameSrc(d, base);
     if (d.frameSrcList.Empty()) {
-      SavePageFile(d, pagePath, url, d.framePageText);
+      NoteLinkPageSaved(d, pagePath, SavePageFile(d, pagePath, url, d.framePageText));
       continue;
     }
     a.editStrList.SetText(d.framePageText);
     AppendFramePages(d, title, 0, false);
     // Cancelled among its frames: the stored page of an earlier run stays.
     if (patrolCancelled) return;
-    SavePageFile(d, pagePath, url);
+    NoteLinkPageSaved(d, pagePath, SavePageFile(d, pagePath, url));
   }
 }

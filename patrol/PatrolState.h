@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -80,6 +81,10 @@ struct PatrolState {
   // run (see WebFetcher::TakeConfirmedUpdates), withdrawn when the document
   // of the page's title is not made.
   std::unordered_map<std::string, std::vector<std::string>> pageUpdateKeys;
+  // The link page files of this run whose fetch failed (an unchanged page
+  // under only-updated is no failure): a community topic among them holds
+  // its source's install date for the next patrol.
+  std::set<std::string> failedLinkPages;
   // One document per topic: the text of each topic document the format stage
   // made in this run, by its file name (see RunCommunityRoute).
   std::map<std::string, std::string> topicDocuments;

@@ -383,6 +383,7 @@ bool PatrolWeb(PatrolState& dialog, bool offline) {
   };
   dialog.linkPageTextList.Clear();
   dialog.pageUpdateKeys.clear();
+  dialog.failedLinkPages.clear();
   f.BeginUpdateChecks();
   struct EndChecks {
     WebFetcher& f;

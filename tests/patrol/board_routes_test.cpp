@@ -199,6 +199,35 @@ TEST(BoardRoutes, ADocumentNotMadeLeavesTheInstallDate) {
   }
 }
 
+// A topic whose page failed to come in this run holds the install date where
+// the run began, so the next patrol offers its messages although the topics
+// that came were newer; a topic left out as unchanged does not.
+TEST(BoardRoutes, ATopicWhosePageFailedHoldsTheInstallDate) {
+  struct Case {
+    const char* perTopic;
+    bool failed;  // else unchanged
+    const char* dateAfter;
+  } cases[] = {
+      {"0", true, "2008/01/01 00:00:00"},
+      {"1", true, "2008/01/01 00:00:00"},
+      {"0", false, "2008/02/06 11:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.perTopic) + (c.failed ? " failed" : " unchanged"));
+    BoardFixture f;
+    App().mixiOption = f.Option("1", c.perTopic);
+    f.Title("mixi1", {"http://h/t1", "http://h/t2", "http://h/t3"});
+    f.topics = {{"http://h/t1", New("05", "first")}, {"http://h/t3", New("06", "third")}};
+    const std::string page = LinkPagePath("http://h/t2");
+    f.s.fetchedPageFiles.Delete(static_cast<std::size_t>(f.s.fetchedPageFiles.IndexOf(page)));
+    if (c.failed) f.s.failedLinkPages.insert(page);
+    FormatWebPages(f.s);
+    EXPECT_EQ(App().mixiInstallDate, c.dateAfter);
+    const std::string text = f.Stored(std::string(c.perTopic) == "1" ? "Topic3" : "Club");
+    EXPECT_NE(text.find("third two"), std::string::npos) << text;
+  }
+}
+
 // Sources that share an install date: one whose document is not made keeps
 // its messages for the next run, though a source after it in the run is made
 // with newer ones (a topic of the same title, or another feed).

@@ -837,6 +837,53 @@ TEST(PatrolEndToEnd, FolomyTitleWithItsTopics) {
   EXPECT_EQ(App().folomyInstallDate, "2008/02/02 10:00:00");
 }
 
+// A folomy topic whose page does not come (the site answers 404) while a
+// newer topic does: the install date stays, and the next patrol, with the
+// page back, brings the failed topic's messages. Before, the newer topic
+// carried the date past them and they never came.
+TEST(PatrolEndToEnd, AFolomyTopicThatFailedComesAtTheNextPatrol) {
+  PatrolWorld w;
+  SetFetchByBrowserHook([&](WebFetcher&, const std::string& url, const std::string&, const std::string& out,
+                            const std::string&, const std::string&) {
+    httplib::Client client("127.0.0.1", std::stoi(url.substr(url.rfind(':') + 1)));
+    const std::string target = url.substr(url.find('/', url.find("//") + 2));
+    if (auto res = client.Get(target); res && res->status == 200) testing_support::WriteFile(out, res->body);
+    return 0;
+  });
+  Readers().folomy = [&](const std::string& path, const std::string& title, const std::string& url) {
+    const std::string page = ReadFile(path);
+    if (page.empty()) return false;
+    const std::string body = page.substr(page.find("TOPIC"), 7);
+    const std::string day = body == "TOPIC-1" ? "2008/02/01" : "2008/02/05";
+    boards_test::FillList({{"0", day + " 10:00:00", "", title, "", {body + " opening"}, url},
+                           {"1", day + " 11:00:00", "0", "Re", "", {body + " comment"}, url}},
+                          title);
+    return true;
+  };
+  const std::string list = "/heart/?m=pc&a=page_c_topic_list&target_c_commu_id=5";
+  const std::string topic = "/heart/?m=pc&a=page_c_topic&target_c_commu_topic_id=";
+  w.pages = {{list, Html(A("{U}/heart/?m=pc&amp;a=page_c_topic&amp;target_c_commu_topic_id=1", "First") +
+                         A("{U}/heart/?m=pc&amp;a=page_c_topic&amp;target_c_commu_topic_id=2", "Second"))},
+             {topic + "2&all=1", Html("TOPIC-2")}};
+  App().folomyOption = "1\t0\t0\t0\t0\t0\t0\t0\t0\t";
+  App().folomyInstallDate = "2008/01/15 00:00:00";
+  w.Register("FoloClub", "folomy", list, {{32, "1"}});
+  w.Patrol();
+  EXPECT_EQ(w.Count(topic + "1&all=1"), 1);
+  EXPECT_NE(w.Stored("FoloClub").find("TOPIC-2 comment"), std::string::npos);
+  EXPECT_EQ(App().folomyInstallDate, "2008/01/15 00:00:00");
+
+  w.pages[topic + "1&all=1"] = Html("TOPIC-1");
+  w.Fresh();
+  w.Patrol();
+  SetFetchByBrowserHook({});
+  Readers() = {};
+  const std::string text = w.Stored("FoloClub");
+  for (const char* part : {"TOPIC-1 opening", "TOPIC-1 comment"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  EXPECT_EQ(App().folomyInstallDate, "2008/02/05 11:00:00");
+}
+
 }  // namespace
 
 // Link addresses whose page-file names come out the same once the characters
