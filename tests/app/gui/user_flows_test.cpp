@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QDateTime>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -549,4 +550,91 @@ TEST_F(UserFlows, TheHeaderRuleLineFollowsTheStoredRuleLengthAtOnce) {
   EXPECT_EQ(App().ruleLineList.Lines(), (std::vector<std::string>{J("━━━━━━"), "============"}));
   EXPECT_EQ(headerRule(), rule(6));
   Close();
+}
+
+// Two days of use. Day one: started with the start-up options, where the
+// patrol at start-up is chosen; a quick install of pasted text; a mail
+// reception by hand of unread mail only. Day two: started with the options
+// again, now also quitting after the patrol: the start-up patrol receives
+// only the new mail, the program closes and the IDs of all three are stored.
+TEST_F(UserFlows, TwoDaysOfStartUpPatrolQuickInstallAndUnreadPop3MailKeepTheirState) {
+  pop3_test::ScriptedPop3 server;
+  const std::string date = QDateTime::currentDateTime().toString(Qt::RFC2822Date).toStdString();
+  const auto mail = [&](const char* subject) {
+    return "Date: " + date + "\r\nSubject: " + subject + "\r\n\r\nbody of " + subject + "\r\n";
+  };
+  server.AddMail("id1", mail("first"));
+  server.AddMail("id2", mail("second"));
+  ScriptedDialogs dialogs;  // no message all along
+  const auto startWithOptions = [&](const char* box) {
+    ModalDialogRunner() = [box](QDialog& dialog) {
+      dialog.show();
+      dialog.findChild<QCheckBox*>(box)->setChecked(true);
+      dialog.findChild<QPushButton*>("Button1")->click();
+    };
+    form_ = std::make_unique<TMainForm>(std::vector<std::string>{"folivant", "1"});
+    ConnectMainWindow(*form_);
+    form_->resize(800, 600);
+    form_->show();
+    QApplication::processEvents();
+    ModalDialogRunner() = nullptr;
+  };
+  const auto rows = [&] {
+    std::vector<std::string> names;
+    for (int i = 0; i < List()->topLevelItemCount(); ++i)
+      names.push_back(List()->topLevelItem(i)->text(2).toStdString());
+    return names;
+  };
+  const auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(WorkFile("USER"))) names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+
+  startWithOptions("CheckBox1");
+  ASSERT_TRUE(form_->startupDone());
+  EXPECT_EQ(FindAnsiStrItem(App().KidouOption, '\t', 1), "1");
+  App().mailAccountList.Clear();
+  App().mailAccountList.Add("test\t127.0.0.1\t" + std::to_string(server.port()) + "\ttaro\t" +
+                            ScramblePassword(false, "secret") + "\t1");
+  QGuiApplication::clipboard()->setText(U(kText));
+  Trigger("Q1");
+  ASSERT_EQ(List()->topLevelItemCount(), 1);
+  ModalDialogRunner() = [](QDialog& dialog) {
+    dialog.show();
+    dialog.findChild<QCheckBox*>("CheckBox8")->setChecked(true);  // 未読のみ受信
+    dialog.findChild<QPushButton*>("Button1")->click();
+  };
+  Trigger("M7");
+  ModalDialogRunner() = nullptr;
+  std::vector<std::string> day1 = rows();
+  ASSERT_EQ(day1.size(), 3u);
+  std::sort(day1.begin(), day1.end());
+  EXPECT_EQ(files(), day1);
+  Close();
+
+  server.AddMail("id3", mail("third"));
+  server.ClearCommands();
+  ResetApp();
+  startWithOptions("CheckBox2");
+  // The start-up patrol ran and the program closed after it.
+  for (int i = 0; i < 60000 && form_->isVisible(); ++i) {
+    QApplication::processEvents();
+    QThread::msleep(5);
+  }
+  ASSERT_FALSE(form_->isVisible());
+  const std::vector<std::string> commands = server.Commands();
+  EXPECT_EQ(std::count_if(commands.begin(), commands.end(), [](const std::string& c) { return c.rfind("RETR", 0) == 0; }),
+            1);
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "RETR 3"), commands.end());
+  const std::string ini = ReadFile(WorkFile("Folivant.ini"));
+  for (const char* id : {"messageId=id1\r\n", "messageId=id2\r\n", "messageId=id3\r\n"})
+    EXPECT_NE(ini.find(id), std::string::npos) << id;
+  std::vector<std::string> day2 = rows();
+  ASSERT_EQ(day2.size(), 4u);
+  std::sort(day2.begin(), day2.end());
+  EXPECT_EQ(files(), day2);
+  EXPECT_TRUE(dialogs.shown().empty());
+  form_.reset();
 }
