@@ -546,3 +546,9 @@ bool ReadFontSetting(std::string_view value, FontSetting& out) {
   out = f;
   return true;
 }
+
+std::string HeaderRuleLine() {
+  std::string line;
+  for (std::int32_t i = 0; i < App().lineStrLength && i < kMaxRuleLineUnits; ++i) line += J("─");
+  return line;
+}

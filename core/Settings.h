@@ -13,6 +13,10 @@ inline constexpr const char* kSettingsVersion = "0.43";
 // is read as this one.
 inline constexpr int kMaxRuleLineUnits = 10000;
 
+// The rule line under a document's header: "─" repeated lineStrLength times
+// (at most kMaxRuleLineUnits).
+std::string HeaderRuleLine();
+
 // workDir + "/Folivant.ini".
 std::string DefaultSettingsFilePath();
 

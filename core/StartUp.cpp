@@ -9,6 +9,7 @@
 #include "core/Helpers.h"
 #include "core/Globals.h"
 #include "core/MainHooks.h"
+#include "core/Settings.h"
 #include "core/Status.h"
 #include "core/TitleKinds.h"
 #include "core/WorkFolders.h"
@@ -226,8 +227,7 @@ StartupOutcome RunStartup(StartupUi& ui, const std::vector<std::string>& args) {
   // that goes by while any other message is open.
   if (h.HoldSchedule) h.HoldSchedule();
   if (h.BuildRuleLines) h.BuildRuleLines();
-  a.ruleLineText.clear();
-  for (std::int32_t i = 0; i < a.lineStrLength && i < kMaxRuleLineUnits; ++i) a.ruleLineText += J("─");
+  a.ruleLineText = HeaderRuleLine();
 
   // 14. Geometry; a value that does not read keeps the design-time bounds.
   Geometry gf, gt, gs;

@@ -409,8 +409,7 @@ void BuildRuleLines() {
   // The rule line under a document's header follows the same length, so a
   // length stored in the settings, or read from another settings file, is
   // taken by the next document at once.
-  a.ruleLineText.clear();
-  for (std::int32_t i = 0; i < a.lineStrLength && i < kMaxRuleLineUnits; ++i) a.ruleLineText += J("─");
+  a.ruleLineText = HeaderRuleLine();
 }
 
 // ---- commands ----

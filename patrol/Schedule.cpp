@@ -20,7 +20,6 @@
 #include "patrol/PatrolRun.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
-#include "platform/Sjis.h"
 #include "titles/TitleRecord.h"
 
 std::vector<std::string> SelectionNames(const std::string& selection) {
@@ -59,29 +58,18 @@ std::string TitleTime(const TitleRecord& r) {
 // also in full-width digits ("１２", typed with the input method on) and with
 // blanks around them; -1 for anything else.
 int MinuteOfDay(std::string_view hour, std::string_view minute) {
-  const auto number = [](std::string_view text, int limit) {
-    // The digits, read character by character; blanks only before and after.
-    int n = 0, digits = 0;
-    bool after = false;
-    for (std::size_t i = 0; i < text.size();) {
-      const std::size_t len = platform::SjisCharLen(text, i);
-      const std::string_view c = text.substr(i, len);
-      i += len;
-      int digit = -1;
-      if (len == 1 && c[0] >= '0' && c[0] <= '9')
-        digit = c[0] - '0';
-      else if (len == 2 && c[0] == '\x82' && c[1] >= '\x4F' && c[1] <= '\x58')  // "０" to "９"
-        digit = c[1] - '\x4F';
-      if (digit >= 0 && !after) {
-        if (++digits > 2) return -1;
-        n = n * 10 + digit;
-      } else if (c == " " || c == "\x81\x40") {  // a blank or a full-width one
-        after = digits > 0;
-      } else {
-        return -1;
-      }
+  const auto number = [](std::string_view typed, int limit) {
+    const std::string half = ToHalfWidth(typed);
+    std::string_view text(half);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty() || text.size() > 2) return -1;
+    int n = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9') return -1;
+      n = n * 10 + (c - '0');
     }
-    return digits >= 1 && digits <= 2 && n < limit ? n : -1;
+    return n < limit ? n : -1;
   };
   const int h = number(hour, 24), m = number(minute, 60);
   return h < 0 || m < 0 ? -1 : h * 60 + m;

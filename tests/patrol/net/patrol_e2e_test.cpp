@@ -787,6 +787,14 @@ TEST(PatrolEndToEnd, APageAnswering500ComesThroughTheBrowserWithItsWebOption) {
   EXPECT_EQ(stored.find("EVERY CATEGORY"), std::string::npos) << stored;
 }
 
+// What the browser route would store for url: the loopback server's page,
+// written to out when it answers 200.
+void FetchFromLoopback(const std::string& url, const std::string& out) {
+  httplib::Client client("127.0.0.1", std::stoi(url.substr(url.rfind(':') + 1)));
+  const std::string target = url.substr(url.find('/', url.find("//") + 2));
+  if (auto res = client.Get(target); res && res->status == 200) testing_support::WriteFile(out, res->body);
+}
+
 // A folomy title: its topic list through the browser route (a stand-in that
 // fetches from the loopback server and notes the login it was given), the
 // topics read whole ("&all=1") and handed to the topic reader.
@@ -796,9 +804,7 @@ TEST(PatrolEndToEnd, FolomyTitleWithItsTopics) {
   SetFetchByBrowserHook([&](WebFetcher&, const std::string& url, const std::string&, const std::string& out,
                             const std::string& id, const std::string&) {
     logins.push_back(id);
-    httplib::Client client("127.0.0.1", std::stoi(url.substr(url.rfind(':') + 1)));
-    const std::string target = url.substr(url.find('/', url.find("//") + 2));
-    if (auto res = client.Get(target); res && res->status == 200) testing_support::WriteFile(out, res->body);
+    FetchFromLoopback(url, out);
     return 0;
   });
   std::vector<std::string> readerUrls;
@@ -845,9 +851,7 @@ TEST(PatrolEndToEnd, AFolomyTopicThatFailedComesAtTheNextPatrol) {
   PatrolWorld w;
   SetFetchByBrowserHook([&](WebFetcher&, const std::string& url, const std::string&, const std::string& out,
                             const std::string&, const std::string&) {
-    httplib::Client client("127.0.0.1", std::stoi(url.substr(url.rfind(':') + 1)));
-    const std::string target = url.substr(url.find('/', url.find("//") + 2));
-    if (auto res = client.Get(target); res && res->status == 200) testing_support::WriteFile(out, res->body);
+    FetchFromLoopback(url, out);
     return 0;
   });
   Readers().folomy = [&](const std::string& path, const std::string& title, const std::string& url) {
