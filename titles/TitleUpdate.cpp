@@ -92,7 +92,8 @@ bool BackupSettingsFile(const std::string& folder) {
 bool TitleUpdateRun::LoadUpdateTemplate(const std::string& path) {
   updateTemplateLines.Clear();
   if (!platform::FileExists(path)) return false;
-  updateTemplateLines.LoadFromFile(path);
+  // A file saved in UTF-8 is read in Shift_JIS (and written back so).
+  updateTemplateLines.TakeText(RecordFileToShiftJis(platform::ReadWholeFile(path).value_or(std::string())));
   if (mode_ == 1) {
     auto& v = updateTemplateLines.Lines();
     std::erase_if(v, [](const std::string& line) { return !IsSeikeiLine(line); });

@@ -146,6 +146,20 @@ TEST(TitleUpdate, ARenamedTitleStaysSelectedForPatrol) {
   a.savedCheckedWeb = startWeb;
 }
 
+// A template file saved in UTF-8 updates the titles in Shift_JIS.
+TEST(TitleUpdate, AUtf8TemplateFileIsReadInShiftJis) {
+  Mode1 m;
+  WriteFile(m.tpl, platform::SjisToUtf8(Rec{J("ﾆｭｰｽ表示"), "1", "http://h/"}.Template() + "\r\n"));
+  ScriptedConfirm confirm;
+  confirm.answers = {kKoshinYes};
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("1件更新されました。", platform::IDYES);
+  TitleUpdateRun run(1);
+  run.confirm = confirm.Fn();
+  EXPECT_EQ(run.Run(m.tpl, m.titles, ""), 1);
+  EXPECT_EQ(TitleNameOf(m.titles[7]), J("ﾆｭｰｽ表示"));
+}
+
 TEST(TitleUpdate, AnExistingBackupStays) {
   Mode1 m;
   WriteFile(m.dir.file("FolivantBak.ini"), "first backup");
