@@ -227,6 +227,20 @@ std::string PlainTextToShiftJis(std::string_view bytes) {
   return std::string(bytes);
 }
 
+std::string RecordFileToShiftJis(std::string_view bytes) {
+  std::string utf8;
+  if (!Utf16WithMarkToUtf8(bytes, utf8)) {
+    std::string_view text = bytes;
+    const bool mark = text.starts_with("\xEF\xBB\xBF");
+    if (mark) text.remove_prefix(3);
+    // Shift_JIS text almost never reads whole as UTF-8: its kana and most of
+    // its kanji begin with a byte UTF-8 only continues with.
+    if (!(mark ? platform::IsWellFormedUtf8(text) : IsUtf8WithMultibyte(text))) return std::string(text);
+    utf8.assign(text);
+  }
+  return platform::Utf8ToSjis(utf8);
+}
+
 namespace {
 
 // Byte position of the first half-width kana character; the size when none.

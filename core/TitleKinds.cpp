@@ -74,8 +74,11 @@ bool NeedsSampleTitleImport() {
 
 int ImportSampleTitles() {
   AppState& a = App();
+  const auto bytes = platform::ReadWholeFile(platform::JoinPath(workDir, "Template.tpl"));
+  if (!bytes) return -1;
+  // A template file saved in UTF-8 gives its sample titles in Shift_JIS.
   platform::StringList tpl;
-  if (!tpl.LoadFromFile(platform::JoinPath(workDir, "Template.tpl"))) return -1;
+  tpl.TakeText(RecordFileToShiftJis(*bytes));
 
   std::string checked;
   int count = 0;

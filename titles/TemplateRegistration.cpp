@@ -71,8 +71,10 @@ bool TemplateList::Load(const std::string& path) {
   bool found = false;
   if (platform::FileExists(path)) {
     found = true;
+    // Saved in UTF-8 by an editor here, the names and markers are read in
+    // Shift_JIS like those of every other template.
     platform::StringList all;
-    all.LoadFromFile(path);
+    all.TakeText(RecordFileToShiftJis(platform::ReadWholeFile(path).value_or(std::string())));
     for (std::string& line : all)
       if (line.compare(0, kSeikeiKey.size(), kSeikeiKey) == 0) lines.Add(std::move(line));
   }

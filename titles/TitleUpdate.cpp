@@ -60,7 +60,7 @@ platform::StringList RecordsFromPastedText(std::string_view text) {
   for (const std::string& line : lines) {
     const std::string title = Field(line, 1);
     const std::string url = Field(line, 2);
-    if (!StartsWithHttp(title) && StartsWithHttp(url)) out.Add(PastedLineRecord(title, url));
+    if (!title.empty() && !StartsWithHttp(title) && StartsWithHttp(url)) out.Add(PastedLineRecord(title, url));
   }
   return out;
 }
@@ -92,7 +92,8 @@ bool BackupSettingsFile(const std::string& folder) {
 bool TitleUpdateRun::LoadUpdateTemplate(const std::string& path) {
   updateTemplateLines.Clear();
   if (!platform::FileExists(path)) return false;
-  updateTemplateLines.LoadFromFile(path);
+  // A file saved in UTF-8 is read in Shift_JIS (and written back so).
+  updateTemplateLines.TakeText(RecordFileToShiftJis(platform::ReadWholeFile(path).value_or(std::string())));
   if (mode_ == 1) {
     auto& v = updateTemplateLines.Lines();
     std::erase_if(v, [](const std::string& line) { return !IsSeikeiLine(line); });
@@ -138,6 +139,10 @@ int TitleUpdateRun::UpdateLoop() {
     std::string nw = mode_ == 3 ? std::string(kSeikeiKey) + entry : entry;
     if (!IsSeikeiLine(nw)) continue;
     KoshinKeys keys = KoshinKeysOf(nw);
+    // A record without a name (a damaged line, such as "Seikei=" and a TAB)
+    // is no title: found by its address it would take the name away from
+    // the title it replaced, as registering such a template is refused.
+    if (keys.name.empty()) continue;
     sources.push_back({std::move(nw), std::move(keys)});
   }
   const int total = static_cast<int>(OldTemplateList.Count());

@@ -27,8 +27,8 @@ KoshinKeys KoshinKeysOf(std::string_view line);
 
 // "Seikei=" + the record a pasted title and URL make (fields 1 to 57).
 std::string PastedLineRecord(std::string_view title, std::string_view url);
-// The records made from the lines of text whose item 1 does not begin with
-// "http" and whose item 2 does (both without regard to case).
+// The records made from the lines of text whose item 1 is not empty and does
+// not begin with "http" and whose item 2 does (both without regard to case).
 platform::StringList RecordsFromPastedText(std::string_view text);
 
 // The confirmation text of one record (CP932, lines separated by CR LF).

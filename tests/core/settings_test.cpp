@@ -490,6 +490,14 @@ TEST_F(SampleImportTest, WhenTheImportRuns) {
     EXPECT_EQ(NeedsSampleTitleImport(), c.runs) << c.version << " " << c.titles;
   }
 
+  // A template file saved in UTF-8 with its mark: the first line is a sample
+  // title too, in Shift_JIS.
+  WriteFile(tmp.file("Template.tpl"), "\xEF\xBB\xBFSeikei=朝日 社説\t1\t\r\nSeikei=サンスポ 競馬\t\r\n");
+  App().SeikeiList.Clear();
+  EXPECT_EQ(ImportSampleTitles(), 2);
+  EXPECT_EQ(App().CheckedWeb, J("2\t朝日 社説\tサンスポ 競馬\t"));
+  EXPECT_EQ(App().SeikeiList[0], J("朝日 社説\t1\t"));
+
   // No template: nothing changes.
   std::filesystem::remove(tmp.file("Template.tpl"));
   App().CheckedWeb = "1\tx\t";

@@ -1,6 +1,8 @@
 // Template files and the registration of templates as titles, without a window.
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -341,6 +343,24 @@ TEST(TemplateFiles, ListingLoadingNamesAndIcons) {
   EXPECT_FALSE(t.Load(dir.file("missing.tpl")));
   EXPECT_EQ(t.lines.Count(), 0u);
   EXPECT_EQ(t.names.Count(), 0u);
+
+  // A file saved in UTF-8 (with or without its mark) or in UTF-16 with its
+  // mark lists every template, named in Shift_JIS with its half-width kana;
+  // a Shift_JIS file is taken byte for byte.
+  const std::string first = Rec{J("ﾃﾝﾌﾟﾚｰﾄ〜表示"), "1", "http://a/"}.Template();
+  const std::string sjis = first + "\r\n" +
+                           Rec{J("二番目"), "1", "http://b/"}.Template() + "\r\n";
+  const std::string utf8 = platform::SjisToUtf8(sjis);
+  std::u16string wide = QString::fromStdString(utf8).toStdU16String();
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : wide) utf16 += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  for (const std::string& bytes : {sjis, utf8, "\xEF\xBB\xBF" + utf8, utf16}) {
+    WriteFile(dir.file("u.tpl"), bytes);
+    ASSERT_TRUE(t.Load(dir.file("u.tpl")));
+    ASSERT_EQ(t.lines.Count(), 2u);
+    EXPECT_EQ(t.lines[0], first);
+    EXPECT_EQ(t.names[1], J("二番目"));
+  }
 
   const std::pair<const char*, int> icons[] = {{"1", 2},      {"B", 2}, {"TV", 2}, {"FC", 3}, {"folomy", 5},
                                                {"mixi", 7},   {"RSS", 6}, {"F", 4},  {"W3", 8}, {"NifWeb", 1},

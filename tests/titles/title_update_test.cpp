@@ -146,6 +146,45 @@ TEST(TitleUpdate, ARenamedTitleStaysSelectedForPatrol) {
   a.savedCheckedWeb = startWeb;
 }
 
+// A damaged template line without a name is no title. Found by the address of
+// a registered title it must not take that title's name away, nor its patrol
+// selection.
+TEST(TitleUpdate, ATemplateWithoutANameIsPassedBy) {
+  AppState& a = App();
+  const std::string web = a.CheckedWeb;
+  Mode1 m;
+  const platform::StringList before = m.titles;
+  a.CheckedWeb = "2\tA\tB";
+  WriteLines(m.tpl, {Rec{"", "1", "http://a/", "2029/01/01 00:00:00"}.Template(),
+                     "Seikei=\t1\thttp://b/", "Seikei="});
+  {
+    ScriptedConfirm confirm;
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("更新対象はありませんでした。");
+    TitleUpdateRun run(1);
+    run.confirm = confirm.Fn();
+    EXPECT_EQ(run.Run(m.tpl, m.titles, ""), 0);
+    EXPECT_TRUE(confirm.texts.empty());
+  }
+  EXPECT_EQ(m.titles.Lines(), before.Lines());
+  EXPECT_EQ(a.CheckedWeb, "2\tA\tB");
+  a.CheckedWeb = web;
+}
+
+// A template file saved in UTF-8 updates the titles in Shift_JIS.
+TEST(TitleUpdate, AUtf8TemplateFileIsReadInShiftJis) {
+  Mode1 m;
+  WriteFile(m.tpl, platform::SjisToUtf8(Rec{J("ﾆｭｰｽ表示"), "1", "http://h/"}.Template() + "\r\n"));
+  ScriptedConfirm confirm;
+  confirm.answers = {kKoshinYes};
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("1件更新されました。", platform::IDYES);
+  TitleUpdateRun run(1);
+  run.confirm = confirm.Fn();
+  EXPECT_EQ(run.Run(m.tpl, m.titles, ""), 1);
+  EXPECT_EQ(TitleNameOf(m.titles[7]), J("ﾆｭｰｽ表示"));
+}
+
 TEST(TitleUpdate, AnExistingBackupStays) {
   Mode1 m;
   WriteFile(m.dir.file("FolivantBak.ini"), "first backup");
@@ -236,6 +275,7 @@ TEST(TitleUpdate, TemplateAdditionFromPastedLines) {
       "http://x\thttp://y\r\n"     // title begins with http: ignored
       "NoTab\r\n"                  // no URL: ignored
       "Ftp\tftp://f/\r\n"          // URL without http: ignored
+      "\thttp://t2/\r\n"            // no title: ignored
       "T1\thttp://other/\r\n"      // same name: no change
       "Renamed\thttp://t2/\r\n"    // same key as T2: confirmation, Yes
       "New1\thttp://n1b/\r\n";     // not compared with the line added before: asked again, No
