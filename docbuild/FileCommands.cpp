@@ -342,6 +342,11 @@ void QuickInstallFiles(const std::string& startDir) {
   Call(FileHooks().UpdateEditState);
 }
 
+void SelectNewLastRow(int rowsBefore) {
+  if (DocList().RowCount() > rowsBefore) SelectLastRow();
+  Call(FileHooks().UpdateDocNavButtons);
+}
+
 void RememberRecentFolder(const std::string& folder) {
   InsertRecent(App().recentFolderList, platform::Utf8ToSjis(folder));
 }

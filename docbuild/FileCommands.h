@@ -81,6 +81,11 @@ void QuickInstallFile(const std::string& path);
 void QuickInstallEach(const std::vector<std::string>& files,
                       const std::function<void(const std::string&)>& after = {});
 void QuickInstallFiles(const std::string& startDir);
+// After work that adds documents to the list by itself (a mailer import,
+// files dropped to be installed): when the list has grown past rowsBefore,
+// its last row, the newest document, is selected and so shown, and the
+// document buttons follow; else the selection and the view stay.
+void SelectNewLastRow(int rowsBefore);
 void RememberRecentFolder(const std::string& folder);
 void OpenRecentFile(int k);
 void OpenRecentFolder(int k);
