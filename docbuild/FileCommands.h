@@ -56,7 +56,11 @@ std::string OpenFileFilter(const std::string& pattern, bool halfWidth);
 void CaptionReset();
 
 // ---- operations ----
+// Opens the file in the editor and puts it first in the recent files.
 void LoadDocumentFile(const std::string& path);
+// The same for a file the program reads for a title (the file patrol): the
+// user did not open it, so the recent files stay as they are.
+void LoadTitleFile(const std::string& path);
 // 1 when the HTML file was cleaned into htmlTextList; 0 when it is missing,
 // too short ("No Data") or nothing was left.
 int HtmlToText(const std::string& path, int mode);
