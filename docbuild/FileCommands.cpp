@@ -157,17 +157,23 @@ void CaptionReset() {
 
 // ---- operations ----
 
-void LoadDocumentFile(const std::string& path) {
+namespace {
+void LoadFileIntoEditor(const std::string& path, bool recent) {
   AppState& a = App();
   const std::string name = platform::FileNameToSjis(BaseName(path));
   ShowStatus(name + J("を読み込み中・・・・"));
   SetMainWindowCaption(a.programTitle + " - " + name);
   ReadIntoEditor(path, PutTextInEditor);
   Call(FileHooks().CaretToStart);
-  InsertRecent(a.recentFileList, platform::Utf8ToSjis(path));
+  if (recent) InsertRecent(a.recentFileList, platform::Utf8ToSjis(path));
   CaptionReset();
   ShowStatus("");
 }
+}  // namespace
+
+void LoadDocumentFile(const std::string& path) { LoadFileIntoEditor(path, true); }
+
+void LoadTitleFile(const std::string& path) { LoadFileIntoEditor(path, false); }
 
 namespace {
 enum class HtmlOutcome { Converted, Missing, NoData, Empty };
@@ -340,6 +346,11 @@ void QuickInstallFiles(const std::string& startDir) {
   }
   Call(FileHooks().UpdateDocNavButtons);
   Call(FileHooks().UpdateEditState);
+}
+
+void SelectNewLastRow(int rowsBefore) {
+  if (DocList().RowCount() > rowsBefore) SelectLastRow();
+  Call(FileHooks().UpdateDocNavButtons);
 }
 
 void RememberRecentFolder(const std::string& folder) {

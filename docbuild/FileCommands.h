@@ -56,7 +56,11 @@ std::string OpenFileFilter(const std::string& pattern, bool halfWidth);
 void CaptionReset();
 
 // ---- operations ----
+// Opens the file in the editor and puts it first in the recent files.
 void LoadDocumentFile(const std::string& path);
+// The same for a file the program reads for a title (the file patrol): the
+// user did not open it, so the recent files stay as they are.
+void LoadTitleFile(const std::string& path);
 // 1 when the HTML file was cleaned into htmlTextList; 0 when it is missing,
 // too short ("No Data") or nothing was left.
 int HtmlToText(const std::string& path, int mode);
@@ -81,6 +85,11 @@ void QuickInstallFile(const std::string& path);
 void QuickInstallEach(const std::vector<std::string>& files,
                       const std::function<void(const std::string&)>& after = {});
 void QuickInstallFiles(const std::string& startDir);
+// After work that adds documents to the list by itself (a mailer import,
+// files dropped to be installed): when the list has grown past rowsBefore,
+// its last row, the newest document, is selected and so shown, and the
+// document buttons follow; else the selection and the view stay.
+void SelectNewLastRow(int rowsBefore);
 void RememberRecentFolder(const std::string& folder);
 void OpenRecentFile(int k);
 void OpenRecentFolder(int k);

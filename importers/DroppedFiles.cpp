@@ -4,6 +4,7 @@
 #include "core/Helpers.h"
 #include "core/MainHooks.h"
 #include "core/Status.h"
+#include "docbuild/DocumentList.h"
 #include "docbuild/FileCommands.h"
 #include "docbuild/RunSettings.h"
 #include "platform/Codec.h"
@@ -35,10 +36,13 @@ void InstallDroppedFiles(const std::vector<std::string>& paths) {
       if (DroppedFileTaken(path, a.fileExtension)) taken.push_back(path);
     Run().formatOnly = 0;
     Run().installOnly = 0;
+    const int rowsBefore = DocList().RowCount();
     QuickInstallEach(taken, [](const std::string&) {
       Run().formatOnly = 0;
       Run().installOnly = 0;
     });
+    // The view shows the last document made: its row is the one chosen.
+    SelectNewLastRow(rowsBefore);
     ShowStatus(a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾌｧｲﾙ数=") + std::to_string(paths.size()) + ")");
     return;
   }

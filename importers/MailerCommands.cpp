@@ -98,6 +98,7 @@ bool RunMailerCommand(const MailerCommand& c) {
   // document once the import ends, as those of a reception do. The
   // since-date moves only with that document.
   a.combinedMailList.Clear();
+  const int rowsBefore = DocList().RowCount();
   if (!ImportMailFiles(c.mailerKind)) return false;
   bool combinedMade = true;
   if (!a.combinedMailList.Empty()) {
@@ -111,6 +112,11 @@ bool RunMailerCommand(const MailerCommand& c) {
   a.combinedMailList.Clear();
   // The HTML list page takes in the pages of the documents just made.
   RefreshDocListIcons();
+  // The view shows the newest mail's document: its row is the one chosen.
+  // The import's summary stays in the status bar.
+  const std::string summary = StatusText();
+  SelectNewLastRow(rowsBefore);
+  ShowStatus(summary);
   if (combinedMade) a.*c.dateKey = a.MailInstallDate;
   // A folder whose name has no CP932 form is not stored.
   std::size_t unmapped = 0;

@@ -61,7 +61,7 @@ bool ImportByKind(int idx, const TitleRecord& rec, const std::string& path) {
   } else if (rec.WebKubun == "FC") {
     if (stages.ImportCmnLogs) stages.ImportCmnLogs(path, rec.titleName);
   } else {
-    LoadDocumentFile(path);
+    LoadTitleFile(path);
     Run().patrolTitleIdx = idx;
     InstallDocument(7);
   }

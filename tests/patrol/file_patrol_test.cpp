@@ -106,6 +106,21 @@ TEST_F(FilePatrolTest, EachKindGoesItsWay) {
   EXPECT_EQ(viewCleared, 1);
 }
 
+// The files of file titles were put first in the File menu's recent files,
+// as if opened by hand: timed patrols of a few logs pushed out the files the
+// user had opened, and the settings kept the patrol's files in their place.
+TEST_F(FilePatrolTest, ThePatrolsFilesAreNotRecentFiles) {
+  App().recentFileList.Add("/home/taro/opened.txt");
+  const std::string a = File("a.txt", "alpha text\r\n");
+  const std::string e = File("e.html", "<html><body><p>page text</p></body></html>");
+  AddRow("Alpha", "F", a);
+  AddRow("Page", "F", e);
+  EXPECT_TRUE(PatrolFiles(state));
+  ASSERT_TRUE(fs::exists(fx.PdbPath("Alpha")));
+  ASSERT_TRUE(fs::exists(fx.PdbPath("Page")));
+  EXPECT_EQ(App().recentFileList.Lines(), std::vector<std::string>{"/home/taro/opened.txt"});
+}
+
 TEST_F(FilePatrolTest, EmptyOrUncheckedListInstallsNothing) {
   EXPECT_FALSE(PatrolFiles(state));
   AddRow("Beta", "FN", File("b.log"), false);

@@ -145,6 +145,66 @@ TEST_F(MailWindow, BeckyMailboxBecomesTwoDocumentsAndItsKeysAreSaved) {
   EXPECT_NE(ini.find("Mailer=Becky!\r\n"), std::string::npos);
 }
 
+// A mailer import and files dropped to be installed show the newest document
+// they made, but the row chosen before stayed selected: the list named
+// another document than the view showed, so 選択文書を削除 deleted the row's
+// document while the user read the new one. The new document's row is now
+// the one selected, as after a quick install or a log import.
+TEST_F(MailWindow, AnImportOrADropSelectsTheRowOfTheDocumentItShows) {
+  ScriptedDialogs dialogs;
+  ShowIndexedDocument();
+  if (HasFatalFailure()) return;
+  QTreeWidget* list = form_->ListView1();
+  auto selectedRows = [list] {
+    std::vector<int> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->isSelected()) rows.push_back(i);
+    return rows;
+  };
+  QAction* previous = form_->Item("SpeedButton15");
+  QAction* next = form_->Item("SpeedButton14");
+  std::filesystem::create_directories(tmp_.file("mail"));
+  WriteFile(tmp_.file("mail/in.mbx"),
+            "Date: Sun, 13 Dec 2026 22:00:00 +0900\r\nSubject: first\r\n\r\none\r\n.\r\n"
+            "Date: Mon, 14 Dec 2026 08:00:00 +0900\r\nSubject: second\r\n\r\nbody two\r\n.\r\n");
+  dialogs.ExpectOpen({tmp_.file("mail/in.mbx")});
+  form_->Item("BeckyB1")->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(Rows(), 3);
+  EXPECT_EQ(selectedRows(), std::vector<int>{2});
+  EXPECT_EQ(list->currentItem(), list->topLevelItem(2));
+  EXPECT_NE(form_->RichEdit1()->toPlainText().indexOf("body two"), -1);
+  EXPECT_TRUE(previous->isEnabled());
+  EXPECT_FALSE(next->isEnabled());
+  // The import's summary stays in the status bar.
+  EXPECT_EQ(StatusText(), App().lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾒｰﾙ数=2)"));
+
+  // Choose the first row again, then drop two files.
+  form_->ListView1()->setCurrentItem(nullptr);
+  form_->ListView1()->setCurrentItem(form_->ListView1()->topLevelItem(0));
+  QApplication::processEvents();
+  ASSERT_EQ(selectedRows(), std::vector<int>{0});
+  WriteFile(tmp_.file("a.txt"), "first file\r\n");
+  WriteFile(tmp_.file("b.txt"), "second file\r\n");
+  Drop({tmp_.file("a.txt"), tmp_.file("b.txt")});
+  QApplication::processEvents();
+  ASSERT_EQ(Rows(), 5);
+  EXPECT_EQ(selectedRows(), std::vector<int>{4});
+  EXPECT_NE(form_->RichEdit1()->toPlainText().indexOf("second file"), -1);
+  EXPECT_EQ(StatusText(), App().lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾌｧｲﾙ数=2)"));
+
+  // An import that makes nothing leaves the chosen row.
+  form_->ListView1()->setCurrentItem(nullptr);
+  form_->ListView1()->setCurrentItem(form_->ListView1()->topLevelItem(0));
+  QApplication::processEvents();
+  WriteFile(tmp_.file("mail/empty.mbx"), "no mail here\r\n");
+  dialogs.ExpectOpen({tmp_.file("mail/empty.mbx")});
+  form_->Item("BeckyB1")->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(Rows(), 5);
+  EXPECT_EQ(selectedRows(), std::vector<int>{0});
+}
+
 // 自動検索 puts its found lines where the document was shown. The index
 // tree of that document stayed, with its buttons on, and its entries jumped
 // to lines of the found text.
