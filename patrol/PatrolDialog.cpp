@@ -565,14 +565,16 @@ void TForm4::N23Click() { SetHighlighted(ui_->ListView2, -1); }
 
 // While a run is in progress the file list stays usable for its check marks,
 // but editing a title (which reloads both lists) and patrolling rows wait
-// until the run has ended: the run walks those lists meanwhile.
+// until the run has ended: the run walks those lists meanwhile. The edit
+// takes one title: with none highlighted (a right click below the rows) it
+// would edit nothing.
 void TForm4::PopupMenu1Popup() {
-  findChild<QAction*>("N4")->setEnabled(!running_ && HighlightedRows(ui_->ListView1).size() <= 1);
+  findChild<QAction*>("N4")->setEnabled(!running_ && HighlightedRows(ui_->ListView1).size() == 1);
   findChild<QAction*>("N5")->setEnabled(CanPatrolHighlighted(true));
 }
 
 void TForm4::PopupMenu2Popup() {
-  findChild<QAction*>("N24")->setEnabled(!running_ && HighlightedRows(ui_->ListView2).size() <= 1);
+  findChild<QAction*>("N24")->setEnabled(!running_ && HighlightedRows(ui_->ListView2).size() == 1);
   findChild<QAction*>("N6")->setEnabled(CanPatrolHighlighted(false));
 }
 

@@ -302,8 +302,9 @@ TEST_F(PatrolDialogTest, PatrolOfHighlightedFileRows) {
 // "巡回" of a list's pop-up menu patrols its highlighted titles through the
 // list's own patrol: with that patrol switched off, or with no title
 // highlighted (a right click below the rows), it would patrol none of them
-// and close the dialog after running whatever else is switched on.
-TEST_F(PatrolDialogTest, PatrolOfHighlightedRowsIsOffWhenItWouldPatrolNone) {
+// and close the dialog after running whatever else is switched on. "編集"
+// with no title highlighted would edit nothing.
+TEST_F(PatrolDialogTest, PopupCommandsAreOffWhenTheyWouldActOnNoTitle) {
   AppState& a = App();
   a.SeikeiList.Add(TitleOfKind("F2", "F", "/nowhere/f2.txt"));
   a.CheckedWeb = "1\tA";
@@ -321,20 +322,24 @@ TEST_F(PatrolDialogTest, PatrolOfHighlightedRowsIsOffWhenItWouldPatrolNone) {
     };
     const struct {
       const char* item;
+      const char* edit;
       QCheckBox* patrolSwitch;
       bool web;
       void (TForm4::*command)();
-    } lists[] = {{"N5", ui->CheckBox3, true, &TForm4::N5Click}, {"N6", ui->CheckBox7, false, &TForm4::N6Click}};
+    } lists[] = {{"N5", "N4", ui->CheckBox3, true, &TForm4::N5Click},
+                 {"N6", "N24", ui->CheckBox7, false, &TForm4::N6Click}};
     for (const auto& l : lists) {
       SCOPED_TRACE(l.item);
       l.patrolSwitch->setChecked(false);
       Row(f, 1, l.web)->setSelected(false);
       Row(f, 0, l.web)->setSelected(true);
       EXPECT_FALSE(enabled(l.item));
+      EXPECT_TRUE(f.findChild<QAction*>(l.edit)->isEnabled());
       (f.*l.command)();
       l.patrolSwitch->setChecked(true);
       Row(f, 0, l.web)->setSelected(false);
       EXPECT_FALSE(enabled(l.item));
+      EXPECT_FALSE(f.findChild<QAction*>(l.edit)->isEnabled());
       (f.*l.command)();
       EXPECT_TRUE(f.isVisible());
       EXPECT_TRUE(Checked(f, 0, l.web));
