@@ -565,15 +565,24 @@ void TForm4::N23Click() { SetHighlighted(ui_->ListView2, -1); }
 
 // While a run is in progress the file list stays usable for its check marks,
 // but editing a title (which reloads both lists) and patrolling rows wait
-// until the run has ended: the run walks those lists meanwhile.
+// until the run has ended: the run walks those lists meanwhile. The edit
+// takes one title: with none highlighted (a right click below the rows) it
+// would edit nothing.
 void TForm4::PopupMenu1Popup() {
-  findChild<QAction*>("N4")->setEnabled(!running_ && HighlightedRows(ui_->ListView1).size() <= 1);
-  findChild<QAction*>("N5")->setEnabled(!running_);
+  findChild<QAction*>("N4")->setEnabled(!running_ && HighlightedRows(ui_->ListView1).size() == 1);
+  findChild<QAction*>("N5")->setEnabled(CanPatrolHighlighted(true));
 }
 
 void TForm4::PopupMenu2Popup() {
-  findChild<QAction*>("N24")->setEnabled(!running_ && HighlightedRows(ui_->ListView2).size() <= 1);
-  findChild<QAction*>("N6")->setEnabled(!running_);
+  findChild<QAction*>("N24")->setEnabled(!running_ && HighlightedRows(ui_->ListView2).size() == 1);
+  findChild<QAction*>("N6")->setEnabled(CanPatrolHighlighted(false));
+}
+
+// The highlighted rows go through their list's own patrol: with that patrol
+// switched off, or with no row highlighted, none of them would be patrolled.
+bool TForm4::CanPatrolHighlighted(bool web) const {
+  const QCheckBox* patrol = web ? ui_->CheckBox3 : ui_->CheckBox7;
+  return !running_ && patrol->isChecked() && !HighlightedRows(web ? ui_->ListView1 : ui_->ListView2).empty();
 }
 
 void TForm4::ListView1SelectItem() {
@@ -614,7 +623,7 @@ void TForm4::N4Click() {
 }
 
 void TForm4::PatrolHighlighted(bool web) {
-  if (running_) return;
+  if (!CanPatrolHighlighted(web)) return;
   QTreeWidget* list = web ? ui_->ListView1 : ui_->ListView2;
   const std::vector<bool> remembered = CheckMarks(list);
   filling_ = true;

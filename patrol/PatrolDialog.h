@@ -111,6 +111,9 @@ class TForm4 : public QDialog {
   void HideForTheInstalls();
   // Patrols only the highlighted rows of one list (N5: web, N6: file).
   void PatrolHighlighted(bool web);
+  // Whether that would patrol any row: not during a run, the list's patrol
+  // switched on and at least one row highlighted.
+  bool CanPatrolHighlighted(bool web) const;
   void SetHighlighted(QTreeWidget* list, int how);  // 1 check, 0 clear, -1 invert
   void SetAll(bool on);
 

@@ -289,8 +289,7 @@ TEST_F(PatrolDialogTest, PatrolOfHighlightedFileRows) {
     return false;
   };
   ByHand(PatrolPage::File, [&](TForm4& f) {
-    f.ui()->CheckBox7->setChecked(false);  // the files themselves are not read here
-    f.ui()->CheckBox3->setChecked(true);
+    f.ui()->CheckBox3->setChecked(true);  // the files themselves are not there
     Row(f, 1, false)->setSelected(true);
     f.N6Click();
     EXPECT_TRUE(Checked(f, 0, false));
@@ -298,6 +297,60 @@ TEST_F(PatrolDialogTest, PatrolOfHighlightedFileRows) {
   });
   EXPECT_EQ(fileRuns, std::vector<std::string>{"1\tF2"});
   EXPECT_EQ(a.CheckedFile, "1\tF1");
+}
+
+// "巡回" of a list's pop-up menu patrols its highlighted titles through the
+// list's own patrol: with that patrol switched off, or with no title
+// highlighted (a right click below the rows), it would patrol none of them
+// and close the dialog after running whatever else is switched on. "編集"
+// with no title highlighted would edit nothing.
+TEST_F(PatrolDialogTest, PopupCommandsAreOffWhenTheyWouldActOnNoTitle) {
+  AppState& a = App();
+  a.SeikeiList.Add(TitleOfKind("F2", "F", "/nowhere/f2.txt"));
+  a.CheckedWeb = "1\tA";
+  a.CheckedFile = "1\tF1";
+  int receptions = 0;
+  Stages().ReceivePop3Mail = [&](PatrolState&, bool) {
+    ++receptions;
+    return false;
+  };
+  ByHand(PatrolPage::Mail, [&](TForm4& f) {
+    Ui::TForm4* ui = f.ui();
+    const auto enabled = [&](const char* name) {
+      (std::string(name) == "N5" ? f.PopupMenu1Popup() : f.PopupMenu2Popup());
+      return f.findChild<QAction*>(name)->isEnabled();
+    };
+    const struct {
+      const char* item;
+      const char* edit;
+      QCheckBox* patrolSwitch;
+      bool web;
+      void (TForm4::*command)();
+    } lists[] = {{"N5", "N4", ui->CheckBox3, true, &TForm4::N5Click},
+                 {"N6", "N24", ui->CheckBox7, false, &TForm4::N6Click}};
+    for (const auto& l : lists) {
+      SCOPED_TRACE(l.item);
+      l.patrolSwitch->setChecked(false);
+      Row(f, 1, l.web)->setSelected(false);
+      Row(f, 0, l.web)->setSelected(true);
+      EXPECT_FALSE(enabled(l.item));
+      EXPECT_TRUE(f.findChild<QAction*>(l.edit)->isEnabled());
+      (f.*l.command)();
+      l.patrolSwitch->setChecked(true);
+      Row(f, 0, l.web)->setSelected(false);
+      EXPECT_FALSE(enabled(l.item));
+      EXPECT_FALSE(f.findChild<QAction*>(l.edit)->isEnabled());
+      (f.*l.command)();
+      EXPECT_TRUE(f.isVisible());
+      EXPECT_TRUE(Checked(f, 0, l.web));
+      Row(f, 1, l.web)->setSelected(true);
+      EXPECT_TRUE(enabled(l.item));
+      l.patrolSwitch->setChecked(false);
+    }
+    EXPECT_EQ(receptions, 0);
+    EXPECT_TRUE(runs.empty());
+    f.Button5Click();
+  });
 }
 
 // The commands that set many marks at once show the count once, after the
