@@ -19,8 +19,9 @@ std::string Utf8ToSjis(std::string_view utf8, std::size_t* unmapped = nullptr);
 enum class LineEnds { Keep, Lf, CrLf };
 
 // A file's name on disk as Shift_JIS text, to show it or to name a document
-// after it: a UTF-8 name converted; a name that is not UTF-8 but reads whole
-// as Shift_JIS (names unpacked from an archive made on Windows) as it stands.
+// after it: a UTF-8 name converted, its voiced kana composed when a Mac took
+// them apart; a name that is not UTF-8 but reads whole as Shift_JIS (names
+// unpacked from an archive made on Windows) as it stands.
 std::string FileNameToSjis(std::string_view name);
 
 QString SjisToQ(std::string_view sjis, LineEnds ends = LineEnds::Keep);

@@ -54,7 +54,7 @@ std::string FileNameOnly(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string FileNameSjis(const std::string& path) { return platform::Utf8ToSjis(FileNameOnly(path)); }
+std::string FileNameSjis(const std::string& path) { return platform::FileNameToSjis(FileNameOnly(path)); }
 
 std::string FileTimeText(const std::string& path) {
   QFileInfo info(QString::fromStdString(path));

@@ -22,7 +22,8 @@
 std::vector<std::string> ListTemplateFiles(const std::string& folder);
 // The last part of an on-disk path.
 std::string FileNameOnly(const std::string& path);
-// The file name of an on-disk path as CP932 text (for captions and messages).
+// The file name of an on-disk path as CP932 text (for captions, messages and
+// the names taken from it), read as platform::FileNameToSjis reads it.
 std::string FileNameSjis(const std::string& path);
 // The last-write time of a file as "yyyy/mm/dd hh:nn"; "" when it is missing.
 std::string FileTimeText(const std::string& path);

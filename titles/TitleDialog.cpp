@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <filesystem>
 
 #include "core/AppState.h"
@@ -33,6 +35,7 @@
 #include "core/TitleKinds.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
+#include "platform/DiskName.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/Sjis.h"
@@ -925,20 +928,89 @@ bool IsStampOf(std::string_view text, const std::string& format) {
   return true;
 }
 
+// The name of a document as the list gives it back after a restart: the
+// name of its stored text's file (UTF-8), without the extension.
+std::string ListedName(std::string_view documentName) {
+  const std::string file = platform::DiskFileName(documentName, ".txt");
+  return file.substr(0, file.size() - 4);
+}
+
+// The head of a listed name that was cut with a hash ("<head>~<8 hex
+// digits>"), or nothing: a file-name form never holds a "~" of its own.
+std::optional<std::string_view> CutHead(std::string_view listed) {
+  constexpr std::size_t kHash = 9;
+  if (listed.size() <= kHash || listed[listed.size() - kHash] != '~') return std::nullopt;
+  for (char c : listed.substr(listed.size() - kHash + 1))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+  return listed.substr(0, listed.size() - kHash);
+}
+
+bool OneBeginsTheOther(std::string_view a, std::string_view b) {
+  return a.substr(0, b.size()) == b.substr(0, a.size());
+}
+
+// True when text (UTF-8) can begin a stamp of the format: its digits and the
+// text between them follow those of a stamp, as far as it goes.
+bool BeginsAStamp(std::string_view text, const std::string& format) {
+  const auto shape = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= '0' && c <= '9') c = '0';
+    return out;
+  };
+  const std::string got = shape(text);
+  for (const TDateTime t : {platform::EncodeDate(2026, 12, 28) + platform::EncodeTime(23, 59, 59),
+                            platform::EncodeDate(2026, 1, 1) + platform::EncodeTime(1, 1, 1)}) {
+    const std::string stamp = shape(platform::SjisToUtf8(deleteFileNameString(platform::FormatDateTime(format, t))));
+    if (stamp.compare(0, got.size(), got) == 0) return true;
+  }
+  return false;
+}
+
+// IsStampedDocumentOf for the listed name of a document whose name did not
+// fit a file name: only the head of title and stamp is left.
+bool IsCutStampedDocumentOf(std::string_view head, const std::string& base, bool stampFirst,
+                            const std::string& format) {
+  const std::string title = platform::SjisToUtf8(base);
+  if (stampFirst) {
+    // The stamp is whole: a stamp is far shorter than the head.
+    for (std::size_t k = 1; k < head.size() && k <= 64; ++k)
+      if ((static_cast<unsigned char>(head[k]) & 0xC0) != 0x80 &&
+          IsStampOf(platform::Utf8ToSjis(head.substr(0, k)), format) && OneBeginsTheOther(head.substr(k), title))
+        return true;
+    return false;
+  }
+  const std::string front = ListedName(base);
+  const std::string_view lead = CutHead(front) ? std::string_view(title) : std::string_view(front);
+  if (!OneBeginsTheOther(head, lead)) return false;
+  return head.size() <= lead.size() || BeginsAStamp(head.substr(lead.size()), format);
+}
+
 }  // namespace
 
 bool IsStampedDocumentOf(const std::string& documentName, const std::string& record) {
   const TitleRecord r = TitleRecord::Parse(record);
   if (r.dateStampPos.empty() || r.dateStampPos == "0") return false;
   const std::string base = deleteFileNameString(r.titleName);
-  if (base.empty() || documentName.size() <= base.size()) return false;
+  if (base.empty()) return false;
   const std::string format = r.dateStampFormat.empty() ? "mmdd_hhnnss" : r.dateStampFormat;
   const std::string_view doc(documentName);
-  const std::size_t rest = doc.size() - base.size();
-  if (r.dateStampPos == "2")
-    return doc.substr(rest) == base && platform::SjisHead(doc, rest).size() == rest &&
-           IsStampOf(doc.substr(0, rest), format);
-  return doc.substr(0, base.size()) == base && IsStampOf(doc.substr(base.size()), format);
+  const bool stampFirst = r.dateStampPos == "2";
+  if (doc.size() > base.size()) {
+    const std::size_t rest = doc.size() - base.size();
+    if (stampFirst ? doc.substr(rest) == base && platform::SjisHead(doc, rest).size() == rest &&
+                         IsStampOf(doc.substr(0, rest), format)
+                   : doc.substr(0, base.size()) == base && IsStampOf(doc.substr(base.size()), format))
+      return true;
+  }
+  // A row read back from its file after a restart: a name cut with a hash,
+  // or one whose "." in front the file name turned into "_".
+  const std::string listed = ListedName(doc);
+  if (const auto head = CutHead(listed)) return IsCutStampedDocumentOf(*head, base, stampFirst, format);
+  if (stampFirst || base[0] != '.') return false;
+  const std::string front = ListedName(base);
+  return listed.size() > front.size() && listed.compare(0, front.size(), front) == 0 &&
+         IsStampOf(platform::Utf8ToSjis(std::string_view(listed).substr(front.size())), format);
 }
 
 void TForm2::SelectTitleByName(const std::string& name) {
@@ -950,6 +1022,13 @@ void TForm2::SelectTitleByName(const std::string& name) {
   };
   for (int i = 0; i < ui->ComboBox2->count(); ++i) {
     if (deleteFileNameString(S(ui->ComboBox2->itemText(i))) == name) return choose(i);
+  }
+  // A row read back from its file after a restart names the document as the
+  // file does (cut with a hash, a "." in front made "_"): the title is the one
+  // whose document has that file.
+  const std::string listed = ListedName(name);
+  for (int i = 0; i < ui->ComboBox2->count(); ++i) {
+    if (ListedName(deleteFileNameString(S(ui->ComboBox2->itemText(i)))) == listed) return choose(i);
   }
   // A document made with the date stamp is named the title and its stamp:
   // the title is the one whose name and stamp format make that name, the

@@ -154,6 +154,26 @@ TEST(CmnLog, FilesFromTheDialogAreThreadLogsAndBodyLinesComeOutWhole) {
   EXPECT_FALSE(a.useNiftyLogProfile);
 }
 
+// An export or thread log names its board after its file. Logs kept from
+// Windows come unpacked with names in Shift_JIS bytes, and logs copied from
+// a Mac with their voiced kana taken apart: both name the board as the file
+// shows it, not with question marks or lost characters.
+TEST(CmnLog, ABoardIsNamedAfterItsFileWhateverCodeTheNameIsIn) {
+  LogImportFixture fx;
+  const std::string sjisName = fx.Path("\x95\x5C\x8E\xA6\x83\x5C.cdb");  // 表示ソ
+  const std::string macName = fx.Path("\xE3\x82\xAB\xE3\x82\x99\xE3\x82\xA4\xE3\x83\x88\xE3\x82\x99.cdt");  // ガイド
+  WriteFile(sjisName, Cdb());
+  WriteFile(macName, kCdt);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({sjisName, macName});
+    N30Click();
+  }
+  ASSERT_EQ(fx.installs.size(), 2u);
+  EXPECT_EQ(fx.installs[0].importTitle, S("表示ソ"));
+  EXPECT_EQ(fx.installs[1].importTitle, S("ガイド"));
+}
+
 TEST(CmnLog, EveryFileOfARunIsFilteredByTheDateTheRunBeganWith) {
   LogImportFixture fx;
   AppState& a = App();

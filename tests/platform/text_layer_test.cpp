@@ -25,6 +25,23 @@ TEST(Codec, RoundTripsJapaneseAndCountsUnmapped) {
   EXPECT_EQ(bad, 1u);
 }
 
+// Names written on a Mac reach this system with their voiced kana taken
+// apart (a kana and a combining mark, as archives and copies made there keep
+// them): such a name is read with its kana whole. Other names read as before.
+TEST(Codec, AFileNameWithDecomposedKanaReadsAsItsWholeCharacters) {
+  const struct {
+    const char* name;  // on disk
+    const char* sjis;  // UTF-8 of the Shift_JIS name expected
+  } cases[] = {
+      {"\xE3\x82\xAB\xE3\x82\x99\xE3\x82\xA4\xE3\x83\x88\xE3\x82\x99.txt", "ガイド.txt"},  // カ゛イト゛
+      {"\xE3\x83\x8F\xE3\x82\x9A\xE3\x82\xBD\xE3\x82\xB3\xE3\x83\xB3", "パソコン"},          // ハ゜ソコン
+      {"表～ﾊﾟ①.log", "表～ﾊﾟ①.log"},
+      {"\xE3\x82\xAB\xE3\x82\x99\xF0\x9F\x93\x9D", "ガ?"},  // and a character CP932 has not
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileNameToSjis(c.name), J(c.sjis)) << c.name;
+  EXPECT_EQ(FileNameToSjis("\x95\x5C\x83\x5C.txt"), J("表ソ.txt"));  // Shift_JIS bytes as they stand
+}
+
 TEST(Codec, ChangesLineEndsInTheSamePass) {
   const std::string longRun(32767, 'a');  // its CR ends the first 32 KB of output, the LF starts the next
   const struct {

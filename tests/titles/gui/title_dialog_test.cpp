@@ -38,6 +38,7 @@
 #include "core/TitleKinds.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
+#include "platform/DiskName.h"
 #include "platform/FileIo.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
@@ -818,6 +819,59 @@ TEST_F(TitleDialogTest, DocumentListOpensOnTheTitleOfAStampedRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
+    Script([&c](TForm2& f) {
+      EXPECT_EQ(W<QComboBox>(f, "ComboBox2")->currentIndex(), c.row);
+      Btn(f, "Button2")->click();
+    });
+    OpenTitleDialogForDocument(c.document);
+  }
+}
+
+// After a restart the list names each document as its stored text's file
+// does: a name of more than about 80 Japanese characters cut with a hash, a
+// "." in front made "_". Such a row still opens its title.
+TEST_F(TitleDialogTest, DocumentListOpensOnTheTitleOfARowReadBackFromItsFile) {
+  const auto listed = [](const std::string& documentName) {
+    const std::string file = platform::DiskFileName(documentName, ".txt");
+    return platform::Utf8ToSjis(file.substr(0, file.size() - 4));
+  };
+  const auto stamped = [](const std::string& name, const char* pos, const char* format) {
+    return Record(name, "", [&](TitleRecord& r) {
+      r.dateStampPos = pos;
+      r.dateStampFormat = format;
+    });
+  };
+  std::string lng, lngStamped, lngFront, other;
+  for (int i = 0; i < 90; ++i) {
+    lng += J(i % 2 ? "表" : "ソ");
+    lngStamped += J(i % 2 ? "能" : "予");
+    lngFront += J(i % 2 ? "十" : "ポ");
+    other += J("機");
+  }
+  // 80 characters and one letter: the stamp after it is cut after its first digit.
+  const std::string justOver = lngStamped.substr(0, 160) + "a";
+  App().SeikeiList.Add(stamped(lng, "0", ""));
+  App().SeikeiList.Add(stamped(lngStamped, "1", "mmdd_hhnnss"));
+  App().SeikeiList.Add(stamped(lngFront, "2", "yymmdd-"));
+  App().SeikeiList.Add(stamped(justOver, "1", ""));
+  App().SeikeiList.Add(stamped(J(".隠し"), "0", ""));
+  App().SeikeiList.Add(stamped(J(".メモ"), "1", "mmdd_hhnnss"));
+  struct Case {
+    std::string document;
+    int row;  // -1: no title chosen
+  };
+  const std::vector<Case> cases = {
+      {listed(lng), 0},
+      {listed(lngStamped + "1216_053357"), 1},
+      {listed("261216-" + lngFront), 2},
+      {listed(justOver + "1216_053357"), 3},
+      {listed(J(".隠し")), 4},
+      {listed(J(".メモ") + "1216_053357"), 5},
+      {listed(other), -1},
+      {listed(other + "1216_053357"), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::SjisToUtf8(c.document));
     Script([&c](TForm2& f) {
       EXPECT_EQ(W<QComboBox>(f, "ComboBox2")->currentIndex(), c.row);
       Btn(f, "Button2")->click();
