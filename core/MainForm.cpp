@@ -36,6 +36,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/LongLineLayout.h"
 #include "platform/UiConventions.h"
 #include "ui_MainForm.h"
 
@@ -87,6 +88,8 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
     view->setAcceptDrops(false);
     view->viewport()->setAcceptDrops(false);
   }
+  // A document of one very long line stays quick to resize the window over.
+  platform::KeepLinesOnResize(ui_->RichEdit1);
   FormCreate();
 }
 
