@@ -8,13 +8,16 @@
 // - the document viewer of the main window on a stored document that is the
 //   line, opened as selecting its list row does (links coloured), until the
 //   editor shows all of it.
-// Then the window is made 100 pixels wider, as a user drags its edge, beside
-// the same resize of the bare editor. Prints both sides and the ratios.
+// Then the view is scrolled to the middle of the line, as a user drags the
+// scroll bar, and the window is made 100 pixels wider, as a user drags its
+// edge, each beside the same on the bare editor. Prints both sides and the
+// ratios.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -69,8 +72,17 @@ double Widen(QWidget& window) {
   return Wall() - t0;
 }
 
+// Scrolls the view to the middle of its line and waits for the turn that
+// paints it.
+double ScrollToMiddle(QPlainTextEdit& view) {
+  const double t0 = Wall();
+  view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum() / 2);
+  QApplication::processEvents();
+  return Wall() - t0;
+}
+
 struct Times {
-  double show = 0, resize = 0;
+  double show = 0, scroll = 0, resize = 0;
 };
 
 // The bare editor: the same text converted at once, set and shown.
@@ -87,6 +99,7 @@ Times Bare(const QSize& size) {
   QApplication::processEvents();
   t.show = Wall() - t0;
   if (editor.document()->characterCount() < 1000) std::fprintf(stderr, "bare editor empty\n");
+  t.scroll = ScrollToMiddle(editor);
   t.resize = Widen(editor);
   return t;
 }
@@ -139,16 +152,21 @@ void Report(benchmark::State& state, const char* what, const Times& view, const 
   state.counters["view_ms"] = view.show / n * 1000;
   state.counters["bare_ms"] = bare.show / n * 1000;
   state.counters["ratio"] = view.show / bare.show;
+  state.counters["scroll_ms"] = view.scroll / n * 1000;
+  state.counters["bare_scroll_ms"] = bare.scroll / n * 1000;
   state.counters["resize_ms"] = view.resize / n * 1000;
   state.counters["bare_resize_ms"] = bare.resize / n * 1000;
   std::printf("%zu bytes on one line, %s: shown in %.0f ms; bare QPlainTextEdit %.0f ms; ratio %.2f\n",
               LongLine().size(), what, view.show / n * 1000, bare.show / n * 1000, view.show / bare.show);
+  std::printf("  scrolled to the middle: %.0f ms; bare QPlainTextEdit %.0f ms; ratio %.2f\n", view.scroll / n * 1000,
+              bare.scroll / n * 1000, view.scroll / bare.scroll);
   std::printf("  %d pixels wider: %.0f ms; bare QPlainTextEdit %.0f ms; ratio %.2f\n", kWider,
               view.resize / n * 1000, bare.resize / n * 1000, view.resize / bare.resize);
 }
 
 void Add(Times& sum, const Times& t) {
   sum.show += t.show;
+  sum.scroll += t.scroll;
   sum.resize += t.resize;
 }
 
@@ -169,8 +187,9 @@ void BM_PreFormatViewerLongLine(benchmark::State& state) {
       viewer.show();
       QApplication::processEvents();
       t.show = Wall() - t0;
-      if (viewer.findChild<QPlainTextEdit*>("RichEdit1")->document()->characterCount() < 1000)
-        state.SkipWithError("not shown");
+      auto* editor = viewer.findChild<QPlainTextEdit*>("RichEdit1");
+      if (editor->document()->characterCount() < 1000) state.SkipWithError("not shown");
+      t.scroll = ScrollToMiddle(*editor);
       t.resize = Widen(viewer);
       Add(view, t);
     }
@@ -202,6 +221,7 @@ void BM_DocumentViewerLongLine(benchmark::State& state) {
       QApplication::processEvents();
       t.show = Wall() - t0;
       if (form->RichEdit1()->document()->characterCount() < 1000) state.SkipWithError("not shown");
+      t.scroll = ScrollToMiddle(*form->RichEdit1());
       t.resize = Widen(*form);
       Add(view, t);
     }

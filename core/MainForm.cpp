@@ -88,8 +88,9 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
     view->setAcceptDrops(false);
     view->viewport()->setAcceptDrops(false);
   }
-  // A document of one very long line stays quick to resize the window over.
-  platform::KeepLinesOnResize(ui_->RichEdit1);
+  // A document of one very long line stays quick to scroll, select in and
+  // resize the window over.
+  platform::KeepLongLinesLaidOut(ui_->RichEdit1);
   FormCreate();
 }
 

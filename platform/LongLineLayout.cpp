@@ -5,13 +5,18 @@
 #include <QPlainTextEdit>
 #include <QAbstractTextDocumentLayout>
 #include <QResizeEvent>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstdio>
 
 namespace platform {
 
 namespace {
+
+// The length from which a line keeps its shaped glyphs.
+constexpr int kLongLine = 2000;
 
 // Sits on the editor's view, where its resizes arrive.
 class ResizeFilter : public QObject {
@@ -55,11 +60,23 @@ class ResizeFilter : public QObject {
 
 }  // namespace
 
-void KeepLinesOnResize(QPlainTextEdit* edit) {
-  static constexpr const char* kKept = "keepsLinesOnResize";
+void KeepLongLinesLaidOut(QPlainTextEdit* edit) {
+  static constexpr const char* kKept = "keepsLongLinesLaidOut";
   if (!edit || edit->property(kKept).toBool()) return;
   edit->setProperty(kKept, true);
   edit->viewport()->installEventFilter(new ResizeFilter(edit));
+  QTextDocument* doc = edit->document();
+  const auto keepGlyphs = [doc](int from, int added) {
+    const QTextBlock last = doc->findBlock(from + added);
+    for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
+      if (b.length() > kLongLine && b.layout()) b.layout()->setCacheEnabled(true);
+      if (b == last) break;
+    }
+  };
+  keepGlyphs(0, doc->characterCount());
+  // Told of a change before the changed lines are laid out again.
+  QObject::connect(doc, &QTextDocument::contentsChange, edit,
+                   [keepGlyphs](int from, int, int added) { keepGlyphs(from, added); });
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -22,8 +23,8 @@ struct View {
 
   View(const QString& text, QPlainTextEdit::LineWrapMode wrap) {
     edit->setLineWrapMode(wrap);
-    platform::KeepLinesOnResize(edit.get());
-    platform::KeepLinesOnResize(edit.get());  // once is enough; twice is harmless
+    platform::KeepLongLinesLaidOut(edit.get());
+    platform::KeepLongLinesLaidOut(edit.get());  // once is enough; twice is harmless
     edit->resize(400, 300);
     edit->setPlainText(text);
     edit->show();
@@ -44,7 +45,7 @@ QString LongLine() { return QString(20000, u'x') + QStringLiteral("吾輩は猫�
 
 }  // namespace
 
-TEST(KeepLinesOnResize, ALongLineWithoutWrapKeepsItsLayoutAndScrollsToItsEnd) {
+TEST(KeepLongLinesLaidOut, ALongLineWithoutWrapKeepsItsLayoutAndScrollsToItsEnd) {
   View v(QStringLiteral("short\n") + LongLine() + QStringLiteral("\nend"), QPlainTextEdit::NoWrap);
   for (int width : {600, 250, 500}) {
     v.Resize(width);
@@ -65,7 +66,7 @@ TEST(KeepLinesOnResize, ALongLineWithoutWrapKeepsItsLayoutAndScrollsToItsEnd) {
   EXPECT_GT(v.edit->horizontalScrollBar()->value(), 10000);
 }
 
-TEST(KeepLinesOnResize, ShortLinesAndWrappedLinesAreLaidOutAgainAsTheEditorDoes) {
+TEST(KeepLongLinesLaidOut, ShortLinesAndWrappedLinesAreLaidOutAgainAsTheEditorDoes) {
   {
     // No line wider than the view: the bar has nothing to scroll at any width.
     View v(QStringLiteral("a short line\nanother"), QPlainTextEdit::NoWrap);
@@ -86,7 +87,7 @@ TEST(KeepLinesOnResize, ShortLinesAndWrappedLinesAreLaidOutAgainAsTheEditorDoes)
   }
 }
 
-TEST(KeepLinesOnResize, AViewThatStopsWrappingKeepsItsLinesFromThen) {
+TEST(KeepLongLinesLaidOut, AViewThatStopsWrappingKeepsItsLinesFromThen) {
   View v(LongLine(), QPlainTextEdit::WidgetWidth);
   v.edit->setLineWrapMode(QPlainTextEdit::NoWrap);
   QApplication::processEvents();
@@ -95,4 +96,41 @@ TEST(KeepLinesOnResize, AViewThatStopsWrappingKeepsItsLinesFromThen) {
   v.Resize(300);
   EXPECT_EQ(v.relayouts, 0);
   EXPECT_EQ(v.edit->horizontalScrollBar()->maximum(), v.HorizontalRange());
+}
+
+TEST(KeepLongLinesLaidOut, LongLinesKeepTheirGlyphsAndAreDrawnAsWithout) {
+  for (auto wrap : {QPlainTextEdit::NoWrap, QPlainTextEdit::WidgetWidth}) {
+    const QString text = QStringLiteral("short\n") + LongLine() + QStringLiteral("\nend");
+    View kept(text, wrap);
+    QPlainTextEdit plain;
+    plain.setLineWrapMode(wrap);
+    plain.resize(kept.edit->size());
+    plain.setPlainText(text);
+    plain.show();
+    QApplication::processEvents();
+    const QTextDocument* doc = kept.edit->document();
+    EXPECT_FALSE(doc->findBlockByNumber(0).layout()->cacheEnabled());
+    EXPECT_TRUE(doc->findBlockByNumber(1).layout()->cacheEnabled());
+    // Lines that grow long by an edit keep theirs too.
+    QTextCursor c(doc->findBlockByNumber(2));
+    c.insertText(QString(3000, u'y'));
+    EXPECT_TRUE(doc->findBlockByNumber(2).layout()->cacheEnabled());
+    QTextCursor(plain.document()->findBlockByNumber(2)).insertText(QString(3000, u'y'));
+    // The same picture at the start and far into the long line, a selection
+    // on it included (the caret, which blinks in the focused one, left out).
+    for (QPlainTextEdit* e : {kept.edit.get(), &plain}) e->setCursorWidth(0);
+    for (int at : {0, 15000}) {
+      for (QPlainTextEdit* e : {kept.edit.get(), &plain}) {
+        QTextCursor s(e->document()->findBlockByNumber(1));
+        s.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, at);
+        s.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 30);
+        e->setTextCursor(s);
+        e->ensureCursorVisible();
+      }
+      QApplication::processEvents();
+      EXPECT_EQ(kept.edit->horizontalScrollBar()->value(), plain.horizontalScrollBar()->value()) << at;
+      EXPECT_EQ(kept.edit->verticalScrollBar()->value(), plain.verticalScrollBar()->value()) << at;
+      EXPECT_TRUE(kept.edit->viewport()->grab().toImage() == plain.viewport()->grab().toImage()) << wrap << " " << at;
+    }
+  }
 }
