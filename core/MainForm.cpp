@@ -88,9 +88,10 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
     view->setAcceptDrops(false);
     view->viewport()->setAcceptDrops(false);
   }
-  // A document of one very long line stays quick to scroll, select in and
-  // resize the window over.
+  // A document (or a traced line) of one very long line stays quick to
+  // scroll, select in and resize the window over.
   platform::KeepLongLinesLaidOut(ui_->RichEdit1);
+  platform::KeepLongLinesLaidOut(ui_->Memo1);
   FormCreate();
 }
 
