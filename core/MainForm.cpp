@@ -36,6 +36,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/LongLineLayout.h"
 #include "platform/UiConventions.h"
 #include "ui_MainForm.h"
 
@@ -87,6 +88,10 @@ TMainForm::TMainForm(std::vector<std::string> args, QWidget* parent)
     view->setAcceptDrops(false);
     view->viewport()->setAcceptDrops(false);
   }
+  // A document (or a traced line) of one very long line stays quick to
+  // scroll, select in and resize the window over.
+  platform::KeepLongLinesLaidOut(ui_->RichEdit1);
+  platform::KeepLongLinesLaidOut(ui_->Memo1);
   FormCreate();
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/AppState.h"
 #include "platform/Dialogs.h"
+#include "platform/LongLineLayout.h"
 #include "ui_PalmPreview.h"
 
 TForm3::TForm3(const QString& text, const QFont& font, QWidget* parent)
@@ -12,6 +13,8 @@ TForm3::TForm3(const QString& text, const QFont& font, QWidget* parent)
   ui_->setupUi(this);
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   ui_->RichEdit1->setTabChangesFocus(false);
+  // A text of very long lines stays quick to scroll and select in.
+  platform::KeepLongLinesLaidOut(ui_->RichEdit1);
   connect(ui_->S1, &QAction::triggered, this, [this] { platform::RunGuarded([this] { S1Click(); }); });
   connect(ui_->L1, &QAction::triggered, this, [this] { platform::RunGuarded([this] { L1Click(); }); });
   connect(ui_->Close1, &QAction::triggered, this, [this] { Close1Click(); });

@@ -20,6 +20,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/LongLineLayout.h"
 #include "platform/DialogRunner.h"
 #include "platform/UiConventions.h"
 #include "titles/PreFormatText.h"
@@ -45,6 +46,7 @@ const QString kCaption = QStringLiteral("整形前文書");
 TForm8::TForm8(QWidget* target) : QDialog(target), ui_(std::make_unique<Ui::TForm8>()), target_(target) {
   ui_->setupUi(this);
   Ui::TForm8& u = *ui_;
+  platform::KeepLongLinesLaidOut(u.RichEdit1);
 
   // MainMenu1: "ﾌｧｲﾙ(&F)" and "編集(&E)"; PopupMenu1 holds the same send items.
   mainMenu1_ = new QMenuBar(this);

@@ -5,6 +5,7 @@
 
 #include <tuple>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -543,6 +545,41 @@ TEST_F(PreFormatViewer, OpenReplacesTheTextWithoutLinkPages) {
     A(v, "Open1")->trigger();
     EXPECT_EQ(v.windowTitle(), "整形前文書 - other.txt");
     EXPECT_EQ(v.findChild<QPlainTextEdit*>("RichEdit1")->toPlainText(), "他の文書");
+  });
+}
+
+TEST_F(PreFormatViewer, APageOfOneLongLineShowsWholeAndItsSelectionsAreSent) {
+  // A minified page: one line of markup and Japanese text, with no line break.
+  std::string line;
+  while (line.size() < 200000) line += "<td><a href=\"/x\">" + J("吾輩は猫である") + "</a></td>";
+  const std::string tail = J("名前はまだ無い");
+  WriteFile(PreFormatPagePath("abc"), line + tail);
+  WriteFile(PreFormatPagePath("abc", 0), "link\r\n");
+  Open(0, [&](TForm8& v) {
+    auto* edit = v.findChild<QPlainTextEdit*>("RichEdit1");
+    const QString sep = QString(22, '*') + "以下リンク先(1)" + QString(21, '*');
+    EXPECT_EQ(edit->toPlainText(), platform::SjisToQ(line + tail) + "\n\n" + sep + "\nlink");
+    v.show();
+    QApplication::processEvents();
+    // Made wider and narrower, as the user drags its edge: the line is not
+    // laid out again, and the scroll bar still reaches its end.
+    int relayouts = 0;
+    QObject::connect(edit->document()->documentLayout(), &QAbstractTextDocumentLayout::update, &v,
+                     [&] { ++relayouts; });
+    for (int width : {800, 400}) {
+      v.resize(width, v.height());
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(relayouts, 0);
+    EXPECT_GT(edit->horizontalScrollBar()->maximum(), 100000);
+    // The end of the long line goes into the search box, the range from its line.
+    QTextCursor c(edit->document());
+    c.setPosition(edit->document()->firstBlock().length() - 1 - 7);
+    c.setPosition(edit->document()->firstBlock().length() - 1, QTextCursor::KeepAnchor);
+    edit->setTextCursor(c);
+    Choose(v, "N6");
+    EXPECT_EQ(Ed(*dialog_, "Edit6")->text(), "名前はまだ無い");
+    EXPECT_EQ(Ed(*dialog_, "Edit7")->text(), "10");
   });
 }
 

@@ -1,0 +1,25 @@
+// Text views that stay quick on very long lines.
+//
+// A line of megabytes (a minified page kept on one line) takes a QPlainTextEdit
+// seconds to lay out, and by default it keeps only the line breaks of that
+// layout: every paint (a scroll step, a selection made with the mouse, a menu
+// closed over the view) shapes the whole line again. Without line wrap it also
+// lays every line out again whenever its view changes width, where the width
+// changes nothing in a line: every step of a window's resize, and the resizes
+// of its showing, cost that much again.
+#pragma once
+
+class QPlainTextEdit;
+
+namespace platform {
+
+// The long lines of the editor's document (now and as it changes) keep their
+// shaped glyphs from one layout to the next paint; what is drawn is the same.
+// While `edit` does not wrap, a width change of its view that leaves the
+// widest line laid out wider than the view before and after keeps the lines
+// as they are laid out; other resizes (and every one while it wraps) go
+// through the editor as usual. The scroll bars follow the new size either
+// way. Calling it again for the same editor does nothing.
+void KeepLongLinesLaidOut(QPlainTextEdit* edit);
+
+}  // namespace platform
