@@ -1,7 +1,10 @@
 #include "patrol/FormatStage.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "boards/BoardKinds.h"
@@ -86,9 +89,15 @@ char TvPageCode(const std::string& page, const std::string& record) {
 // format) for a binary address, a page of an earlier run, a missing file or
 // one without lines.
 bool LoadFetchedPage(const PatrolState& state, const std::string& path) {
-  if (!IsFetchedPage(state, path)) return false;
-  // A page that cannot be read leaves an empty list.
-  App().editStrList.LoadFromFile(path);
+  if (IsBinaryPageFile(path) || state.fetchedPageFiles.IndexOf(path) < 0) return false;
+  // One look-up of the file for its check and its reading.
+  std::optional<std::string> page = platform::ReadRegularFile(path);
+  if (!page) {
+    // A page that is there but cannot be read leaves an empty list.
+    if (errno != ENOENT) App().editStrList.Clear();
+    return false;
+  }
+  App().editStrList.TakeText(std::move(*page));
   return !App().editStrList.Empty();
 }
 
@@ -158,8 +167,9 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
     if (At(state.links.subURLList1, k) != "1") continue;
     const int checked = state.countCheckedWeb();
     ShowStatus(Progress(n, checked, title, "  ﾘﾝｸ先を整形中(", k, count));
-    if (!LoadFetchedPage(state, state.LinkPageFile(urls[k]))) {
-      PageWentAway(state, title, state.LinkPageFile(urls[k]));
+    const std::string pageFile = state.LinkPageFile(urls[k]);
+    if (!LoadFetchedPage(state, pageFile)) {
+      PageWentAway(state, title, pageFile);
       continue;
     }
     std::string sectionTitle;
@@ -182,10 +192,9 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
 
 // The bytes of a title's page and of its link pages on disk.
 std::size_t RowPageBytes(PatrolState& state, const std::string& title) {
-  std::error_code error;
-  const auto size = [&](const std::string& path) -> std::size_t {
-    const auto bytes = std::filesystem::file_size(path, error);
-    return error ? 0 : static_cast<std::size_t>(bytes);
+  const auto size = [](const std::string& path) -> std::size_t {
+    struct stat st {};
+    return platform::FileExists(path, &st) ? static_cast<std::size_t>(st.st_size) : 0;
   };
   std::size_t bytes = size(TitlePagePath(title));
   const platform::StringList& urls = state.links.subURLList();

@@ -60,7 +60,8 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
   for (const TagRule& rule : ReadTagRuleFileAt(TagRulesPath(title, linkIndex))) state.tagRuleList.Add(rule.from + '\t' + rule.to);
 
   // 2. The charset: the title's, or the page's own under "自動" or none.
-  std::string text = a.editStrList.Text();
+  // The page's text is taken out of the list, which gets the converted text.
+  std::string text = a.editStrList.ReleaseText();
   const std::string& field59 = record.encoding;
   const std::string charset = (field59.empty() || field59 == J("自動")) ? GetHtmlCharset(text) : field59;
   TestLogStr("c59", field59);

@@ -12,6 +12,11 @@ namespace platform {
 
 // Reads the whole file; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+// Reads the whole file when it is a regular file (a link to one counts), with
+// one look-up of its name: nullopt, and errno ENOENT, for a path that is no
+// such file (missing, a folder, a pipe or a device: none of them is waited on
+// or read); nullopt with another errno for a file that cannot be read.
+std::optional<std::string> ReadRegularFile(const std::string& path);
 
 // Writes data to a temporary file beside path, flushes it and renames it over
 // path. On failure the old file is left as it was and false is returned.

@@ -116,6 +116,12 @@ std::string StringList::Text() const {
   return out;
 }
 
+std::string StringList::ReleaseText() {
+  std::string out = asText_ ? std::move(text_) : Text();
+  Clear();
+  return out;
+}
+
 std::string_view StringList::TextIn(std::string& scratch) const {
   if (asText_) return text_;
   scratch = Text();

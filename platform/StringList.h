@@ -94,6 +94,8 @@ class StringList {
 
   // Every line followed by CR LF.
   std::string Text() const;
+  // Text(), taking the storage of a text held whole; the list is left empty.
+  std::string ReleaseText();
   // Appends Text() to out.
   void AppendText(std::string& out) const;
   // Text() without a copy while the list is held as its text; null otherwise.

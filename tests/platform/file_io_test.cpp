@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -158,4 +159,32 @@ TEST(FileIo, StaleTemporaryFilesOfGoneProcessesAreRemoved) {
   EXPECT_TRUE(fs::is_directory(dir.file(folder)));
   EXPECT_TRUE(fs::is_symlink(dir.file(link)));
   EXPECT_EQ(platform::RemoveStaleTempFiles(dir.file("missing")), 0);
+}
+
+// A file read with one look-up of its name: a regular file or a link to one
+// is read; a missing name, a folder and a pipe are no such file (the pipe is
+// not waited on); a file without read permission is there but unreadable.
+TEST(FileIo, RegularFileReadRefusesWhatIsNoFile) {
+  testing_support::TempDir dir;
+  const std::string page = dir.file("page.htm");
+  ASSERT_TRUE(platform::WriteFileReplacing(page, "<P>a\r\nb"));
+  EXPECT_EQ(platform::ReadRegularFile(page).value_or("?"), "<P>a\r\nb");
+  ASSERT_EQ(::symlink(page.c_str(), dir.file("link.htm").c_str()), 0);
+  EXPECT_EQ(platform::ReadRegularFile(dir.file("link.htm")).value_or("?"), "<P>a\r\nb");
+  ASSERT_TRUE(platform::WriteFileReplacing(dir.file("empty.htm"), ""));
+  EXPECT_EQ(platform::ReadRegularFile(dir.file("empty.htm")).value_or("?"), "");
+
+  std::filesystem::create_directory(dir.file("folder.htm"));
+  ASSERT_EQ(::mkfifo(dir.file("pipe.htm").c_str(), 0644), 0);
+  for (const char* name : {"missing.htm", "folder.htm", "pipe.htm", "page.htm/x"}) {
+    errno = 0;
+    EXPECT_FALSE(platform::ReadRegularFile(dir.file(name))) << name;
+    EXPECT_EQ(errno, ENOENT) << name;
+  }
+  if (::geteuid() != 0) {
+    ASSERT_EQ(::chmod(page.c_str(), 0), 0);
+    errno = 0;
+    EXPECT_FALSE(platform::ReadRegularFile(page));
+    EXPECT_EQ(errno, EACCES);
+  }
 }
