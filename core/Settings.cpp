@@ -334,7 +334,13 @@ SettingsLoadResult LoadSettings() {
 
   SettingsLoadResult result = SettingsLoadResult::Loaded;
   std::optional<std::string> data;
-  if (!platform::FileExists(path) && !platform::DirectoryExists(path)) {
+  if (platform::LinkLeadsNowhere(path)) {
+    // A settings file kept elsewhere (a synchronised folder, a share) and
+    // linked here, while that place is away: not a first start with no
+    // settings yet, whose defaults would be written over it once it is back
+    // (or over the link).
+    result = SettingsLoadResult::Unreadable;
+  } else if (!platform::FileExists(path) && !platform::DirectoryExists(path)) {
     result = SettingsLoadResult::Missing;
   } else {
     data = platform::ReadWholeFile(path);

@@ -84,6 +84,10 @@ bool DirectoryExists(const std::string& path);
 // other path, a link to nothing among them, is given back as it is.
 std::string FollowedLink(const std::string& path);
 
+// A symbolic link at path that leads to nothing (its file is away: a share
+// not mounted, a synchronised folder not there yet; or a loop of links).
+bool LinkLeadsNowhere(const std::string& path);
+
 // A file at path (through symbolic links) that its owner made read-only
 // (no write permission for anyone), or that this process may not write: a
 // rewrite through a temporary file would replace it all the same, so a

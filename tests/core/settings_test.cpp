@@ -371,6 +371,28 @@ TEST_F(SettingsTest, ALinkedFileIsWrittenWhereTheLinkLeads) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A linked settings file whose place is away (a share not mounted, a synchronised
+// folder not there yet) is not taken for a first start: said, and not written,
+// so that the defaults of this run never go over the real file once it is
+// back, and the link stays.
+TEST_F(SettingsTest, ALinkWhosePlaceIsAwayIsNotWrittenOver) {
+  const TempDir share;
+  const std::string kept = share.file("Folivant.ini");
+  const std::string golden = ReadFile(Fixture("settings/Folivant.ini"));
+  WriteFile(kept, golden);
+  std::filesystem::create_symlink(kept, ini());
+  const std::string away = share.path() + ".away";
+  std::filesystem::rename(share.path(), away);
+  dialogs.ExpectMessage("を読み込めません");
+  EXPECT_EQ(LoadSettings(), SettingsLoadResult::Unreadable);
+  EXPECT_FALSE(SaveSettings());
+  EXPECT_TRUE(std::filesystem::is_symlink(ini()));
+  std::filesystem::rename(away, share.path());  // back before the close
+  EXPECT_FALSE(SaveSettings());
+  EXPECT_EQ(ReadFile(kept), golden);
+  EXPECT_TRUE(std::filesystem::is_symlink(ini()));
+}
+
 // The quit after a start-up or timed patrol ends the program also when the
 // settings cannot be written: the failure goes to the status bar and the
 // error log, where a message would wait for a user who is not there, and the

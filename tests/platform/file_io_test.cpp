@@ -81,6 +81,12 @@ TEST(FileIo, FollowedLinkLeadsToTheFileOnly) {
       {"dangling", dir.file("dangling")}, {"folder", fs::canonical(dir.file("real")).string()},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(platform::FollowedLink(dir.file(name)), expected) << name;
+  // Of these, only a link to nothing leads nowhere; so does a loop of links.
+  fs::create_symlink("loop2", dir.file("loop1"));
+  fs::create_symlink("loop1", dir.file("loop2"));
+  for (const auto& [name, expected] : cases)
+    EXPECT_EQ(platform::LinkLeadsNowhere(dir.file(name)), name == "dangling") << name;
+  EXPECT_TRUE(platform::LinkLeadsNowhere(dir.file("loop1")));
 }
 
 namespace {
