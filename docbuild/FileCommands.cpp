@@ -110,8 +110,11 @@ std::string ChooseSavePath() {
 void SaveLinesOrThrow(const platform::StringList& lines, const std::string& path) {
   // A chosen name that is a link to the user's file: the file takes the
   // text. Renamed over the link, the text would replace the link, and the
-  // file it led to would keep its old text.
-  if (!lines.SaveToFile(platform::FollowedLink(path)))
+  // file it led to would keep its old text. A file the user made read-only
+  // keeps its text: the rename through a temporary file would replace it
+  // all the same, and take its read-only mark with it.
+  const std::string target = platform::FollowedLink(path);
+  if (platform::IsReadOnlyFile(target) || !lines.SaveToFile(target))
     throw platform::AppError(platform::Utf8ToSjis(path) + J("に書き込めません。"));
   ShowStatus(platform::Utf8ToSjis(BaseName(path)) + J("を保存しました。"));
 }
@@ -397,7 +400,9 @@ platform::StringList SaveAllLines() {
     const std::string path = platform::JoinPath(folder, platform::DiskFileName(F, ".txt"));
     if (!platform::FileExists(path)) continue;
     platform::StringList text;
-    if (!text.LoadFromFile(path)) continue;
+    // A stored text that is there but cannot be read stops the save: the
+    // file would lack that document while the status said it was saved.
+    if (!text.LoadFromFile(path)) throw platform::AppError(platform::Utf8ToSjis(path) + J("を読み込めません。"));
     out.Add(separator);
     for (std::string& line : text) out.Add(std::move(line));
   }

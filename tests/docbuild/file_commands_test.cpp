@@ -7,6 +7,7 @@
 #include "core/MainGlue.h"
 #include "docbuild/DocumentList.h"
 #include "docbuild/FileCommands.h"
+#include "platform/FileIo.h"
 #include "tests/docbuild/InstallFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
@@ -255,6 +256,55 @@ TEST(FileCommands, SaveAllWritesEveryStoredTextAfterARule) {
   }
   EXPECT_TRUE(fs::exists(out));
   EXPECT_EQ(ReadFile(out), "");
+}
+
+// Saving the editor text or every document over a file the user made
+// read-only reports it and leaves the file, its text and its mark alone.
+TEST(FileCommands, SavingOverAReadOnlyFileIsRefused) {
+  CommandFixture f;
+  WriteFile(f.Path("USER/A.txt"), "a1\r\n");
+  MemoryList().AddRow("A", "");
+  const std::string out = f.Path("kept.txt");
+  for (const bool all : {false, true}) {
+    WriteFile(out, "old\r\n");
+    fs::permissions(out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    SetEditorText("new\r\n");
+    ShowStatus("");
+    {
+      ScriptedDialogs d;
+      d.ExpectSave(out);
+      EXPECT_THROW(all ? Z1Click() : SaveItemClick(), platform::AppError) << all;
+    }
+    EXPECT_EQ(ReadFile(out), "old\r\n") << all;
+    EXPECT_EQ(fs::status(out).permissions() & fs::perms::owner_write, fs::perms::none) << all;
+    EXPECT_EQ(StatusText(), "") << all;
+    fs::permissions(out, fs::perms::owner_write, fs::perm_options::add);
+  }
+}
+
+// A stored text that is there but cannot be read stops 全保存 with its name:
+// no file short of that document is written and called saved.
+TEST(FileCommands, SaveAllStopsAtAStoredTextThatCannotBeRead) {
+  CommandFixture f;
+  WriteFile(f.Path("USER/A.txt"), "a1\r\n");
+  // A file that opens but fails to read, for every user the superuser too:
+  // this process's memory read from address 0.
+  fs::create_symlink("/proc/self/mem", f.Path("USER/B.txt"));
+  ASSERT_FALSE(platform::ReadWholeFile(f.Path("USER/B.txt")));
+  MemoryList().AddRow("A", "");
+  MemoryList().AddRow("B", "");
+  const std::string out = f.Path("all.txt");
+  ShowStatus("");
+  try {
+    ScriptedDialogs d;
+    d.ExpectSave(out);
+    Z1Click();
+    ADD_FAILURE() << "saved without B";
+  } catch (const platform::AppError& e) {
+    EXPECT_EQ(std::string(e.what()), platform::Utf8ToSjis(f.Path("USER/B.txt")) + J("を読み込めません。"));
+  }
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(StatusText(), "");
 }
 
 TEST(FileCommands, ClipboardQuickInstallNeedsText) {
