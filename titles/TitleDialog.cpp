@@ -57,6 +57,21 @@ namespace {
 
 QString Q(std::string_view sjis) { return platform::SjisToQ(sjis); }
 std::string S(const QString& text) { return platform::QToSjis(text); }
+
+// Unicode holds a few characters twice, in a JIS form and in the form CP932
+// has ("¥" U+00A5 and "￥" U+FFE5, "‾" U+203E and "￣" U+FFE3). Pages are read
+// into Shift_JIS with the CP932 form of each (as the page converter's table
+// has them); text typed to be found in pages (a cut-out or delete marker, a
+// replacement rule) takes the same form, or it would be stored as another
+// character ("¥" as "\") and never match.
+QString WithCp932Forms(const QString& text) {
+  static const std::pair<char16_t, char16_t> kForms[] = {
+      {0x00A5, 0xFFE5}, {0x00A6, 0xFFE4}, {0x00AF, 0xFFE3}, {0x00B8, 0xFF0C}, {0x203E, 0xFFE3}};
+  QString out = text;
+  for (auto [jis, cp932] : kForms) out.replace(QChar(jis), QChar(cp932));
+  return out;
+}
+
 QString U8(const char* utf8) { return QString::fromUtf8(utf8); }
 
 void Enable(std::initializer_list<QWidget*> widgets, bool on) {
@@ -742,6 +757,18 @@ bool TForm2::Button1Click() {
     std::string cleaned = DeleteTabCrLf(S(e->text()));
     if (cleaned != S(e->text())) e->setText(Q(cleaned));
   }
+  // Texts to be found in pages take the forms pages are read in.
+  for (QLineEdit* e : {ui->Edit2, ui->Edit3, ui->Edit8, ui->Edit9, ui->Edit18, ui->Edit19, ui->Edit20, ui->Edit21}) {
+    const QString forms = WithCp932Forms(e->text());
+    if (forms != e->text()) e->setText(forms);
+  }
+  for (QTableWidget* grid : {ui->StringGrid1, ui->StringGrid2})
+    for (int row = 1; row <= 50; ++row)
+      for (int col = 0; col < 2; ++col) {
+        const QString cell = Cell(grid, row, col);
+        const QString forms = WithCp932Forms(cell);
+        if (forms != cell) SetCell(grid, row, col, forms);
+      }
   TestLogStr("e1", DeleteTabCrLf(S((file ? ui->Edit52 : ui->Edit17)->text())));
   const std::string name = S(ui->Edit1->text());
   // The title box may show a title that was never loaded (its list opens on

@@ -1230,6 +1230,40 @@ TEST_F(TitleDialogTest, AMarkerWithoutACp932FormIsNotStored) {
   EXPECT_EQ(Item(App().SeikeiList[0], 34), J("続きを読む"));
 }
 
+// A "¥" or "‾" copied from a page into a marker or a replacement rule was
+// stored as "\" or "~", came back so after a restart and never matched the
+// page, whose "¥" is read as "￥". They are stored in the form pages take.
+TEST_F(TitleDialogTest, MarkersAndRulesTakeTheFormsPagesAreReadIn) {
+  Script([](TForm2& f) {
+    Ed(f, "Edit1")->setText("Shop");
+    Pick(f, "ComboBox4", 3);  // "Web-一般"
+    Ed(f, "Edit17")->setText("http://example.jp/");
+    Ed(f, "Edit2")->setText(U("価格：¥"));
+    Ed(f, "Edit3")->setText(U("（税込）"));
+    Ed(f, "Edit9")->setText(U("‾‾"));
+    Ed(f, "Edit8")->setText(U("¦"));
+    auto* grid = W<QTableWidget>(f, "StringGrid1");
+    TForm2::SetCell(grid, 1, 0, U("¥"));
+    TForm2::SetCell(grid, 1, 1, U("円¯"));
+    TForm2::SetCell(grid, 11, 0, U("<b>¥"));
+    Btn(f, "Button1")->click();
+    EXPECT_EQ(Ed(f, "Edit2")->text(), U("価格：￥")) << "the box shows what is stored";
+    Btn(f, "Button2")->click();
+  });
+  OpenNewTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 1u);
+  const std::string& record = App().SeikeiList[0];
+  EXPECT_EQ(Item(record, 9), J("価格：￥"));
+  EXPECT_EQ(Item(record, 15), J("￤"));
+  EXPECT_EQ(Item(record, 16), J("￣￣"));
+  EXPECT_EQ(Item(record, 65), J("￥"));
+  EXPECT_EQ(Item(record, 66), J("円￣"));
+  EXPECT_EQ(testing_support::ReadFile(TagRuleFilePath("Shop")), J("<b>￥") + "\t\r\n");
+  // The marker is found in a UTF-8 page read into Shift_JIS.
+  const std::string page = ConvertToShiftJis(std::string("<p>価格：¥1,980（税込）</p>"), "utf-8");
+  EXPECT_GT(PosOf(Item(record, 9), page), 0) << page;
+}
+
 TEST_F(TitleDialogTest, ARuleLengthTooLongToMakeIsRefused) {
   dialogs_.ExpectMessage("ライン行の長さは10000までです。");
   Script([](TForm2& f) {
