@@ -214,7 +214,7 @@ StartupOutcome RunStartup(StartupUi& ui, const std::vector<std::string>& args) {
   ResetWorkingValues();
   BuildTitleKindList();
   for (platform::StringList* l : {&a.docNameList, &a.mailLogList, &a.messageIdList, &a.receivedIdList,
-                                  &a.lastModifiedList, &a.niftyDateList})
+                                  &a.messageIdMailbox, &a.mailboxIdList, &a.lastModifiedList, &a.niftyDateList})
     l->Clear();
   a.webListTopIndex = -1;
 

@@ -88,6 +88,47 @@ std::unordered_map<int, std::string> IdsByNumber(const std::string& data) {
   return byNumber;
 }
 
+// The mailbox an account reads: its user ID on its server. Its name, port
+// and password may change; the mailbox and the IDs received from it stay.
+std::string MailboxOf(const AccountFields& account) {
+  return account.user + "@" + platform::SjisToLowerAscii(account.server);
+}
+
+// Makes messageIdList and receivedIdList hold the IDs received before from
+// mailbox. Each account has its own mails, and two servers may give one ID
+// to different mails: the IDs of the mailbox received last are put aside
+// under its name and those put aside for this one are taken up. The IDs of
+// a settings file that names no mailbox are taken as this one's, and so are
+// those of the mailbox received last when no account reads it any more (its
+// server or user ID was changed) and none were put aside for this one. IDs
+// of mailboxes that no account reads are not kept.
+void TakeIdsOf(const std::string& mailbox) {
+  AppState& a = App();
+  const std::string last = a.messageIdMailbox.Empty() ? std::string() : a.messageIdMailbox[0];
+  a.messageIdMailbox = platform::StringList(std::vector<std::string>{mailbox});
+  std::unordered_set<std::string> read;
+  for (const std::string& record : a.mailAccountList) read.insert(MailboxOf(ReadAccount(record)));
+  std::vector<std::string> own, kept;
+  for (const std::string& entry : a.mailboxIdList) {
+    const std::size_t tab = entry.find('\t');
+    if (tab == std::string::npos) continue;
+    const std::string of = entry.substr(0, tab);
+    if (of == mailbox) own.push_back(entry.substr(tab + 1));
+    else if (of != last && read.count(of) > 0) kept.push_back(entry);
+  }
+  if (last.empty() || last == mailbox) {
+    a.mailboxIdList = platform::StringList(std::move(kept));
+    return;
+  }
+  const bool lastRead = read.count(last) > 0;
+  if (lastRead)
+    for (const std::string& id : a.receivedIdList) kept.push_back(last + "\t" + id);
+  a.mailboxIdList = platform::StringList(std::move(kept));
+  if (own.empty() && !lastRead) return;
+  a.messageIdList = platform::StringList(own);
+  a.receivedIdList = platform::StringList(std::move(own));
+}
+
 }  // namespace
 
 Pop3MailPage& PatrolMailPage() {
@@ -168,6 +209,7 @@ bool ReceivePop3Mail(bool offline) {
     return true;
   }
   Status(page, J("接続しました。"));
+  TakeIdsOf(MailboxOf(account));
   page.receivedMailList.Clear();
   page.receivedMailIds.clear();
   a.receivedIdList.Clear();

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "core/Settings.h"
 #include "core/ViewHooks.h"
 #include "docbuild/InstallPipeline.h"
 #include "importers/MailParser.h"
@@ -188,6 +189,63 @@ TEST_F(Pop3FaultTest, LineBreaksInTheUserIdOrPasswordNeverReachTheServerAsComman
       EXPECT_FALSE(command.empty());
     }
   }
+}
+
+// Two accounts, on one host, whose servers give one ID to different mails.
+// Each account's received IDs stay its own through switches, a restart, a
+// rename and the other account's deletion.
+TEST_F(Pop3FaultTest, EachAccountKeepsItsReceivedIdsThroughSwitchesAndARestart) {
+  ScriptedPop3 other;
+  other.AddMail("id1", Mail(6));
+  other.AddMail("b7", Mail(7));
+  const auto account = [](const std::string& name, int port, const std::string& user) {
+    return name + "\t127.0.0.1\t" + std::to_string(port) + "\t" + user + "\t" + ScramblePassword(false, "secret") +
+           "\t0";
+  };
+  App().mailAccountList =
+      platform::StringList({account("first", server_.port(), "user"), account("second", other.port(), "hanako")});
+  const auto receive = [this](int index) {
+    PatrolMailPage().accountIndex = index;
+    EXPECT_TRUE(ReceivePop3Mail(false));
+    EXPECT_TRUE(PatrolMailPage().failure.empty()) << PatrolMailPage().failure;
+    return Received();
+  };
+  EXPECT_EQ(receive(0), Mails({1, 2, 3, 4, 5}));
+  EXPECT_EQ(receive(1), Mails({6, 7}));  // "id1" of this server is another mail
+  EXPECT_EQ(receive(0), "");
+  EXPECT_EQ(receive(1), "");
+
+  // The next day.
+  App().settingsFilePath = dir_.path() + "/Folivant.ini";
+  ASSERT_TRUE(SaveSettings());
+  ResetApp();
+  App().settingsFilePath = dir_.path() + "/Folivant.ini";
+  LoadSettings();
+  PatrolMailPage().unreadOnly = true;
+  EXPECT_EQ(receive(0), "");
+  EXPECT_EQ(receive(1), "");
+  server_.AddMail("id8", Mail(8));
+  EXPECT_EQ(receive(0), Mails({8}));
+
+  // Another user ID typed for the account received last keeps its IDs; a
+  // refused login of the other account changes none.
+  App().mailAccountList =
+      platform::StringList({account("first", server_.port(), "user2"), account("second", other.port(), "hanako")});
+  EXPECT_EQ(receive(0), "");
+  other.SetFault(Fault::LoginRefused);
+  PatrolMailPage().accountIndex = 1;
+  EXPECT_TRUE(ReceivePop3Mail(false));
+  EXPECT_FALSE(PatrolMailPage().failure.empty());
+  other.SetFault(Fault::None);
+  EXPECT_EQ(receive(0), "");
+  EXPECT_EQ(receive(1), "");
+
+  // A new name is the same mailbox; a deleted account's IDs are not kept.
+  App().mailAccountList = platform::StringList({account("renamed", server_.port(), "user2")});
+  EXPECT_EQ(receive(0), "");
+  EXPECT_EQ(ComposeSettingsText().find("b7"), std::string::npos);
+  App().mailAccountList.Add(account("second", other.port(), "hanako"));
+  EXPECT_EQ(receive(1), Mails({6, 7}));
 }
 
 TEST_F(Pop3FaultTest, NoAccountNoSelectionOrABadPortSendsNothing) {
