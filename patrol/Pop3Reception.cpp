@@ -136,24 +136,40 @@ Pop3MailPage& PatrolMailPage() {
   return page;
 }
 
-std::string MailSubject(const platform::StringList& header) {
-  std::string subject;
+namespace {
+
+// The whole header field of a message's lines whose name (with its colon, in
+// lower case) is given, continuation lines joined; "" when there is none.
+std::string HeaderField(const platform::StringList& header, const std::string& name) {
+  std::string value;
   bool in = false;
   for (const std::string& line : header) {
     if (line.empty()) break;
     if (in && (line[0] == ' ' || line[0] == '\t')) {
-      subject += line;
+      value += line;
       continue;
     }
     in = false;
-    if (line.size() >= 8 && platform::SjisToLowerAscii(line.substr(0, 8)) == "subject:") {
+    if (line.size() >= name.size() && platform::SjisToLowerAscii(line.substr(0, name.size())) == name) {
       in = true;
-      subject = line.substr(8);
+      value = line.substr(name.size());
     }
   }
-  const std::size_t b = subject.find_first_not_of(" \t");
-  return b == std::string::npos ? std::string() : subject.substr(b);
+  const std::size_t b = value.find_first_not_of(" \t");
+  return b == std::string::npos ? std::string() : value.substr(b);
 }
+
+// The ID a mail is known by when the server gives it none: its Message-ID
+// without the blanks of folding; "" when it has none that can be stored.
+std::string MessageIdOf(const platform::StringList& header) {
+  std::string id = HeaderField(header, "message-id:");
+  std::erase_if(id, [](char c) { return c == ' ' || c == '\t'; });
+  return CutId(id);
+}
+
+}  // namespace
+
+std::string MailSubject(const platform::StringList& header) { return HeaderField(header, "subject:"); }
 
 bool ReceivePop3Mail(bool offline) {
   Pop3MailPage& page = PatrolMailPage();
@@ -283,13 +299,17 @@ bool ReceivePop3Mail(bool offline) {
     for (const std::string& entry : a.messageIdList) known.insert(CutId(entry));
   for (int i = 1; i <= n && failure.failure == Pop3Failure::None; ++i) {
     if (Cancelled(page)) break;
-    const std::string id = CutId(ids[i - 1]);
-    const bool read = compare && !id.empty() && known.count(id) > 0;
-    if (read) {
+    std::string id = CutId(ids[i - 1]);
+    const auto alreadyRead = [&] {
+      if (!compare || id.empty() || known.count(id) == 0) return false;
       SetLine(page, 2, Counter(i, n) + J("既読"));
       a.receivedIdList.Add(id);
-      continue;
-    }
+      return true;
+    };
+    // A mail the server gives no ID is known by its Message-ID, taken from
+    // its header lines once they have come.
+    const bool byHeader = id.empty();
+    if (alreadyRead()) continue;
     if (relist) {
       const platform::Pop3Reply again = renumber(i - 1);
       if (!again.ok) {
@@ -305,6 +325,10 @@ bool ReceivePop3Mail(bool offline) {
         platform::StringList header;
         header.SetText(top.data);
         subject = ConvertToShiftJis(MailSubject(header), "mime");
+        if (byHeader) {
+          id = MessageIdOf(header);
+          if (alreadyRead()) continue;
+        }
       } else if (top.failure == Pop3Failure::Refused) {
         // The message is gone, or the server has no TOP: the new session tells.
         const platform::Pop3Reply again = renumber(i - 1);
@@ -334,6 +358,10 @@ bool ReceivePop3Mail(bool offline) {
     }
     platform::StringList lines;
     lines.SetText(mail.data);
+    if (byHeader && id.empty()) {
+      id = MessageIdOf(lines);
+      if (alreadyRead()) continue;
+    }
     AppendReceivedMail(page.receivedMailList, std::move(lines));
     page.receivedMailIds.push_back(id);
     if (!id.empty()) a.receivedIdList.Add(id);

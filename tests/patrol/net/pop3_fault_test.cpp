@@ -248,6 +248,32 @@ TEST_F(Pop3FaultTest, EachAccountKeepsItsReceivedIdsThroughSwitchesAndARestart) 
   EXPECT_EQ(receive(1), Mails({6, 7}));
 }
 
+// A server that gives no unique IDs: a mail is known by its Message-ID, so
+// that "未読のみ受信" does not bring it again at every reception.
+TEST_F(Pop3FaultTest, AServerWithoutUniqueIdsKnowsMailsByTheirMessageId) {
+  const std::string one = "Message-ID: <one@example.com>\r\nSubject: one\r\n\r\nbody 1\r\n";
+  const std::string two = "Subject: two\r\nmessage-id:\r\n <two@example.com>\r\n\r\nbody 2\r\n";
+  const std::string three = "Subject: three\r\n\r\nMessage-ID: <not-a-header@example.com>\r\n";
+  const std::string four = "Message-Id: <four@example.com>\r\n\r\nbody 4\r\n";
+  for (const Fault fault : {Fault::NoUidl, Fault::NoUidlNoTop}) {
+    SCOPED_TRACE(fault == Fault::NoUidl ? "no UIDL" : "no UIDL and no TOP");
+    ScriptedPop3 server;
+    for (const std::string& mail : {one, two, three}) server.AddMail("unused", mail);
+    server.SetFault(fault);
+    UseAccount("127.0.0.1", server.port(), "user", "secret");
+    App().messageIdList.Clear();
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    EXPECT_TRUE(PatrolMailPage().failure.empty()) << PatrolMailPage().failure;
+    EXPECT_EQ(Received(), Stuffed({one, two, three}));
+    EXPECT_EQ(Ids(), std::vector<std::string>({"<one@example.com>", "<two@example.com>"}));
+
+    server.AddMail("unused", four);
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    EXPECT_EQ(Received(), Stuffed({three, four}));  // a mail without an ID still comes each time
+    EXPECT_EQ(Ids(), std::vector<std::string>({"<one@example.com>", "<two@example.com>", "<four@example.com>"}));
+  }
+}
+
 TEST_F(Pop3FaultTest, NoAccountNoSelectionOrABadPortSendsNothing) {
   struct Case {
     const char* name;
