@@ -168,7 +168,8 @@ void ResetWorkingValues() {
   a.currentTitle.clear();
   a.useNiftyLogProfile = a.useCmnLogProfile = a.noInstallTitle = false;
   a.respectNoInstall = true;
-  a.pop3InstallDate = "2000/01/01/00:00:00";
+  a.pop3InstallDate = kFirstPop3InstallDate;
+  a.pop3InstallDateOf.clear();
   a.myMailerDateHeader = "Date:";
   a.myMailerFromHeader = "From:";
   a.myMailerSubjectHeader = "Subject:";

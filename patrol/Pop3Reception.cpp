@@ -95,7 +95,7 @@ std::string MailboxOf(const AccountFields& account) {
 }
 
 // Makes messageIdList and receivedIdList hold the IDs received before from
-// mailbox. Each account has its own mails, and two servers may give one ID
+// mailbox, and pop3InstallDate its since-date. Each account has its own mails, and two servers may give one ID
 // to different mails: the IDs of the mailbox received last are put aside
 // under its name and those put aside for this one are taken up. The IDs of
 // a settings file that names no mailbox are taken as this one's, and so are
@@ -127,6 +127,12 @@ void TakeIdsOf(const std::string& mailbox) {
   if (own.empty() && !lastRead) return;
   a.messageIdList = platform::StringList(own);
   a.receivedIdList = platform::StringList(std::move(own));
+  // The since-date of the received mail is the mailbox's own as well: the
+  // mails of one account are not older than those of another.
+  a.pop3InstallDateOf[last] = a.pop3InstallDate;
+  const auto date = a.pop3InstallDateOf.find(mailbox);
+  a.pop3InstallDate = date != a.pop3InstallDateOf.end() ? date->second : kFirstPop3InstallDate;
+  if (date != a.pop3InstallDateOf.end()) a.pop3InstallDateOf.erase(date);
 }
 
 }  // namespace

@@ -539,4 +539,33 @@ TEST_F(Pop3MailTextTest, AMailWhoseDocumentWasNotMadeComesAgain) {
   EXPECT_EQ(App().receivedIdList.Lines(), Ids());
 }
 
+// With "keep only mails since the last import", each account is read
+// against its own date: a mail of the second account is not passed over
+// because the first account had a newer one.
+TEST_F(Pop3MailTextTest, EachAccountHasItsOwnSinceDate) {
+  ScriptedPop3 first, second;
+  first.AddMail("a1", "Date: Thu, 02 May 2024 10:00:00 +0900\r\nSubject: mail A\r\n\r\nbody\r\n");
+  second.AddMail("b1", "Date: Wed, 01 May 2024 10:00:00 +0900\r\nSubject: mail B\r\n\r\nbody\r\n");
+  App().mailAccountList = platform::StringList(
+      {"A\t127.0.0.1\t" + std::to_string(first.port()) + "\tuser\t" + ScramblePassword(false, "x") + "\t1",
+       "B\t127.0.0.1\t" + std::to_string(second.port()) + "\thanako\t" + ScramblePassword(false, "y") + "\t0"});
+  PatrolMailPage().unreadOnly = true;
+  App().MailOption = "0\t0\t1\t1\t0\t0\t24\t0\t0\t0\t1\t0\t";  // since the last import
+  App().pop3InstallDate = kFirstPop3InstallDate;
+  std::vector<std::string> made;
+  MailParserHooks().Install = [&made](int) {
+    const std::string text = EditorText();
+    made.push_back(text.substr(text.find("mail "), 6));
+    return 1;
+  };
+  MailParserHooks().Wait = [](double) {};
+  for (const int account : {0, 1, 0, 1}) {
+    PatrolMailPage().accountIndex = account;
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    ASSERT_TRUE(ImportReceivedMail());
+  }
+  MailParserHooks() = MailParserCalls{};
+  EXPECT_EQ(made, (std::vector<std::string>{"mail A", "mail B"}));
+}
+
 }  // namespace
