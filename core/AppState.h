@@ -33,8 +33,9 @@ struct AppState : SettingsFields {
   List scheduleList;
   List mailLogList;
   List messageIdList, receivedIdList;
-  // The mailbox ("user@server") whose IDs those two lists hold: one entry,
-  // none when not known (a settings file of an older version).
+  // The mailbox ("user@server") whose IDs those two lists hold, a TAB and the
+  // name of the account it was received with: one entry, none when not known
+  // (a settings file of an older version).
   List messageIdMailbox;
   // The received IDs of the other accounts' mailboxes, "mailbox TAB id".
   List mailboxIdList;

@@ -95,17 +95,23 @@ std::string MailboxOf(const AccountFields& account) {
 }
 
 // Makes messageIdList and receivedIdList hold the IDs received before from
-// mailbox, and pop3InstallDate its since-date. Each account has its own mails, and two servers may give one ID
-// to different mails: the IDs of the mailbox received last are put aside
-// under its name and those put aside for this one are taken up. The IDs of
-// a settings file that names no mailbox are taken as this one's, and so are
-// those of the mailbox received last when no account reads it any more (its
-// server or user ID was changed) and none were put aside for this one. IDs
-// of mailboxes that no account reads are not kept.
-void TakeIdsOf(const std::string& mailbox) {
+// mailbox, and pop3InstallDate its since-date. Each account has its own
+// mails, and two servers may give one ID to different mails: the IDs of the
+// mailbox received last are put aside under that mailbox and those put aside
+// for this one are taken up. The IDs of a settings file that names no
+// mailbox are taken as this one's, and so are those of the mailbox received
+// last when no account reads it any more, it was received under this
+// account's name (its server or user ID was changed) and none were put aside
+// for this one. The IDs of mailboxes that no account reads are not kept: an
+// account that reads another mailbox never takes them, for its mails may
+// carry the same IDs.
+void TakeIdsOf(const std::string& mailbox, const std::string& account) {
   AppState& a = App();
-  const std::string last = a.messageIdMailbox.Empty() ? std::string() : a.messageIdMailbox[0];
-  a.messageIdMailbox = platform::StringList(std::vector<std::string>{mailbox});
+  const std::string stored = a.messageIdMailbox.Empty() ? std::string() : a.messageIdMailbox[0];
+  const std::size_t cut = stored.find('\t');
+  const std::string last = stored.substr(0, cut);
+  const std::string lastAccount = cut == std::string::npos ? std::string() : stored.substr(cut + 1);
+  a.messageIdMailbox = platform::StringList(std::vector<std::string>{mailbox + "\t" + account});
   std::unordered_set<std::string> read;
   for (const std::string& record : a.mailAccountList) read.insert(MailboxOf(ReadAccount(record)));
   std::vector<std::string> own, kept;
@@ -124,7 +130,7 @@ void TakeIdsOf(const std::string& mailbox) {
   if (lastRead)
     for (const std::string& id : a.receivedIdList) kept.push_back(last + "\t" + id);
   a.mailboxIdList = platform::StringList(std::move(kept));
-  if (own.empty() && !lastRead) return;
+  if (own.empty() && !lastRead && lastAccount == account) return;
   a.messageIdList = platform::StringList(own);
   a.receivedIdList = platform::StringList(std::move(own));
   // The since-date of the received mail is the mailbox's own as well: the
@@ -231,7 +237,7 @@ bool ReceivePop3Mail(bool offline) {
     return true;
   }
   Status(page, J("接続しました。"));
-  TakeIdsOf(MailboxOf(account));
+  TakeIdsOf(MailboxOf(account), account.name);
   page.receivedMailList.Clear();
   page.receivedMailIds.clear();
   a.receivedIdList.Clear();

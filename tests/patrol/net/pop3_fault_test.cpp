@@ -246,6 +246,13 @@ TEST_F(Pop3FaultTest, EachAccountKeepsItsReceivedIdsThroughSwitchesAndARestart) 
   EXPECT_EQ(ComposeSettingsText().find("b7"), std::string::npos);
   App().mailAccountList.Add(account("second", other.port(), "hanako"));
   EXPECT_EQ(receive(1), Mails({6, 7}));
+
+  // The account received last deleted: a new account on that server, with
+  // another user ID, takes none of the deleted one's IDs.
+  App().mailAccountList =
+      platform::StringList({account("renamed", server_.port(), "user2"), account("third", other.port(), "jiro")});
+  EXPECT_EQ(receive(1), Mails({6, 7}));
+  EXPECT_EQ(receive(0), "");
 }
 
 // A server that gives no unique IDs: a mail is known by its Message-ID, so
