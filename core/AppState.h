@@ -2,12 +2,16 @@
 // program's lifetime. Logic reaches them through App(), with or without a
 // window; the main window holds the same instance.
 #pragma once
+#include <map>
 #include <string>
 
 #include "core/Globals.h"
 #include "core/SettingsFields.h"
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
+
+// The since-date of received mail when a run starts: before every mail.
+inline constexpr const char* kFirstPop3InstallDate = "2000/01/01/00:00:00";
 
 struct AppState : SettingsFields {
   using List = platform::StringList;
@@ -29,6 +33,12 @@ struct AppState : SettingsFields {
   List scheduleList;
   List mailLogList;
   List messageIdList, receivedIdList;
+  // The mailbox ("user@server") whose IDs those two lists hold, a TAB and the
+  // name of the account it was received with: one entry, none when not known
+  // (a settings file of an older version).
+  List messageIdMailbox;
+  // The received IDs of the other accounts' mailboxes, "mailbox TAB id".
+  List mailboxIdList;
   List lastModifiedList;
   List niftyDateList;
   List ipodNoteList;
@@ -37,6 +47,8 @@ struct AppState : SettingsFields {
   // Values fixed at start-up or kept while the program runs (not saved).
   std::string programTitle = "Folivant";
   std::string pop3InstallDate;
+  // The pop3InstallDate of each mailbox other than the one received last.
+  std::map<std::string, std::string> pop3InstallDateOf;
   bool patrolAtStartup = false;
   bool quitAfterPatrol = false;
   int webListTopIndex = -1;

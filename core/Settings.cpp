@@ -124,6 +124,8 @@ const std::vector<Key>& Keys() {
       L("Folder", &A::recentFolderList, &A::recentFolderList),
       L("mailAccount", &A::mailAccountList, &A::mailAccountList),
       L("messageId", &A::messageIdList, &A::receivedIdList),
+      L("messageIdMailbox", &A::messageIdMailbox, &A::messageIdMailbox),
+      L("mailboxMessageId", &A::mailboxIdList, &A::mailboxIdList),
       L("lastModified", &A::lastModifiedList, &A::lastModifiedList),
       T("CheckedWeb", &F::CheckedWeb),
       T("CheckedFile", &F::CheckedFile),
@@ -319,6 +321,8 @@ SettingsLoadResult LoadSettings() {
   a.recentFolderList.Clear();
   a.mailAccountList.Clear();
   a.messageIdList.Clear();
+  a.messageIdMailbox.Clear();
+  a.mailboxIdList.Clear();
   a.lastModifiedList.Clear();
   a.CheckedWeb.clear();
   a.savedCheckedWeb.clear();

@@ -168,7 +168,8 @@ void ResetWorkingValues() {
   a.currentTitle.clear();
   a.useNiftyLogProfile = a.useCmnLogProfile = a.noInstallTitle = false;
   a.respectNoInstall = true;
-  a.pop3InstallDate = "2000/01/01/00:00:00";
+  a.pop3InstallDate = kFirstPop3InstallDate;
+  a.pop3InstallDateOf.clear();
   a.myMailerDateHeader = "Date:";
   a.myMailerFromHeader = "From:";
   a.myMailerSubjectHeader = "Subject:";
@@ -214,7 +215,7 @@ StartupOutcome RunStartup(StartupUi& ui, const std::vector<std::string>& args) {
   ResetWorkingValues();
   BuildTitleKindList();
   for (platform::StringList* l : {&a.docNameList, &a.mailLogList, &a.messageIdList, &a.receivedIdList,
-                                  &a.lastModifiedList, &a.niftyDateList})
+                                  &a.messageIdMailbox, &a.mailboxIdList, &a.lastModifiedList, &a.niftyDateList})
     l->Clear();
   a.webListTopIndex = -1;
 

@@ -88,6 +88,59 @@ std::unordered_map<int, std::string> IdsByNumber(const std::string& data) {
   return byNumber;
 }
 
+// The mailbox an account reads: its user ID on its server. Its name, port
+// and password may change; the mailbox and the IDs received from it stay.
+std::string MailboxOf(const AccountFields& account) {
+  return account.user + "@" + platform::SjisToLowerAscii(account.server);
+}
+
+// Makes messageIdList and receivedIdList hold the IDs received before from
+// mailbox, and pop3InstallDate its since-date. Each account has its own
+// mails, and two servers may give one ID to different mails: the IDs of the
+// mailbox received last are put aside under that mailbox and those put aside
+// for this one are taken up. The IDs of a settings file that names no
+// mailbox are taken as this one's, and so are those of the mailbox received
+// last when no account reads it any more, it was received under this
+// account's name (its server or user ID was changed) and none were put aside
+// for this one. The IDs of mailboxes that no account reads are not kept: an
+// account that reads another mailbox never takes them, for its mails may
+// carry the same IDs.
+void TakeIdsOf(const std::string& mailbox, const std::string& account) {
+  AppState& a = App();
+  const std::string stored = a.messageIdMailbox.Empty() ? std::string() : a.messageIdMailbox[0];
+  const std::size_t cut = stored.find('\t');
+  const std::string last = stored.substr(0, cut);
+  const std::string lastAccount = cut == std::string::npos ? std::string() : stored.substr(cut + 1);
+  a.messageIdMailbox = platform::StringList(std::vector<std::string>{mailbox + "\t" + account});
+  std::unordered_set<std::string> read;
+  for (const std::string& record : a.mailAccountList) read.insert(MailboxOf(ReadAccount(record)));
+  std::vector<std::string> own, kept;
+  for (const std::string& entry : a.mailboxIdList) {
+    const std::size_t tab = entry.find('\t');
+    if (tab == std::string::npos) continue;
+    const std::string of = entry.substr(0, tab);
+    if (of == mailbox) own.push_back(entry.substr(tab + 1));
+    else if (of != last && read.count(of) > 0) kept.push_back(entry);
+  }
+  if (last.empty() || last == mailbox) {
+    a.mailboxIdList = platform::StringList(std::move(kept));
+    return;
+  }
+  const bool lastRead = read.count(last) > 0;
+  if (lastRead)
+    for (const std::string& id : a.receivedIdList) kept.push_back(last + "\t" + id);
+  a.mailboxIdList = platform::StringList(std::move(kept));
+  if (own.empty() && !lastRead && lastAccount == account) return;
+  a.messageIdList = platform::StringList(own);
+  a.receivedIdList = platform::StringList(std::move(own));
+  // The since-date of the received mail is the mailbox's own as well: the
+  // mails of one account are not older than those of another.
+  a.pop3InstallDateOf[last] = a.pop3InstallDate;
+  const auto date = a.pop3InstallDateOf.find(mailbox);
+  a.pop3InstallDate = date != a.pop3InstallDateOf.end() ? date->second : kFirstPop3InstallDate;
+  if (date != a.pop3InstallDateOf.end()) a.pop3InstallDateOf.erase(date);
+}
+
 }  // namespace
 
 Pop3MailPage& PatrolMailPage() {
@@ -95,24 +148,40 @@ Pop3MailPage& PatrolMailPage() {
   return page;
 }
 
-std::string MailSubject(const platform::StringList& header) {
-  std::string subject;
+namespace {
+
+// The whole header field of a message's lines whose name (with its colon, in
+// lower case) is given, continuation lines joined; "" when there is none.
+std::string HeaderField(const platform::StringList& header, const std::string& name) {
+  std::string value;
   bool in = false;
   for (const std::string& line : header) {
     if (line.empty()) break;
     if (in && (line[0] == ' ' || line[0] == '\t')) {
-      subject += line;
+      value += line;
       continue;
     }
     in = false;
-    if (line.size() >= 8 && platform::SjisToLowerAscii(line.substr(0, 8)) == "subject:") {
+    if (line.size() >= name.size() && platform::SjisToLowerAscii(line.substr(0, name.size())) == name) {
       in = true;
-      subject = line.substr(8);
+      value = line.substr(name.size());
     }
   }
-  const std::size_t b = subject.find_first_not_of(" \t");
-  return b == std::string::npos ? std::string() : subject.substr(b);
+  const std::size_t b = value.find_first_not_of(" \t");
+  return b == std::string::npos ? std::string() : value.substr(b);
 }
+
+// The ID a mail is known by when the server gives it none: its Message-ID
+// without the blanks of folding; "" when it has none that can be stored.
+std::string MessageIdOf(const platform::StringList& header) {
+  std::string id = HeaderField(header, "message-id:");
+  std::erase_if(id, [](char c) { return c == ' ' || c == '\t'; });
+  return CutId(id);
+}
+
+}  // namespace
+
+std::string MailSubject(const platform::StringList& header) { return HeaderField(header, "subject:"); }
 
 bool ReceivePop3Mail(bool offline) {
   Pop3MailPage& page = PatrolMailPage();
@@ -168,6 +237,7 @@ bool ReceivePop3Mail(bool offline) {
     return true;
   }
   Status(page, J("接続しました。"));
+  TakeIdsOf(MailboxOf(account), account.name);
   page.receivedMailList.Clear();
   page.receivedMailIds.clear();
   a.receivedIdList.Clear();
@@ -241,13 +311,17 @@ bool ReceivePop3Mail(bool offline) {
     for (const std::string& entry : a.messageIdList) known.insert(CutId(entry));
   for (int i = 1; i <= n && failure.failure == Pop3Failure::None; ++i) {
     if (Cancelled(page)) break;
-    const std::string id = CutId(ids[i - 1]);
-    const bool read = compare && !id.empty() && known.count(id) > 0;
-    if (read) {
+    std::string id = CutId(ids[i - 1]);
+    const auto alreadyRead = [&] {
+      if (!compare || id.empty() || known.count(id) == 0) return false;
       SetLine(page, 2, Counter(i, n) + J("既読"));
       a.receivedIdList.Add(id);
-      continue;
-    }
+      return true;
+    };
+    // A mail the server gives no ID is known by its Message-ID, taken from
+    // its header lines once they have come.
+    const bool byHeader = id.empty();
+    if (alreadyRead()) continue;
     if (relist) {
       const platform::Pop3Reply again = renumber(i - 1);
       if (!again.ok) {
@@ -263,6 +337,10 @@ bool ReceivePop3Mail(bool offline) {
         platform::StringList header;
         header.SetText(top.data);
         subject = ConvertToShiftJis(MailSubject(header), "mime");
+        if (byHeader) {
+          id = MessageIdOf(header);
+          if (alreadyRead()) continue;
+        }
       } else if (top.failure == Pop3Failure::Refused) {
         // The message is gone, or the server has no TOP: the new session tells.
         const platform::Pop3Reply again = renumber(i - 1);
@@ -292,6 +370,10 @@ bool ReceivePop3Mail(bool offline) {
     }
     platform::StringList lines;
     lines.SetText(mail.data);
+    if (byHeader && id.empty()) {
+      id = MessageIdOf(lines);
+      if (alreadyRead()) continue;
+    }
     AppendReceivedMail(page.receivedMailList, std::move(lines));
     page.receivedMailIds.push_back(id);
     if (!id.empty()) a.receivedIdList.Add(id);

@@ -203,7 +203,10 @@ TEST_F(SettingsTest, ReaderFixUps) {
 }
 
 TEST_F(SettingsTest, ReadingAnotherFileReplacesTheLists) {
-  LoadText("messageId=a\r\nmessageId=b\r\nmailAccount=x\t\t\t\t\t1\r\nlastModified=u\tm\tt\r\nProxySet=p\t8080\t\t\r\n");
+  LoadText("messageId=a\r\nmessageId=b\r\nmessageIdMailbox=u@h\r\nmailboxMessageId=v@h\tx\r\n"
+           "mailAccount=x\t\t\t\t\t1\r\nlastModified=u\tm\tt\r\nProxySet=p\t8080\t\t\r\n");
+  EXPECT_EQ(App().messageIdMailbox.Lines(), std::vector<std::string>{"u@h"});
+  EXPECT_EQ(App().mailboxIdList.Lines(), std::vector<std::string>{"v@h\tx"});
   App().receivedIdList.Add("c");  // a reception in between
   SaveSettings();
   App().settingsFilePath = tmp.file("Other.ini");
@@ -214,9 +217,12 @@ TEST_F(SettingsTest, ReadingAnotherFileReplacesTheLists) {
   EXPECT_EQ(a.receivedIdList.Lines(), std::vector<std::string>{"z"});
   EXPECT_TRUE(a.mailAccountList.Empty());
   EXPECT_TRUE(a.lastModifiedList.Empty());
+  EXPECT_TRUE(a.messageIdMailbox.Empty());
+  EXPECT_TRUE(a.mailboxIdList.Empty());
   EXPECT_EQ(a.ProxySet, "");
   EXPECT_EQ(a.Mailer, "kept-from-other");
-  EXPECT_NE(ReadFile(ini()).find("messageId=c\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile(ini()).find("messageId=c\r\nmessageIdMailbox=u@h\r\nmailboxMessageId=v@h\tx\r\n"),
+            std::string::npos);
 }
 
 TEST_F(SettingsTest, ValuesAreWrittenWithoutLineBreaksOrNul) {

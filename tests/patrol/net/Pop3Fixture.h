@@ -92,11 +92,12 @@ class ScriptedPop3 {
   // QUIT is never answered and the connection stays open. StallInUidl: UIDL
   // is never answered. DropInTop: the header is cut in its middle and the
   // connection closed. ResetInRetr: the connection is reset (not closed) in
-  // the middle of the mail.
+  // the middle of the mail. NoUidl: -ERR to UIDL; NoUidlNoTop: -ERR to UIDL
+  // and to every TOP.
   enum class Fault {
     None, DropInRetr, StallInRetr, StallGreeting, LoginRefused, RetrRefused, Garbage,
     DropInList, DropInUidl, NoDotInRetr, DeletedInSession, UserRefused, NoTop, NoQuitAnswer,
-    StallInUidl, DropInTop, ResetInRetr,
+    StallInUidl, DropInTop, ResetInRetr, NoUidl, NoUidlNoTop,
   };
   ScriptedPop3() {
     listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
@@ -265,6 +266,10 @@ class ScriptedPop3 {
         if (fault == Fault::DeletedInSession && !deletedBefore) deletedNow = true;
       } else if (verb == "UIDL") {
         if (fault == Fault::StallInUidl) return Stall(fd);
+        if (fault == Fault::NoUidl || fault == Fault::NoUidlNoTop) {
+          Send(fd, "-ERR no UIDL here\r\n");
+          continue;
+        }
         std::string out = uidl;
         if (uidl.empty())
           for (std::size_t i = 0; i < mails.size(); ++i) out += std::to_string(i + 1) + " " + mails[i].id + "\r\n";
@@ -275,7 +280,7 @@ class ScriptedPop3 {
         Send(fd, "-ERR message deleted\r\n");
       } else if ((verb == "TOP" || verb == "RETR") && arg >= 1 && arg <= static_cast<int>(mails.size())) {
         const std::string& bytes = mails[arg - 1].bytes;
-        if (verb == "TOP" && fault == Fault::NoTop) {
+        if (verb == "TOP" && (fault == Fault::NoTop || fault == Fault::NoUidlNoTop)) {
           Send(fd, "-ERR no TOP here\r\n");
           continue;
         }

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "core/Settings.h"
 #include "core/ViewHooks.h"
 #include "docbuild/InstallPipeline.h"
 #include "importers/MailParser.h"
@@ -187,6 +188,96 @@ TEST_F(Pop3FaultTest, LineBreaksInTheUserIdOrPasswordNeverReachTheServerAsComman
       EXPECT_NE(command.substr(0, 4), "DELE");
       EXPECT_FALSE(command.empty());
     }
+  }
+}
+
+// Two accounts, on one host, whose servers give one ID to different mails.
+// Each account's received IDs stay its own through switches, a restart, a
+// rename and the other account's deletion.
+TEST_F(Pop3FaultTest, EachAccountKeepsItsReceivedIdsThroughSwitchesAndARestart) {
+  ScriptedPop3 other;
+  other.AddMail("id1", Mail(6));
+  other.AddMail("b7", Mail(7));
+  const auto account = [](const std::string& name, int port, const std::string& user) {
+    return name + "\t127.0.0.1\t" + std::to_string(port) + "\t" + user + "\t" + ScramblePassword(false, "secret") +
+           "\t0";
+  };
+  App().mailAccountList =
+      platform::StringList({account("first", server_.port(), "user"), account("second", other.port(), "hanako")});
+  const auto receive = [this](int index) {
+    PatrolMailPage().accountIndex = index;
+    EXPECT_TRUE(ReceivePop3Mail(false));
+    EXPECT_TRUE(PatrolMailPage().failure.empty()) << PatrolMailPage().failure;
+    return Received();
+  };
+  EXPECT_EQ(receive(0), Mails({1, 2, 3, 4, 5}));
+  EXPECT_EQ(receive(1), Mails({6, 7}));  // "id1" of this server is another mail
+  EXPECT_EQ(receive(0), "");
+  EXPECT_EQ(receive(1), "");
+
+  // The next day.
+  App().settingsFilePath = dir_.path() + "/Folivant.ini";
+  ASSERT_TRUE(SaveSettings());
+  ResetApp();
+  App().settingsFilePath = dir_.path() + "/Folivant.ini";
+  LoadSettings();
+  PatrolMailPage().unreadOnly = true;
+  EXPECT_EQ(receive(0), "");
+  EXPECT_EQ(receive(1), "");
+  server_.AddMail("id8", Mail(8));
+  EXPECT_EQ(receive(0), Mails({8}));
+
+  // Another user ID typed for the account received last keeps its IDs; a
+  // refused login of the other account changes none.
+  App().mailAccountList =
+      platform::StringList({account("first", server_.port(), "user2"), account("second", other.port(), "hanako")});
+  EXPECT_EQ(receive(0), "");
+  other.SetFault(Fault::LoginRefused);
+  PatrolMailPage().accountIndex = 1;
+  EXPECT_TRUE(ReceivePop3Mail(false));
+  EXPECT_FALSE(PatrolMailPage().failure.empty());
+  other.SetFault(Fault::None);
+  EXPECT_EQ(receive(0), "");
+  EXPECT_EQ(receive(1), "");
+
+  // A new name is the same mailbox; a deleted account's IDs are not kept.
+  App().mailAccountList = platform::StringList({account("renamed", server_.port(), "user2")});
+  EXPECT_EQ(receive(0), "");
+  EXPECT_EQ(ComposeSettingsText().find("b7"), std::string::npos);
+  App().mailAccountList.Add(account("second", other.port(), "hanako"));
+  EXPECT_EQ(receive(1), Mails({6, 7}));
+
+  // The account received last deleted: a new account on that server, with
+  // another user ID, takes none of the deleted one's IDs.
+  App().mailAccountList =
+      platform::StringList({account("renamed", server_.port(), "user2"), account("third", other.port(), "jiro")});
+  EXPECT_EQ(receive(1), Mails({6, 7}));
+  EXPECT_EQ(receive(0), "");
+}
+
+// A server that gives no unique IDs: a mail is known by its Message-ID, so
+// that "未読のみ受信" does not bring it again at every reception.
+TEST_F(Pop3FaultTest, AServerWithoutUniqueIdsKnowsMailsByTheirMessageId) {
+  const std::string one = "Message-ID: <one@example.com>\r\nSubject: one\r\n\r\nbody 1\r\n";
+  const std::string two = "Subject: two\r\nmessage-id:\r\n <two@example.com>\r\n\r\nbody 2\r\n";
+  const std::string three = "Subject: three\r\n\r\nMessage-ID: <not-a-header@example.com>\r\n";
+  const std::string four = "Message-Id: <four@example.com>\r\n\r\nbody 4\r\n";
+  for (const Fault fault : {Fault::NoUidl, Fault::NoUidlNoTop}) {
+    SCOPED_TRACE(fault == Fault::NoUidl ? "no UIDL" : "no UIDL and no TOP");
+    ScriptedPop3 server;
+    for (const std::string& mail : {one, two, three}) server.AddMail("unused", mail);
+    server.SetFault(fault);
+    UseAccount("127.0.0.1", server.port(), "user", "secret");
+    App().messageIdList.Clear();
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    EXPECT_TRUE(PatrolMailPage().failure.empty()) << PatrolMailPage().failure;
+    EXPECT_EQ(Received(), Stuffed({one, two, three}));
+    EXPECT_EQ(Ids(), std::vector<std::string>({"<one@example.com>", "<two@example.com>"}));
+
+    server.AddMail("unused", four);
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    EXPECT_EQ(Received(), Stuffed({three, four}));  // a mail without an ID still comes each time
+    EXPECT_EQ(Ids(), std::vector<std::string>({"<one@example.com>", "<two@example.com>", "<four@example.com>"}));
   }
 }
 
@@ -453,6 +544,35 @@ TEST_F(Pop3MailTextTest, AMailWhoseDocumentWasNotMadeComesAgain) {
   EXPECT_EQ(made, (std::vector<std::string>{"mail 1", "failed", "mail 3", "mail 2"}));
   EXPECT_EQ(Ids(), (std::vector<std::string>{"id1", "id2", "id3"}));
   EXPECT_EQ(App().receivedIdList.Lines(), Ids());
+}
+
+// With "keep only mails since the last import", each account is read
+// against its own date: a mail of the second account is not passed over
+// because the first account had a newer one.
+TEST_F(Pop3MailTextTest, EachAccountHasItsOwnSinceDate) {
+  ScriptedPop3 first, second;
+  first.AddMail("a1", "Date: Thu, 02 May 2024 10:00:00 +0900\r\nSubject: mail A\r\n\r\nbody\r\n");
+  second.AddMail("b1", "Date: Wed, 01 May 2024 10:00:00 +0900\r\nSubject: mail B\r\n\r\nbody\r\n");
+  App().mailAccountList = platform::StringList(
+      {"A\t127.0.0.1\t" + std::to_string(first.port()) + "\tuser\t" + ScramblePassword(false, "x") + "\t1",
+       "B\t127.0.0.1\t" + std::to_string(second.port()) + "\thanako\t" + ScramblePassword(false, "y") + "\t0"});
+  PatrolMailPage().unreadOnly = true;
+  App().MailOption = "0\t0\t1\t1\t0\t0\t24\t0\t0\t0\t1\t0\t";  // since the last import
+  App().pop3InstallDate = kFirstPop3InstallDate;
+  std::vector<std::string> made;
+  MailParserHooks().Install = [&made](int) {
+    const std::string text = EditorText();
+    made.push_back(text.substr(text.find("mail "), 6));
+    return 1;
+  };
+  MailParserHooks().Wait = [](double) {};
+  for (const int account : {0, 1, 0, 1}) {
+    PatrolMailPage().accountIndex = account;
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    ASSERT_TRUE(ImportReceivedMail());
+  }
+  MailParserHooks() = MailParserCalls{};
+  EXPECT_EQ(made, (std::vector<std::string>{"mail A", "mail B"}));
 }
 
 }  // namespace
