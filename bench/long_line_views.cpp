@@ -25,6 +25,7 @@
 #include <string>
 
 #include "app/Wiring.h"
+#include "bench/support/NoDialogs.h"
 #include "core/AppState.h"
 #include "core/EditorView.h"
 #include "core/Globals.h"
@@ -104,14 +105,7 @@ Times Bare(const QSize& size) {
   return t;
 }
 
-class NoDialogs : public platform::Dialogs {
- public:
-  int MessageBox(const std::string&, const std::string&, int) override { return platform::IDOK; }
-  std::vector<std::string> OpenFiles(const platform::FileDialogRequest&) override { return {}; }
-  std::string SaveFile(const platform::FileDialogRequest&) override { return {}; }
-  std::string ChooseFolder(const std::string&, const std::string&) override { return {}; }
-  bool InputText(const std::string&, const std::string&, std::string&) override { return false; }
-};
+using bench_support::NoDialogs;
 
 // A data folder for the program, its font and its conventions.
 struct Program {
