@@ -14,6 +14,14 @@
 
 namespace platform {
 
+std::span<const std::pair<std::uint16_t, std::uint16_t>> JisFlavouredCodes() {
+  static constexpr std::pair<std::uint16_t, std::uint16_t> kCodes[] = {
+      {0x00A5, 0x818F}, {0x00A6, 0xFA55}, {0x00AF, 0x8150}, {0x00B8, 0x8143},
+      {0x2014, 0x815C}, {0x203E, 0x8150}, {0x301C, 0x8160}, {0x2016, 0x8161},
+      {0x2212, 0x817C}, {0x00A2, 0x8191}, {0x00A3, 0x8192}, {0x00AC, 0x81CA}};
+  return kCodes;
+}
+
 namespace {
 
 // ---------------------------------------------------------------- tables
@@ -98,12 +106,7 @@ std::unique_ptr<Tables> BuildTables() {
   for (unsigned lead = 0xEF; lead <= 0xFC; ++lead) add(lead);
   add(0xED);
   add(0xEE);
-  // JIS-flavoured code points that Japanese senders use for the same glyphs.
-  const std::pair<std::uint16_t, std::uint16_t> extra[] = {
-      {0x00A5, 0x818F}, {0x00A6, 0xFA55}, {0x00AF, 0x8150}, {0x00B8, 0x8143},
-      {0x2014, 0x815C}, {0x203E, 0x8150}, {0x301C, 0x8160}, {0x2016, 0x8161},
-      {0x2212, 0x817C}, {0x00A2, 0x8191}, {0x00A3, 0x8192}, {0x00AC, 0x81CA}};
-  for (auto [cp, code] : extra) t->fromUnicode[cp] = code;
+  for (auto [cp, code] : JisFlavouredCodes()) t->fromUnicode[cp] = code;
   for (std::uint16_t cp = 0xF8F0; cp <= 0xF8F3; ++cp) t->fromUnicode[cp] = 0;
   return t;
 }

@@ -6,8 +6,11 @@
 // A byte that fits no character is dropped and conversion goes on; nothing
 // here throws.
 #pragma once
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -33,5 +36,10 @@ char NkfInputCode(std::string_view input);
 
 // Converts input by the current option.
 std::string NkfConvert(std::string_view input);
+
+// The JIS-flavoured code points that Japanese senders use for glyphs CP932
+// holds under others ("¥" U+00A5 for "￥"), each with the CP932 code the
+// converter reads it as.
+std::span<const std::pair<std::uint16_t, std::uint16_t>> JisFlavouredCodes();
 
 }  // namespace platform

@@ -24,6 +24,8 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 #include <filesystem>
 
 #include "core/AppState.h"
@@ -38,6 +40,7 @@
 #include "platform/DiskName.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/Nkf.h"
 #include "platform/Sjis.h"
 #include "platform/UiConventions.h"
 #include "titles/TitleDialogOpeners.h"
@@ -60,15 +63,22 @@ std::string S(const QString& text) { return platform::QToSjis(text); }
 
 // Unicode holds a few characters twice, in a JIS form and in the form CP932
 // has ("¥" U+00A5 and "￥" U+FFE5, "‾" U+203E and "￣" U+FFE3). Pages are read
-// into Shift_JIS with the CP932 form of each (as the page converter's table
-// has them); text typed to be found in pages (a cut-out or delete marker, a
-// replacement rule) takes the same form, or it would be stored as another
-// character ("¥" as "\") and never match.
+// into Shift_JIS with the CP932 form of each (the page converter's table);
+// text typed to be found in pages (a cut-out or delete marker, a replacement
+// rule) takes the same form where the dialog's own conversion would store
+// another character ("¥" as "\") or none, or it would never match.
 QString WithCp932Forms(const QString& text) {
-  static const std::pair<char16_t, char16_t> kForms[] = {
-      {0x00A5, 0xFFE5}, {0x00A6, 0xFFE4}, {0x00AF, 0xFFE3}, {0x00B8, 0xFF0C}, {0x203E, 0xFFE3}};
+  static const std::vector<std::pair<QChar, QString>> kForms = [] {
+    std::vector<std::pair<QChar, QString>> forms;
+    for (const auto [cp, code] : platform::JisFlavouredCodes()) {
+      const std::string page{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+      const QString typed(QChar(static_cast<char16_t>(cp)));
+      if (S(typed) != page) forms.emplace_back(typed[0], Q(page));
+    }
+    return forms;
+  }();
   QString out = text;
-  for (auto [jis, cp932] : kForms) out.replace(QChar(jis), QChar(cp932));
+  for (const auto& [jis, cp932] : kForms) out.replace(jis, cp932);
   return out;
 }
 
