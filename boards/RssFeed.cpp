@@ -177,6 +177,23 @@ bool RootClosed(std::string_view s) {
   return false;
 }
 
+// XML's own "&apos;" is no HTML 4 reference: it goes in as the apostrophe's
+// number. '&' is never part of a double-byte character. The text is copied
+// once: replacing in place moved the rest of a feed of several MB at each
+// apostrophe.
+std::string AposAsNumber(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t at = text.find("&apos;"); at != std::string::npos; at = text.find("&apos;", from)) {
+    out.append(text, from, at - from);
+    out += "&#39;";
+    from = at + 6;
+  }
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
 }  // namespace
 
 std::string NormalizeFeedDate(std::string_view text) {
@@ -330,12 +347,7 @@ bool MakeRssText() {
   std::string text = a.editStrList.Text();
   const std::string charset = FeedCharset(text);
   ShowStatus(J("漢字変換中1・・・・"));
-  // XML's own "&apos;" is no HTML 4 reference: it goes in as the apostrophe's
-  // number. '&' is never part of a double-byte character.
-  text = FeedInShiftJis(text, charset);
-  for (std::size_t at = text.find("&apos;"); at != std::string::npos; at = text.find("&apos;", at + 5))
-    text.replace(at, 6, "&#39;");
-  text = DecodeCharRefs(text, charset);
+  text = DecodeCharRefs(AposAsNumber(FeedInShiftJis(text, charset)), charset);
   // One long line: every line break out (a lone CR too, so no field breaks).
   std::string feed;
   feed.reserve(text.size());
