@@ -315,6 +315,16 @@ TEST(MakeRssText, FeedCutOffKeepsTheInstallDate) {
            {"<rss><channel></channel></rs", false},
            {"<rss><channel></channel></rssx>", false},
            {"<!-- note <rss></rss>", false},
+           // A script's warning that the server wrote before the feed is not
+           // its root; an XML declaration an item shows (escaped) is no
+           // declaration of the feed.
+           {"<br />\n<b>Warning</b>:  Cannot modify header information in <b>/blog/rss.php</b> on line <b>3</b>"
+            "<br />\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss><channel></channel></rss>\n",
+            true},
+           {"<b>Notice</b><br /><?xml version=\"1.0\"?><rss><channel>" + item("d", "2024-03-11T00:00:00Z"), false},
+           {"<rss><channel><item><title>x</title><description>&lt;?xml version=\"1.0\"?&gt;&lt;a&gt;"
+            "</description></item></channel></rss>",
+            true},
        }) {
     a.editStrList.SetText(text);
     EXPECT_EQ(MakeRssText(), closed) << text;
