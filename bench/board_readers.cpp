@@ -1,6 +1,6 @@
-// The feed reader on 10,000 items and the @nifty board page reader on 3,000
-// messages, each also on ten times the input: the time should grow about ten
-// times. Throughput in bytes per second.
+// The feed reader on 10,000 items (also with "&apos;" in every item) and the
+// @nifty board page reader on 3,000 messages, each also on ten times the
+// input: the time should grow about ten times. Throughput in bytes per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -45,6 +45,28 @@ void BM_MakeRssText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * feed.size()));
 }
 BENCHMARK(BM_MakeRssText)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// An English feed whose generator writes every apostrophe as "&apos;", two
+// an item.
+void BM_MakeRssTextApostrophes(benchmark::State& state) {
+  std::string feed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel><title>bench</title>\n";
+  for (std::int64_t i = 0; i < state.range(0); ++i)
+    feed += "<item><title>Today&apos;s news " + std::to_string(i) +
+            "</title>\n<link>http://x/</link>\n<description>It&apos;s here, with more words to read.</description>\n"
+            "<pubDate>Mon, 11 Mar 2024 10:00:00 GMT</pubDate></item>\n";
+  feed += "</channel></rss>\n";
+  AppState& a = App();
+  a.rssOption = "0\t0\t240\t";
+  for (auto _ : state) {
+    state.PauseTiming();
+    a.editStrList.SetText(feed);
+    a.rssInstallDate = "2000/01/01 00:00:00";
+    state.ResumeTiming();
+    MakeRssText();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * feed.size()));
+}
+BENCHMARK(BM_MakeRssTextApostrophes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ParseNiftyBoardPage(benchmark::State& state) {
   const std::string date = platform::Utf8ToSjis("2024年03月10日(日)    12時34分");

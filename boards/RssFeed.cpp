@@ -48,6 +48,18 @@ std::size_t FindEndTag(std::string_view s, std::size_t from, std::string_view na
   return std::string_view::npos;
 }
 
+// The first opener "<" name at or after from followed by a blank, "/" or
+// ">", letters in either case; npos when none.
+std::size_t FindOpener(std::string_view s, std::string_view name, std::size_t from = 0) {
+  for (std::size_t at = s.find('<', from); at != std::string_view::npos; at = s.find('<', at + 1)) {
+    const std::size_t after = at + 1 + name.size();
+    if (after < s.size() && StartsNoCase(s, at + 1, name) &&
+        (s[after] == ' ' || s[after] == '\t' || s[after] == '/' || s[after] == '>'))
+      return at;
+  }
+  return std::string_view::npos;
+}
+
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -151,11 +163,30 @@ std::string FeedInShiftJis(const std::string& text, const std::string& charset) 
   return ConvertToShiftJis(text, charset);
 }
 
+// Where the feed's XML declaration begins; 0 when there is none before its
+// channel or no channel. A script's warning or notice that the server wrote
+// before the feed ("<br />\n<b>Warning</b>: ...") comes before the
+// declaration; one that an item shows (escaped) comes after the channel's
+// opener and is not the feed's.
+std::size_t FeedStart(std::string_view s) {
+  const std::size_t channel = FindOpener(s, "channel");
+  if (channel == std::string_view::npos) return 0;
+  for (std::size_t at = s.find("<?"); at < channel; at = s.find("<?", at + 2)) {
+    if (!StartsNoCase(s, at + 2, "xml")) continue;
+    const std::size_t after = at + 5;
+    if (after < s.size() &&
+        (s[after] == ' ' || s[after] == '\t' || s[after] == '?' || StartsNoCase(s, after, "version")))
+      return at;
+  }
+  return 0;
+}
+
 // Whether the feed's root element ("rss", "rdf:RDF") is closed: a feed cut
 // off on its way (a generator that stopped, a connection that closed early)
-// ends without it. A text with no element at all counts as whole.
+// ends without it. A text with no element at all counts as whole. The root
+// is the first element after the XML declaration.
 bool RootClosed(std::string_view s) {
-  std::size_t at = 0;
+  std::size_t at = FeedStart(s);
   while ((at = s.find('<', at)) != std::string_view::npos) {
     if (s.compare(at, 4, "<!--") == 0) {
       at = s.find("-->", at + 4);
@@ -175,6 +206,23 @@ bool RootClosed(std::string_view s) {
     if (i < s.size() && s[i] == '>') return true;
   }
   return false;
+}
+
+// XML's own "&apos;" is no HTML 4 reference: it goes in as the apostrophe's
+// number. '&' is never part of a double-byte character. The text is copied
+// once: replacing in place moved the rest of a feed of several MB at each
+// apostrophe.
+std::string AposAsNumber(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t at = text.find("&apos;"); at != std::string::npos; at = text.find("&apos;", from)) {
+    out.append(text, from, at - from);
+    out += "&#39;";
+    from = at + 6;
+  }
+  out.append(text, from, std::string::npos);
+  return out;
 }
 
 }  // namespace
@@ -330,12 +378,7 @@ bool MakeRssText() {
   std::string text = a.editStrList.Text();
   const std::string charset = FeedCharset(text);
   ShowStatus(J("漢字変換中1・・・・"));
-  // XML's own "&apos;" is no HTML 4 reference: it goes in as the apostrophe's
-  // number. '&' is never part of a double-byte character.
-  text = FeedInShiftJis(text, charset);
-  for (std::size_t at = text.find("&apos;"); at != std::string::npos; at = text.find("&apos;", at + 5))
-    text.replace(at, 6, "&#39;");
-  text = DecodeCharRefs(text, charset);
+  text = DecodeCharRefs(AposAsNumber(FeedInShiftJis(text, charset)), charset);
   // One long line: every line break out (a lone CR too, so no field breaks).
   std::string feed;
   feed.reserve(text.size());

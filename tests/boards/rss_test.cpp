@@ -218,7 +218,8 @@ TEST(MakeRssText, CasesAndDecisions) {
         "2024/03/10 23:59:59"},
        "2024/03/11 10:00:00"},
       {"XML's apostrophe reference, also escaped once more", "0\t0\t240\t",
-       "<item><title>Don&apos;t &amp;apos;</title></item>", {kRuleUtf8, "■Don't &apos;"}, since},
+       "<item><title>Don&apos;t &amp;apos;</title></item><item><title>&apos;&apos;x&apos;</title></item>",
+       {kRuleUtf8, "■Don't &apos;", kRuleUtf8, "■''x'"}, since},
       {"a lone < stays with the text", "0\t0\t240\t", "<item><title>x</title><description>a &lt; b</description></item>",
        {kRuleUtf8, "■x", "a < b"}, since},
       {"CDATA with markup, and unclosed at the end", "0\t0\t240\t",
@@ -314,6 +315,16 @@ TEST(MakeRssText, FeedCutOffKeepsTheInstallDate) {
            {"<rss><channel></channel></rs", false},
            {"<rss><channel></channel></rssx>", false},
            {"<!-- note <rss></rss>", false},
+           // A script's warning that the server wrote before the feed is not
+           // its root; an XML declaration an item shows (escaped) is no
+           // declaration of the feed.
+           {"<br />\n<b>Warning</b>:  Cannot modify header information in <b>/blog/rss.php</b> on line <b>3</b>"
+            "<br />\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss><channel></channel></rss>\n",
+            true},
+           {"<b>Notice</b><br /><?xml version=\"1.0\"?><rss><channel>" + item("d", "2024-03-11T00:00:00Z"), false},
+           {"<rss><channel><item><title>x</title><description>&lt;?xml version=\"1.0\"?&gt;&lt;a&gt;"
+            "</description></item></channel></rss>",
+            true},
        }) {
     a.editStrList.SetText(text);
     EXPECT_EQ(MakeRssText(), closed) << text;
