@@ -50,6 +50,10 @@ void ShowDialogModal(InstallDialogModel& model) {
 std::string Item(const std::string& option, int n) { return FindAnsiStrItem(option, '\t', n); }
 
 int failedBuilds = 0;
+std::string& LastFailure() {
+  static std::string text;
+  return text;
+}
 
 // A failed build in a message box. An automatic run, which no box may stop,
 // shows it in the status line and writes it to the error log (where: its
@@ -57,6 +61,7 @@ int failedBuilds = 0;
 void ReportFailure(const std::string& text, const std::string& detail, const std::string& where,
                    const std::string& caption) {
   ++failedBuilds;
+  LastFailure() = text;
   if (App().automaticRun) {
     ShowStatus(text);
     WriteErrLog(text, detail, where);
@@ -294,6 +299,7 @@ bool SaveEditorText(const std::string& path, bool workCopy = false) {
 
 int FailedInstallCount() { return failedBuilds; }
 void CountFailedInstall() { ++failedBuilds; }
+const std::string& LastInstallFailure() { return LastFailure(); }
 
 void SetInstallDialogRunner(InstallDialogRunner runner) { Runner() = std::move(runner); }
 

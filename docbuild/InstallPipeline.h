@@ -22,6 +22,9 @@ int FailedInstallCount();
 // Counts one failed build (a stand-in for InstallDocument in the tests says
 // so through it).
 void CountFailedInstall();
+// The headline of the last failed build ("….txtを保存できませんでした。"),
+// "" when none has been told.
+const std::string& LastInstallFailure();
 
 // Shows the prepared install dialog (mode 1) and returns when it is closed;
 // the dialog's outcome is in Run(). The default shows TForm1 modally.

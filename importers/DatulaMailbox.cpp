@@ -8,6 +8,8 @@
 #include "core/Globals.h"
 #include "core/Helpers.h"
 #include "importers/MailParser.h"
+#include "platform/Codec.h"
+#include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 
 namespace {
@@ -62,7 +64,8 @@ void ConvertDatulaMailbox(const std::string& path, const std::string& outPath) {
   }
   platform::StringList lines;
   lines.SetText(out);
-  lines.SaveToFile(outPath);
+  if (!lines.SaveToFile(outPath))
+    throw platform::AppError(platform::Utf8ToSjis(outPath) + J("を保存できませんでした。"));
 }
 
 bool ConvertMyMailerFile(int /*mailerKind*/, platform::StringList& lines, const std::string& path) {
@@ -87,5 +90,7 @@ bool ConvertMyMailerFile(int /*mailerKind*/, platform::StringList& lines, const 
       inHeader = false;
     }
   }
-  return lines.SaveToFile(platform::JoinPath(workDir, "MyMailerMail.txt"));
+  const std::string work = platform::JoinPath(workDir, "MyMailerMail.txt");
+  if (!lines.SaveToFile(work)) throw platform::AppError(platform::Utf8ToSjis(work) + J("を保存できませんでした。"));
+  return true;
 }

@@ -90,6 +90,11 @@ bool ReadOneFile(int kind, const std::string& path, platform::StringList& lines,
   bool loaded = false;
   try {
     loaded = LoadMailbox(kind, lines, path);
+  } catch (const platform::AppError& e) {
+    // A work file of the conversion that could not be written (a full
+    // disk): the mailbox itself was read.
+    platform::MsgBox(e.what(), "", platform::MB_OK);
+    return false;
   } catch (const std::exception&) {
     loaded = false;  // a file that breaks while read or converted counts as unreadable
   }

@@ -274,14 +274,22 @@ std::vector<std::size_t>& NotMade() {
   static std::vector<std::size_t> mails;
   return mails;
 }
+
+std::vector<std::size_t>& Combined() {
+  static std::vector<std::size_t> mails;
+  return mails;
+}
 }  // namespace
 
 const std::vector<std::size_t>& MailsNotMade() { return NotMade(); }
+const std::vector<std::size_t>& MailsCombined() { return Combined(); }
 
 int ParseMailFile(int mailerKind, platform::StringList& input) {
   AppState& a = App();
   std::vector<std::size_t>& notMade = NotMade();
   notMade.clear();
+  std::vector<std::size_t>& combined = Combined();
+  combined.clear();
   const std::string option = a.MailOption;
   const bool sinceDate = Item(option, 4) == "1";
   const bool lastHours = !sinceDate && Item(option, 5) == "1";
@@ -392,6 +400,7 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     lastEnd = platform::Now();
     // A mail gathered into the combined document has no file of its own.
     if (a.combinedMailList.Count() == combinedBefore) namedAt[std::move(name)] = lastEnd;
+    else combined.push_back(k);
   }
   for (; k < mails.size(); ++k) notMade.push_back(k);
   if (!collected.empty()) platform::WriteFileAtomic(platform::JoinPath(workDir, "FindUrl.txt"), collected);

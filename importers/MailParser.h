@@ -47,6 +47,9 @@ int ParseMailFile(int mailerKind, platform::StringList& lines);
 // came after the bound of the call. Mails the date switches leave out are
 // not among them.
 const std::vector<std::size_t>& MailsNotMade();
+// The mails of the last ParseMailFile (numbered as above) that went into the
+// combined received-mail document instead of a document of their own.
+const std::vector<std::size_t>& MailsCombined();
 
 // True when line starts with text (letters keep their case; an empty text
 // never matches).

@@ -163,7 +163,15 @@ bool SearchDbxForUrls(const std::string& path) {
   App().editStrList.Clear();
   platform::StringList lines;
   if (FileHooks().ClearView) FileHooks().ClearView();
-  if (!LoadMailbox(kMailSearchDbx, lines, path)) {
+  bool loaded = false;
+  try {
+    loaded = LoadMailbox(kMailSearchDbx, lines, path);
+  } catch (const platform::AppError& e) {
+    // Its work copy could not be written (a full disk): that file is named.
+    platform::MsgBox(e.what(), "", platform::MB_OK);
+    return false;
+  }
+  if (!loaded) {
     platform::MsgBox(platform::Utf8ToSjis(path) + J("が読めません"), "", platform::MB_OK);
     return false;
   }

@@ -187,10 +187,12 @@ void ConvertOe5Dbx(const std::string& path, const std::string& outPath, std::vec
     message += "\n\r";
     if (!platform::AppendToFile(outPath, message)) {
       // The messages before it, and a part of this one, may have gone in: a
-      // mailbox cut short is not imported as though it were whole.
+      // mailbox cut short is not imported as though it were whole. The
+      // message names the work file (a full disk), not the mailbox, which
+      // was read well.
       ::unlink(outPath.c_str());
-      ShowCannotOpen();
-      return;
+      SetBusyCursor(false);
+      throw platform::AppError(platform::Utf8ToSjis(outPath) + J("を保存できませんでした。"));
     }
   }
 }

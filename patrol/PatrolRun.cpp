@@ -120,7 +120,8 @@ void RunPatrol(PatrolState& state, const PatrolRunView& view, bool byHand) {
   if (state.mailReception) {
     if (mailDone && stages.ImportReceivedMail)
       step("ImportReceivedMail", [&] { stages.ImportReceivedMail(state); });
-    if (MailOptions::Read(a.MailOption).combineMails) step("InstallDocument", [] { InstallDocument(6); });
+    if (MailOptions::Read(a.MailOption).combineMails)
+      step("InstallDocument", [] { InstallCombinedReceivedMail(); });
   }
   Trace("5");
 

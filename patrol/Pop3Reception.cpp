@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "core/Status.h"
+#include "docbuild/InstallPipeline.h"
 #include "importers/MailImport.h"
 #include "importers/MailParser.h"
 #include "patrol/WebFetch.h"
@@ -413,6 +414,16 @@ bool ReceivePop3Mail(bool offline) {
   return true;
 }
 
+namespace {
+// The mails of these IDs are no longer taken as received.
+void WithdrawIds(const std::unordered_set<std::string>& withdrawn) {
+  if (withdrawn.empty()) return;
+  AppState& a = App();
+  for (platform::StringList* ids : {&a.receivedIdList, &a.messageIdList})
+    std::erase_if(ids->Lines(), [&withdrawn](const std::string& id) { return withdrawn.count(id) > 0; });
+}
+}  // namespace
+
 bool ImportReceivedMail() {
   Pop3MailPage& page = PatrolMailPage();
   if (page.receivedMailCount == 0 || !platform::FileExists(ReceivedMailPath())) return true;
@@ -420,20 +431,36 @@ bool ImportReceivedMail() {
   mailStartMarker.clear();
   mailEndMarker = ".";
   a.MailInstallDate = a.pop3InstallDate;
+  page.combinedDateBefore = a.pop3InstallDate;
+  page.combinedMailIds.clear();
   std::vector<std::size_t> notMade;
   if (ImportMailFiles(20)) {
     a.pop3InstallDate = a.MailInstallDate;
     a.Mailer = J("メール受信");
     notMade = MailsNotMade();
+    for (const std::size_t k : MailsCombined())
+      if (k < page.receivedMailIds.size() && !page.receivedMailIds[k].empty())
+        page.combinedMailIds.push_back(page.receivedMailIds[k]);
   } else {
     for (std::size_t k = 0; k < page.receivedMailIds.size(); ++k) notMade.push_back(k);
   }
   std::unordered_set<std::string> withdrawn;
   for (const std::size_t k : notMade)
     if (k < page.receivedMailIds.size() && !page.receivedMailIds[k].empty()) withdrawn.insert(page.receivedMailIds[k]);
-  if (!withdrawn.empty()) {
-    for (platform::StringList* ids : {&a.receivedIdList, &a.messageIdList})
-      std::erase_if(ids->Lines(), [&withdrawn](const std::string& id) { return withdrawn.count(id) > 0; });
-  }
+  WithdrawIds(withdrawn);
   return true;
+}
+
+void InstallCombinedReceivedMail() {
+  Pop3MailPage& page = PatrolMailPage();
+  AppState& a = App();
+  const bool gathered = !a.combinedMailList.Empty();
+  const int failedBefore = FailedInstallCount();
+  if (MailParserHooks().Install) MailParserHooks().Install(6);
+  else InstallDocument(6);
+  if (gathered && FailedInstallCount() != failedBefore) {
+    WithdrawIds(std::unordered_set<std::string>(page.combinedMailIds.begin(), page.combinedMailIds.end()));
+    a.pop3InstallDate = page.combinedDateBefore;
+  }
+  page.combinedMailIds.clear();
 }

@@ -23,6 +23,10 @@ struct Pop3MailPage {
   // the server gave none): a mail whose document is not made is not kept as
   // received.
   std::vector<std::string> receivedMailIds;
+  // The IDs of the mails of the last import that wait in the combined
+  // received-mail document, and the since-date from before that import.
+  std::vector<std::string> combinedMailIds;
+  std::string combinedDateBefore;
   // Why the last reception took nothing or stopped early, for the message of
   // a run by hand ("" when it went well).
   std::string failure;
@@ -58,6 +62,13 @@ bool ReceivePop3Mail(bool offline);
 // (all of them when the file cannot be read) leave the received IDs, so that
 // the next reception brings those mails again. Always true.
 bool ImportReceivedMail();
+
+// Builds the combined received-mail document ("複数ﾒｰﾙを１ﾌｧｲﾙ") of the run
+// from the mails gathered into it. When it is not made (its text or .pdb
+// cannot be written), the mails of the last import that went into it are not
+// kept as received and the since-date goes back to where that import began,
+// so that the next reception brings them again.
+void InstallCombinedReceivedMail();
 
 // The whole header field "Subject:" of a message's lines (continuation lines
 // joined), "" when there is none.

@@ -16,6 +16,7 @@
 #include "core/MainForm.h"
 #include "core/MainHooks.h"
 #include "core/Status.h"
+#include "docbuild/InstallPipeline.h"
 #include "importers/MailParser.h"
 #include "patrol/PatrolRun.h"
 #include "platform/Codec.h"
@@ -240,6 +241,7 @@ bool RunAutomaticOnce() {
   // is run afterwards.
   NoteTimerHeld(platform::Now());
   bool cancelled = false;
+  const int failedBefore = FailedInstallCount();
   {
     AutomaticRunEnd end;
     SetTimer3(false);
@@ -251,6 +253,16 @@ bool RunAutomaticOnce() {
   }
   // The run rebuilt the document rows without their state icons.
   if (Hooks().RefreshDocListIcons) Hooks().RefreshDocListIcons();
+  // A document not made was told in the status bar while the run went on,
+  // and the view of the last document has taken the bar since: the run ends
+  // by telling it again, or an unattended patrol on a full disk would look
+  // as though it had gone well.
+  if (const int failed = FailedInstallCount() - failedBefore; failed > 0) {
+    const std::string& last = LastInstallFailure();
+    std::string text = last.empty() ? J("文書を作成できませんでした。") : last;
+    if (failed > 1) text += J("（ほか") + std::to_string(failed - 1) + J("件）");
+    ShowStatus(text);
+  }
   if (!a.quitAfterPatrol || cancelled) return false;
   // Nobody may be there to answer a message of the close either.
   a.closeUnattended = true;

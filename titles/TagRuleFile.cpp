@@ -61,6 +61,9 @@ bool WriteTagRuleFile(const std::string& titleName, const std::vector<TagRule>& 
     if (platform::FileExists(path)) ::unlink(path.c_str());
     return true;
   }
+  // Rules as the file holds them already are not written again: a title
+  // registered for a change of its boxes alone is stored on a full disk too.
+  if (platform::ReadRegularFile(path) == text) return true;
   if (platform::WriteFileAtomic(path, text)) return true;
   std::size_t slash = path.find_last_of('/');
   platform::MsgBox(platform::Utf8ToSjis(slash == std::string::npos ? path : path.substr(slash + 1)) +

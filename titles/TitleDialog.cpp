@@ -794,8 +794,12 @@ bool TForm2::Button1Click() {
     std::vector<TagRule> rows;
     for (int row = 11; row <= 50; ++row) rows.push_back({S(Cell(grid, row, 0)), S(Cell(grid, row, 1))});
     TestLogStr("fName", platform::Utf8ToSjis(TagRuleFilePath(name)));
-    if (!RulesOfAnotherTitle(name, selected, rows) && TagRuleFilePath(name) != unreadableRulesFile_)
-      WriteTagRuleFile(name, rows);
+    // Rules that cannot be stored (a full disk) keep the dialog open with
+    // the title unregistered, as a box that cannot be stored does: closing
+    // it would lose the rows typed, while the file keeps its old rules.
+    if (!RulesOfAnotherTitle(name, selected, rows) && TagRuleFilePath(name) != unreadableRulesFile_ &&
+        !WriteTagRuleFile(name, rows))
+      return false;
   }
 
   const TDateTime now = platform::Now();

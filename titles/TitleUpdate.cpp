@@ -1,5 +1,7 @@
 #include "titles/TitleUpdate.h"
 
+#include <unistd.h>
+
 #include <vector>
 
 #include "core/Helpers.h"
@@ -86,7 +88,13 @@ bool BackupSettingsFile(const std::string& folder) {
   if (!platform::FileExists(source) || platform::FileExists(backup)) return false;
   const auto data = platform::ReadWholeFile(source);
   if (!data) return false;
-  return platform::WriteFileAtomic(backup, *data, 0600);
+  if (platform::WriteFileAtomic(backup, *data, 0600)) return true;
+  // No room for a copy (a full disk): the backup takes the file itself
+  // under its second name, which needs none. The settings are written
+  // through a new file renamed over the first name, so the backup keeps what
+  // it holds now. A link is not taken this way: it would lead to the new
+  // settings.
+  return platform::IsRegularFile(source) && ::link(source.c_str(), backup.c_str()) == 0;
 }
 
 bool TitleUpdateRun::LoadUpdateTemplate(const std::string& path) {

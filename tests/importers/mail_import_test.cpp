@@ -172,8 +172,9 @@ TEST(ImportMailFiles, ADbxCutShortByAFullDiskImportsNothing) {
   WriteFile(fx.Path("f.dbx"), b.data);
   ScriptedDialogs dialogs;
   dialogs.ExpectOpen({fx.Path("f.dbx")});
-  dialogs.ExpectMessage("ファイルが開けません");
-  dialogs.ExpectMessage(fx.Path("f.dbx") + "が読めません");
+  // The message names the work file that could not be written, not the
+  // mailbox, which was read well.
+  dialogs.ExpectMessage(fx.Path("OE5temp.txt") + "を保存できませんでした。");
   {
     testing_support::FileSizeLimit limit(2000);  // room for two of the four messages
     EXPECT_FALSE(ImportMailFiles(3));
@@ -181,6 +182,33 @@ TEST(ImportMailFiles, ADbxCutShortByAFullDiskImportsNothing) {
   EXPECT_TRUE(fx.installs.empty());
   EXPECT_EQ(App().MailInstallDate, "2026/11/01 00:00:00");
   EXPECT_FALSE(fs::exists(fx.Path("OE5temp.txt")));
+}
+
+// The work copy of a Datula or own-mailer mailbox that cannot be written (a
+// full disk) is named in the message. Before, the mailbox itself was called
+// unreadable.
+TEST(ImportMailFiles, AWorkCopyThatCannotBeWrittenIsNamed) {
+  MailParserFixture fx;
+  const std::string mail = "Subject: one\r\n\r\nbody\r\n.\r\n";
+  WriteFile(fx.Path("Box.mbx"), mail + std::string(512 - mail.size(), '\0'));
+  WriteFile(fx.Path("Box.idx"), "a\t0\t1\t\r\n");
+  WriteFile(fx.Path("Own.mbx"), "Subject: two\r\n\r\nbody\r\n");
+  const struct {
+    int kind;
+    const char* mailbox;
+    const char* work;
+  } cases[] = {{kMailDatula, "Box.mbx", "DatulaTemp.txt"}, {kMailMyMailer, "Own.mbx", "MyMailerMail.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mailbox);
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path(c.mailbox)});
+    dialogs.ExpectMessage(fx.Path(c.work) + "を保存できませんでした。");
+    {
+      testing_support::FileSizeLimit limit(8);
+      EXPECT_FALSE(ImportMailFiles(c.kind));
+    }
+    EXPECT_TRUE(fx.installs.empty());
+  }
 }
 
 TEST(ImportMailFiles, EmptyDbxIsUnreadable) {

@@ -200,6 +200,26 @@ TEST(TitleUpdate, AnExistingBackupStays) {
   EXPECT_EQ(ReadFile(m.dir.file("Folivant.ini")), "Version=0.43\r\n");
 }
 
+// On a disk too full for a copy, the backup is made all the same, and the
+// settings written at the close leave it as it was. Before, no backup was made
+// and nothing said so.
+TEST(TitleUpdate, TheBackupIsMadeOnAFullDisk) {
+  Mode1 m;
+  ScriptedConfirm confirm;
+  confirm.answers = {kKoshinYesToAll};
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("4件更新されました。", platform::IDYES);
+  TitleUpdateRun run(1);
+  run.confirm = confirm.Fn();
+  {
+    testing_support::FileSizeLimit full(4);
+    EXPECT_EQ(run.Run(m.tpl, m.titles, ""), 4);
+  }
+  EXPECT_EQ(ReadFile(m.dir.file("FolivantBak.ini")), "Version=0.43\r\n");
+  ASSERT_TRUE(platform::WriteFileAtomic(m.dir.file("Folivant.ini"), "Version=0.43\r\nSeikei=new\r\n", 0600));
+  EXPECT_EQ(ReadFile(m.dir.file("FolivantBak.ini")), "Version=0.43\r\n");
+}
+
 TEST(TitleUpdate, StopEndsTheLoopAndNoToSaveKeepsEverything) {
   {
     // Stop on the first question: nothing counted.

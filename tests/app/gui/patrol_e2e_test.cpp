@@ -15,6 +15,7 @@
 #include "app/Wiring.h"
 #include "core/AppState.h"
 #include "core/MainForm.h"
+#include "core/Status.h"
 #include "patrol/PatrolDialog.h"
 #include "patrol/Schedule.h"
 #include "platform/Codec.h"
@@ -263,6 +264,53 @@ TEST_F(StartupPatrol, APdbThatCannotBeWrittenIsLoggedAndTheRunGoesOn) {
   EXPECT_NE(log.find(J("T1.pdbを作成できませんでした。")), std::string::npos) << log;
   for (const auto& entry : fs::directory_iterator(PdbDir()))
     EXPECT_NE(entry.path().filename().string().rfind(".fv", 0), 0u) << "a temporary file was left";
+}
+
+// An unattended patrol in which documents could not be made (a full disk, a
+// folder in the way) ends by saying so in the status bar. Before, the view of
+// the last document took the bar, and the run looked as though it had gone
+// well.
+TEST_F(StartupPatrol, DocumentsNotMadeAreToldWhenTheRunEnds) {
+  fs::create_directories(PdbDir() + "/T1.pdb");
+  fs::create_directories(PdbDir() + "/T2.pdb");
+  fs::create_directories(dir_.file("src"));
+  const char* const names[] = {"T1", "T2", "T3"};
+  for (const char* name : names) WriteFile(Source(std::string(name) + ".txt"), J("本文の") + name + "\r\n");
+
+  ScriptedDialogs dialogs;  // nothing may be asked
+  Start();
+  AppState& a = App();
+  a.NotForPalm = "2";
+  a.fileCopyDir = "1\t0\t" + PdbDir() + "\t\t0\t\t";
+  for (const char* name : names) {
+    TitleRecord r = NewTitleRecord(name, 38000.0);
+    r.dateStampPos = "0";
+    r.WebKubun = "F";
+    r.urlOrPath = Source(std::string(name) + ".txt");
+    a.SeikeiList.Add(r.Compose());
+  }
+  a.KidouOption = "1\t0\t";
+  a.WebMailOption = "0\t0\t0\t0\t0\t1\t0\t0\t0\t";  // files, no quit
+  a.CheckedFile = "3\tT1\tT2\tT3";
+  Close();
+
+  ResetApp();
+  Start();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  ASSERT_TRUE(form_->isVisible());
+  EXPECT_EQ(CopiedTexts().size(), 1u);
+  EXPECT_EQ(StatusText(), J("T2.pdbを作成できませんでした。（ほか1件）"));
+
+  // A run in which every document is made says nothing of the one before.
+  fs::remove(PdbDir() + "/T1.pdb");
+  fs::remove(PdbDir() + "/T2.pdb");
+  Close();
+  ResetApp();
+  Start();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_EQ(CopiedTexts().size(), 3u);
+  EXPECT_EQ(StatusText().find(J("できませんでした")), std::string::npos) << StatusText();
+  Close();
 }
 
 }  // namespace

@@ -546,6 +546,65 @@ TEST_F(Pop3MailTextTest, AMailWhoseDocumentWasNotMadeComesAgain) {
   EXPECT_EQ(App().receivedIdList.Lines(), Ids());
 }
 
+// With "複数ﾒｰﾙを１ﾌｧｲﾙ" the mails of a reception wait in one combined
+// document. When that document cannot be made (a full disk), its mails are
+// not taken as received nor their dates as passed: the next reception brings
+// them again. Before, the mails were lost for every later reception.
+TEST_F(Pop3MailTextTest, MailsOfACombinedDocumentNotMadeComeAgain) {
+  ScriptedPop3 server;
+  for (int i = 1; i <= 2; ++i)
+    server.AddMail("id" + std::to_string(i), "Date: Thu, 02 May 2024 1" + std::to_string(i) +
+                                                 ":00:00 +0900\r\nSubject: mail " + std::to_string(i) +
+                                                 "\r\n\r\nbody\r\n");
+  UseAccount("127.0.0.1", server.port(), "user", "secret");
+  PatrolMailPage().unreadOnly = true;
+  App().MailOption = "0\t0\t1\t1\t0\t0\t24\t0\t1\t0\t1\t0\t";  // since the last import, combined
+  App().pop3InstallDate = kFirstPop3InstallDate;
+  std::vector<std::string> documents;
+  int combinedBuilds = 0;
+  // The pipeline's part: a mail goes into the combined list, which becomes
+  // one document; its first build fails.
+  MailParserHooks().Install = [&](int mode) {
+    AppState& a = App();
+    if (mode == 3) {
+      a.combinedMailList.Add(EditorText());
+      return 1;
+    }
+    if (a.combinedMailList.Empty()) return 0;
+    const std::string text = a.combinedMailList.Text();
+    a.combinedMailList.Clear();
+    if (++combinedBuilds == 1) {
+      CountFailedInstall();
+      return 0;
+    }
+    documents.push_back(text);
+    return 1;
+  };
+  MailParserHooks().Wait = [](double) {};
+  for (int reception = 1; reception <= 2; ++reception) {
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    ASSERT_TRUE(ImportReceivedMail());
+    InstallCombinedReceivedMail();
+    if (reception == 1) {
+      EXPECT_TRUE(Ids().empty());
+      EXPECT_TRUE(App().receivedIdList.Empty());
+      EXPECT_EQ(App().pop3InstallDate, kFirstPop3InstallDate);
+    }
+  }
+  MailParserHooks() = MailParserCalls{};
+  ASSERT_EQ(documents.size(), 1u);
+  EXPECT_NE(documents[0].find("mail 1"), std::string::npos);
+  EXPECT_NE(documents[0].find("mail 2"), std::string::npos);
+  EXPECT_EQ(Ids(), (std::vector<std::string>{"id1", "id2"}));
+  EXPECT_NE(App().pop3InstallDate, kFirstPop3InstallDate);
+  // A third reception has nothing new, and an empty combined list builds nothing.
+  ASSERT_TRUE(ReceivePop3Mail(false));
+  ASSERT_TRUE(ImportReceivedMail());
+  InstallCombinedReceivedMail();
+  EXPECT_EQ(documents.size(), 1u);
+  EXPECT_EQ(Ids(), (std::vector<std::string>{"id1", "id2"}));
+}
+
 // With "keep only mails since the last import", each account is read
 // against its own date: a mail of the second account is not passed over
 // because the first account had a newer one.

@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -303,6 +304,40 @@ TEST_F(TitleDialogTest, ARulesFileThatCannotBeReadIsNotWrittenOver) {
   struct stat st {};
   ASSERT_EQ(lstat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A disk that fills up: rules that cannot be stored keep the dialog open
+// with the title as it was, so that 閉じる does not throw the typed rows away;
+// once there is room the same press stores them. A change of the boxes alone
+// does not write the rules again, so it is stored on the full disk too.
+TEST_F(TitleDialogTest, RulesThatCannotBeStoredKeepTheDialogOpen) {
+  App().SeikeiList.Clear();
+  App().SeikeiList.Add(Record("News", "1"));
+  const std::string before = App().SeikeiList[0];
+  const std::string path = TagRuleFilePath("News");
+  testing_support::WriteFile(path, "<old>\tx\r\n");
+  dialogs_.ExpectMessage("NewsHTML2TXT.txt を保存できません。").ExpectMessage("NewsHTML2TXT.txt を保存できません。");
+  Script([&](TForm2& f) {
+    auto* grid = W<QTableWidget>(f, "StringGrid1");
+    Pick(f, "ComboBox2", 0);
+    {
+      testing_support::FileSizeLimit full(4);
+      Ed(f, "Edit6")->setText("changed");
+      Btn(f, "Button1")->click();
+      EXPECT_NE(App().SeikeiList[0], before) << "a change of the boxes alone is stored";
+      TForm2::SetCell(grid, 12, 0, "<new>");
+      Btn(f, "Button1")->click();
+      EXPECT_EQ(TForm2::Cell(grid, 12, 0), "<new>");
+      Btn(f, "Button4")->click();
+      EXPECT_TRUE(f.isVisible()) << "closed with rules that were not stored";
+    }
+    EXPECT_EQ(testing_support::ReadFile(path), "<old>\tx\r\n");
+    Btn(f, "Button4")->click();
+  });
+  OpenEditTitleDialog();
+  EXPECT_EQ(testing_support::ReadFile(path), "<old>\tx\r\n<new>\t\r\n");
+  for (const auto& entry : std::filesystem::directory_iterator(tmp_.path()))
+    EXPECT_NE(entry.path().filename().string().rfind(".fv", 0), 0u) << "a temporary file was left";
 }
 
 TEST_F(TitleDialogTest, UnchangedTitleKeepsItsDateAndAChangeStoresANewOne) {
