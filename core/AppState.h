@@ -4,6 +4,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/Globals.h"
 #include "core/SettingsFields.h"
@@ -39,6 +40,10 @@ struct AppState : SettingsFields {
   List messageIdMailbox;
   // The received IDs of the other accounts' mailboxes, "mailbox TAB id".
   List mailboxIdList;
+  // The mails of a mailer's files already made at that mailer's since-date,
+  // "menu item TAB since-date TAB mail key": a mail dated exactly the
+  // since-date is one of them when the same file is imported again.
+  List mailerTakenList;
   List lastModifiedList;
   List niftyDateList;
   List ipodNoteList;
@@ -49,6 +54,10 @@ struct AppState : SettingsFields {
   std::string pop3InstallDate;
   // The pop3InstallDate of each mailbox other than the one received last.
   std::map<std::string, std::string> pop3InstallDateOf;
+  // The keys (MailKeyOf) of the mails made at the since-date the mail parser
+  // reads: a mail of that date and key is passed over. The mailer commands
+  // fill it before an import; empty for every other mail import.
+  std::vector<std::string> mailKeysAtSince;
   bool patrolAtStartup = false;
   bool quitAfterPatrol = false;
   int webListTopIndex = -1;

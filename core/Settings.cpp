@@ -126,6 +126,7 @@ const std::vector<Key>& Keys() {
       L("messageId", &A::messageIdList, &A::receivedIdList),
       L("messageIdMailbox", &A::messageIdMailbox, &A::messageIdMailbox),
       L("mailboxMessageId", &A::mailboxIdList, &A::mailboxIdList),
+      L("mailerMailTaken", &A::mailerTakenList, &A::mailerTakenList),
       L("lastModified", &A::lastModifiedList, &A::lastModifiedList),
       T("CheckedWeb", &F::CheckedWeb),
       T("CheckedFile", &F::CheckedFile),
@@ -323,6 +324,7 @@ SettingsLoadResult LoadSettings() {
   a.messageIdList.Clear();
   a.messageIdMailbox.Clear();
   a.mailboxIdList.Clear();
+  a.mailerTakenList.Clear();
   a.lastModifiedList.Clear();
   a.CheckedWeb.clear();
   a.savedCheckedWeb.clear();

@@ -215,7 +215,8 @@ StartupOutcome RunStartup(StartupUi& ui, const std::vector<std::string>& args) {
   ResetWorkingValues();
   BuildTitleKindList();
   for (platform::StringList* l : {&a.docNameList, &a.mailLogList, &a.messageIdList, &a.receivedIdList,
-                                  &a.messageIdMailbox, &a.mailboxIdList, &a.lastModifiedList, &a.niftyDateList})
+                                  &a.messageIdMailbox, &a.mailboxIdList, &a.mailerTakenList, &a.lastModifiedList,
+                                  &a.niftyDateList})
     l->Clear();
   a.webListTopIndex = -1;
 

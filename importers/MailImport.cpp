@@ -1,10 +1,12 @@
 #include "importers/MailImport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <numeric>
 #include <vector>
 
 #include "boards/InstallDateRun.h"
+#include "boards/Messages.h"
 #include "core/AppState.h"
 #include "core/EventWait.h"
 #include "core/Globals.h"
@@ -191,17 +193,34 @@ bool ImportMailFiles(int mailerKind) {
     // mails of one folder are not passed over for being older than the
     // newest of another. The date stored is the latest the files reached,
     // and no later than a mail that was not made.
+    // The mails made at the date stored are those of the files that reached it.
     const std::string startDate = a.MailInstallDate;
+    const std::vector<std::string> startKeys = a.mailKeysAtSince;
+    const auto sameSecond = [](const std::string& x, const std::string& y) {
+      return WholeSeconds(StoredDateToDateTime(x)) == WholeSeconds(StoredDateToDateTime(y));
+    };
     for (const std::string& path : files) {
       const std::string reached = a.MailInstallDate;
+      std::vector<std::string> reachedKeys = std::move(a.mailKeysAtSince);
       a.MailInstallDate = startDate;
+      a.mailKeysAtSince = startKeys;
       if (ReadOneFile(mailerKind, path, lines, mails)) read = true;
+      const std::string fileDate = a.MailInstallDate;
       StoreInstallDate(a.MailInstallDate, StoredDateToDateTime(reached));
+      std::vector<std::string> keys;
+      if (sameSecond(fileDate, a.MailInstallDate)) keys = std::move(a.mailKeysAtSince);
+      if (sameSecond(reached, a.MailInstallDate))
+        for (std::string& key : reachedKeys)
+          if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
+      a.mailKeysAtSince = std::move(keys);
     }
   } else if (mailerKind == kMailReceived) {
     const LongWorkHold hold;
+    // Received mail is told apart by its IDs on the server, not by the mails of a since-date.
+    a.mailKeysAtSince.clear();
     read = ReadOneFile(mailerKind, platform::JoinPath(platform::JoinPath(workDir, "01"), "ReceivedMail.txt"), lines,
                        mails);
+    a.mailKeysAtSince.clear();
   }
   if (read) ShowStatus(a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾒｰﾙ数=") + std::to_string(mails) + ")");
   return read;

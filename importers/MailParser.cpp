@@ -1,6 +1,8 @@
 #include "importers/MailParser.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -74,6 +76,9 @@ std::vector<MailRange> Split(int kind, const std::vector<std::string_view>& line
 }
 
 std::string Item(const std::string& option, int n) { return FindAnsiStrItem(option, '\t', n); }
+
+// A date to the second, as the since-date is stored.
+std::string FormatStamp(TDateTime date) { return platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", date); }
 
 void Wait(double seconds) {
   if (MailParserHooks().Wait) MailParserHooks().Wait(seconds);
@@ -239,6 +244,38 @@ MailText MakeMailText(const MailLineViews& src, std::size_t begin, std::size_t e
 
 }  // namespace
 
+std::string MailKeyOf(const std::vector<std::string_view>& header) {
+  // The Message-ID (folded onto the next line or not), else the lines that
+  // every mailer writes once and never changes.
+  std::string id, fallback;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    const std::string_view l = header[i];
+    if (HeaderStartsWith(l, "Message-ID:")) {
+      id.assign(l.substr(11));
+      for (std::size_t j = i + 1; j < header.size() && !header[j].empty(); ++j) {
+        if (header[j][0] != ' ' && header[j][0] != '\t') break;
+        id.append(header[j]);
+      }
+    } else if (LineStartsWith(l, "Date:") || LineStartsWith(l, "PostedDate:") || LineStartsWith(l, "From:") ||
+               LineStartsWith(l, "Subject:")) {
+      fallback.append(l).append("\n");
+    }
+  }
+  const std::size_t b = id.find_first_not_of(" \t");
+  const std::size_t e = id.find_last_not_of(" \t");
+  const std::string_view text =
+      b == std::string::npos ? std::string_view(fallback) : std::string_view(id).substr(b, e - b + 1);
+  // FNV-1a, 64 bits.
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+  return out;
+}
+
 const std::string& DbxMessageSeparator() {
   static const std::string separator("\0\x01" "dbx message\x01\0", 15);
   return separator;
@@ -338,11 +375,21 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
   const bool capped = mailerKind != kMailSearchDbx;
   for (; k < mails.size() && (!capped || handedOver < kMaxMailsPerCall); ++k) {
     const MailRange& m = mails[k];
-    for (std::size_t i = m.begin; i < m.end && !lines[i].empty(); ++i) {
-      if (!LineStartsWith(lines[i], dateKey)) continue;
-      mailDate = mailerKind == kMailNotes ? ParseNotesPostedDate(lines[i]) : ParseRfc822Date(lines[i]);
+    std::size_t headerEnd = m.begin;
+    for (; headerEnd < m.end && !lines[headerEnd].empty(); ++headerEnd) {
+      if (!LineStartsWith(lines[headerEnd], dateKey)) continue;
+      mailDate = mailerKind == kMailNotes ? ParseNotesPostedDate(lines[headerEnd]) : ParseRfc822Date(lines[headerEnd]);
     }
     if (sinceDate && mailDate < since) continue;
+    // A mail of the since-date itself that an earlier import of the file
+    // already made is passed over; another mail of that second is new.
+    std::string key;
+    if (sinceDate && !a.mailKeysAtSince.empty() && FormatStamp(mailDate) == FormatStamp(since)) {
+      key = MailKeyOf(std::vector<std::string_view>(lines.begin() + static_cast<std::ptrdiff_t>(m.begin),
+                                                    lines.begin() + static_cast<std::ptrdiff_t>(headerEnd)));
+      const std::vector<std::string>& taken = a.mailKeysAtSince;
+      if (std::find(taken.begin(), taken.end(), key) != taken.end()) continue;
+    }
     if (lastHours && mailDate < oldest) continue;
     // A mail whose document is not made leaves the date as it was, and no later
     // mail of the import raises it past that mail's date; a date far ahead of
@@ -352,6 +399,9 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     if (mailDate > since && MayRaiseInstallDate(mailDate, platform::Now()))
       since = std::max(since, std::min(mailDate, cap));
     a.MailInstallDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", since);
+    const std::vector<std::string> keysBefore = a.mailKeysAtSince;
+    // The mails made at an earlier since-date are no longer asked about.
+    if (FormatStamp(since) != FormatStamp(sinceBefore)) a.mailKeysAtSince.clear();
 
     MailText h = MakeMailText(mailLines, m.begin, m.end, option, lineStrLength);
     RunSettings& run = Run();
@@ -391,10 +441,16 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
       notMade.push_back(k);
       since = sinceBefore;
       a.MailInstallDate = dateBefore;
+      a.mailKeysAtSince = keysBefore;
       if (mailDate > 0 && mailDate >= sinceBefore) {
         cap = std::min(cap, mailDate);
         CapInstallDate(a.MailInstallDate, mailDate);
       }
+    } else if (sinceDate && FormatStamp(mailDate) == FormatStamp(since)) {
+      if (key.empty())
+        key = MailKeyOf(std::vector<std::string_view>(lines.begin() + static_cast<std::ptrdiff_t>(m.begin),
+                                                      lines.begin() + static_cast<std::ptrdiff_t>(headerEnd)));
+      a.mailKeysAtSince.push_back(std::move(key));
     }
     SetBusyCursor(true);
     lastEnd = platform::Now();

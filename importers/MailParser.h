@@ -51,6 +51,11 @@ const std::vector<std::size_t>& MailsNotMade();
 // combined received-mail document instead of a document of their own.
 const std::vector<std::size_t>& MailsCombined();
 
+// What tells one mail from another of the same date when a file is read
+// again: its Message-ID, else its Date, From and Subject lines, as a short
+// hexadecimal key. header holds the mail's header lines (unfolded or not).
+std::string MailKeyOf(const std::vector<std::string_view>& header);
+
 // True when line starts with text (letters keep their case; an empty text
 // never matches).
 bool LineStartsWith(std::string_view line, std::string_view text);

@@ -204,9 +204,12 @@ TEST_F(SettingsTest, ReaderFixUps) {
 
 TEST_F(SettingsTest, ReadingAnotherFileReplacesTheLists) {
   LoadText("messageId=a\r\nmessageId=b\r\nmessageIdMailbox=u@h\r\nmailboxMessageId=v@h\tx\r\n"
+           "mailerMailTaken=BeckyB1\t2026/12/03 10:00:00\t0123456789abcdef\r\n"
            "mailAccount=x\t\t\t\t\t1\r\nlastModified=u\tm\tt\r\nProxySet=p\t8080\t\t\r\n");
   EXPECT_EQ(App().messageIdMailbox.Lines(), std::vector<std::string>{"u@h"});
   EXPECT_EQ(App().mailboxIdList.Lines(), std::vector<std::string>{"v@h\tx"});
+  EXPECT_EQ(App().mailerTakenList.Lines(),
+            std::vector<std::string>{"BeckyB1\t2026/12/03 10:00:00\t0123456789abcdef"});
   App().receivedIdList.Add("c");  // a reception in between
   SaveSettings();
   App().settingsFilePath = tmp.file("Other.ini");
@@ -219,9 +222,11 @@ TEST_F(SettingsTest, ReadingAnotherFileReplacesTheLists) {
   EXPECT_TRUE(a.lastModifiedList.Empty());
   EXPECT_TRUE(a.messageIdMailbox.Empty());
   EXPECT_TRUE(a.mailboxIdList.Empty());
+  EXPECT_TRUE(a.mailerTakenList.Empty());
   EXPECT_EQ(a.ProxySet, "");
   EXPECT_EQ(a.Mailer, "kept-from-other");
-  EXPECT_NE(ReadFile(ini()).find("messageId=c\r\nmessageIdMailbox=u@h\r\nmailboxMessageId=v@h\tx\r\n"),
+  EXPECT_NE(ReadFile(ini()).find("messageId=c\r\nmessageIdMailbox=u@h\r\nmailboxMessageId=v@h\tx\r\n"
+                                 "mailerMailTaken=BeckyB1\t2026/12/03 10:00:00\t0123456789abcdef\r\n"),
             std::string::npos);
 }
 

@@ -80,14 +80,14 @@ TEST(ImportMailFiles, FilesChosenTogetherAreEachReadAgainstTheStartingDate) {
   EXPECT_NE(fx.installs[0].text.find("inbox new"), std::string::npos);
   EXPECT_NE(fx.installs[1].text.find("lists new"), std::string::npos);
   EXPECT_EQ(App().MailInstallDate, "2026/12/10 10:00:00");
-  // The next import brings only what is new since the newest of them.
+  // The next import brings only what is new since the newest of them: the
+  // newest, of that date itself, was made already.
   WriteFile(fx.Path("lists.mbx"), Mail(5, "lists new") + Mail(11, "lists newer"));
   ScriptedDialogs again;
   again.ExpectOpen({fx.Path("inbox.mbx"), fx.Path("lists.mbx")});
   EXPECT_TRUE(ImportMailFiles(0));
-  ASSERT_EQ(fx.installs.size(), 4u);
-  EXPECT_NE(fx.installs[2].text.find("inbox new"), std::string::npos);
-  EXPECT_NE(fx.installs[3].text.find("lists newer"), std::string::npos);
+  ASSERT_EQ(fx.installs.size(), 3u);
+  EXPECT_NE(fx.installs[2].text.find("lists newer"), std::string::npos);
   EXPECT_EQ(App().MailInstallDate, "2026/12/11 10:00:00");
 }
 

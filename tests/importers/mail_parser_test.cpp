@@ -146,10 +146,11 @@ TEST(MailParser, LimitCountsHandedOverMailsAndTheNextImportContinues) {
   EXPECT_EQ(Parse(0, box), 2000);
   EXPECT_EQ(App().MailInstallDate, "2026/12/02 09:19:00");  // the 2000th mail
   fx.installs.clear();
-  // The next import takes the 2000th again (equal date) and the one left over.
-  EXPECT_EQ(Parse(0, box), 2);
-  ASSERT_EQ(fx.installs.size(), 2u);
-  EXPECT_NE(fx.installs[1].text.find("m2000"), std::string::npos);
+  // The next import takes the one left over; the 2000th, of the since-date
+  // itself, was made already.
+  EXPECT_EQ(Parse(0, box), 1);
+  ASSERT_EQ(fx.installs.size(), 1u);
+  EXPECT_NE(fx.installs[0].text.find("m2000"), std::string::npos);
 }
 
 // The clock set back an hour between two mails (by hand, by a time server or

@@ -178,24 +178,57 @@ TEST(MailerCommands, MyMailerWithBothMarkerSwitches) {
   EXPECT_EQ(a.Mailer, J("私の"));
 }
 
-TEST(MailerCommands, BeckyTwiceBringsTheNewestAgainAndNothingOlder) {
+// The same mailbox imported again (after a restart too) makes no mail twice:
+// the newest one, dated the since-date itself, was made the first time. A
+// mail of that same second that came into the box since is new.
+TEST(MailerCommands, BeckyTwiceMakesNoMailTwice) {
   CommandFixture fx;
-  App().MailOption = "1\t1\t1\t1\t0\t0\t24\t0\t0\t0\t1\t";
-  auto mail = [](int day) {
-    return "Date: Mon, " + std::to_string(day) + " Dec 2026 10:00:00\r\nSubject: d" + std::to_string(day) +
-           "\r\n\r\nbody\r\n.\r\n";
+  AppState& a = App();
+  a.MailOption = "1\t1\t1\t1\t0\t0\t24\t0\t0\t0\t1\t";
+  auto mail = [](int day, const std::string& subject, const std::string& id) {
+    return "Date: Mon, " + std::to_string(day) + " Dec 2026 10:00:00\r\nSubject: " + subject + "\r\n" +
+           (id.empty() ? "" : "Message-ID: <" + id + "@example.jp>\r\n") + "\r\nbody\r\n.\r\n";
   };
-  WriteFile(fx.Path("mail/in.mbx"), mail(1) + mail(3) + mail(2));
+  WriteFile(fx.Path("mail/in.mbx"), mail(1, "d1", "1") + mail(3, "d3", "3") + mail(2, "d2", "2") +
+                                         mail(3, "d3b", ""));
   ScriptedDialogs dialogs;
   dialogs.ExpectOpen({fx.Path("mail/in.mbx")});
   BeckyB1Click();
-  EXPECT_EQ(fx.installs.size(), 2u);  // d2 is older than d3, taken before it
-  EXPECT_EQ(App().InternetMailDate2, "2026/12/03 10:00:00");
+  ASSERT_EQ(fx.installs.size(), 3u);  // d2 is older than d3, taken before it
+  EXPECT_EQ(a.InternetMailDate2, "2026/12/03 10:00:00");
+  EXPECT_TRUE(a.mailKeysAtSince.empty());  // no other import asks about them
   fx.installs.clear();
+  // What the settings file keeps through a restart: the two mails of that date.
+  EXPECT_EQ(a.mailerTakenList.Count(), 2u);
   dialogs.ExpectOpen({fx.Path("mail/in.mbx")});
   BeckyB1Click();
-  ASSERT_EQ(fx.installs.size(), 1u);
-  EXPECT_NE(fx.installs[0].text.find("Subject: d3"), std::string::npos);
+  EXPECT_EQ(fx.installs.size(), 0u);
+  // Another mail of that second, and a later one.
+  WriteFile(fx.Path("mail/in.mbx"), mail(1, "d1", "1") + mail(3, "d3", "3") + mail(3, "d3c", "3c") +
+                                         mail(3, "d3b", "") + mail(4, "d4", "4"));
+  dialogs.ExpectOpen({fx.Path("mail/in.mbx")});
+  BeckyB1Click();
+  ASSERT_EQ(fx.installs.size(), 2u);
+  EXPECT_NE(fx.installs[0].text.find("Subject: d3c"), std::string::npos);
+  EXPECT_NE(fx.installs[1].text.find("Subject: d4"), std::string::npos);
+  EXPECT_EQ(a.mailerTakenList.Lines(), std::vector<std::string>{"BeckyB1\t2026/12/04 10:00:00\t" +
+                                                                 MailKeyOf({"Message-ID: <4@example.jp>"})});
+  // Another mailer's keys are its own: the same mail of that date in a
+  // single mail file is new to it, and only the second time already made.
+  a.InternetMailDate5 = "2026/12/04 10:00:00";
+  WriteFile(fx.Path("mail/one.eml"), mail(4, "d4", "4"));
+  for (std::size_t made : {1u, 0u}) {
+    fx.installs.clear();
+    dialogs.ExpectOpen({fx.Path("mail/one.eml")});
+    OutlookExpress5eml1Click();
+    EXPECT_EQ(fx.installs.size(), made);
+  }
+  EXPECT_EQ(a.mailerTakenList.Count(), 2u);
+  // A Message-ID folded onto the next line is the same mail; without one the
+  // Date, From and Subject lines tell mails apart.
+  EXPECT_EQ(MailKeyOf({"Message-ID:", " <4@example.jp>", "X-Status: 1"}), MailKeyOf({"message-id: <4@example.jp>"}));
+  EXPECT_NE(MailKeyOf({"Date: x", "Subject: a", "X-Status: 1"}), MailKeyOf({"Date: x", "Subject: b", "X-Status: 1"}));
+  EXPECT_EQ(MailKeyOf({"Date: x", "Subject: a", "X-Status: 1"}), MailKeyOf({"Date: x", "Subject: a", "X-Status: 2"}));
 }
 
 // ---- the automatic search ----
