@@ -9,7 +9,8 @@
 //   (MailOption item 11 "1", no gap between installs) by a mail patrol started
 //   by hand in the program's main window (offscreen) beside a Palm Desktop.
 //   Prints both times, the time of the reception alone and the ratio (goal:
-//   at most 3).
+//   at most 3), and both sides' processor time (this thread's), which a busy
+//   machine does not stretch.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -45,6 +46,13 @@ std::size_t Collect(char* data, std::size_t size, std::size_t n, void* out) {
 }
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The processor time of the calling thread, where both sides do their work.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // The bare peer: UIDL, then one RETR per mail on one handle; the mails' lines
 // saved to one file. Returns false when a request failed.
@@ -139,7 +147,7 @@ void BM_Pop3WholeRunBesidePlainCurl(benchmark::State& state) {
   AppState& a = App();
   const std::string base = "pop3://127.0.0.1:" + std::to_string(server.pop3Port()) + "/";
   std::size_t pdbs = 0;
-  double plain = 0, run = 0, reception = 0;
+  double plain = 0, run = 0, reception = 0, plainCpu = 0, runCpu = 0, receptionCpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(window.installDir());
@@ -151,26 +159,34 @@ void BM_Pop3WholeRunBesidePlainCurl(benchmark::State& state) {
     a.MailOption = SetAnsiStrItem(a.MailOption, "1", '\t', 11);
     state.ResumeTiming();
     auto t0 = std::chrono::steady_clock::now();
+    const double c0 = CpuSeconds();
     if (!BareLoop(base, "bench", "bench-pass", kMails, window.work() + "/plain.txt"))
       state.SkipWithError("plain request failed");
     auto t1 = std::chrono::steady_clock::now();
-    double received = 0;
+    const double c1 = CpuSeconds();
+    double received = 0, receivedCpu = 0;
     const auto receive = Stages().ReceivePop3Mail;
     Stages().ReceivePop3Mail = [&](PatrolState& s, bool offline) {
       const auto r0 = std::chrono::steady_clock::now();
+      const double rc0 = CpuSeconds();
       const bool done = receive(s, offline);
       received = Seconds(std::chrono::steady_clock::now() - r0);
+      receivedCpu = CpuSeconds() - rc0;
       return done;
     };
     window.PatrolByHand("M7");
     Stages().ReceivePop3Mail = receive;
     auto t2 = std::chrono::steady_clock::now();
+    const double c2 = CpuSeconds();
     pdbs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(window.installDir()))
       if (entry.path().extension() == ".pdb") ++pdbs;
     plain += Seconds(t1 - t0);
     run += Seconds(t2 - t1);
     reception += received;
+    plainCpu += c1 - c0;
+    runCpu += c2 - c1;
+    receptionCpu += receivedCpu;
   }
   if (pdbs != kMails) state.SkipWithError(("documents written: " + std::to_string(pdbs)).c_str());
   if (window.dialogs.boxes != 0) state.SkipWithError("the run showed a message box");
@@ -182,6 +198,10 @@ void BM_Pop3WholeRunBesidePlainCurl(benchmark::State& state) {
               "install %.0f ms), ratio %.2f (goal <= 3.00)\n",
               kMails, plain / n * 1000, run / n * 1000, reception / n * 1000, (run - reception) / n * 1000,
               plain > 0 ? run / plain : 0);
+  std::printf("  processor time: plain libcurl %.0f ms, whole mail patrol %.0f ms (reception %.0f ms, install %.0f ms), "
+              "ratio %.2f\n",
+              plainCpu / n * 1000, runCpu / n * 1000, receptionCpu / n * 1000, (runCpu - receptionCpu) / n * 1000,
+              plainCpu > 0 ? runCpu / plainCpu : 0);
 }
 BENCHMARK(BM_Pop3WholeRunBesidePlainCurl)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -272,6 +272,9 @@ bool MakeBbsLog(LogOption option, int& counter, const std::string& name) {
   AppState& a = App();
   a.importTitle = GetBbsTitle();
   const platform::StringList& list = a.BBSLogList;
+  // The text made before goes first: it is replaced below, and kept while
+  // this one is built a large log's text would be held twice.
+  a.bbsLogTextList = platform::StringList();
 
   // Each record's text block is written while its lines are at hand, in the
   // list's order, as text with CR LF after each line; the document's text is

@@ -1,5 +1,6 @@
 #include "boards/Messages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -128,12 +129,13 @@ std::string_view BbsBodyText(std::string_view line) {
 
 bool CollectNewMessages(LogOption option, NewestMesDate newest) {
   AppState& a = App();
-  // The kept lines move over from the old list.
-  platform::StringList copy;
-  std::swap(copy, a.BBSLogList);
-  a.BBSLogList.Lines().reserve(copy.Count());
-  const BbsLog log = ReadBbsLog(copy);
-  for (std::size_t i = 0; i < log.headerEnd; ++i) a.BBSLogList.Add(std::move(copy[i]));
+  // The kept lines move up within the list, in order: a record is read before
+  // its lines move, and they only ever move onto lines already read. A second
+  // list of a large log's lines would take its memory twice.
+  platform::StringList& list = a.BBSLogList;
+  std::vector<std::string>& lines = list.Lines();
+  const BbsLog log = ReadBbsLog(list);
+  std::size_t count = log.headerEnd;
   TestLogStr("NewestMesDate", std::string(newest.text));
 
   int kept = 0;
@@ -149,8 +151,8 @@ bool CollectNewMessages(LogOption option, NewestMesDate newest) {
   bool beyondPrevious = false;
   int atInstallDate = 0;
   for (const BbsRecord& r : log.records) {
-    const std::string_view date = BbsKeyValue(copy, r, "Date=");
-    const std::string_view no = BbsKeyValue(copy, r, "No=");
+    const std::string_view date = BbsKeyValue(list, r, "Date=");
+    const std::string_view no = BbsKeyValue(list, r, "No=");
     TestLogStr("strDate", std::string(date));
     if (no == "0") {
       strNo0 = no;
@@ -163,16 +165,20 @@ bool CollectNewMessages(LogOption option, NewestMesDate newest) {
       else if (d != 0 && WholeSeconds(d) == installSeconds) ++atInstallDate;
       else beyondPrevious = true;
     }
-    // The last kept record as it stands at the end of the new list.
-    const std::size_t at = a.BBSLogList.Count();
+    // The last kept record as it stands at the end of the kept lines.
+    const std::size_t at = count;
     lastKept = {.begin = at,
                 .keyBegin = at + (r.keyBegin - r.begin),
                 .keyEnd = at + (r.keyEnd - r.begin),
                 .bodyBegin = at + (r.bodyBegin - r.begin),
                 .end = at + (r.end - r.begin)};
-    for (std::size_t i = r.begin; i <= r.end; ++i) a.BBSLogList.Add(std::move(copy[i]));
+    if (at != r.begin)
+      std::move(lines.begin() + static_cast<std::ptrdiff_t>(r.begin),
+                lines.begin() + static_cast<std::ptrdiff_t>(r.end + 1), lines.begin() + static_cast<std::ptrdiff_t>(at));
+    count = at + (r.end - r.begin) + 1;
     ++kept;
   }
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(count), lines.end());
   TestLogInt("mesCount0", static_cast<std::int32_t>(log.records.size()));
   TestLogInt("mesCount", kept);
   TestLogStr("strNo0", strNo0);

@@ -43,6 +43,8 @@ class PieceSet {
  public:
   explicit PieceSet(std::string_view set);
   bool Contains(std::string_view piece) const;
+  // Contains for the piece of the two bytes a and b.
+  bool ContainsPair(unsigned char a, unsigned char b) const { return Has(256 + a * 256u + b); }
 
  private:
   bool Has(std::size_t key) const { return (bits_[key >> 6] >> (key & 63)) & 1; }

@@ -199,6 +199,18 @@ bool ListHasDocFile(const std::vector<std::string>& list, const std::string& F, 
   return false;
 }
 
+DocFileSet::DocFileSet(const std::vector<std::string>& list, std::string ext) : ext_(std::move(ext)) {
+  stems_.reserve(list.size());
+  for (const std::string& name : list)
+    if (EndsWithNoCase(name, ext_)) stems_.insert(std::string_view(name).substr(0, name.size() - ext_.size()));
+}
+
+bool DocFileSet::Has(const std::string& F) const {
+  const std::string want = platform::DiskFileName(F, ext_);
+  if (want.size() < ext_.size()) return false;
+  return stems_.count(std::string_view(want).substr(0, want.size() - ext_.size())) > 0;
+}
+
 void ScanInstallPdb(const std::string& userDir) {
   AppState& a = App();
   a.pdbFileList.Clear();
@@ -283,8 +295,9 @@ void RebuildDocListByNames() {
   // The names keep step with the rows: a name whose document is gone leaves
   // both, so that the document made again under it is listed once.
   platform::StringList kept;
+  const DocFileSet files(taken, ext);
   for (const std::string& name : a.docNameList)
-    if (ListHasDocFile(taken, name, ext)) {
+    if (files.Has(name)) {
       list.AddRow(name, "");
       kept.Add(name);
     }
@@ -335,16 +348,18 @@ void RefreshDocListIcons() {
   ScanTxtOutputs();
   ScanHtmlOutputs();
   DocListUi& list = DocList();
+  // Each row's marks are set once, to what they end as: a row whose marks
+  // stay as they were is not touched. The list is drawn once afterwards,
+  // not once for each row that changed.
+  const DocFileSet pdbs(a.pdbFileList.Lines(), ".pdb"), txts(a.txtFileList.Lines(), ".txt");
+  const int pdbImage = a.NotForPalm == "0" ? 0 : a.NotForPalm == "2" ? 1 : -1;
+  list.BeginUpdate();
   for (int i = 0; i < list.RowCount(); ++i) {
     const std::string F = list.RowName(i);
-    list.SetRowImage(i, -1);
-    list.SetRowSubImage(i, -1);
-    if (ListHasDocFile(a.pdbFileList.Lines(), F, ".pdb")) {
-      if (a.NotForPalm == "0") list.SetRowImage(i, 0);
-      else if (a.NotForPalm == "2") list.SetRowImage(i, 1);
-    }
-    if (ListHasDocFile(a.txtFileList.Lines(), F, ".txt")) list.SetRowSubImage(i, 2);
+    list.SetRowImage(i, pdbs.Has(F) ? pdbImage : -1);
+    list.SetRowSubImage(i, txts.Has(F) ? 2 : -1);
   }
+  list.EndUpdate();
   if (ListHooks().WriteHtmlDocList) ListHooks().WriteHtmlDocList();
 }
 

@@ -10,6 +10,8 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // The rows of the list as the logic sees them. The main window's tree widget
@@ -99,6 +101,20 @@ std::vector<std::string> ListFilesByAge(const std::string& folder, const std::st
 // True when list holds the on-disk name of document F with ext (the extension
 // compared in any case).
 bool ListHasDocFile(const std::vector<std::string>& list, const std::string& F, const std::string& ext);
+
+// ListHasDocFile for many names over one list: the list is read once, and
+// each name is then found without reading it again. Holds views into list,
+// which must outlive it.
+class DocFileSet {
+ public:
+  DocFileSet(const std::vector<std::string>& list, std::string ext);
+  bool Has(const std::string& F) const;
+
+ private:
+  std::string ext_;
+  // The names that end in ext, without it.
+  std::unordered_set<std::string_view> stems_;
+};
 
 // The JPEG pages folder of a document whose stored text is named txtDiskName
 // (its .txt name on disk): that name less its last four characters; "_" when

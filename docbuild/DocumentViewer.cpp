@@ -190,19 +190,24 @@ int TreeDocList::AddRow(const std::string& name, const std::string& caption) {
   return list_->indexOfTopLevelItem(item);
 }
 
-void TreeDocList::SetRowImage(int row, int image) {
-  if (QTreeWidgetItem* item = list_->topLevelItem(row)) {
-    item->setData(0, Qt::UserRole, image);
-    item->setText(0, ImageMark(image));
-  }
+namespace {
+
+// A mark set again as it stands leaves the row alone: each change makes the
+// list measure the row anew.
+void SetImage(QTreeWidgetItem* item, int column, int image) {
+  if (!item) return;
+  const QVariant now = item->data(column, Qt::UserRole);
+  const QString mark = TreeDocList::ImageMark(image);
+  if (now.isValid() && now.toInt() == image && item->text(column) == mark) return;
+  item->setData(column, Qt::UserRole, image);
+  item->setText(column, mark);
 }
 
-void TreeDocList::SetRowSubImage(int row, int image) {
-  if (QTreeWidgetItem* item = list_->topLevelItem(row)) {
-    item->setData(1, Qt::UserRole, image);
-    item->setText(1, ImageMark(image));
-  }
-}
+}  // namespace
+
+void TreeDocList::SetRowImage(int row, int image) { SetImage(list_->topLevelItem(row), 0, image); }
+
+void TreeDocList::SetRowSubImage(int row, int image) { SetImage(list_->topLevelItem(row), 1, image); }
 
 std::vector<int> TreeDocList::SelectedRows() const {
   std::vector<int> rows;

@@ -399,7 +399,10 @@ int InstallDocument(int installMode) {
   std::optional<LongWorkHold> hold;
   if (run.swAddDate && !CombinesMail(mode)) {
     std::map<std::string, TDateTime>& recent = run.recentStampedNames;
-    std::erase_if(recent, [](const auto& made) { return !(PauseLeft(made.second, 1.0) > 0); });
+    // One reading of the clock for them all: a mail import makes hundreds
+    // of documents a second, and each reading asks for the local time.
+    const TDateTime now = platform::Now();
+    std::erase_if(recent, [now](const auto& made) { return (now - made.second) * 86400.0 >= 1.0; });
     if (const auto last = recent.find(F); last != recent.end()) {
       std::string later;
       if (DocumentNameAt(last->second + 1.01 / 86400.0, later) != F) {

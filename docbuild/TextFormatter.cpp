@@ -288,11 +288,13 @@ void TrimLineEnds(bool addBlank) {
 
 namespace {
 
-// Whether two bytes of text are followed at once by the same two bytes: a
-// run of a repeated pair needs that somewhere, whatever the characters are.
-bool HasRepeatedPair(std::string_view text) {
+// Whether two like pairs of bytes of marks stand in a row anywhere in text:
+// where none do, no run of a mark is found, and most lines have none.
+bool HasRepeatedMarkPair(std::string_view text, const PieceSet& marks) {
   for (std::size_t i = 0; i + 4 <= text.size(); ++i)
-    if (text[i] == text[i + 2] && text[i + 1] == text[i + 3]) return true;
+    if (text[i] == text[i + 2] && text[i + 1] == text[i + 3] &&
+        marks.ContainsPair(static_cast<unsigned char>(text[i]), static_cast<unsigned char>(text[i + 1])))
+      return true;
   return false;
 }
 
@@ -311,7 +313,7 @@ void ShortenLineRows() {
     const std::string_view tv = LeadingBlanksTrimmed(line);
     const std::int64_t L = static_cast<std::int64_t>(tv.size());
     if (L <= 2 * static_cast<std::int64_t>(rs.lineStrLength)) return false;
-    if (!HasRepeatedPair(tv)) return false;  // no run of a pair anywhere
+    if (!HasRepeatedMarkPair(tv, marks)) return false;  // no run of a mark anywhere
 
     runs.clear();
     std::size_t p = 0;

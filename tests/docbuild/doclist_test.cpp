@@ -123,6 +123,21 @@ TEST(DocListScan, PdbScanFollowsTheDeviceMode) {
   EXPECT_TRUE(a.pdbFileList.Empty());
 }
 
+// The set built once for a whole list finds a document's file exactly as the
+// scan of the list does: the extension in any case, the name in its own.
+TEST(DocListScan, TheFileSetFindsWhatTheListScanFinds) {
+  const std::vector<std::string> files = {"Memo.pdb", "Other.PDB", "memo2.pdb", "Cut.txt", ".pdb", "pdb", "A.pdb.txt"};
+  for (const char* ext : {".pdb", ".txt"}) {
+    const DocFileSet set(files, ext);
+    for (const char* name : {"Memo", "memo", "Other", "memo2", "Memo2", "Cut", "", "A.pdb", "A", "pdb", ".", "x"}) {
+      SCOPED_TRACE(std::string(ext) + " " + name);
+      EXPECT_EQ(set.Has(name), ListHasDocFile(files, name, ext));
+    }
+  }
+  EXPECT_TRUE(DocFileSet(files, ".pdb").Has("Other"));
+  EXPECT_FALSE(DocFileSet(files, ".pdb").Has("memo"));
+}
+
 TEST(DocListRebuild, ListsByDeviceModeWithIcons) {
   ListFixture f("0");
   AppState& a = App();
