@@ -126,6 +126,26 @@ class TagGridDelegate : public QStyledItemDelegate {
   }
 };
 
+// An up-down control is on exactly when the box it steps is on: an up-down
+// left on beside a box that is off took the focus by Tab (on the image page
+// it was the first control) and its arrows changed the box that was off.
+class UpDownFollowsBox : public QObject {
+ public:
+  UpDownFollowsBox(QLineEdit* box, QSpinBox* upDown) : QObject(upDown), box_(box), upDown_(upDown) {
+    box->installEventFilter(this);
+    Follow();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == box_ && event->type() == QEvent::EnabledChange) Follow();
+    return false;
+  }
+
+ private:
+  void Follow() { upDown_->setEnabled(box_->isEnabled()); }
+  QLineEdit* box_;
+  QSpinBox* upDown_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -226,6 +246,7 @@ void TForm2::WireRules() {
   for (auto [editName, upDownName] : kUpDownPairs) {
     auto* edit = findChild<QLineEdit*>(editName);
     auto* ud = findChild<QSpinBox*>(upDownName);
+    new UpDownFollowsBox(edit, ud);
     connect(ud, &QSpinBox::valueChanged, edit, [edit](int v) { edit->setText(QString::number(v)); });
     connect(edit, &QLineEdit::textEdited, ud, [ud](const QString& t) {
       bool ok = false;

@@ -1147,6 +1147,32 @@ TEST_F(TitleDialogTest, TabLeavesTheTagGridAlsoFromACellBeingTyped) {
   OpenEditTitleDialog();
 }
 
+// The up-down beside a number box is off while its box is: on the image page
+// with JPEG pages off it was the first control the focus went to, and its
+// arrows changed the page size of the box that was off; in a new title the
+// search range changed before the title had a name.
+TEST_F(TitleDialogTest, AnUpDownIsOffWhileItsBoxIs) {
+  Script([](TForm2& f) {
+    for (const char* upDown : {"UpDown15", "UpDown16", "UpDown14"}) EXPECT_FALSE(W<QSpinBox>(f, upDown)->isEnabled()) << upDown;
+    f.activateWindow();
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_FALSE(QApplication::focusWidget()->objectName().startsWith("UpDown"))
+        << QApplication::focusWidget()->objectName().toStdString();
+    Chk(f, "CheckBox73")->setChecked(true);  // JPEG pages on (page "ﾌｧｲﾙ")
+    for (const char* upDown : {"UpDown15", "UpDown16", "UpDown14"}) EXPECT_TRUE(W<QSpinBox>(f, upDown)->isEnabled()) << upDown;
+    Btn(f, "Button2")->click();
+  });
+  ShowCommonSettings(8);
+  Script([](TForm2& f) {
+    EXPECT_FALSE(W<QSpinBox>(f, "UpDown2")->isEnabled());
+    Ed(f, "Edit1")->setText("News");
+    EXPECT_TRUE(W<QSpinBox>(f, "UpDown2")->isEnabled());
+    Btn(f, "Button2")->click();
+  });
+  OpenNewTitleDialog();
+}
+
 TEST_F(TitleDialogTest, InvalidRuleLengthChangesNothingAndKeepsTheDialogOpen) {
   const std::string rules = App().lineString2;
   dialogs_.ExpectMessage("有効な整数値ではありません");
