@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -829,6 +830,14 @@ bool DocumentViewer::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return;
     auto* k = static_cast<QKeyEvent*>(event);
+    // Ctrl+C on the document list or the index copies nothing: the lists'
+    // own copy put the focused cell (a row's mark, or nothing) on the
+    // clipboard in place of the text the user had copied, also right after
+    // すべて選択 had selected the document shown.
+    if (event->type() == QEvent::KeyPress && k->matches(QKeySequence::Copy)) {
+      handled = true;
+      return;
+    }
     const bool mod = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
     if (watched == tree_) {
       if (event->type() == QEvent::KeyRelease) {

@@ -214,6 +214,31 @@ class MenuAcceleratorFilter : public QObject {
   }
 };
 
+// Enter on a button that has the focus presses it, as Space does. The forms'
+// buttons take no part in Qt's default-button scheme (Enter typed into a box
+// of a form presses no button), and Qt then let Enter on the focused button
+// itself do nothing: a user who tabbed to "閉じる" or "実行" and pressed
+// Enter saw nothing happen.
+class FocusedButtonEnterFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(e);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+      return false;
+    auto* button = qobject_cast<QPushButton*>(obj);
+    // Buttons of Qt's default-button scheme (message boxes, Qt's own
+    // dialogs, a form's default button) answer Enter themselves.
+    if (!button || button->autoDefault() || button->isDefault() || !button->hasFocus() || !button->isEnabled() ||
+        !button->isVisible())
+      return false;
+    button->click();
+    return true;
+  }
+};
+
 }  // namespace
 
 void ApplyReadingOrder(QWidget* dialog) {
@@ -361,10 +386,18 @@ void InstallMenuAcceleratorRules(QApplication& app) {
   app.installEventFilter(filter);
 }
 
+void InstallFocusedButtonEnterRule(QApplication& app) {
+  static FocusedButtonEnterFilter* filter = nullptr;
+  if (filter) return;
+  filter = new FocusedButtonEnterFilter(&app);
+  app.installEventFilter(filter);
+}
+
 void InstallUiConventions(QApplication& app) {
   InstallQtTranslation(app);
   InstallDialogFocusRules(app);
   InstallMenuAcceleratorRules(app);
+  InstallFocusedButtonEnterRule(app);
 }
 
 }  // namespace platform

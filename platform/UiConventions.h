@@ -1,7 +1,7 @@
 // What every window of the program shares: Qt's own dialogs and edit-box menus
 // in Japanese, dialogs that open with the focus on their first input and a
-// tab order that follows the layout, and menus whose shared accelerator
-// letters step through the enabled items.
+// tab order that follows the layout, menus whose shared accelerator letters
+// step through the enabled items, and Enter pressing the focused button.
 #pragma once
 
 #include <vector>
@@ -69,8 +69,12 @@ QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens
 // the program about to take its stored bounds.
 QRect RestoredWindowBounds(const QWidget* window, const QRect& stored);
 
-// The translation, the focus rules and the menu accelerator rules; called
-// once at start-up.
+// Enter on a push button that has the focus presses it, as Space does, also
+// where the form's buttons take no part in Qt's default-button scheme.
+void InstallFocusedButtonEnterRule(QApplication& app);
+
+// The translation, the focus rules, the menu accelerator rules and the Enter
+// rule of focused buttons; called once at start-up.
 void InstallUiConventions(QApplication& app);
 
 }  // namespace platform

@@ -47,6 +47,9 @@ TForm8::TForm8(QWidget* target) : QDialog(target), ui_(std::make_unique<Ui::TFor
   ui_->setupUi(this);
   Ui::TForm8& u = *ui_;
   platform::KeepLongLinesLaidOut(u.RichEdit1);
+  // Read-only, but with a caret: the text to send is also chosen with the
+  // keyboard (arrows, Shift and Home/End), not with the mouse alone.
+  u.RichEdit1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
   // MainMenu1: "ﾌｧｲﾙ(&F)" and "編集(&E)"; PopupMenu1 holds the same send items.
   mainMenu1_ = new QMenuBar(this);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QAbstractItemDelegate>
@@ -101,6 +102,50 @@ bool StartsWith(const std::string& text, const char* prefix) {
   return text.rfind(prefix, 0) == 0;
 }
 
+// Tab leaves a tag grid for the next control, as it leaves the other boxes,
+// also from a cell being typed into, whose text is taken in first. (Qt's grid
+// went on from cell to cell, and from the last cell back to the first, so a
+// user who tabbed into the grid never reached the buttons below it.)
+class TagGridDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* editor = qobject_cast<QWidget*>(object);
+    auto* grid = qobject_cast<QAbstractItemView*>(parent());
+    if (editor && grid && event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers());
+        QCoreApplication::sendEvent(grid, &again);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+};
+
+// An up-down control is on exactly when the box it steps is on: an up-down
+// left on beside a box that is off took the focus by Tab (on the image page
+// it was the first control) and its arrows changed the box that was off.
+class UpDownFollowsBox : public QObject {
+ public:
+  UpDownFollowsBox(QLineEdit* box, QSpinBox* upDown) : QObject(upDown), box_(box), upDown_(upDown) {
+    box->installEventFilter(this);
+    Follow();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == box_ && event->type() == QEvent::EnabledChange) Follow();
+    return false;
+  }
+
+ private:
+  void Follow() { upDown_->setEnabled(box_->isEnabled()); }
+  QLineEdit* box_;
+  QSpinBox* upDown_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -116,6 +161,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent), ui(new Ui::TForm2) {
   for (QTableWidget* grid : {ui->StringGrid1, ui->StringGrid2}) {
     grid->setHorizontalHeaderLabels({U8("HTMLﾀｸﾞ（置換前）"), U8("ﾃｷｽﾄ又はHTMLﾀｸﾞ（置換後）")});
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid->setTabKeyNavigation(false);
+    grid->setItemDelegate(new TagGridDelegate(grid));
     platform::FitColumnsToHeaders(grid);
   }
   selItemTextForm4.clear();
@@ -199,6 +246,7 @@ void TForm2::WireRules() {
   for (auto [editName, upDownName] : kUpDownPairs) {
     auto* edit = findChild<QLineEdit*>(editName);
     auto* ud = findChild<QSpinBox*>(upDownName);
+    new UpDownFollowsBox(edit, ud);
     connect(ud, &QSpinBox::valueChanged, edit, [edit](int v) { edit->setText(QString::number(v)); });
     connect(edit, &QLineEdit::textEdited, ud, [ud](const QString& t) {
       bool ok = false;

@@ -570,6 +570,30 @@ TEST_F(DocListGuiTest, SpaceOnTheIndexPagesTheText) {
   EXPECT_EQ(v.FirstVisibleLine(), 9);
 }
 
+// Ctrl+C with the focus on the document list or the index leaves the
+// clipboard as it was: the lists' own copy put the focused row's mark (or
+// nothing) there in place of the text the user had copied, also right after
+// すべて選択 had selected the document, which the list's focus did not copy.
+TEST_F(DocListGuiTest, CtrlCOnTheListOrTheIndexLeavesTheClipboard) {
+  CopyFolderMode();
+  WriteFile(Path("USER/indexed.txt"), "#!Quarn index 1\r\n3:" + J("見出し") + "\r\n" + J("見出し") + "\r\nbody\r\n");
+  WriteFile(Path("pdb/indexed.pdb"), "x");
+  App().QuarnIndexCheck = "1";
+  form_->ShowIndexPanel(true);
+  Hooks().RebuildDocList();
+  TreeDocList(List()).SelectRow(0);
+  QApplication::processEvents();
+  ASSERT_GT(form_->TreeView1()->topLevelItemCount(), 0);
+  form_->Item("SelectAll1")->trigger();
+  for (QWidget* w : {static_cast<QWidget*>(List()), static_cast<QWidget*>(form_->TreeView1())}) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("コピーした記事"));
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, "\x03");
+    QApplication::sendEvent(w, &copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("コピーした記事"));
+  }
+}
+
 // Names the user gives (the own mailer's name, the two font names) are shown
 // in their menu items as they are: an "&" in one is no item letter.
 TEST_F(DocListGuiTest, AnAmpersandInAMailerOrFontNameShowsInItsMenuItem) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,6 +129,29 @@ TEST_F(PatrolDialogTest, LauncherOpensOnItsPageWithItsSwitchAndStoresAtClose) {
   EXPECT_EQ(a.CheckedWeb, "1\tB");
   EXPECT_EQ(a.CheckedFile, "1\tF1");
   EXPECT_EQ(a.WebMailOption, "1\t0\t1\t0\t1\t1\t0\t0\t1\t");
+}
+
+// Enter on a button reached with Tab presses it, as Space does; Enter in the
+// list presses none (nothing runs, the dialog stays).
+TEST_F(PatrolDialogTest, EnterPressesTheButtonTabbedTo) {
+  App().CheckedWeb = "1\tA";
+  ByHand(PatrolPage::Web, [&](TForm4& f) {
+    f.activateWindow();
+    QApplication::processEvents();
+    const auto enter = [](QWidget* w) {
+      w->setFocus();
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+      QApplication::sendEvent(w, &press);
+    };
+    enter(f.ui()->ListView1);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_TRUE(f.isVisible());
+    enter(f.ui()->Button2);  // すべて選択
+    EXPECT_EQ(f.countCheckedWeb(), 4);
+    enter(f.ui()->Button1);  // 実行
+    EXPECT_FALSE(f.isVisible());
+  });
+  EXPECT_EQ(runs, std::vector<std::string>{"4\tA\tB\tC\tD"});
 }
 
 TEST_F(PatrolDialogTest, CancelTwiceActsOnceAndTheCloseBoxCancelsDuringARun) {

@@ -2,15 +2,18 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QRect>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,55 @@ TEST(UiConventions, SharedMenuAcceleratorStepsThroughTheEnabledItems) {
   PressKey(&menu, Qt::Key_P, "p");
   EXPECT_EQ(menu.activeAction(), pdf->menuAction());
   menu.close();
+}
+
+// Enter on a form's button that has the focus presses it, as Space does,
+// while Enter typed into a box of the form presses no button; the buttons of
+// Qt's default-button scheme keep their own handling.
+TEST(UiConventions, EnterPressesTheFocusedButtonOnly) {
+  GuiApp();
+  QDialog dlg;
+  auto* layout = new QVBoxLayout(&dlg);
+  auto* box = new QLineEdit(&dlg);
+  auto* run = new QPushButton(QString::fromUtf8("実行(&E)"), &dlg);
+  auto* close = new QPushButton(QString::fromUtf8("閉じる(&X)"), &dlg);
+  for (QWidget* w : {static_cast<QWidget*>(box), static_cast<QWidget*>(run), static_cast<QWidget*>(close)})
+    layout->addWidget(w);
+  for (QPushButton* b : {run, close}) b->setAutoDefault(false);
+  int runs = 0, closes = 0;
+  QObject::connect(run, &QPushButton::clicked, [&] { ++runs; });
+  QObject::connect(close, &QPushButton::clicked, [&] { ++closes; });
+  dlg.show();
+  dlg.activateWindow();
+  QApplication::processEvents();
+  const auto enter = [](QWidget* w, int key = Qt::Key_Return) {
+    w->setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(w, &press);
+  };
+  enter(box);
+  EXPECT_EQ(runs + closes, 0) << "Enter in a box presses no button";
+  enter(close);
+  EXPECT_EQ(closes, 1);
+  enter(run, Qt::Key_Enter);
+  EXPECT_EQ(runs, 1);
+  run->setEnabled(false);
+  enter(run);
+  EXPECT_EQ(runs, 1);
+  // A default button answers Enter once, as before.
+  close->setAutoDefault(true);
+  enter(close);
+  EXPECT_EQ(closes, 2);
+  // Beside a default button, Enter on another button that has the focus
+  // presses that one: before, it pressed the default button (Enter on
+  // "登録しない" or "No" pressed "登録する" or "Yes").
+  close->setAutoDefault(false);
+  close->setDefault(true);
+  run->setEnabled(true);
+  enter(run);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(closes, 2);
+  dlg.close();
 }
 
 // Restored bounds whose title bar lies off the screens come back onto one,

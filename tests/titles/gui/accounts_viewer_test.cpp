@@ -583,6 +583,30 @@ TEST_F(PreFormatViewer, APageOfOneLongLineShowsWholeAndItsSelectionsAreSent) {
   });
 }
 
+// The text to send is chosen with the keyboard too: the caret moves with the
+// arrows and Shift selects, as in the other text boxes; before, keys only
+// scrolled, so without a mouse nothing could be sent.
+TEST_F(PreFormatViewer, TextIsSelectedWithTheKeyboardAndSent) {
+  WriteFile(PreFormatPagePath("abc"), J("見出し") + "\r\n" + J("開始ここから本文") + "\r\n");
+  Open(0, [&](TForm8& v) {
+    auto* edit = v.findChild<QPlainTextEdit*>("RichEdit1");
+    const auto press = [&](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+      QKeyEvent k(QEvent::KeyPress, key, mods);
+      QApplication::sendEvent(edit, &k);
+    };
+    press(Qt::Key_Down);
+    for (int i = 0; i < 6; ++i) press(Qt::Key_Right, Qt::ShiftModifier);
+    Choose(v, "N1");
+    EXPECT_EQ(Ed(*dialog_, "Edit2")->text(), "開始ここから");
+    press(Qt::Key_End, Qt::ShiftModifier);
+    Choose(v, "N102");
+    EXPECT_EQ(Ed(*dialog_, "Edit3")->text(), "開始ここから本文");
+    EXPECT_EQ(edit->toPlainText(), "見出し\n開始ここから本文") << "the text itself stays read-only";
+    press(Qt::Key_X);
+    EXPECT_EQ(edit->toPlainText(), "見出し\n開始ここから本文");
+  });
+}
+
 // ---- start-up option dialog ----
 
 TEST_F(GuiTest, StartupOptionDialogStoresBothChoices) {

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTabBar>
@@ -1139,6 +1140,72 @@ TEST_F(TitleDialogTest, TabLeavesTheCharacterListsOfTheTextPageAndAddsNothingToT
   EXPECT_EQ(App().lineString2, rules);
   EXPECT_EQ(App().returnString1, starts);
   EXPECT_EQ(App().deletedTopString, marks);
+}
+
+// Tab leaves a tag grid for the control after it (Shift+Tab for the one
+// before), also from a cell being typed into, whose rule is kept: before, Tab
+// went from cell to cell and round again, so the buttons below the grid were
+// never reached.
+TEST_F(TitleDialogTest, TabLeavesTheTagGridAlsoFromACellBeingTyped) {
+  App().SeikeiList.Add(Record("Web", "1"));
+  Script([](TForm2& f) {
+    Pick(f, "ComboBox2", 0);
+    W<QTabWidget>(f, "PageControl1")->setCurrentWidget(f.findChild<QWidget*>("TabSheet8"));
+    f.activateWindow();
+    QApplication::processEvents();
+    auto* grid = W<QTableWidget>(f, "StringGrid1");
+    const auto press = [](QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+      QKeyEvent k(QEvent::KeyPress, key, mods);
+      QApplication::sendEvent(w, &k);
+    };
+    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    grid->setFocus();
+    grid->setCurrentCell(0, 0);
+    press(grid, Qt::Key_Tab);
+    EXPECT_EQ(focused(), "Button1");
+    grid->setFocus();
+    press(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), "CheckBox43");
+    // The last cell, being typed into.
+    grid->setFocus();
+    grid->setCurrentCell(49, 1);
+    grid->edit(grid->model()->index(49, 1));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("<br>");
+    press(editor, Qt::Key_Tab);
+    EXPECT_EQ(focused(), "Button1");
+    ASSERT_NE(grid->item(49, 1), nullptr);
+    EXPECT_EQ(grid->item(49, 1)->text(), "<br>");
+    Btn(f, "Button2")->click();
+  });
+  OpenEditTitleDialog();
+}
+
+// The up-down beside a number box is off while its box is: on the image page
+// with JPEG pages off it was the first control the focus went to, and its
+// arrows changed the page size of the box that was off; in a new title the
+// search range changed before the title had a name.
+TEST_F(TitleDialogTest, AnUpDownIsOffWhileItsBoxIs) {
+  Script([](TForm2& f) {
+    for (const char* upDown : {"UpDown15", "UpDown16", "UpDown14"}) EXPECT_FALSE(W<QSpinBox>(f, upDown)->isEnabled()) << upDown;
+    f.activateWindow();
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_FALSE(QApplication::focusWidget()->objectName().startsWith("UpDown"))
+        << QApplication::focusWidget()->objectName().toStdString();
+    Chk(f, "CheckBox73")->setChecked(true);  // JPEG pages on (page "ﾌｧｲﾙ")
+    for (const char* upDown : {"UpDown15", "UpDown16", "UpDown14"}) EXPECT_TRUE(W<QSpinBox>(f, upDown)->isEnabled()) << upDown;
+    Btn(f, "Button2")->click();
+  });
+  ShowCommonSettings(8);
+  Script([](TForm2& f) {
+    EXPECT_FALSE(W<QSpinBox>(f, "UpDown2")->isEnabled());
+    Ed(f, "Edit1")->setText("News");
+    EXPECT_TRUE(W<QSpinBox>(f, "UpDown2")->isEnabled());
+    Btn(f, "Button2")->click();
+  });
+  OpenNewTitleDialog();
 }
 
 TEST_F(TitleDialogTest, InvalidRuleLengthChangesNothingAndKeepsTheDialogOpen) {
