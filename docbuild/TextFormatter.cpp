@@ -42,15 +42,17 @@ void CharStarts(std::string_view s, std::vector<char>& starts) {
 void LoadEdit(std::string_view text) { App().editStrList.SetText(text); }
 
 // The text behind its leading blanks, in place.
+// Blanks and tabs go one by one, full-width blanks two bytes at a time; a
+// line that begins with none of them (most lines) is passed at its first
+// byte.
 std::string_view LeadingBlanksTrimmed(std::string_view text) {
   const std::string& zen = ZenBlank();
   std::size_t i = 0;
   while (i < text.size()) {
-    if (i + 1 < text.size() &&
-        (text.compare(i, 2, zen) == 0 || text.compare(i, 2, "  ") == 0 || text.compare(i, 2, "\t\t") == 0)) {
-      i += 2;
-    } else if (text[i] == ' ' || text[i] == '\t') {
+    if (text[i] == ' ' || text[i] == '\t') {
       i += 1;
+    } else if (text[i] == zen[0] && i + 1 < text.size() && text[i + 1] == zen[1]) {
+      i += 2;
     } else {
       break;
     }
@@ -291,7 +293,21 @@ namespace {
 // Whether two bytes of text are followed at once by the same two bytes: a
 // run of a repeated pair needs that somewhere, whatever the characters are.
 bool HasRepeatedPair(std::string_view text) {
-  for (std::size_t i = 0; i + 4 <= text.size(); ++i)
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen places at a time: where a byte equals the byte two on, and so
+  // does the byte after it.
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  for (; i + 19 <= text.size(); i += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+    const __m128i twoOn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 2));
+    const __m128i threeOn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 3));
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, twoOn), _mm_cmpeq_epi8(after, threeOn))) != 0)
+      return true;
+  }
+#endif
+  for (; i + 4 <= text.size(); ++i)
     if (text[i] == text[i + 2] && text[i + 1] == text[i + 3]) return true;
   return false;
 }
