@@ -397,13 +397,73 @@ void ReplaceLeadingMarkChar() {
   });
 }
 
+namespace {
+
+// Where the first line from `from` (at least 1) of a CR LF text begins that
+// may begin with a blank, a tab or a full-width blank (the byte after its
+// LF a blank, a tab or the first byte of a full-width blank);
+// text.size() when none does. Sixteen bytes at a time.
+std::size_t NextLineAfterLfWithBlank(std::string_view text, std::size_t from) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  const auto zenLead = static_cast<unsigned char>(ZenBlank()[0]);
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), zen = _mm_set1_epi8(static_cast<char>(zenLead)),
+                lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 1));
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, blank), _mm_cmpeq_epi8(here, tab)),
+                                        _mm_cmpeq_epi8(here, zen));
+    const int bits = _mm_movemask_epi8(_mm_and_si128(blanks, _mm_cmpeq_epi8(before, lf)));
+    if (bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const unsigned char c = s[i];
+    if (s[i - 1] == '\n' && (c == ' ' || c == '\t' || c == zenLead)) return i;
+  }
+  return n;
+}
+
+}  // namespace
+
 void RemoveLeadingBlanks(bool keepIndent) {
-  EditEachLine([keepIndent](std::string_view line, std::string& out) {
+  const auto edit = [keepIndent](std::string_view line, std::string& out) {
     const std::string_view rest = LeadingBlanksTrimmed(line);
     if (rest.size() == line.size()) return false;
     out.assign(keepIndent ? "  " : "").append(rest);
     return true;
-  });
+  };
+  std::string* text = App().editStrList.HeldTextToEdit();
+  if (!text) {
+    EditEachLine(edit);
+    return;
+  }
+  // A list held as its text: only the lines that begin with a blank, a tab
+  // or the first byte of a full-width blank are looked at, and the text is
+  // written anew from the first that changes.
+  const std::string& t = *text;
+  const std::size_t n = t.size();
+  std::string out, line;
+  bool changed = false;
+  std::size_t copied = 0;  // t before this is in out
+  const auto visit = [&](std::size_t start) {
+    const std::size_t cr = t.find('\r', start);  // every line ends in CR LF
+    if (!edit(std::string_view(t).substr(start, cr - start), line)) return;
+    if (!changed) out.reserve(n + n / 32 + 16);
+    changed = true;
+    out.append(t, copied, start - copied);
+    out += line;
+    copied = cr;
+  };
+  if (n == 0) return;
+  visit(0);
+  for (std::size_t i = NextLineAfterLfWithBlank(t, 1); i < n; i = NextLineAfterLfWithBlank(t, i + 1)) visit(i);
+  if (!changed) return;
+  out.append(t, copied);
+  text->swap(out);
 }
 
 namespace {

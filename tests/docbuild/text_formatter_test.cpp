@@ -195,6 +195,27 @@ TEST_F(SeikeiTest, LeadingMarksAndBlanks) {
             "x\r\ny\r\n\r\n\r\n" + bar + zen + "\r\n" + lead + "\r\n" + lead + "Az\r\n");
 }
 
+// A document held as its text and the same document as a list of lines
+// lose the same leading blanks, wherever the lines begin.
+TEST_F(SeikeiTest, LeadingBlanksGoAlikeFromTextAndFromLines) {
+  const std::vector<std::string> pieces = {"", " ", "\t", S("　"), S("ー"), "abc", "  x", S("漢字"), S("　").substr(0, 1) + "A"};
+  std::mt19937 rng(5);
+  for (int n = 0; n < 200; ++n) {
+    std::vector<std::string> lines(1 + rng() % 40);
+    for (std::string& line : lines)
+      for (int k = static_cast<int>(rng() % 5); k > 0; --k) line += pieces[rng() % pieces.size()];
+    for (const bool keepIndent : {false, true}) {
+      App().editStrList = platform::StringList(lines);
+      RemoveLeadingBlanks(keepIndent);
+      const std::string fromLines = App().editStrList.Text();
+      App().editStrList.SetText(platform::StringList(lines).Text());
+      ASSERT_NE(App().editStrList.HeldText(), nullptr);
+      RemoveLeadingBlanks(keepIndent);
+      EXPECT_EQ(App().editStrList.Text(), fromLines) << n;
+    }
+  }
+}
+
 TEST_F(SeikeiTest, JoinBrokenLines) {
   struct Case {
     const char* name;
