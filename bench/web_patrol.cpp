@@ -10,10 +10,13 @@
 //   within 3 times the bare loop, its fetch stage within 1.3 times). The
 //   editor takes in the rest of a long document after the run, in parts
 //   while the window answers: the time until it shows all is printed apart.
+//   The processor time of the window's thread in the run and its stages is
+//   printed too.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -53,6 +56,14 @@ std::size_t Collect(char* data, std::size_t size, std::size_t n, void* out) {
 }
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The processor time of the calling thread so far, in seconds: on a loaded
+// machine it tells builds apart where the wall time cannot.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // The list page at "/" and the link pages "/l<i>.htm".
 void ServePages(testing_support::TestHttpServer& server) {
@@ -162,7 +173,7 @@ void BM_WebPatrolWholeRunBesideBareGets(benchmark::State& state) {
   CURL* curl = curl_easy_init();
   // Once untimed, so that both find the files and the server warm.
   BareGets(curl, url, plainDir);
-  double plain = 0, run = 0, fetch = 0, show = 0;
+  double plain = 0, run = 0, fetch = 0, show = 0, runCpu = 0, fetchCpu = 0;
   std::size_t pdbs = 0, pdbBytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -176,15 +187,19 @@ void BM_WebPatrolWholeRunBesideBareGets(benchmark::State& state) {
     auto t0 = std::chrono::steady_clock::now();
     if (!BareGets(curl, url, plainDir)) state.SkipWithError("plain request failed");
     auto t1 = std::chrono::steady_clock::now();
-    double fetched = 0;
+    double fetched = 0, fetchedCpu = 0;
     const auto patrolWeb = Stages().PatrolWeb;
     Stages().PatrolWeb = [&](PatrolState& s, bool offline) {
       const auto f0 = std::chrono::steady_clock::now();
+      const double c0 = ThreadCpuSeconds();
       const bool done = patrolWeb(s, offline);
+      fetchedCpu = ThreadCpuSeconds() - c0;
       fetched = Seconds(std::chrono::steady_clock::now() - f0);
       return done;
     };
+    const double c1 = ThreadCpuSeconds();
     window.PatrolByHand("WebW1");
+    const double c2 = ThreadCpuSeconds();
     Stages().PatrolWeb = patrolWeb;
     auto t2 = std::chrono::steady_clock::now();
     // The editor takes in the rest of a long document after the run, while
@@ -197,6 +212,8 @@ void BM_WebPatrolWholeRunBesideBareGets(benchmark::State& state) {
     plain += Seconds(t1 - t0);
     run += Seconds(t2 - t1);
     fetch += fetched;
+    runCpu += c2 - c1;
+    fetchCpu += fetchedCpu;
   }
   curl_easy_cleanup(curl);
   if (pdbs != 1) state.SkipWithError(("documents written: " + std::to_string(pdbs)).c_str());
@@ -207,11 +224,15 @@ void BM_WebPatrolWholeRunBesideBareGets(benchmark::State& state) {
   state.counters["ratio"] = run / plain;
   state.counters["fetch_ratio"] = fetch / plain;
   state.counters["show_ms"] = show / n * 1000;
+  state.counters["run_cpu_ms"] = runCpu / n * 1000;
+  state.counters["format_cpu_ms"] = (runCpu - fetchCpu) / n * 1000;
   std::printf("%d link pages of 30 KB: bare GETs %.0f ms, whole web patrol %.0f ms (fetch stage %.0f ms, "
               "format and install %.0f ms, .pdb of %zu bytes), ratio %.2f (goal <= 3.00), fetch stage ratio %.2f "
               "(goal <= 1.30); the editor then shows all of it in %.0f ms\n",
               kLinks, plain / n * 1000, run / n * 1000, fetch / n * 1000, (run - fetch) / n * 1000, pdbBytes,
               run / plain, fetch / plain, show / n * 1000);
+  std::printf("processor time of the window's thread: whole run %.0f ms, fetch stage %.0f ms, format and install %.0f ms\n",
+              runCpu / n * 1000, fetchCpu / n * 1000, (runCpu - fetchCpu) / n * 1000);
 }
 BENCHMARK(BM_WebPatrolWholeRunBesideBareGets)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -5,6 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/Codec.h"
 #include "platform/Sjis.h"
 
@@ -126,6 +130,40 @@ std::string ViewTextToEditor(const QString& text) {
 
 namespace {
 
+// Past the blocks of sixteen bytes from `from` (a character's start) that
+// hold printable ASCII and CR LF pairs alone, which the editor reads back as
+// they are when it keeps every printable ASCII character: the lines of a
+// document mostly are such blocks. A CR LF pair across two blocks counts in
+// both; the LF of one whose CR ends the last block passed is passed too.
+std::size_t PastAsciiLineBlocks(const unsigned char* s, std::size_t from, std::size_t n) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x1F), above = _mm_set1_epi8(0x7F), crs = _mm_set1_epi8('\r'),
+                lfs = _mm_set1_epi8('\n');
+  unsigned afterCr = 0;  // the byte before the block is the CR of a CR LF pair
+  // The byte after each block is looked at too.
+  for (; i + 17 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+    // Bytes 0x80-0xFF are below 0x1F as signed bytes.
+    const auto printable = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(x, below), _mm_cmplt_epi8(x, above))));
+    const auto cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, crs)));
+    const auto lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lfs)));
+    const auto lfNext = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, lfs)));
+    const unsigned crLf = cr & lfNext;
+    if ((printable | crLf | (lf & ((crLf << 1) | afterCr))) != 0xFFFFu) break;
+    afterCr = crLf >> 15;
+  }
+  // The scan goes on after the pair, not at its LF.
+  i += afterCr;
+#else
+  (void)s;
+  (void)n;
+#endif
+  return i;
+}
+
 // Where the first character of sjis from `from` (a character's start) stands
 // that the editor does not read back as it is; sjis.size() when none does.
 // lineEnds is set when a lone CR or LF is passed.
@@ -160,7 +198,7 @@ std::size_t FirstChanged(std::string_view sjis, std::size_t from, const KeptChar
       lineEnds = true;
       ++i;
     } else if (kept.printableAscii && c >= 0x20 && c < 0x7F) {
-      i = platform::PrintableAsciiRunEnd(sjis, i);
+      i = platform::PrintableAsciiRunEnd(sjis, PastAsciiLineBlocks(s, i, n));
     } else {
       if (!kept.single[c]) return i;
       ++i;

@@ -42,15 +42,17 @@ void CharStarts(std::string_view s, std::vector<char>& starts) {
 void LoadEdit(std::string_view text) { App().editStrList.SetText(text); }
 
 // The text behind its leading blanks, in place.
+// Blanks and tabs go one by one, full-width blanks two bytes at a time; a
+// line that begins with none of them (most lines) is passed at its first
+// byte.
 std::string_view LeadingBlanksTrimmed(std::string_view text) {
   const std::string& zen = ZenBlank();
   std::size_t i = 0;
   while (i < text.size()) {
-    if (i + 1 < text.size() &&
-        (text.compare(i, 2, zen) == 0 || text.compare(i, 2, "  ") == 0 || text.compare(i, 2, "\t\t") == 0)) {
-      i += 2;
-    } else if (text[i] == ' ' || text[i] == '\t') {
+    if (text[i] == ' ' || text[i] == '\t') {
       i += 1;
+    } else if (text[i] == zen[0] && i + 1 < text.size() && text[i + 1] == zen[1]) {
+      i += 2;
     } else {
       break;
     }
@@ -291,10 +293,25 @@ namespace {
 // Whether two like pairs of bytes of marks stand in a row anywhere in text:
 // where none do, no run of a mark is found, and most lines have none.
 bool HasRepeatedMarkPair(std::string_view text, const PieceSet& marks) {
-  for (std::size_t i = 0; i + 4 <= text.size(); ++i)
-    if (text[i] == text[i + 2] && text[i + 1] == text[i + 3] &&
-        marks.ContainsPair(static_cast<unsigned char>(text[i]), static_cast<unsigned char>(text[i + 1])))
-      return true;
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const auto markPairAt = [&](std::size_t i) { return marks.ContainsPair(s[i], s[i + 1]); };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen places at a time: where a byte equals the byte two on, and so
+  // does the byte after it; only those places are asked about the marks.
+  for (; i + 19 <= text.size(); i += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+    const __m128i twoOn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 2));
+    const __m128i threeOn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 3));
+    for (auto bits = static_cast<unsigned>(
+             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, twoOn), _mm_cmpeq_epi8(after, threeOn))));
+         bits != 0; bits &= bits - 1)
+      if (markPairAt(i + static_cast<std::size_t>(__builtin_ctz(bits)))) return true;
+  }
+#endif
+  for (; i + 4 <= text.size(); ++i)
+    if (s[i] == s[i + 2] && s[i + 1] == s[i + 3] && markPairAt(i)) return true;
   return false;
 }
 
@@ -383,13 +400,73 @@ void ReplaceLeadingMarkChar() {
   });
 }
 
+namespace {
+
+// Where the first line from `from` (at least 1) of a CR LF text begins that
+// may begin with a blank, a tab or a full-width blank (the byte after its
+// LF a blank, a tab or the first byte of a full-width blank);
+// text.size() when none does. Sixteen bytes at a time.
+std::size_t NextLineAfterLfWithBlank(std::string_view text, std::size_t from) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  const auto zenLead = static_cast<unsigned char>(ZenBlank()[0]);
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), zen = _mm_set1_epi8(static_cast<char>(zenLead)),
+                lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 1));
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, blank), _mm_cmpeq_epi8(here, tab)),
+                                        _mm_cmpeq_epi8(here, zen));
+    const int bits = _mm_movemask_epi8(_mm_and_si128(blanks, _mm_cmpeq_epi8(before, lf)));
+    if (bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const unsigned char c = s[i];
+    if (s[i - 1] == '\n' && (c == ' ' || c == '\t' || c == zenLead)) return i;
+  }
+  return n;
+}
+
+}  // namespace
+
 void RemoveLeadingBlanks(bool keepIndent) {
-  EditEachLine([keepIndent](std::string_view line, std::string& out) {
+  const auto edit = [keepIndent](std::string_view line, std::string& out) {
     const std::string_view rest = LeadingBlanksTrimmed(line);
     if (rest.size() == line.size()) return false;
     out.assign(keepIndent ? "  " : "").append(rest);
     return true;
-  });
+  };
+  std::string* text = App().editStrList.HeldTextToEdit();
+  if (!text) {
+    EditEachLine(edit);
+    return;
+  }
+  // A list held as its text: only the lines that begin with a blank, a tab
+  // or the first byte of a full-width blank are looked at, and the text is
+  // written anew from the first that changes.
+  const std::string& t = *text;
+  const std::size_t n = t.size();
+  std::string out, line;
+  bool changed = false;
+  std::size_t copied = 0;  // t before this is in out
+  const auto visit = [&](std::size_t start) {
+    const std::size_t cr = t.find('\r', start);  // every line ends in CR LF
+    if (!edit(std::string_view(t).substr(start, cr - start), line)) return;
+    if (!changed) out.reserve(n + n / 32 + 16);
+    changed = true;
+    out.append(t, copied, start - copied);
+    out += line;
+    copied = cr;
+  };
+  if (n == 0) return;
+  visit(0);
+  for (std::size_t i = NextLineAfterLfWithBlank(t, 1); i < n; i = NextLineAfterLfWithBlank(t, i + 1)) visit(i);
+  if (!changed) return;
+  out.append(t, copied);
+  text->swap(out);
 }
 
 namespace {

@@ -159,6 +159,19 @@ TEST_F(SeikeiTest, ShortenLineRows) {
   EXPECT_NE(out.find("=title-"), std::string::npos);
 }
 
+// A short rule run anywhere in a long line of text without one is found and
+// kept to one pair, wherever it stands.
+TEST_F(SeikeiTest, ShortenLineRowsFindsARunAtEveryPlace) {
+  std::string text;
+  for (int i = 0; i < 70; ++i) text += static_cast<char>('a' + i % 26);
+  for (std::size_t at = 0; at <= text.size(); ++at) {
+    const std::string head = text.substr(0, at), tail = text.substr(at);
+    SetEdit({head + "====" + tail, text, head + "=" + tail});
+    ShortenLineRows();
+    EXPECT_EQ(Edit(), (Lines{head + "==" + tail, text, head + "=" + tail})) << at;
+  }
+}
+
 TEST_F(SeikeiTest, LeadingMarksAndBlanks) {
   SetEdit({"  ┃abc", "│", "abc", "a┃"});
   ReplaceLeadingMarkChar();
@@ -170,6 +183,37 @@ TEST_F(SeikeiTest, LeadingMarksAndBlanks) {
   SetEdit({"　　abc", "\tdef", "ghi"});
   RemoveLeadingBlanks(false);
   EXPECT_EQ(Edit(), (Lines{"abc", "def", "ghi"}));
+
+  // Blanks, tabs and full-width blanks in any mix go; a double-byte
+  // character whose first byte is that of the full-width blank, or that
+  // byte alone at the end, stays.
+  const std::string zen = S("　"), lead = zen.substr(0, 1), bar = S("ー");
+  App().editStrList.SetText(" \t" + zen + " x\r\n\t \t\t  y\r\n" + zen + zen + "\r\n " + zen + " \r\n " + bar + zen +
+                            "\r\n  " + lead + "\r\n" + zen + "\t" + lead + "Az\r\n");
+  RemoveLeadingBlanks(false);
+  EXPECT_EQ(App().editStrList.Text(),
+            "x\r\ny\r\n\r\n\r\n" + bar + zen + "\r\n" + lead + "\r\n" + lead + "Az\r\n");
+}
+
+// A document held as its text and the same document as a list of lines
+// lose the same leading blanks, wherever the lines begin.
+TEST_F(SeikeiTest, LeadingBlanksGoAlikeFromTextAndFromLines) {
+  const std::vector<std::string> pieces = {"", " ", "\t", S("　"), S("ー"), "abc", "  x", S("漢字"), S("　").substr(0, 1) + "A"};
+  std::mt19937 rng(5);
+  for (int n = 0; n < 200; ++n) {
+    std::vector<std::string> lines(1 + rng() % 40);
+    for (std::string& line : lines)
+      for (int k = static_cast<int>(rng() % 5); k > 0; --k) line += pieces[rng() % pieces.size()];
+    for (const bool keepIndent : {false, true}) {
+      App().editStrList = platform::StringList(lines);
+      RemoveLeadingBlanks(keepIndent);
+      const std::string fromLines = App().editStrList.Text();
+      App().editStrList.SetText(platform::StringList(lines).Text());
+      ASSERT_NE(App().editStrList.HeldText(), nullptr);
+      RemoveLeadingBlanks(keepIndent);
+      EXPECT_EQ(App().editStrList.Text(), fromLines) << n;
+    }
+  }
 }
 
 TEST_F(SeikeiTest, JoinBrokenLines) {

@@ -139,6 +139,25 @@ TEST(EditorText, RunsOfPairsWithAnotherCharacterAtEveryPlace) {
       }
 }
 
+// Lines of printable ASCII, looked at sixteen bytes at a time, with one
+// byte or pair of another kind at every place: lone and reversed line ends,
+// a CR LF, controls, DEL, bytes that are no character, a lead byte cut off,
+// half-width kana and a double-byte character.
+TEST(EditorText, AsciiLinesWithAnotherByteAtEveryPlace) {
+  GuiApp();
+  std::string lines;
+  for (int i = 0; i < 3; ++i) lines += "a line of a link page, with some markup\r\n";
+  const std::vector<std::string> others = {"\r", "\n", "\n\r", "\r\n", "\r\r\n", "\t", Bytes("\x7F"), Bytes("\x01"),
+                                           Bytes("\x80"), Bytes("\xA0"), Bytes("\x82"), J("ｶ"), J("表"), Bytes("\0")};
+  for (const std::string& other : others)
+    for (std::size_t at = 0; at <= lines.size(); ++at) {
+      const std::string s = lines.substr(0, at) + other + lines.substr(at);
+      EXPECT_EQ(EditorFormOf(s), ThroughTheEditor(s)) << at << " " << platform::SjisToUtf8(other);
+      const std::string cut = lines.substr(0, at) + other;
+      EXPECT_EQ(EditorFormOf(cut), ThroughTheEditor(cut)) << at;
+    }
+}
+
 class EditorViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
