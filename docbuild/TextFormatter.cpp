@@ -1,6 +1,7 @@
 #include "docbuild/TextFormatter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -220,30 +221,47 @@ std::size_t TrimmedLength(std::string_view line, const RunSettings& rs, const Pi
   return len - k;
 }
 
-// Where the first CR at or after `from` of a CR LF text stands whose line
-// may end in a blank, a tab or a full-width blank (the byte before it a
-// blank, a tab or 0x40); text.size() when none does. Sixteen bytes at a time.
-std::size_t NextLineEndAfterBlank(std::string_view text, std::size_t from) {
+// Where the first byte at or after `from` (at least 1) of text stands that
+// is one of `here` and follows one of `before`; text.size() when none does.
+// Sixteen bytes at a time.
+std::size_t NextBytePair(std::string_view text, std::size_t from, std::array<unsigned char, 3> before,
+                         std::array<unsigned char, 3> here) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  std::size_t i = from == 0 ? 1 : from;  // a CR at 0 ends an empty line
+  std::size_t i = from;
+  const auto in = [](const std::array<unsigned char, 3>& set, unsigned char c) {
+    return c == set[0] || c == set[1] || c == set[2];
+  };
 #if defined(__SSE2__)
-  const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), at = _mm_set1_epi8(0x40),
-                cr = _mm_set1_epi8('\r');
+  struct Set {
+    __m128i a, b, c;
+    explicit Set(const std::array<unsigned char, 3>& set)
+        : a(_mm_set1_epi8(static_cast<char>(set[0]))),
+          b(_mm_set1_epi8(static_cast<char>(set[1]))),
+          c(_mm_set1_epi8(static_cast<char>(set[2]))) {}
+    __m128i In(__m128i x) const {
+      return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b)), _mm_cmpeq_epi8(x, c));
+    }
+  };
+  const Set prevSet(before), hereSet(here);
   for (; i + 16 <= n; i += 16) {
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 1));
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(before, blank), _mm_cmpeq_epi8(before, tab)),
-                                        _mm_cmpeq_epi8(before, at));
-    const int bits = _mm_movemask_epi8(_mm_and_si128(blanks, _mm_cmpeq_epi8(here, cr)));
+    const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 1));
+    const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const int bits = _mm_movemask_epi8(_mm_and_si128(prevSet.In(prev), hereSet.In(cur)));
     if (bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
   }
 #endif
-  for (; i < n; ++i) {
-    const unsigned char b = s[i - 1];
-    if (s[i] == '\r' && (b == ' ' || b == '\t' || b == 0x40)) return i;
-  }
+  for (; i < n; ++i)
+    if (in(before, s[i - 1]) && in(here, s[i])) return i;
   return n;
+}
+
+// Where the first CR at or after `from` of a CR LF text stands whose line
+// may end in a blank, a tab or a full-width blank (the byte before it a
+// blank, a tab or 0x40); text.size() when none does.
+std::size_t NextLineEndAfterBlank(std::string_view text, std::size_t from) {
+  // A CR at 0 ends an empty line.
+  return NextBytePair(text, from == 0 ? 1 : from, {' ', '\t', 0x40}, {'\r', '\r', '\r'});
 }
 
 // TrimLineEnds without marks or added blanks on a list held as its text:
@@ -405,29 +423,10 @@ namespace {
 // Where the first line from `from` (at least 1) of a CR LF text begins that
 // may begin with a blank, a tab or a full-width blank (the byte after its
 // LF a blank, a tab or the first byte of a full-width blank);
-// text.size() when none does. Sixteen bytes at a time.
+// text.size() when none does.
 std::size_t NextLineAfterLfWithBlank(std::string_view text, std::size_t from) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  const auto zenLead = static_cast<unsigned char>(ZenBlank()[0]);
-  std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), zen = _mm_set1_epi8(static_cast<char>(zenLead)),
-                lf = _mm_set1_epi8('\n');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 1));
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, blank), _mm_cmpeq_epi8(here, tab)),
-                                        _mm_cmpeq_epi8(here, zen));
-    const int bits = _mm_movemask_epi8(_mm_and_si128(blanks, _mm_cmpeq_epi8(before, lf)));
-    if (bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
-  }
-#endif
-  for (; i < n; ++i) {
-    const unsigned char c = s[i];
-    if (s[i - 1] == '\n' && (c == ' ' || c == '\t' || c == zenLead)) return i;
-  }
-  return n;
+  return NextBytePair(text, from, {'\n', '\n', '\n'},
+                      {' ', '\t', static_cast<unsigned char>(ZenBlank()[0])});
 }
 
 }  // namespace
