@@ -17,6 +17,10 @@ namespace {
 class FirstExposureWatch : public QObject {
  public:
   FirstExposureWatch(QWidget* window, int threads) : QObject(window), widget_(window), threads_(threads) {}
+  // A window deleted before it was ever on screen gives the count back too.
+  ~FirstExposureWatch() override {
+    if (!restored_) QThreadPool::globalInstance()->setMaxThreadCount(threads_);
+  }
 
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (watched == widget_ && e->type() == QEvent::Show && !window_) {
@@ -38,13 +42,15 @@ class FirstExposureWatch : public QObject {
 
  private:
   void Restore() {
-    QThreadPool::globalInstance()->setMaxThreadCount(threads_);
+    if (!restored_) QThreadPool::globalInstance()->setMaxThreadCount(threads_);
+    restored_ = true;
     deleteLater();
   }
 
   QPointer<QWidget> widget_;
   QPointer<QWindow> window_;
   int threads_;
+  bool restored_ = false;
 };
 
 }  // namespace

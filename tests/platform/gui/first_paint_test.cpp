@@ -50,4 +50,18 @@ TEST(FirstPaint, WindowIsFirstPaintedOnOneThreadAndThePoolGetsItsCountBack) {
   pool->setMaxThreadCount(own);
 }
 
+TEST(FirstPaint, WindowDeletedBeforeItWasShownGivesTheCountBack) {
+  GuiApp();
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int own = pool->maxThreadCount();
+  pool->setMaxThreadCount(5);
+  {
+    QWidget window;
+    platform::PaintFirstShowOnOneThread(&window);
+    EXPECT_EQ(pool->maxThreadCount(), 1);
+  }
+  EXPECT_EQ(pool->maxThreadCount(), 5);
+  pool->setMaxThreadCount(own);
+}
+
 }  // namespace
