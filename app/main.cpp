@@ -12,6 +12,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/EndSignals.h"
+#include "platform/FirstPaint.h"
 #include "platform/Heap.h"
 #include "platform/UiConventions.h"
 
@@ -48,6 +49,7 @@ int WinMain(int argc, char* argv[]) {
     // The session ending or a kill closes the window as its close box does,
     // so the settings of this run are stored.
     platform::CallOnEndSignals([] { EndFromOutside(); });
+    platform::PaintFirstShowOnOneThread(&form);
     form.show();  // runs the whole start-up
     // For the start-up benchmark: end as soon as the window is up, without
     // the shut-down of a closing window.
