@@ -27,14 +27,10 @@ std::string Feed(std::size_t items) {
   return feed + "</channel></rss>\n";
 }
 
-void BM_MakeRssText(benchmark::State& state) {
-  const std::string feed = Feed(static_cast<std::size_t>(state.range(0)));
+// Reads feed from the edit list once per timed run, from the same install
+// date each time.
+void TimeMakeRssText(benchmark::State& state, const std::string& feed) {
   AppState& a = App();
-  a.rssOption = "0\t0\t240\t";
-  // One untimed run first, as the large case runs once.
-  a.editStrList.SetText(feed);
-  a.rssInstallDate = "2000/01/01 00:00:00";
-  MakeRssText();
   for (auto _ : state) {
     state.PauseTiming();
     a.editStrList.SetText(feed);
@@ -43,6 +39,17 @@ void BM_MakeRssText(benchmark::State& state) {
     MakeRssText();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * feed.size()));
+}
+
+void BM_MakeRssText(benchmark::State& state) {
+  const std::string feed = Feed(static_cast<std::size_t>(state.range(0)));
+  AppState& a = App();
+  a.rssOption = "0\t0\t240\t";
+  // One untimed run first, as the large case runs once.
+  a.editStrList.SetText(feed);
+  a.rssInstallDate = "2000/01/01 00:00:00";
+  MakeRssText();
+  TimeMakeRssText(state, feed);
 }
 BENCHMARK(BM_MakeRssText)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -57,14 +64,7 @@ void BM_MakeRssTextApostrophes(benchmark::State& state) {
   feed += "</channel></rss>\n";
   AppState& a = App();
   a.rssOption = "0\t0\t240\t";
-  for (auto _ : state) {
-    state.PauseTiming();
-    a.editStrList.SetText(feed);
-    a.rssInstallDate = "2000/01/01 00:00:00";
-    state.ResumeTiming();
-    MakeRssText();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * feed.size()));
+  TimeMakeRssText(state, feed);
 }
 BENCHMARK(BM_MakeRssTextApostrophes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
