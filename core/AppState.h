@@ -40,9 +40,10 @@ struct AppState : SettingsFields {
   List messageIdMailbox;
   // The received IDs of the other accounts' mailboxes, "mailbox TAB id".
   List mailboxIdList;
-  // The mails of a mailer's files already made at that mailer's since-date,
-  // "menu item TAB since-date TAB mail key": a mail dated exactly the
-  // since-date is one of them when the same file is imported again.
+  // The mails of a mailer's files or a terminal program's logs already made
+  // at its since-date, "menu item TAB since-date TAB mail key": a mail dated
+  // exactly the since-date is one of them when the same file is imported
+  // again.
   List mailerTakenList;
   List lastModifiedList;
   List niftyDateList;
@@ -54,9 +55,10 @@ struct AppState : SettingsFields {
   std::string pop3InstallDate;
   // The pop3InstallDate of each mailbox other than the one received last.
   std::map<std::string, std::string> pop3InstallDateOf;
-  // The keys (MailKeyOf) of the mails made at the since-date the mail parser
-  // reads: a mail of that date and key is passed over. The mailer commands
-  // fill it before an import; empty for every other mail import.
+  // The keys (MailKeyOf, MailKeyOfText) of the mails made at the since-date
+  // the mail parser or the terminal-log import reads: a mail of that date and
+  // key is passed over. The mailer and terminal-log commands fill it before
+  // an import; empty for every other mail import.
   std::vector<std::string> mailKeysAtSince;
   bool patrolAtStartup = false;
   bool quitAfterPatrol = false;

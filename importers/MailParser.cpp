@@ -263,8 +263,11 @@ std::string MailKeyOf(const std::vector<std::string_view>& header) {
   }
   const std::size_t b = id.find_first_not_of(" \t");
   const std::size_t e = id.find_last_not_of(" \t");
-  const std::string_view text =
-      b == std::string::npos ? std::string_view(fallback) : std::string_view(id).substr(b, e - b + 1);
+  return MailKeyOfText(b == std::string::npos ? std::string_view(fallback)
+                                              : std::string_view(id).substr(b, e - b + 1));
+}
+
+std::string MailKeyOfText(std::string_view text) {
   // FNV-1a, 64 bits.
   std::uint64_t h = 14695981039346656037ull;
   for (unsigned char c : text) {
@@ -274,6 +277,31 @@ std::string MailKeyOf(const std::vector<std::string_view>& header) {
   char out[17];
   std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
   return out;
+}
+
+bool SameStoredSecond(TDateTime x, TDateTime y) { return FormatStamp(x) == FormatStamp(y); }
+
+bool MadeAtSince(const std::string& key) {
+  const std::vector<std::string>& taken = App().mailKeysAtSince;
+  return std::find(taken.begin(), taken.end(), key) != taken.end();
+}
+
+MailsTakenAtSince::MailsTakenAtSince(std::string owner, const std::string& date) : owner_(std::move(owner)) {
+  AppState& a = App();
+  a.mailKeysAtSince.clear();
+  for (const std::string& entry : a.mailerTakenList)
+    if (Item(entry, 1) == owner_ && Item(entry, 2) == date) a.mailKeysAtSince.push_back(Item(entry, 3));
+}
+
+MailsTakenAtSince::~MailsTakenAtSince() { App().mailKeysAtSince.clear(); }
+
+void MailsTakenAtSince::Keep() const {
+  AppState& a = App();
+  std::vector<std::string> taken;
+  for (const std::string& entry : a.mailerTakenList)
+    if (Item(entry, 1) != owner_) taken.push_back(entry);
+  for (const std::string& key : a.mailKeysAtSince) taken.push_back(owner_ + "\t" + a.MailInstallDate + "\t" + key);
+  a.mailerTakenList = platform::StringList(std::move(taken));
 }
 
 const std::string& DbxMessageSeparator() {
@@ -384,11 +412,10 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     // A mail of the since-date itself that an earlier import of the file
     // already made is passed over; another mail of that second is new.
     std::string key;
-    if (sinceDate && !a.mailKeysAtSince.empty() && FormatStamp(mailDate) == FormatStamp(since)) {
+    if (sinceDate && !a.mailKeysAtSince.empty() && SameStoredSecond(mailDate, since)) {
       key = MailKeyOf(std::vector<std::string_view>(lines.begin() + static_cast<std::ptrdiff_t>(m.begin),
                                                     lines.begin() + static_cast<std::ptrdiff_t>(headerEnd)));
-      const std::vector<std::string>& taken = a.mailKeysAtSince;
-      if (std::find(taken.begin(), taken.end(), key) != taken.end()) continue;
+      if (MadeAtSince(key)) continue;
     }
     if (lastHours && mailDate < oldest) continue;
     // A mail whose document is not made leaves the date as it was, and no later
@@ -401,7 +428,7 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
     a.MailInstallDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", since);
     const std::vector<std::string> keysBefore = a.mailKeysAtSince;
     // The mails made at an earlier since-date are no longer asked about.
-    if (FormatStamp(since) != FormatStamp(sinceBefore)) a.mailKeysAtSince.clear();
+    if (!SameStoredSecond(since, sinceBefore)) a.mailKeysAtSince.clear();
 
     MailText h = MakeMailText(mailLines, m.begin, m.end, option, lineStrLength);
     RunSettings& run = Run();
@@ -446,7 +473,7 @@ int ParseMailFile(int mailerKind, platform::StringList& input) {
         cap = std::min(cap, mailDate);
         CapInstallDate(a.MailInstallDate, mailDate);
       }
-    } else if (sinceDate && FormatStamp(mailDate) == FormatStamp(since)) {
+    } else if (sinceDate && SameStoredSecond(mailDate, since)) {
       if (key.empty())
         key = MailKeyOf(std::vector<std::string_view>(lines.begin() + static_cast<std::ptrdiff_t>(m.begin),
                                                       lines.begin() + static_cast<std::ptrdiff_t>(headerEnd)));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DateTime.h"
 #include "platform/StringList.h"
 
 // The line texts that start and end a mail. Every import command sets both
@@ -55,6 +56,32 @@ const std::vector<std::size_t>& MailsCombined();
 // again: its Message-ID, else its Date, From and Subject lines, as a short
 // hexadecimal key. header holds the mail's header lines (unfolded or not).
 std::string MailKeyOf(const std::vector<std::string_view>& header);
+// The same short key of a whole text (a terminal log's mail as it stands).
+std::string MailKeyOfText(std::string_view text);
+
+// Whether two dates fall in one second, the since-date's own precision.
+bool SameStoredSecond(TDateTime x, TDateTime y);
+// Whether the mail of this key was made at the since-date already
+// (App().mailKeysAtSince).
+bool MadeAtSince(const std::string& key);
+
+// The mails an import command made at its since-date, which the settings file
+// keeps ("mailerMailTaken=" lines, under the command's name owner): from
+// construction they are App().mailKeysAtSince for the since-date date, and
+// once the scope ends no other import asks about them.
+class MailsTakenAtSince {
+ public:
+  MailsTakenAtSince(std::string owner, const std::string& date);
+  ~MailsTakenAtSince();
+  MailsTakenAtSince(const MailsTakenAtSince&) = delete;
+  MailsTakenAtSince& operator=(const MailsTakenAtSince&) = delete;
+  // Keeps App().mailKeysAtSince as the mails made at App().MailInstallDate,
+  // in place of those the command kept before.
+  void Keep() const;
+
+ private:
+  std::string owner_;
+};
 
 // True when line starts with text (letters keep their case; an empty text
 // never matches).

@@ -95,14 +95,8 @@ bool RunMailerCommand(const MailerCommand& c) {
   dialog.initialDir = StartFolder(a.*c.folderKey);
   a.MailInstallDate = a.*c.dateKey;
   // The mails already made at that date, as the last import of this mailer
-  // left them; no other mail import asks about them.
-  struct ForgetKeys {
-    ~ForgetKeys() { App().mailKeysAtSince.clear(); }
-  } forget;
-  a.mailKeysAtSince.clear();
-  for (const std::string& entry : a.mailerTakenList)
-    if (Item(entry, 1) == c.action && Item(entry, 2) == a.MailInstallDate)
-      a.mailKeysAtSince.push_back(Item(entry, 3));
+  // left them.
+  const MailsTakenAtSince taken(c.action, a.MailInstallDate);
   // With "複数ﾒｰﾙを１ﾌｧｲﾙ" the mails gather in one list, which becomes one
   // document once the import ends, as those of a reception do. The
   // since-date moves only with that document.
@@ -128,12 +122,7 @@ bool RunMailerCommand(const MailerCommand& c) {
   ShowStatus(summary);
   if (combinedMade) {
     a.*c.dateKey = a.MailInstallDate;
-    std::vector<std::string> taken;
-    for (const std::string& entry : a.mailerTakenList)
-      if (Item(entry, 1) != c.action) taken.push_back(entry);
-    for (const std::string& key : a.mailKeysAtSince)
-      taken.push_back(std::string(c.action) + "\t" + a.MailInstallDate + "\t" + key);
-    a.mailerTakenList = platform::StringList(std::move(taken));
+    taken.Keep();
   }
   // A folder whose name has no CP932 form is not stored.
   std::size_t unmapped = 0;

@@ -139,6 +139,19 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
   } else if (o.lastHours) {
     if (date < run.start - o.hours / 24.0) return;
   }
+  // A mail of the since-date itself that an earlier import of the log
+  // already made is passed over; another mail of that minute is new. A log
+  // mail has no header every terminal shows alike: it is told by its text.
+  std::string key;
+  const auto keyOf = [&] {
+    std::string text;
+    for (const std::string& line : mailLines) text.append(line).append("\n");
+    return MailKeyOfText(text);
+  };
+  if (o.sinceDate && !a.mailKeysAtSince.empty() && SameStoredSecond(date, run.since)) {
+    key = keyOf();
+    if (MadeAtSince(key)) return;
+  }
   // A mail whose document is not made leaves the date as it was, and no later
   // mail of the run raises it past that mail's date; a date far ahead of the
   // clock does not become it (MayRaiseInstallDate).
@@ -146,6 +159,11 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
   const std::string dateBefore = a.MailInstallDate;
   if (date >= run.since && MayRaiseInstallDate(date, platform::Now())) run.since = std::min(date, run.cap);
   a.MailInstallDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", run.since);
+  const std::vector<std::string> keysBefore = a.mailKeysAtSince;
+  // The mails made at an earlier since-date are no longer asked about.
+  if (!SameStoredSecond(run.since, sinceBefore)) a.mailKeysAtSince.clear();
+  const bool atSince = o.sinceDate && SameStoredSecond(date, run.since);
+  if (atSince && key.empty()) key = keyOf();
 
   if (mailLines.size() > 2) mailLines.erase(mailLines.begin() + 2);
   // Header lines: only "Date:" and "From:" stay, each unless its item is "0".
@@ -181,10 +199,13 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
   if (FailedInstallCount() != failedBefore) {
     run.since = sinceBefore;
     a.MailInstallDate = dateBefore;
+    a.mailKeysAtSince = keysBefore;
     if (date > 0 && date >= sinceBefore) {
       run.cap = std::min(run.cap, date);
       CapInstallDate(a.MailInstallDate, date);
     }
+  } else if (atSince) {
+    a.mailKeysAtSince.push_back(std::move(key));
   }
   SetBusyCursor(true);
   run.lastInstall = platform::Now();
@@ -279,15 +300,28 @@ const TerminalCommand kCommands[] = {
     {"CLIP1", &SetupClippingLog, 4, nullptr, nullptr, &SettingsFields::NiftyLogFolder5, nullptr},
 };
 
+// The mail command of a program: the commands that share its mail date
+// share the mails it made at that date.
+const char* MailOwner(const TerminalCommand& c) {
+  for (const TerminalCommand& k : kCommands)
+    if (k.mailDate == c.mailDate) return k.handler;
+  return c.handler;
+}
+
 void RunCommand(const TerminalCommand& c) {
   AppState& a = App();
   c.setup();
   if (c.mailDate) a.MailInstallDate = a.*c.mailDate;
   if (c.forumDate) a.ForumInstallDate = a.*c.forumDate;
+  // The mails already made at that date, as the last import of this
+  // program's logs left them.
+  std::optional<MailsTakenAtSince> taken;
+  if (c.mailDate) taken.emplace(MailOwner(c), a.MailInstallDate);
   const ImportOutcome outcome = ImportTerminalFiles(c.kind, "", "");
   if (!outcome.any) return;
   if (c.mailDate) {
     a.*c.mailDate = a.MailInstallDate;
+    taken->Keep();
     a.Mailer = c.program;
   }
   if (c.forumDate) {

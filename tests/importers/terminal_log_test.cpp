@@ -4,6 +4,7 @@
 
 #include "core/Helpers.h"
 #include "core/LogDates.h"
+#include "core/Settings.h"
 #include "docbuild/DocumentList.h"
 #include "docbuild/InstallPipeline.h"
 #include "importers/TerminalLog.h"
@@ -385,6 +386,65 @@ TEST(TerminalLog, TheHtmlListPageIsWrittenAfterTheImportsDocuments) {
   ASSERT_EQ(MemoryList().RowCount(), 1);
   EXPECT_EQ(MemoryList().rows[0].subImage, 2);
   MemoryList().Clear();
+}
+
+// The same log imported again (after a restart too) makes no mail twice: the
+// newest one, dated the since-date itself, was made the first time. A mail of
+// that same minute read since is new.
+TEST(TerminalLog, ALogImportedAgainMakesNoMailTwice) {
+  LogImportFixture fx;
+  App().MailOption = "1\t1\t1\t1\t0\t0\t24\t0\t";
+  App().NiftyMailDate1 = "2026/11/15 00:00:00";
+  App().NiftyLogFolder1 = fx.work.path() + "/";
+  const auto import = [&](const char* command, const Lines& log) {
+    fx.Write("a.log", log + Lines{"MAIL>"});
+    fx.installs.clear();
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("a.log")});
+    ASSERT_TRUE(RunTerminalCommand(command));
+  };
+  const auto made = [&] {
+    std::vector<std::string> subjects;
+    for (const LogInstall& i : fx.installs)
+      if (i.mode == 0) subjects.push_back(i.text.substr(0, i.text.find("\r\n")));
+    return subjects;
+  };
+  const Lines first = ReadMail("2026/12/01 10:00", "d1", {"a"}) + ReadMail("2026/12/03 10:00", "d3", {"b"}) +
+                      ReadMail("2026/12/02 10:00", "d2", {"c"}) + ReadMail("2026/12/03 10:00", "d3b", {"d"});
+  import("M2", first);
+  EXPECT_EQ(made(), (std::vector<std::string>{kSubjectHead + "d1", kSubjectHead + "d3", kSubjectHead + "d3b"}));
+  EXPECT_EQ(App().NiftyMailDate1, "2026/12/03 10:00:00");
+  EXPECT_TRUE(App().mailKeysAtSince.empty());  // no other import asks about them
+  EXPECT_EQ(App().mailerTakenList.Count(), 2u);
+
+  // A restart: what the settings file keeps.
+  App().settingsFilePath = fx.Path("Folivant.ini");
+  ASSERT_TRUE(SaveSettings());
+  ResetApp();
+  App().settingsFilePath = fx.Path("Folivant.ini");
+  ASSERT_EQ(LoadSettings(), SettingsLoadResult::Loaded);
+  EXPECT_EQ(App().NiftyMailDate1, "2026/12/03 10:00:00");
+  // The same log again, by the command of mails and forum logs of the same
+  // program, which shares the mail date.
+  import("R1", first);
+  EXPECT_EQ(made(), std::vector<std::string>{});
+  EXPECT_EQ(App().NiftyMailDate1, "2026/12/03 10:00:00");
+  EXPECT_EQ(App().mailerTakenList.Count(), 2u);
+
+  // The log grown by another mail of that minute, the first one read again,
+  // and a later mail.
+  import("M2", first + ReadMail("2026/12/03 10:00", "d3c", {"e"}) + ReadMail("2026/12/03 10:00", "d3", {"b"}) +
+                   ReadMail("2026/12/04 10:00", "d4", {"f"}));
+  EXPECT_EQ(made(), (std::vector<std::string>{kSubjectHead + "d3c", kSubjectHead + "d4"}));
+  EXPECT_EQ(App().NiftyMailDate1, "2026/12/04 10:00:00");
+  ASSERT_EQ(App().mailerTakenList.Count(), 1u);
+  EXPECT_EQ(App().mailerTakenList.Lines()[0].substr(0, 23), "M2\t2026/12/04 10:00:00\t");
+
+  // A settings file of before holds no such lines: the newest mail comes
+  // again, as it always did.
+  App().mailerTakenList.Clear();
+  import("M2", first + ReadMail("2026/12/04 10:00", "d4", {"f"}));
+  EXPECT_EQ(made(), std::vector<std::string>{kSubjectHead + "d4"});
 }
 
 TEST(TerminalLog, CommandsStoreTheirKeysWhenAnyFileWasImported) {
