@@ -127,7 +127,7 @@ std::string_view BbsBodyText(std::string_view line) {
 
 // ---- the filter ----
 
-bool CollectNewMessages(LogOption option, NewestMesDate newest) {
+bool CollectNewMessages(LogOption option, NewestMesDate newest, bool madeAtInstallDateLeft) {
   AppState& a = App();
   // The kept lines move up within the list, in order: a record is read before
   // its lines move, and they only ever move onto lines already read. A second
@@ -162,7 +162,7 @@ bool CollectNewMessages(LogOption option, NewestMesDate newest) {
     if (sinceInstall && !beyondPrevious) {
       const TDateTime d = ParseDateText(date);
       if (no == "0") beyondPrevious = WholeSeconds(d) >= installSeconds;
-      else if (d != 0 && WholeSeconds(d) == installSeconds) ++atInstallDate;
+      else if (!madeAtInstallDateLeft && d != 0 && WholeSeconds(d) == installSeconds) ++atInstallDate;
       else beyondPrevious = true;
     }
     // The last kept record as it stands at the end of the kept lines.

@@ -128,8 +128,10 @@ std::string_view BbsBodyText(std::string_view line);
 // records, or one, unless it is a top post "0" whose own date fails the test
 // without the "0" exception. Under item 1 not when the kept records are one
 // dated exactly at the install date (the previous build's newest message,
-// kept again) and top posts older than it.
-bool CollectNewMessages(LogOption option, NewestMesDate newest);
+// kept again) and top posts older than it. With madeAtInstallDateLeft, the
+// caller has already taken out the messages of the install date that were
+// made before: a record left at that date is new.
+bool CollectNewMessages(LogOption option, NewestMesDate newest, bool madeAtInstallDateLeft = false);
 // The board title: the "#Title=" line's text, at most 500 bytes; empty without one.
 std::string GetBbsTitle();
 // The line shown when nothing is new.

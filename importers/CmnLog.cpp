@@ -128,7 +128,7 @@ struct MailRecordScan {
 bool MessageStep(bool ok, const std::string& docName, int& logs) {
   AppState& a = App();
   const std::string since = BeginBoardSource(a.INCMInstallDate);
-  return InstallNewMessages(ok, a.INCMOption, since, a.INCMInstallDate, logs, docName, 5);
+  return InstallNewMessages(ok, a.INCMOption, since, a.INCMInstallDate, logs, docName, 5, "CMNLog");
 }
 
 bool IsCmnLogExtension(const std::string& path) {

@@ -165,5 +165,5 @@ void ImportForumSection(const std::vector<std::string>& log, std::size_t begin, 
 
   const bool ok = BuildBbsLogList(lines);
   InstallNewMessages(ok, a.ForumOption, RunInstallDate(a.ForumInstallDate), a.ForumInstallDate, forumLogs, boardTitle,
-                     2);
+                     2, "ForumLog");
 }

@@ -1,5 +1,8 @@
 #include "importers/LogImport.h"
 
+#include <algorithm>
+#include <set>
+
 #include "boards/InstallDateRun.h"
 #include "boards/MessageLog.h"
 #include "boards/Messages.h"
@@ -11,6 +14,7 @@
 #include "docbuild/DocumentList.h"
 #include "docbuild/FileCommands.h"
 #include "docbuild/InstallPipeline.h"
+#include "importers/MailParser.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
@@ -49,10 +53,115 @@ std::string ShowReadingFile(const std::string& path) {
   return name;
 }
 
-bool InstallNewMessages(bool ok, const std::string& option, const std::string& since, std::string& installDateKey,
-                        int& counter, const std::string& name, int installMode) {
+namespace {
+
+std::string StampOf(TDateTime t) { return platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", t); }
+
+// A message as the log gives it, its text included, so that a message cut
+// off in a log still being written is another once it is complete. The text
+// counts up to the first line at the terminal prompt "＞": what the log holds
+// after the last message of a connection (the prompt, the commands that
+// follow) is not the message's and differs from one reading to the next.
+std::string MessageKey(const platform::StringList& list, const BbsRecord& r) {
+  const std::string& prompt = J("＞");
+  std::string text;
+  for (std::size_t i = r.keyBegin; i < r.keyEnd && i < list.Count(); ++i) text.append(list[i]).append("\n");
+  std::size_t end = r.bodyBegin;
+  while (end < r.end && end < list.Count() && !BbsBodyText(list[end]).starts_with(prompt)) ++end;
+  while (end > r.bodyBegin && BbsBodyText(list[end - 1]).find_first_not_of(" \t") == std::string_view::npos) --end;
+  text.append("\n");
+  for (std::size_t i = r.bodyBegin; i < end; ++i) text.append(list[i]).append("\n");
+  return MailKeyOfText(text);
+}
+
+// "owner\tstamp\tkey" of a dated record other than a top post whose date is
+// one of stamps, or empty.
+std::string TakenEntry(const std::string& owner, const platform::StringList& list, const BbsRecord& r,
+                       const std::set<std::string>& stamps) {
+  if (BbsKeyValue(list, r, "No=") == "0") return {};
+  const TDateTime d = ParseDateText(BbsKeyValue(list, r, "Date="));
+  if (d == 0) return {};
+  std::string stamp = StampOf(d);
+  if (!stamps.contains(stamp)) return {};
+  return owner + "\t" + stamp + "\t" + MessageKey(list, r);
+}
+
+// Takes out of BBSLogList the messages an earlier import made at their own
+// stored date. True when messages made at since are on record, so that one
+// left at that date is new.
+bool DropMessagesMade(const std::string& owner, const std::string& since) {
   AppState& a = App();
-  if (ok) ok = CollectNewMessages(LogOption(option), NewestMesDate(since));
+  const std::string sinceStamp = StampOf(ParseDateText(since));
+  std::set<std::string> taken, stamps;
+  for (const std::string& entry : a.mailerTakenList) {
+    if (FindAnsiStrItem(entry, '\t', 1) != owner) continue;
+    taken.insert(entry);
+    stamps.insert(FindAnsiStrItem(entry, '\t', 2));
+  }
+  const bool knownAtSince = stamps.contains(sinceStamp);
+  if (taken.empty()) return false;
+  platform::StringList& list = a.BBSLogList;
+  const BbsLog log = ReadBbsLog(list);
+  std::vector<char> drop(list.Count(), 0);
+  bool any = false;
+  for (const BbsRecord& r : log.records) {
+    const std::string entry = TakenEntry(owner, list, r, stamps);
+    if (entry.empty() || !taken.contains(entry)) continue;
+    std::fill(drop.begin() + static_cast<std::ptrdiff_t>(r.begin), drop.begin() + static_cast<std::ptrdiff_t>(r.end + 1), 1);
+    any = true;
+  }
+  if (any) {
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < list.Count(); ++i)
+      if (!drop[i]) kept.push_back(std::move(list.Lines()[i]));
+    list = platform::StringList(std::move(kept));
+  }
+  return knownAtSince;
+}
+
+// The messages of the filtered BBSLogList dated at the new install date.
+std::vector<std::string> MessagesAt(const std::string& owner, const std::string& installDate) {
+  const platform::StringList& list = App().BBSLogList;
+  const std::set<std::string> stamps = {StampOf(ParseDateText(installDate))};
+  std::vector<std::string> entries;
+  for (const BbsRecord& r : ReadBbsLog(list).records) {
+    std::string entry = TakenEntry(owner, list, r, stamps);
+    if (!entry.empty()) entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+// Keeps the messages made at the install date, with those on record at the
+// date this run began with (a later log of the run is read against it).
+void KeepMessagesMade(const std::string& owner, const std::string& since, const std::string& installDate,
+                      std::vector<std::string> made) {
+  AppState& a = App();
+  const std::string sinceStamp = StampOf(ParseDateText(since));
+  const std::string dateStamp = StampOf(ParseDateText(installDate));
+  std::vector<std::string> list;
+  for (const std::string& entry : a.mailerTakenList) {
+    if (FindAnsiStrItem(entry, '\t', 1) == owner) {
+      const std::string stamp = FindAnsiStrItem(entry, '\t', 2);
+      if (stamp != sinceStamp && stamp != dateStamp) continue;
+      std::erase(made, entry);
+    }
+    list.push_back(entry);
+  }
+  for (std::string& entry : made)
+    if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(std::move(entry));
+  a.mailerTakenList = platform::StringList(std::move(list));
+}
+
+}  // namespace
+
+bool InstallNewMessages(bool ok, const std::string& option, const std::string& since, std::string& installDateKey,
+                        int& counter, const std::string& name, int installMode, const std::string& owner) {
+  AppState& a = App();
+  const bool sinceInstall = FindAnsiStrItem(option, '\t', 1) == "1";
+  if (ok) {
+    const bool knownAtSince = sinceInstall && DropMessagesMade(owner, since);
+    ok = CollectNewMessages(LogOption(option), NewestMesDate(since), knownAtSince);
+  }
   a.editStrList.Clear();
   if (ok) {
     MakeBbsLog(LogOption(option), counter, name);
@@ -61,6 +170,8 @@ bool InstallNewMessages(bool ok, const std::string& option, const std::string& s
     // import offers these messages again.
     const std::string before = installDateKey;
     StoreBoardInstallDate(installDateKey);
+    const std::vector<std::string> madeAtDate =
+        sinceInstall ? MessagesAt(owner, installDateKey) : std::vector<std::string>();
     SetEditorText(a.bbsLogTextList.Text());
     const int failedBefore = FailedInstallCount();
     InstallLogDocument(installMode);
@@ -68,6 +179,8 @@ bool InstallNewMessages(bool ok, const std::string& option, const std::string& s
     if (!made) {
       KeepInstallDateForRetry(installDateKey, before);
       --counter;  // counts the documents made
+    } else if (sinceInstall) {
+      KeepMessagesMade(owner, since, installDateKey, madeAtDate);
     }
     return made;
   }

@@ -30,9 +30,12 @@ std::string ShowReadingFile(const std::string& path);
 // file name), raises installDateKey and installs it in installMode; without,
 // installs "メッセージはありません。" unless item 5 of option is "1". True
 // when new messages were installed: a build that reported no failure; after a
-// failed one, installDateKey and counter keep their values.
+// failed one, installDateKey and counter keep their values. Under "since the
+// last install" the messages made at the stored date are kept under owner
+// ("mailerMailTaken=" lines): a log imported again passes them over, while
+// another message of that minute is new.
 bool InstallNewMessages(bool ok, const std::string& option, const std::string& since, std::string& installDateKey,
-                        int& counter, const std::string& name, int installMode);
+                        int& counter, const std::string& name, int installMode, const std::string& owner);
 
 // The lines of a plain text log (on-disk path) as Shift_JIS, with every blank
 // followed by a backspace made two blanks. False when the file cannot be read.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/Helpers.h"
@@ -434,6 +435,46 @@ TEST(ClippingLog, LogsSavedInUtf8AreReadAsShiftJis) {
   EXPECT_EQ(fx.installs[0].text, "NIFTY CLIPPING\r\n" + S("  1.  12/01 10:00 記事の題\r\n本文です\r\n"));
   EXPECT_NE(fx.installs[1].text.find(S("本文")), std::string::npos);
   EXPECT_EQ(fx.installs[1].importTitle, S("掲示板"));
+}
+
+}  // namespace
+
+namespace {
+
+// A CMN log imported again under "since the last install": the messages of
+// the stored date that were made before are not made again, and another of
+// that date is.
+TEST(CmnLog, ALogImportedAgainMakesEachMessageOnce) {
+  LogImportFixture fx;
+  App().INCMOption = "1\t0\t240\t2\t1\t";
+  const std::string alpha = "S:1,*,2026/12/01,10:00:00\r\nT:alpha\r\nM:a\r\n.\r\n";
+  const std::string bravo = "S:2,1,2026/12/01,10:00:00\r\nT:bravo\r\nM:b\r\n.\r\n";
+  const std::string charlie = "S:3,*,2026/12/01,10:05:00\r\nT:charlie\r\nM:c\r\n.\r\n";
+  struct Step {
+    std::string messages;
+    std::vector<const char*> made;
+  } steps[] = {
+      {alpha, {"alpha"}}, {alpha, {}}, {alpha + bravo, {"bravo"}}, {alpha + bravo, {}},
+      {alpha + bravo + charlie, {"charlie"}}, {alpha + bravo + charlie, {}},
+  };
+  for (std::size_t k = 0; k < std::size(steps); ++k) {
+    fx.installs.clear();
+    WriteFile(fx.Path("board.cmt"), "#T:Board\r\n" + steps[k].messages);
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("board.cmt")});
+    ImportCmnLogs("", "");
+    if (steps[k].made.empty()) {
+      EXPECT_TRUE(fx.installs.empty()) << "step " << k << ": " << fx.installs[0].text;
+      continue;
+    }
+    ASSERT_EQ(fx.installs.size(), 1u) << "step " << k;
+    for (const char* subject : {"alpha", "bravo", "charlie"}) {
+      const bool wanted = std::find(steps[k].made.begin(), steps[k].made.end(), std::string(subject)) !=
+                          steps[k].made.end();
+      EXPECT_EQ(fx.installs[0].text.find(subject) != std::string::npos, wanted)
+          << "step " << k << ": " << subject << "\n" << fx.installs[0].text;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "boards/Messages.h"
@@ -264,6 +265,59 @@ TEST(ForumLog, ABoardHeadingInsideTheMessagesKeepsTheMessagesAfterIt) {
     for (const char* words : {"reposted text", "my answer", "12. later", "the last words"})
       EXPECT_NE(texts[0].find(words), std::string::npos) << words << " " << (*messages)[0];
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Under "since the last install" a message dated exactly at the stored date
+// counts as new. The same log imported again (to take the messages read since,
+// or after a restart) made the previous import's messages of that minute into
+// a document again as soon as there were two of them, and repeated them inside
+// the next document; a new message of that minute alone was taken for the
+// previous one and lost.
+TEST(ForumLog, ALogImportedAgainMakesEachMessageOnce) {
+  LogImportFixture fx;
+  AppState& a = App();
+  a.ForumOption = "1\t0\t240\t2\t1\t";
+  SetupAirCraftLog();
+  const Lines alpha = {Header5("00010", "ABC12345", "A", "alpha"), ForumDateLine("26/12/05 10:00", "00000"), "a"};
+  const Lines bravo = {Header5("00011", "ABC12345", "B", "bravo"), ForumDateLine("26/12/05 10:00", "00010"), "b"};
+  const Lines charlie = {Header5("00012", "ABC12345", "C", "charlie"), ForumDateLine("26/12/05 10:05", "00000"), "c"};
+  const Lines delta = {Header5("00013", "ABC12345", "D", "delta"), ForumDateLine("26/12/05 10:05", "00000"), "d"};
+  const Lines deltaCut = {Header5("00013", "ABC12345", "D", "delta"), ForumDateLine("26/12/05 10:05", "00000")};
+  struct Step {
+    Lines messages;
+    std::vector<const char*> made;  // empty: no document
+  } steps[] = {
+      {alpha, {"alpha"}},
+      {alpha, {}},
+      {alpha + bravo, {"bravo"}},  // of the same minute as the stored date
+      {alpha + bravo, {}},
+      {alpha + bravo + charlie + deltaCut, {"charlie", "delta"}},
+      {alpha + bravo + charlie + delta, {"delta"}},  // its text complete now
+      {alpha + bravo + charlie + delta, {}},
+  };
+  for (std::size_t k = 0; k < std::size(steps); ++k) {
+    fx.installs.clear();
+    fx.Write("forum.log", Connection("one", steps[k].messages));
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("forum.log")});
+    ImportTerminalLogs(2, "", "Board");
+    if (steps[k].made.empty()) {
+      EXPECT_TRUE(fx.installs.empty()) << "step " << k << ": " << fx.installs[0].text;
+      continue;
+    }
+    ASSERT_EQ(fx.installs.size(), 1u) << "step " << k;
+    const std::string& text = fx.installs[0].text;
+    for (const char* subject : {"alpha", "bravo", "charlie", "delta"}) {
+      const bool wanted = std::find(steps[k].made.begin(), steps[k].made.end(), std::string(subject)) !=
+                          steps[k].made.end();
+      EXPECT_EQ(text.find(subject) != std::string::npos, wanted) << "step " << k << ": " << subject << "\n" << text;
+    }
+  }
+  EXPECT_EQ(a.ForumInstallDate, "2026/12/05 10:05:00");
 }
 
 }  // namespace
