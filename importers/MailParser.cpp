@@ -22,6 +22,7 @@
 #include "importers/MailHeaders.h"
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
+#include "platform/Hash.h"
 #include "platform/Sjis.h"
 
 std::string mailStartMarker;
@@ -268,14 +269,8 @@ std::string MailKeyOf(const std::vector<std::string_view>& header) {
 }
 
 std::string MailKeyOfText(std::string_view text) {
-  // FNV-1a, 64 bits.
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : text) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
   char out[17];
-  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(platform::Fnv1a64(text)));
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include "core/Helpers.h"
 #include "patrol/DateMacros.h"
 #include "platform/DiskName.h"
+#include "platform/Hash.h"
 #include "platform/FileIo.h"
 #include "titles/PreFormatText.h"
 #include "titles/TitleRecord.h"
@@ -31,8 +32,7 @@ std::string TitlePagePath(std::string_view titleName) { return PageFileIn01(titl
 std::string LinkPagePath(std::string_view linkUrl) { return PageFileIn01(linkUrl); }
 
 std::string OtherLinkPagePath(std::string_view linkUrl, int n) {
-  std::uint32_t hash = 2166136261u;  // FNV-1a
-  for (const char c : linkUrl) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  const std::uint32_t hash = platform::Fnv1a32(linkUrl);
   char mark[32];
   std::snprintf(mark, sizeof mark, n > 0 ? "~%08x-%d" : "~%08x", static_cast<unsigned>(hash), n);
   return platform::JoinPath(FetchedPageFolder(), platform::DiskFileName(deleteFileNameString(linkUrl) + mark, ".htm"));

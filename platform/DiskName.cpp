@@ -4,18 +4,11 @@
 #include <cstdio>
 
 #include "platform/Codec.h"
+#include "platform/Hash.h"
 
 namespace platform {
 
 namespace {
-std::uint32_t Fnv1a(std::string_view s) {
-  std::uint32_t h = 2166136261u;
-  for (unsigned char c : s) {
-    h ^= c;
-    h *= 16777619u;
-  }
-  return h;
-}
 constexpr std::size_t kMax = 255;   // bytes of a file name on disk
 constexpr std::size_t kHashBytes = 9;  // "~" and eight hex digits
 
@@ -37,7 +30,7 @@ std::string DiskFileName(std::string_view sjisName, std::string_view ext) {
   if (name[0] == '.') name[0] = '_';
   if (name.size() + ext.size() <= kMax) return name + std::string(ext);
   char hash[16];
-  std::snprintf(hash, sizeof hash, "~%08x", Fnv1a(sjisName));
+  std::snprintf(hash, sizeof hash, "~%08x", Fnv1a32(sjisName));
   return CutWithHash(name, hash, ext);
 }
 
