@@ -19,11 +19,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "bench/support/Clocks.h"
 #include "core/EditorView.h"
 #include "core/ViewHooks.h"
 #include "platform/Codec.h"
@@ -48,13 +48,6 @@ const std::string& Document() {
   return text;
 }
 
-// CPU time of the process, in seconds.
-double Cpu() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 std::unique_ptr<QPlainTextEdit> NewEditor() {
   auto editor = std::make_unique<QPlainTextEdit>();
   editor->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -67,11 +60,11 @@ std::unique_ptr<QPlainTextEdit> NewEditor() {
 // The whole text converted and set at once, on an emptied editor.
 double WholeSetPlainText() {
   auto editor = NewEditor();
-  const double t0 = Cpu();
+  const double t0 = bench_support::ProcessCpuSeconds();
   editor->clear();
   editor->setPlainText(EditorTextToView(Document()));
   QApplication::processEvents();
-  return Cpu() - t0;
+  return bench_support::ProcessCpuSeconds() - t0;
 }
 
 void Report(benchmark::State& state, const std::string& what, double way, double whole,
@@ -93,17 +86,17 @@ void BM_EditorViewShowsALongDocument(benchmark::State& state) {
     QApplication::processEvents();
     // The turn in which control returns shows the start.
     SetEditorText(Document());
-    const double t0 = Cpu();
+    const double t0 = bench_support::ProcessCpuSeconds();
     QApplication::processEvents();
-    const double t1 = Cpu();
+    const double t1 = bench_support::ProcessCpuSeconds();
     while (!view.ShowsDocument()) QApplication::processEvents();
-    const double t2 = Cpu();
+    const double t2 = bench_support::ProcessCpuSeconds();
     if (editor->document()->blockCount() != kLines + 1) state.SkipWithError("not all lines shown");
     // A next document in place of the shown one: the old text goes in that turn.
     SetEditorText(Document());
-    const double t3 = Cpu();
+    const double t3 = bench_support::ProcessCpuSeconds();
     QApplication::processEvents();
-    again += Cpu() - t3;
+    again += bench_support::ProcessCpuSeconds() - t3;
     while (!view.ShowsDocument()) QApplication::processEvents();
     turn += t1 - t0;
     rest += t2 - t1;
@@ -124,7 +117,7 @@ using PartWay = std::function<void(QPlainTextEdit&, const QString& part)>;
 
 double ByParts(qsizetype partSize, const PartWay& put) {
   auto editor = NewEditor();
-  const double t0 = Cpu();
+  const double t0 = bench_support::ProcessCpuSeconds();
   const QString text = EditorTextToView(Document());
   editor->clear();
   for (qsizetype at = 0; at < text.size();) {
@@ -134,7 +127,7 @@ double ByParts(qsizetype partSize, const PartWay& put) {
     at = end;
     QApplication::processEvents();
   }
-  return Cpu() - t0;
+  return bench_support::ProcessCpuSeconds() - t0;
 }
 
 void InsertText(QPlainTextEdit& editor, const QString& part) {
@@ -184,7 +177,7 @@ void BM_PartsIntoADocumentApart(benchmark::State& state) {
   double way = 0, whole = 0;
   for (auto _ : state) {
     auto editor = NewEditor();
-    const double t0 = Cpu();
+    const double t0 = bench_support::ProcessCpuSeconds();
     const QString text = EditorTextToView(Document());
     auto* doc = new QTextDocument(editor.get());
     doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
@@ -202,7 +195,7 @@ void BM_PartsIntoADocumentApart(benchmark::State& state) {
     doc->setUndoRedoEnabled(true);
     editor->setDocument(doc);
     QApplication::processEvents();
-    way += Cpu() - t0;
+    way += bench_support::ProcessCpuSeconds() - t0;
     whole += WholeSetPlainText();
   }
   Report(state, "parts of 512 K into a document apart, then setDocument", way, whole);
@@ -214,11 +207,11 @@ void BM_ConversionWholeAndByParts(benchmark::State& state) {
   double whole = 0, parts = 0;
   const std::string& text = Document();
   for (auto _ : state) {
-    const double t0 = Cpu();
+    const double t0 = bench_support::ProcessCpuSeconds();
     QString all = platform::SjisToQ(text);
     all.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     all.replace(u'\r', u'\n');
-    const double t1 = Cpu();
+    const double t1 = bench_support::ProcessCpuSeconds();
     qsizetype n = 0;
     for (std::size_t at = 0; at < text.size();) {
       // Cut after a line end, stepping over double-byte characters.
@@ -227,7 +220,7 @@ void BM_ConversionWholeAndByParts(benchmark::State& state) {
       n += EditorTextToView(std::string_view(text).substr(at, end - at)).size();
       at = end;
     }
-    parts += Cpu() - t1;
+    parts += bench_support::ProcessCpuSeconds() - t1;
     whole += t1 - t0;
     if (n != all.size()) state.SkipWithError("the parts differ from the whole");
   }

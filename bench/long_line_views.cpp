@@ -19,12 +19,12 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/Wiring.h"
+#include "bench/support/Clocks.h"
 #include "bench/support/NoDialogs.h"
 #include "core/AppState.h"
 #include "core/EditorView.h"
@@ -59,27 +59,21 @@ const std::string& LongLine() {
   return text;
 }
 
-double Wall() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 // Makes the window kWider pixels wider and waits for the turn that paints it.
 double Widen(QWidget& window) {
-  const double t0 = Wall();
+  const double t0 = bench_support::WallSeconds();
   window.resize(window.width() + kWider, window.height());
   QApplication::processEvents();
-  return Wall() - t0;
+  return bench_support::WallSeconds() - t0;
 }
 
 // Scrolls the view to the middle of its line and waits for the turn that
 // paints it.
 double ScrollToMiddle(QPlainTextEdit& view) {
-  const double t0 = Wall();
+  const double t0 = bench_support::WallSeconds();
   view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum() / 2);
   QApplication::processEvents();
-  return Wall() - t0;
+  return bench_support::WallSeconds() - t0;
 }
 
 struct Times {
@@ -95,10 +89,10 @@ Times Bare(const QSize& size) {
   editor.show();
   QApplication::processEvents();
   Times t;
-  const double t0 = Wall();
+  const double t0 = bench_support::WallSeconds();
   editor.setPlainText(platform::SjisToQ(LongLine()));
   QApplication::processEvents();
-  t.show = Wall() - t0;
+  t.show = bench_support::WallSeconds() - t0;
   if (editor.document()->characterCount() < 1000) std::fprintf(stderr, "bare editor empty\n");
   t.scroll = ScrollToMiddle(editor);
   t.resize = Widen(editor);
@@ -173,14 +167,14 @@ void BM_PreFormatViewerLongLine(benchmark::State& state) {
   for (auto _ : state) {
     {
       Times t;
-      const double t0 = Wall();
+      const double t0 = bench_support::WallSeconds();
       // As the title dialog's button opens it.
       TForm8 viewer;
       viewer.resize(size);
       viewer.ShowTitle("long", nullptr);
       viewer.show();
       QApplication::processEvents();
-      t.show = Wall() - t0;
+      t.show = bench_support::WallSeconds() - t0;
       auto* editor = viewer.findChild<QPlainTextEdit*>("RichEdit1");
       if (editor->document()->characterCount() < 1000) state.SkipWithError("not shown");
       t.scroll = ScrollToMiddle(*editor);
@@ -209,11 +203,11 @@ void BM_DocumentViewerLongLine(benchmark::State& state) {
       TreeDocList(form->ListView1()).AddRow("long", "");
       platform::WriteFileAtomic(StoredTextPath("long"), LongLine());
       Times t;
-      const double t0 = Wall();
+      const double t0 = bench_support::WallSeconds();
       MainDocCommands()->viewer().OpenSelectedDoc(0);
       while (!form->RichEdit1View()->ShowsDocument()) QApplication::processEvents();
       QApplication::processEvents();
-      t.show = Wall() - t0;
+      t.show = bench_support::WallSeconds() - t0;
       if (form->RichEdit1()->document()->characterCount() < 1000) state.SkipWithError("not shown");
       t.scroll = ScrollToMiddle(*form->RichEdit1());
       t.resize = Widen(*form);

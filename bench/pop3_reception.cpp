@@ -21,6 +21,7 @@
 #include <string>
 
 #include "bench/MainWindowRun.h"
+#include "bench/support/Clocks.h"
 #include "core/AppState.h"
 #include "core/Globals.h"
 #include "core/Helpers.h"
@@ -46,13 +47,6 @@ std::size_t Collect(char* data, std::size_t size, std::size_t n, void* out) {
 }
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// The processor time of the calling thread, where both sides do their work.
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 // The bare peer: UIDL, then one RETR per mail on one handle; the mails' lines
 // saved to one file. Returns false when a request failed.
@@ -159,25 +153,25 @@ void BM_Pop3WholeRunBesidePlainCurl(benchmark::State& state) {
     a.MailOption = SetAnsiStrItem(a.MailOption, "1", '\t', 11);
     state.ResumeTiming();
     auto t0 = std::chrono::steady_clock::now();
-    const double c0 = CpuSeconds();
+    const double c0 = bench_support::ThreadCpuSeconds();
     if (!BareLoop(base, "bench", "bench-pass", kMails, window.work() + "/plain.txt"))
       state.SkipWithError("plain request failed");
     auto t1 = std::chrono::steady_clock::now();
-    const double c1 = CpuSeconds();
+    const double c1 = bench_support::ThreadCpuSeconds();
     double received = 0, receivedCpu = 0;
     const auto receive = Stages().ReceivePop3Mail;
     Stages().ReceivePop3Mail = [&](PatrolState& s, bool offline) {
       const auto r0 = std::chrono::steady_clock::now();
-      const double rc0 = CpuSeconds();
+      const double rc0 = bench_support::ThreadCpuSeconds();
       const bool done = receive(s, offline);
       received = Seconds(std::chrono::steady_clock::now() - r0);
-      receivedCpu = CpuSeconds() - rc0;
+      receivedCpu = bench_support::ThreadCpuSeconds() - rc0;
       return done;
     };
     window.PatrolByHand("M7");
     Stages().ReceivePop3Mail = receive;
     auto t2 = std::chrono::steady_clock::now();
-    const double c2 = CpuSeconds();
+    const double c2 = bench_support::ThreadCpuSeconds();
     pdbs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(window.installDir()))
       if (entry.path().extension() == ".pdb") ++pdbs;

@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
-#include <time.h>
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +20,7 @@
 #include <string>
 
 #include "app/Wiring.h"
+#include "bench/support/Clocks.h"
 #include "bench/support/NoDialogs.h"
 #include "core/AppState.h"
 #include "core/EditorView.h"
@@ -46,14 +46,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kBytes = 10 * 1000 * 1000;
 
-// The time of the calling thread on a processor: on a busy machine the wall
-// time also counts the waits for a processor.
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 struct Times {
   double wall = 0, cpu = 0;
 };
@@ -61,9 +53,9 @@ struct Times {
 template <class F>
 void Measure(Times& into, F&& f) {
   const auto w0 = std::chrono::steady_clock::now();
-  const double c0 = CpuSeconds();
+  const double c0 = bench_support::ThreadCpuSeconds();
   f();
-  into.cpu += CpuSeconds() - c0;
+  into.cpu += bench_support::ThreadCpuSeconds() - c0;
   into.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
 }
 

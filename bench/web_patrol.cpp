@@ -16,12 +16,12 @@
 #include <curl/curl.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "bench/MainWindowRun.h"
+#include "bench/support/Clocks.h"
 #include "core/EditorView.h"
 #include "core/AppState.h"
 #include "patrol/PatrolState.h"
@@ -56,14 +56,6 @@ std::size_t Collect(char* data, std::size_t size, std::size_t n, void* out) {
 }
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// The processor time of the calling thread so far, in seconds: on a loaded
-// machine it tells builds apart where the wall time cannot.
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 // The list page at "/" and the link pages "/l<i>.htm".
 void ServePages(testing_support::TestHttpServer& server) {
@@ -191,15 +183,15 @@ void BM_WebPatrolWholeRunBesideBareGets(benchmark::State& state) {
     const auto patrolWeb = Stages().PatrolWeb;
     Stages().PatrolWeb = [&](PatrolState& s, bool offline) {
       const auto f0 = std::chrono::steady_clock::now();
-      const double c0 = ThreadCpuSeconds();
+      const double c0 = bench_support::ThreadCpuSeconds();
       const bool done = patrolWeb(s, offline);
-      fetchedCpu = ThreadCpuSeconds() - c0;
+      fetchedCpu = bench_support::ThreadCpuSeconds() - c0;
       fetched = Seconds(std::chrono::steady_clock::now() - f0);
       return done;
     };
-    const double c1 = ThreadCpuSeconds();
+    const double c1 = bench_support::ThreadCpuSeconds();
     window.PatrolByHand("WebW1");
-    const double c2 = ThreadCpuSeconds();
+    const double c2 = bench_support::ThreadCpuSeconds();
     Stages().PatrolWeb = patrolWeb;
     auto t2 = std::chrono::steady_clock::now();
     // The editor takes in the rest of a long document after the run, while
