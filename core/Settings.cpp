@@ -367,7 +367,10 @@ SettingsLoadResult LoadSettings() {
                      J("エラー"), platform::MB_OK);
   } else {
     a.settingsFileUnreadable = false;
-    a.settingsLineList.SetText(*data);
+    // A file saved by an editor here is UTF-8, often with a byte-order mark
+    // before its first key: it is read as the Shift_JIS file it stands for.
+    std::size_t unmapped = 0;
+    a.settingsLineList.SetText(RecordFileToShiftJis(*data, &unmapped));
     data.reset();
     a.lineStrLength = 15;
 
@@ -409,7 +412,9 @@ SettingsLoadResult LoadSettings() {
       }
     }
     a.settingsLineList.Clear();
-    a.settingsFileDamaged = !sawVersion || strayLine;
+    // Characters Shift_JIS cannot hold were read as "?": the file as it was
+    // is kept before the first write over it.
+    a.settingsFileDamaged = !sawVersion || strayLine || unmapped > 0;
     a.savedCheckedWeb = a.CheckedWeb;
     a.savedCheckedFile = a.CheckedFile;
     if (a.NotForPalm != "1" && a.NotForPalm != "2") a.NotForPalm = "0";

@@ -119,6 +119,39 @@ TEST_F(SettingsTest, LoadThenSaveKeepsEveryByte) {
   EXPECT_EQ(Saved(), first);
 }
 
+// A settings file saved by an editor here (UTF-8, with or without a
+// byte-order mark, LF line ends, no end to its last line) reads as the
+// program's own file would: its first title is not lost to the mark, its
+// Japanese is not taken for Shift_JIS, and the next save writes the program's
+// file again. A character Shift_JIS cannot hold keeps the original beside it.
+TEST_F(SettingsTest, AFileSavedByAnEditorInUtf8ReadsAsItsShiftJisForm) {
+  const std::string golden = ReadFile(Fixture("settings/Folivant.ini"));
+  ASSERT_EQ(golden.find("Seikei="), 0u);  // its first line is a title
+  std::string lf = platform::SjisToUtf8(golden);
+  for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  lf.pop_back();
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const std::string& text : {platform::SjisToUtf8(golden), bom + platform::SjisToUtf8(golden), lf, bom + lf}) {
+    SCOPED_TRACE(text.substr(0, 12));
+    Fresh();
+    ASSERT_EQ(LoadText(text), SettingsLoadResult::Loaded);
+    EXPECT_EQ(App().SeikeiList.Count(), 3u);
+    EXPECT_EQ(App().lineString2.substr(0, 2), J("●"));
+    EXPECT_EQ(Saved(), golden);
+    EXPECT_FALSE(std::filesystem::exists(ini() + ".broken"));
+  }
+
+  // A title name with a character outside Shift_JIS: the title is kept (with
+  // "?"), and so is the file as it was.
+  Fresh();
+  const std::string odd = bom + "Seikei=\xE2\x98\x83\xE6\x97\xA5\xE7\xB5\x8C\t1\t\nVersion=0.43\n";
+  LoadText(odd);
+  ASSERT_EQ(App().SeikeiList.Count(), 1u);
+  EXPECT_EQ(FindAnsiStrItem(App().SeikeiList[0], '\t', 1), "?" + J("日経"));
+  ASSERT_TRUE(SaveSettings());
+  EXPECT_EQ(ReadFile(ini() + ".broken"), odd);
+}
+
 TEST_F(SettingsTest, KeysAreMatchedWholeAtTheLineStart) {
   LoadText(
       "InternetMailDate10=ten\r\n"
