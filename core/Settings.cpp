@@ -235,6 +235,14 @@ void SetSettingsGeometrySource(std::function<void()> source) { GeometrySource() 
 
 std::string DefaultSettingsFilePath() { return platform::JoinPath(workDir, "Folivant.ini"); }
 
+std::string StartUpSettingsFilePath() {
+  const std::string path = DefaultSettingsFilePath();
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return path;  // a link or folder of the name is handled at load
+  const std::string other = platform::FindFileNoCase(workDir, "Folivant.ini");
+  return other.empty() ? path : other;
+}
+
 void SetDefaultSettings() {
   AppState& a = App();
   const std::string wd = platform::Utf8ToSjis(workDir);

@@ -152,6 +152,28 @@ TEST_F(SettingsTest, AFileSavedByAnEditorInUtf8ReadsAsItsShiftJisForm) {
   EXPECT_EQ(ReadFile(ini() + ".broken"), odd);
 }
 
+// A settings file copied from a system whose names ignore case may come as
+// "FOLIVANT.INI": the start-up reads it and the close writes it back, rather
+// than starting on the built-in titles and leaving the user's file aside. A
+// file, link or folder of the exact name is still the one taken.
+TEST_F(SettingsTest, AFileNamedInOtherCaseIsReadAtStartUp) {
+  WorkDirScope here{tmp.path()};
+  EXPECT_EQ(StartUpSettingsFilePath(), tmp.file("Folivant.ini"));
+  const std::string upper = tmp.file("FOLIVANT.INI");
+  WriteFile(upper, "Seikei=T\t\r\nVersion=0.43\r\nMailer=m\r\n");
+  ASSERT_EQ(StartUpSettingsFilePath(), upper);
+  App().settingsFilePath = StartUpSettingsFilePath();
+  ASSERT_EQ(LoadSettings(), SettingsLoadResult::Loaded);
+  EXPECT_EQ(App().SeikeiList.Lines(), std::vector<std::string>{"T\t"});
+  App().Mailer = "changed";
+  ASSERT_TRUE(SaveSettings());
+  EXPECT_NE(ReadFile(upper).find("Mailer=changed\r\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(tmp.file("Folivant.ini")));
+
+  std::filesystem::create_symlink(tmp.file("away/Folivant.ini"), tmp.file("Folivant.ini"));
+  EXPECT_EQ(StartUpSettingsFilePath(), tmp.file("Folivant.ini"));
+}
+
 TEST_F(SettingsTest, KeysAreMatchedWholeAtTheLineStart) {
   LoadText(
       "InternetMailDate10=ten\r\n"
