@@ -407,6 +407,12 @@ SettingsLoadResult LoadSettings() {
           a.OldVersion = std::string(value);
           break;
         case Kind::Integer: {
+          // Blanks an editor left around the number (a trailing blank is
+          // unseen there) do not make it unreadable.
+          const std::size_t first = value.find_first_not_of(" \t");
+          value = first == std::string_view::npos
+                      ? std::string_view()
+                      : value.substr(first, value.find_last_not_of(" \t") - first + 1);
           std::int32_t v = 0;
           a.*(k.integer) = ParseInt32(value, v) ? v : k.intDefault;
           break;

@@ -238,6 +238,14 @@ TEST_F(SettingsTest, ReaderFixUps) {
   EXPECT_EQ(App().installFileName, 2);
   EXPECT_EQ(App().Mailer, "M");
 
+  // Blanks left around a number by an editor: the number is read.
+  Fresh();
+  LoadText("lineStrLength=20 \r\ninstallFileName= 1\t\r\nunit3Font=\t-3  \nlineStrLengthS= \r\n");
+  EXPECT_EQ(App().lineStrLength, 20);
+  EXPECT_EQ(App().installFileName, 1);
+  EXPECT_EQ(App().unit3Font, -3);
+  EXPECT_EQ(App().lineStrLengthS, 0);
+
   // A rule length longer than the dialog takes (an older version stored
   // millions) is read as the longest one: each <HR> of every page fetched
   // is turned into a rule line of this length.
