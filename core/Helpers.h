@@ -90,8 +90,9 @@ std::string PlainTextToShiftJis(std::string_view bytes);
 // The bytes of a file of title records (a template file) as Shift_JIS: one
 // saved in UTF-8, with or without its mark, or in UTF-16 with its mark is
 // converted character by character, half-width kana kept as they are; any
-// other file stays byte for byte.
-std::string RecordFileToShiftJis(std::string_view bytes);
+// other file stays byte for byte. unmapped, when given, counts the characters
+// Shift_JIS cannot hold (each read as "?").
+std::string RecordFileToShiftJis(std::string_view bytes, std::size_t* unmapped = nullptr);
 std::string HankakuKanaToZenkaku(std::string_view text);
 std::string ToZenkakuKana(std::string_view text);
 // True when a character of text is a half-width kana.

@@ -227,7 +227,8 @@ std::string PlainTextToShiftJis(std::string_view bytes) {
   return std::string(bytes);
 }
 
-std::string RecordFileToShiftJis(std::string_view bytes) {
+std::string RecordFileToShiftJis(std::string_view bytes, std::size_t* unmapped) {
+  if (unmapped) *unmapped = 0;
   std::string utf8;
   if (!Utf16WithMarkToUtf8(bytes, utf8)) {
     std::string_view text = bytes;
@@ -238,7 +239,7 @@ std::string RecordFileToShiftJis(std::string_view bytes) {
     if (!(mark ? platform::IsWellFormedUtf8(text) : IsUtf8WithMultibyte(text))) return std::string(text);
     utf8.assign(text);
   }
-  return platform::Utf8ToSjis(utf8);
+  return platform::Utf8ToSjis(utf8, unmapped);
 }
 
 namespace {

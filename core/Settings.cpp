@@ -235,6 +235,14 @@ void SetSettingsGeometrySource(std::function<void()> source) { GeometrySource() 
 
 std::string DefaultSettingsFilePath() { return platform::JoinPath(workDir, "Folivant.ini"); }
 
+std::string StartUpSettingsFilePath() {
+  const std::string path = DefaultSettingsFilePath();
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return path;  // a link or folder of the name is handled at load
+  const std::string other = platform::FindFileNoCase(workDir, "Folivant.ini");
+  return other.empty() ? path : other;
+}
+
 void SetDefaultSettings() {
   AppState& a = App();
   const std::string wd = platform::Utf8ToSjis(workDir);
@@ -367,7 +375,10 @@ SettingsLoadResult LoadSettings() {
                      J("エラー"), platform::MB_OK);
   } else {
     a.settingsFileUnreadable = false;
-    a.settingsLineList.SetText(*data);
+    // A file saved by an editor here is UTF-8, often with a byte-order mark
+    // before its first key: it is read as the Shift_JIS file it stands for.
+    std::size_t unmapped = 0;
+    a.settingsLineList.SetText(RecordFileToShiftJis(*data, &unmapped));
     data.reset();
     a.lineStrLength = 15;
 
@@ -396,6 +407,12 @@ SettingsLoadResult LoadSettings() {
           a.OldVersion = std::string(value);
           break;
         case Kind::Integer: {
+          // Blanks an editor left around the number (a trailing blank is
+          // unseen there) do not make it unreadable.
+          const std::size_t first = value.find_first_not_of(" \t");
+          value = first == std::string_view::npos
+                      ? std::string_view()
+                      : value.substr(first, value.find_last_not_of(" \t") - first + 1);
           std::int32_t v = 0;
           a.*(k.integer) = ParseInt32(value, v) ? v : k.intDefault;
           break;
@@ -409,7 +426,9 @@ SettingsLoadResult LoadSettings() {
       }
     }
     a.settingsLineList.Clear();
-    a.settingsFileDamaged = !sawVersion || strayLine;
+    // Characters Shift_JIS cannot hold were read as "?": the file as it was
+    // is kept before the first write over it.
+    a.settingsFileDamaged = !sawVersion || strayLine || unmapped > 0;
     a.savedCheckedWeb = a.CheckedWeb;
     a.savedCheckedFile = a.CheckedFile;
     if (a.NotForPalm != "1" && a.NotForPalm != "2") a.NotForPalm = "0";

@@ -19,6 +19,10 @@ std::string HeaderRuleLine();
 
 // workDir + "/Folivant.ini".
 std::string DefaultSettingsFilePath();
+// The settings file the start-up reads: DefaultSettingsFilePath, or when
+// nothing has that name, a file whose name differs from it in case alone (as
+// "FOLIVANT.INI" copied from a system whose names ignore case).
+std::string StartUpSettingsFilePath();
 
 // Sets every settings field of App() to its built-in default. Folder defaults
 // take workDir (as CP932). Also resets NewVersion, niftyLogProfile and

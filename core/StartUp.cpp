@@ -204,9 +204,9 @@ StartupOutcome RunStartup(StartupUi& ui, const std::vector<std::string>& args) {
   }
 
   // 7-11. Settings file, defaults, title kinds, emptied lists.
-  a.settingsFilePath = DefaultSettingsFilePath();
+  a.settingsFilePath = StartUpSettingsFilePath();
   {
-    std::string name = std::filesystem::path(a.settingsFilePath).filename().string();
+    std::string name = std::filesystem::path(DefaultSettingsFilePath()).filename().string();
     a.programTitle = platform::Utf8ToSjis(name.size() > 4 ? name.substr(0, name.size() - 4) : name);
   }
   a.currentTitle.clear();

@@ -22,12 +22,25 @@ std::vector<TagRule> RulesOfLines(const platform::StringList& lines) {
     rows.push_back(TagRule{FindAnsiStrItem(line, '\t', 1), FindAnsiStrItem(line, '\t', 2)});
   return rows;
 }
+
+// The lines of the rules file at path; false when it cannot be read. A file
+// written with an editor here (UTF-8, perhaps with a byte-order mark) reads
+// as its Shift_JIS form, the form of the pages its rules are matched in.
+bool LoadRuleLines(const std::string& path, platform::StringList& lines) {
+  auto data = platform::ReadWholeFile(path);
+  if (!data) {
+    lines.Clear();
+    return false;
+  }
+  lines.TakeText(RecordFileToShiftJis(*data));
+  return true;
+}
 }  // namespace
 
 std::vector<TagRule> ReadTagRuleFile(const std::string& titleName, bool* unreadable) {
   const std::string path = TagRuleFilePath(titleName);
   platform::StringList lines;
-  const bool read = lines.LoadFromFile(path);
+  const bool read = LoadRuleLines(path, lines);
   if (unreadable) *unreadable = !read && platform::FileExists(path);
   std::vector<TagRule> rows = RulesOfLines(lines);
   // Blank lines (in a file kept by hand) hold no rule: they take no row, or
@@ -40,7 +53,7 @@ std::vector<TagRule> ReadTagRuleFile(const std::string& titleName, bool* unreada
 
 std::vector<TagRule> ReadTagRuleFileAt(const std::string& path) {
   platform::StringList lines;
-  if (!lines.LoadFromFile(path)) return {};
+  if (!LoadRuleLines(path, lines)) return {};
   return RulesOfLines(lines);
 }
 

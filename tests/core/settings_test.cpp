@@ -119,6 +119,61 @@ TEST_F(SettingsTest, LoadThenSaveKeepsEveryByte) {
   EXPECT_EQ(Saved(), first);
 }
 
+// A settings file saved by an editor here (UTF-8, with or without a
+// byte-order mark, LF line ends, no end to its last line) reads as the
+// program's own file would: its first title is not lost to the mark, its
+// Japanese is not taken for Shift_JIS, and the next save writes the program's
+// file again. A character Shift_JIS cannot hold keeps the original beside it.
+TEST_F(SettingsTest, AFileSavedByAnEditorInUtf8ReadsAsItsShiftJisForm) {
+  const std::string golden = ReadFile(Fixture("settings/Folivant.ini"));
+  ASSERT_EQ(golden.find("Seikei="), 0u);  // its first line is a title
+  std::string lf = platform::SjisToUtf8(golden);
+  for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  lf.pop_back();
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const std::string& text : {platform::SjisToUtf8(golden), bom + platform::SjisToUtf8(golden), lf, bom + lf}) {
+    SCOPED_TRACE(text.substr(0, 12));
+    Fresh();
+    ASSERT_EQ(LoadText(text), SettingsLoadResult::Loaded);
+    EXPECT_EQ(App().SeikeiList.Count(), 3u);
+    EXPECT_EQ(App().lineString2.substr(0, 2), J("●"));
+    EXPECT_EQ(Saved(), golden);
+    EXPECT_FALSE(std::filesystem::exists(ini() + ".broken"));
+  }
+
+  // A title name with a character outside Shift_JIS: the title is kept (with
+  // "?"), and so is the file as it was.
+  Fresh();
+  const std::string odd = bom + "Seikei=\xE2\x98\x83\xE6\x97\xA5\xE7\xB5\x8C\t1\t\nVersion=0.43\n";
+  LoadText(odd);
+  ASSERT_EQ(App().SeikeiList.Count(), 1u);
+  EXPECT_EQ(FindAnsiStrItem(App().SeikeiList[0], '\t', 1), "?" + J("日経"));
+  ASSERT_TRUE(SaveSettings());
+  EXPECT_EQ(ReadFile(ini() + ".broken"), odd);
+}
+
+// A settings file copied from a system whose names ignore case may come as
+// "FOLIVANT.INI": the start-up reads it and the close writes it back, rather
+// than starting on the built-in titles and leaving the user's file aside. A
+// file, link or folder of the exact name is still the one taken.
+TEST_F(SettingsTest, AFileNamedInOtherCaseIsReadAtStartUp) {
+  WorkDirScope here{tmp.path()};
+  EXPECT_EQ(StartUpSettingsFilePath(), tmp.file("Folivant.ini"));
+  const std::string upper = tmp.file("FOLIVANT.INI");
+  WriteFile(upper, "Seikei=T\t\r\nVersion=0.43\r\nMailer=m\r\n");
+  ASSERT_EQ(StartUpSettingsFilePath(), upper);
+  App().settingsFilePath = StartUpSettingsFilePath();
+  ASSERT_EQ(LoadSettings(), SettingsLoadResult::Loaded);
+  EXPECT_EQ(App().SeikeiList.Lines(), std::vector<std::string>{"T\t"});
+  App().Mailer = "changed";
+  ASSERT_TRUE(SaveSettings());
+  EXPECT_NE(ReadFile(upper).find("Mailer=changed\r\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(tmp.file("Folivant.ini")));
+
+  std::filesystem::create_symlink(tmp.file("away/Folivant.ini"), tmp.file("Folivant.ini"));
+  EXPECT_EQ(StartUpSettingsFilePath(), tmp.file("Folivant.ini"));
+}
+
 TEST_F(SettingsTest, KeysAreMatchedWholeAtTheLineStart) {
   LoadText(
       "InternetMailDate10=ten\r\n"
@@ -182,6 +237,14 @@ TEST_F(SettingsTest, ReaderFixUps) {
   EXPECT_EQ(App().lineStrLengthS, 0);
   EXPECT_EQ(App().installFileName, 2);
   EXPECT_EQ(App().Mailer, "M");
+
+  // Blanks left around a number by an editor: the number is read.
+  Fresh();
+  LoadText("lineStrLength=20 \r\ninstallFileName= 1\t\r\nunit3Font=\t-3  \nlineStrLengthS= \r\n");
+  EXPECT_EQ(App().lineStrLength, 20);
+  EXPECT_EQ(App().installFileName, 1);
+  EXPECT_EQ(App().unit3Font, -3);
+  EXPECT_EQ(App().lineStrLengthS, 0);
 
   // A rule length longer than the dialog takes (an older version stored
   // millions) is read as the longest one: each <HR> of every page fetched

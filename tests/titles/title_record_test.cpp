@@ -14,6 +14,7 @@ using testing_support::ReadFile;
 using testing_support::ScriptedDialogs;
 using testing_support::TempDir;
 using testing_support::WorkDirScope;
+using testing_support::WriteFile;
 
 namespace {
 
@@ -170,6 +171,25 @@ TEST_F(TagRuleFileTest, AtMostFortyRows) {
   std::vector<TagRule> back = ReadTagRuleFile("T");
   ASSERT_EQ(back.size(), 40u);
   EXPECT_EQ(back.back().from, "r39");
+}
+
+// A rules file written with an editor here: UTF-8 with or without a
+// byte-order mark, LF line ends, no end to its last line. Its rules read as
+// their Shift_JIS form, as the dialog and the patrol match them in pages;
+// the mark does not become part of the first rule.
+TEST_F(TagRuleFileTest, AFileWrittenInUtf8ReadsAsShiftJis) {
+  const std::string title = J("ニュース");
+  const std::vector<TagRule> expected = {{J("<b>速報</b>"), J("【速報】")}, {"<hr>", J("――")}};
+  const std::string utf8 = platform::SjisToUtf8(J("<b>速報</b>\t【速報】\n<hr>\t――"));
+  for (const std::string& text : {utf8, "\xEF\xBB\xBF" + utf8, std::string("\xEF\xBB\xBF<b>\t\r\n")}) {
+    WriteFile(TagRuleFilePath(title), text);
+    if (text.size() < 12) {
+      EXPECT_EQ(ReadTagRuleFile(title), (std::vector<TagRule>{{"<b>", ""}}));
+      continue;
+    }
+    EXPECT_EQ(ReadTagRuleFile(title), expected);
+    EXPECT_EQ(ReadTagRuleFileAt(TagRuleFilePath(title)), expected);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Title update from templates in its three modes, without a window.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <deque>
 #include <string>
@@ -198,6 +200,22 @@ TEST(TitleUpdate, AnExistingBackupStays) {
   EXPECT_EQ(confirm.texts.size(), 1u);
   EXPECT_EQ(ReadFile(m.dir.file("FolivantBak.ini")), "first backup");
   EXPECT_EQ(ReadFile(m.dir.file("Folivant.ini")), "Version=0.43\r\n");
+}
+
+// A settings file that came as "FOLIVANT.INI" is the one the program reads
+// and writes: it is the one backed up.
+TEST(TitleUpdate, TheBackupIsOfASettingsFileNamedInOtherCase) {
+  Mode1 m;
+  std::filesystem::rename(m.dir.file("Folivant.ini"), m.dir.file("FOLIVANT.INI"));
+  ScriptedConfirm confirm;
+  confirm.answers = {kKoshinYesToAll};
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("4件更新されました。", platform::IDYES);
+  TitleUpdateRun run(1);
+  run.confirm = confirm.Fn();
+  EXPECT_EQ(run.Run(m.tpl, m.titles, ""), 4);
+  EXPECT_EQ(ReadFile(m.dir.file("FolivantBak.ini")), "Version=0.43\r\n");
+  EXPECT_EQ(ReadFile(m.dir.file("FOLIVANT.INI")), "Version=0.43\r\n");
 }
 
 // On a disk too full for a copy, the backup is made all the same, and the
