@@ -1,6 +1,7 @@
 #include "docbuild/InstallPipeline.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -295,6 +296,41 @@ bool SaveEditorText(const std::string& path, bool workCopy = false) {
   return ended ? write(text) : write(text + "\r\n");
 }
 
+// The stored text a build replaces, kept until the build has made its
+// document: the reserved .pdb of that name stays when its new one cannot be
+// written, and its row must go on showing the text that .pdb was made from.
+// The old text is held by a second name (a temporary file beside it) while
+// the new one is written; where no such name can be made the build goes on
+// without it.
+class PreviousStoredText {
+ public:
+  explicit PreviousStoredText(const std::string& path) : path_(path) {
+    if (!platform::IsRegularFile(path)) return;
+    int fd = platform::CreateTempBeside(path, kept_);
+    if (fd < 0) {
+      kept_.clear();
+      return;
+    }
+    ::close(fd);
+    ::unlink(kept_.c_str());
+    if (::link(path.c_str(), kept_.c_str()) != 0) kept_.clear();
+  }
+  ~PreviousStoredText() {
+    if (!kept_.empty()) ::unlink(kept_.c_str());
+  }
+  PreviousStoredText(const PreviousStoredText&) = delete;
+  PreviousStoredText& operator=(const PreviousStoredText&) = delete;
+
+  // The build made no document: the text before it comes back. A text of a
+  // first build stays, as before (the close removes it with no .pdb beside it).
+  void Restore() {
+    if (!kept_.empty() && ::rename(kept_.c_str(), path_.c_str()) == 0) kept_.clear();
+  }
+
+ private:
+  std::string path_, kept_;
+};
+
 }  // namespace
 
 int FailedInstallCount() { return failedBuilds; }
@@ -496,6 +532,14 @@ int InstallDocument(int installMode) {
   // is made, or the copy of the one made before under the name would take
   // the text of a build that failed. A text copy that cannot be written is
   // reported with the outputs.
+  // The texts of the document made before under this name, for a build that
+  // makes none.
+  std::optional<PreviousStoredText> previousText, previousCopy;
+  if (!p.txtPath.empty()) previousText.emplace(p.txtPath);
+  auto restoreTexts = [&] {
+    if (previousText) previousText->Restore();
+    if (previousCopy) previousCopy->Restore();
+  };
   if (!p.txtPath.empty() && !SaveEditorText(p.txtPath)) {
     const std::string failed = installFileName1 + J(".txtを保存できませんでした。");
     ShowStatus(failed);
@@ -505,7 +549,10 @@ int InstallDocument(int installMode) {
     paths = StorePaths{};
     return finish();
   }
-  if (!p.copyTxtPath.empty()) copyTxtWritten = SaveEditorText(p.copyTxtPath);
+  if (!p.copyTxtPath.empty()) {
+    previousCopy.emplace(p.copyTxtPath);
+    copyTxtWritten = SaveEditorText(p.copyTxtPath);
+  }
   if (mode == 3 && Item(a.MailOption, 12) == "1") a.mailLogList.Add(EditorText());
 
   // 18. Format only.
@@ -536,6 +583,7 @@ int InstallDocument(int installMode) {
     ShowStatus(failed);
     ReportFailure(failed, J("設定の変更はFolivantを終了させて再起動後有効となります。"), platform::Utf8ToSjis(pdbName),
                   J("エラー"));
+    restoreTexts();
     SetEditorText(std::move(textBefore));
     return finish();
   }
@@ -549,7 +597,9 @@ int InstallDocument(int installMode) {
       const std::string failed = installFileName1 + J(".pdbを作成できませんでした。");
       ShowStatus(failed);
       ReportFailure(failed, message, platform::Utf8ToSjis(p.pdbPath), J("エラー"));
-      // Nothing was made: the editor gets back what it held and no row is listed.
+      // Nothing was made: the editor gets back what it held, no row is
+      // listed, and the stored text is that of the document made before.
+      restoreTexts();
       SetEditorText(std::move(textBefore));
       return finish();
     }

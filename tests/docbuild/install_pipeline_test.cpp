@@ -149,6 +149,50 @@ TEST(InstallDocument, FailedConversionReportsAndSetsNoFlag) {
   EXPECT_EQ(StatusText(), J("Memo.pdbを作成できませんでした。"));
 }
 
+// A document rebuilt under the name of one still reserved, whose new .pdb
+// cannot be written (its disk full): the reserved .pdb stays, and so does the
+// stored text it was made from, which its row shows. The failed build wrote
+// its own text over that one, so the row showed a text that was never
+// installed, also after a restart.
+TEST(InstallDocument, AFailedRebuildKeepsTheStoredTextOfTheReservedDocument) {
+  InstallFixture fx;
+  const std::string stored = fx.Path("TaroU/Memo.txt");
+  // Kanji take more room in a .pdb than in the text: the limit below lets the
+  // text be written and stops the .pdb.
+  std::string body;
+  unsigned seed = 7;
+  for (int line = 0; line < 200; ++line) {
+    for (int k = 0; k < 30; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      body += static_cast<char>(0x89 + (seed >> 16) % 15);
+      body += static_cast<char>(0x40 + (seed >> 8) % 0x3F);
+    }
+    body += "\r\n";
+  }
+  SetEditorText(body);
+  ASSERT_EQ(InstallDocument(0), 1);
+  const auto newText = fs::file_size(stored), newPdb = fs::file_size(fx.PdbPath("Memo"));
+  ASSERT_GT(newPdb, newText + 64);
+
+  SetEditorText("Old text\r\n");
+  ASSERT_EQ(InstallDocument(0), 1);
+  const std::string oldText = ReadFile(stored), oldPdb = ReadFile(fx.PdbPath("Memo"));
+  const std::size_t rows = StandInDocListRows().size();
+
+  SetEditorText(body);
+  testing_support::ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("Memo.pdbを作成できませんでした。");
+  {
+    testing_support::FileSizeLimit limit(newText + (newPdb - newText) / 2);
+    EXPECT_EQ(InstallDocument(0), 0);
+  }
+  EXPECT_TRUE(ReadFile(fx.PdbPath("Memo")) == oldPdb);
+  EXPECT_TRUE(ReadFile(stored) == oldText);
+  EXPECT_EQ(StandInDocListRows().size(), rows);
+  for (const auto& entry : fs::directory_iterator(fx.Path("TaroU")))
+    EXPECT_EQ(entry.path().filename(), "Memo.txt");
+}
+
 // The Palm mode chosen in "Palmﾃﾞﾊﾞｲｽの使用" of a session that started
 // without Palm Desktop takes effect at the next start. A build before it has
 // no user to install for: it says so, where the .pdb went into "USER/Install"
