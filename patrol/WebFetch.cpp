@@ -275,6 +275,10 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
     bool failed = false;
     platform::HttpResult failure;
     UpdateJudgement judgement;
+    // The bars name this page before the update check asks the server: a
+    // check that hangs or fails is told (and logged) under its own title,
+    // not under the page before it.
+    ShowFetchStatus();
     if (CheckBox9) {
       if (IsNiftyBoardKind(WebKubun)) {
         judgement = JudgeInRun(url, GetNiftyPageDate(url));
@@ -298,7 +302,6 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
       }
     }
     if (!failed) {
-      ShowFetchStatus();
       platform::HttpResult response = HTTP2.Get(request);
       if (!response.ok) {
         failed = true;

@@ -519,3 +519,25 @@ TEST_F(FetchFixture, FileAddressesCopyTheLocalFile) {
   EXPECT_EQ(fetcher_.FetchFileUrl("1", "file://" + dir_.path() + "/dangling.htm", "", "", Out(), ""), 9999);
   EXPECT_EQ(fetcher_.FetchFileUrl("1", "file://" + dir_.path() + "/folder.htm", "", "", Out(), ""), 9999);
 }
+
+// With only updated pages, a title whose server cannot be reached fails in
+// its update check. Its records in ErrLog.txt (and the dialog's bars while
+// the check waits) named the title fetched before it.
+TEST_F(FetchFixture, FailedUpdateCheckIsLoggedUnderItsOwnTitle) {
+  TestHttpServer srv;
+  Serve(srv, "/a", 200, "page a", kDate);
+  srv.Start();
+  testing_support::RefusingPort refusing;
+  fetcher_.CheckBox9 = true;
+  fetcher_.fetchStatusText = J("(1/2)Aを巡回中");
+  fetcher_.fetchDetailText = "";
+  EXPECT_EQ(Fetch("1", srv.Url("/a")), 0);
+  fetcher_.fetchStatusText = J("(2/2)Bを巡回中");
+  EXPECT_EQ(Fetch("1", refusing.Url("/b")), 9999);
+  EXPECT_EQ(ErrLogRecords(), 4);
+  const std::string log = ErrLog();
+  EXPECT_EQ(log.find(J("(1/2)A")), std::string::npos) << platform::SjisToUtf8(log);
+  EXPECT_NE(log.find(J("(2/2)Bを巡回中") + "\r\n\r\n" + refusing.Url("/b") + "\r\n"), std::string::npos)
+      << platform::SjisToUtf8(log);
+  EXPECT_EQ(fetcher_.StatusBar1(), J("(2/2)Bを巡回中"));
+}
