@@ -41,9 +41,20 @@ inline bool FormAt(std::string_view s, std::size_t i, std::string_view form) {
   return true;
 }
 
-// Next position at or after `from` of byte c; npos when absent.
+// Next position at or after `from` of byte c; npos when absent. Tags and
+// lines are short: the first sixteen bytes are tested here before the
+// library's search is called for the rest.
 inline std::size_t FindByte(std::string_view s, std::size_t from, char c) {
   if (from >= s.size()) return npos;
+#if defined(__SSE2__)
+  if (s.size() - from >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + from));
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c))));
+    if (hits != 0) return from + static_cast<std::size_t>(__builtin_ctz(hits));
+    from += 16;
+    if (from == s.size()) return npos;
+  }
+#endif
   const void* p = std::memchr(s.data() + from, c, s.size() - from);
   return p ? static_cast<std::size_t>(static_cast<const char*>(p) - s.data()) : npos;
 }
@@ -80,6 +91,48 @@ inline std::size_t FindFormStart(std::string_view s, std::size_t from, std::stri
     if (static_cast<char>(p[i] & maskA) == a && static_cast<char>(p[i + 1] & maskB) == b &&
         static_cast<char>(p[i + 2 < n ? i + 2 : i] & maskC) == c)
       return i;
+  return npos;
+}
+
+// Next position i at or after `from` where byte `first` is followed by one of
+// the one to three bytes of `seconds` (an upper-case letter there matches
+// either case); npos when absent. A pass that acts only on a few kinds of tag
+// finds them sixteen positions at a time and passes over the other tags.
+inline std::size_t FindPair(std::string_view s, std::size_t from, char first, std::string_view seconds) {
+  const std::size_t n = s.size();
+  char want[3];
+  unsigned char mask[3];
+  for (std::size_t k = 0; k < 3; ++k) {
+    const char f = seconds[std::min(k, seconds.size() - 1)];
+    want[k] = f;
+    mask[k] = f >= 'A' && f <= 'Z' ? 0xDF : 0xFF;
+  }
+  const char* const p = s.data();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  if (n >= 17) {
+    const __m128i a = _mm_set1_epi8(first);
+    const __m128i b0 = _mm_set1_epi8(want[0]), b1 = _mm_set1_epi8(want[1]), b2 = _mm_set1_epi8(want[2]);
+    const __m128i m0 = _mm_set1_epi8(static_cast<char>(mask[0])), m1 = _mm_set1_epi8(static_cast<char>(mask[1])),
+                  m2 = _mm_set1_epi8(static_cast<char>(mask[2]));
+    for (; i + 17 <= n; i += 16) {
+      const __m128i firsts = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), a);
+      if (_mm_movemask_epi8(firsts) == 0) continue;
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+      const __m128i seconds16 = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(x, m0), b0), _mm_cmpeq_epi8(_mm_and_si128(x, m1), b1)),
+          _mm_cmpeq_epi8(_mm_and_si128(x, m2), b2));
+      const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firsts, seconds16)));
+      if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(hits));
+    }
+  }
+#endif
+  for (; i + 1 < n; ++i) {
+    if (p[i] != first) continue;
+    const char c = p[i + 1];
+    for (std::size_t k = 0; k < 3; ++k)
+      if (static_cast<char>(c & mask[k]) == want[k]) return i;
+  }
   return npos;
 }
 
