@@ -94,44 +94,46 @@ inline std::size_t FindFormStart(std::string_view s, std::size_t from, std::stri
   return npos;
 }
 
-// Next position i at or after `from` where byte `first` is followed by one of
-// the one to three bytes of `seconds` (an upper-case letter there matches
-// either case); npos when absent. A pass that acts only on a few kinds of tag
-// finds them sixteen positions at a time and passes over the other tags.
-inline std::size_t FindPair(std::string_view s, std::size_t from, char first, std::string_view seconds) {
+// Next position i at or after `from` where byte First is followed by one of
+// the bytes Seconds (an upper-case letter there matches either case); npos
+// when absent. A pass that acts only on a few kinds of tag finds them sixteen
+// positions at a time and passes over the other tags.
+// The mask that makes a byte compare with f: letters of either case with an
+// upper-case f, every other byte only with itself.
+constexpr unsigned char CaseMask(char f) { return f >= 'A' && f <= 'Z' ? 0xDF : 0xFF; }
+
+#if defined(__SSE2__)
+// 0xFF in each of the sixteen bytes of x that compares with F (see CaseMask).
+template <char F>
+inline __m128i SameBytes(__m128i x) {
+  if constexpr (CaseMask(F) != 0xFF) x = _mm_and_si128(x, _mm_set1_epi8(static_cast<char>(CaseMask(F))));
+  return _mm_cmpeq_epi8(x, _mm_set1_epi8(F));
+}
+#endif
+
+template <char First, char... Seconds>
+inline std::size_t FindPair(std::string_view s, std::size_t from) {
   const std::size_t n = s.size();
-  char want[3];
-  unsigned char mask[3];
-  for (std::size_t k = 0; k < 3; ++k) {
-    const char f = seconds[std::min(k, seconds.size() - 1)];
-    want[k] = f;
-    mask[k] = f >= 'A' && f <= 'Z' ? 0xDF : 0xFF;
-  }
   const char* const p = s.data();
   std::size_t i = from;
 #if defined(__SSE2__)
   if (n >= 17) {
-    const __m128i a = _mm_set1_epi8(first);
-    const __m128i b0 = _mm_set1_epi8(want[0]), b1 = _mm_set1_epi8(want[1]), b2 = _mm_set1_epi8(want[2]);
-    const __m128i m0 = _mm_set1_epi8(static_cast<char>(mask[0])), m1 = _mm_set1_epi8(static_cast<char>(mask[1])),
-                  m2 = _mm_set1_epi8(static_cast<char>(mask[2]));
+    const __m128i a = _mm_set1_epi8(First);
     for (; i + 17 <= n; i += 16) {
       const __m128i firsts = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), a);
       if (_mm_movemask_epi8(firsts) == 0) continue;
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-      const __m128i seconds16 = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(x, m0), b0), _mm_cmpeq_epi8(_mm_and_si128(x, m1), b1)),
-          _mm_cmpeq_epi8(_mm_and_si128(x, m2), b2));
-      const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firsts, seconds16)));
+      __m128i seconds = _mm_setzero_si128();
+      ((seconds = _mm_or_si128(seconds, SameBytes<Seconds>(x))), ...);
+      const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firsts, seconds)));
       if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(hits));
     }
   }
 #endif
   for (; i + 1 < n; ++i) {
-    if (p[i] != first) continue;
+    if (p[i] != First) continue;
     const char c = p[i + 1];
-    for (std::size_t k = 0; k < 3; ++k)
-      if (static_cast<char>(c & mask[k]) == want[k]) return i;
+    if (((static_cast<char>(c & CaseMask(Seconds)) == Seconds) || ...)) return i;
   }
   return npos;
 }

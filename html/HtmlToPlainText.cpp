@@ -76,7 +76,7 @@ std::string StripLineStarts(std::string t) {
   std::size_t i = blanksEnd(0);
   out.Skip(i);
   // Only an LF with a blank after it can change anything.
-  for (std::size_t lf; (lf = FindPair(s, i, '\n', " \t")) != npos;) {
+  for (std::size_t lf; (lf = FindPair<'\n', ' ', '\t'>(s, i)) != npos;) {
     i = lf + 1;
     if (lf > 0 && s[lf - 1] == '\r') {
       out.Keep(i);
@@ -138,7 +138,7 @@ std::string StripBlanksAfterTags(std::string t) {
   const std::string_view s = t;
   const std::size_t n = s.size();
   Rebuild out(s);
-  for (std::size_t i = 0, g; (g = FindPair(s, i, '>', " \t")) != npos;) {
+  for (std::size_t i = 0, g; (g = FindPair<'>', ' ', '\t'>(s, i)) != npos;) {
     out.Keep(g + 1);
     i = g + 1;
     while (i < n && IsBlank(s[i])) ++i;
@@ -147,13 +147,13 @@ std::string StripBlanksAfterTags(std::string t) {
   return out.Finish(std::move(t));
 }
 
-// Calls end(i) at each '<' followed by one of `seconds` (see FindPair); end
+// Calls end(i) at each '<' followed by one of Seconds (see FindPair); end
 // gives where the element removed there ends, or npos to keep the '<'.
-template <class End>
-std::string RemoveElements(std::string t, std::string_view seconds, End&& end) {
+template <char... Seconds, class End>
+std::string RemoveElements(std::string t, End&& end) {
   const std::string_view s = t;
   Rebuild out(s);
-  for (std::size_t i = 0, lt; (lt = FindPair(s, i, '<', seconds)) != npos;) {
+  for (std::size_t i = 0, lt; (lt = FindPair<'<', Seconds...>(s, i)) != npos;) {
     const std::size_t e = end(s, lt);
     if (e == npos) {
       i = lt + 1;
@@ -168,7 +168,7 @@ std::string RemoveElements(std::string t, std::string_view seconds, End&& end) {
 
 // Pass 5: comments with their content.
 std::string RemoveComments(std::string t) {
-  return RemoveElements(std::move(t), "!C", [](std::string_view s, std::size_t i) -> std::size_t {
+  return RemoveElements<'!', 'C'>(std::move(t), [](std::string_view s, std::size_t i) -> std::size_t {
     if (FormAt(s, i, "<!..")) {
       std::size_t e = FindForm(s, i + 4, "..>");
       return e == npos ? s.size() : e + 3;
@@ -194,7 +194,7 @@ constexpr Invisible kInvisible[] = {
 };
 
 std::string RemoveInvisible(std::string t) {
-  return RemoveElements(std::move(t), "SXN", [](std::string_view s, std::size_t i) -> std::size_t {
+  return RemoveElements<'S', 'X', 'N'>(std::move(t), [](std::string_view s, std::size_t i) -> std::size_t {
     for (const Invisible& v : kInvisible)
       if (FormAt(s, i, v.start)) return PastEndTag(s, i + v.searchFrom, v.end);
     return npos;
@@ -206,7 +206,7 @@ std::string RemoveInvisible(std::string t) {
 std::string ListItemsAndTitle(std::string t) {
   const std::string_view s = t;
   Rebuild out(s, 64);
-  for (std::size_t i = 0, lt; (lt = FindPair(s, i, '<', "LDT")) != npos;) {
+  for (std::size_t i = 0, lt; (lt = FindPair<'<', 'L', 'D', 'T'>(s, i)) != npos;) {
     if (FormAt(s, lt, "<LI>") || FormAt(s, lt, "<DT>") || FormAt(s, lt, "<DD>")) {
       out.Keep(lt) += kCrLf;
       i = lt + 4;
