@@ -296,22 +296,21 @@ std::string HankakuKanaToZenkaku(std::string_view text) {
     out.push_back(static_cast<char>(code >> 8));
     out.push_back(static_cast<char>(code & 0xFF));
   };
+  // From one kana to the next, the characters between are copied as a run.
   for (std::size_t i = first; i < text.size();) {
-    const std::size_t len = platform::SjisCharLen(text, i);
     const auto c = static_cast<unsigned char>(text[i]);
-    if (len == 1 && platform::IsHalfKana(c)) {
-      if (i + 1 < text.size()) {
-        if (std::uint16_t merged = platform::MergedKanaCode(c, static_cast<unsigned char>(text[i + 1]))) {
-          put(merged);
-          i += 2;
-          continue;
-        }
-      }
-      put(platform::FullKanaCode(c));
+    std::uint16_t merged = 0;
+    if (i + 1 < text.size()) merged = platform::MergedKanaCode(c, static_cast<unsigned char>(text[i + 1]));
+    if (merged != 0) {
+      put(merged);
+      i += 2;
     } else {
-      out.append(text.substr(i, len));
+      put(platform::FullKanaCode(c));
+      ++i;
     }
-    i += len;
+    const std::size_t next = i + FirstHalfKana(text.substr(i));
+    out.append(text.substr(i, next - i));
+    i = next;
   }
   return out;
 }

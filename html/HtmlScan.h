@@ -41,9 +41,20 @@ inline bool FormAt(std::string_view s, std::size_t i, std::string_view form) {
   return true;
 }
 
-// Next position at or after `from` of byte c; npos when absent.
+// Next position at or after `from` of byte c; npos when absent. Tags and
+// lines are short: the first sixteen bytes are tested here before the
+// library's search is called for the rest.
 inline std::size_t FindByte(std::string_view s, std::size_t from, char c) {
   if (from >= s.size()) return npos;
+#if defined(__SSE2__)
+  if (s.size() - from >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + from));
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c))));
+    if (hits != 0) return from + static_cast<std::size_t>(__builtin_ctz(hits));
+    from += 16;
+    if (from == s.size()) return npos;
+  }
+#endif
   const void* p = std::memchr(s.data() + from, c, s.size() - from);
   return p ? static_cast<std::size_t>(static_cast<const char*>(p) - s.data()) : npos;
 }
@@ -80,6 +91,50 @@ inline std::size_t FindFormStart(std::string_view s, std::size_t from, std::stri
     if (static_cast<char>(p[i] & maskA) == a && static_cast<char>(p[i + 1] & maskB) == b &&
         static_cast<char>(p[i + 2 < n ? i + 2 : i] & maskC) == c)
       return i;
+  return npos;
+}
+
+// Next position i at or after `from` where byte First is followed by one of
+// the bytes Seconds (an upper-case letter there matches either case); npos
+// when absent. A pass that acts only on a few kinds of tag finds them sixteen
+// positions at a time and passes over the other tags.
+// The mask that makes a byte compare with f: letters of either case with an
+// upper-case f, every other byte only with itself.
+constexpr unsigned char CaseMask(char f) { return f >= 'A' && f <= 'Z' ? 0xDF : 0xFF; }
+
+#if defined(__SSE2__)
+// 0xFF in each of the sixteen bytes of x that compares with F (see CaseMask).
+template <char F>
+inline __m128i SameBytes(__m128i x) {
+  if constexpr (CaseMask(F) != 0xFF) x = _mm_and_si128(x, _mm_set1_epi8(static_cast<char>(CaseMask(F))));
+  return _mm_cmpeq_epi8(x, _mm_set1_epi8(F));
+}
+#endif
+
+template <char First, char... Seconds>
+inline std::size_t FindPair(std::string_view s, std::size_t from) {
+  const std::size_t n = s.size();
+  const char* const p = s.data();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  if (n >= 17) {
+    const __m128i a = _mm_set1_epi8(First);
+    for (; i + 17 <= n; i += 16) {
+      const __m128i firsts = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), a);
+      if (_mm_movemask_epi8(firsts) == 0) continue;
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+      __m128i seconds = _mm_setzero_si128();
+      ((seconds = _mm_or_si128(seconds, SameBytes<Seconds>(x))), ...);
+      const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firsts, seconds)));
+      if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(hits));
+    }
+  }
+#endif
+  for (; i + 1 < n; ++i) {
+    if (p[i] != First) continue;
+    const char c = p[i + 1];
+    if (((static_cast<char>(c & CaseMask(Seconds)) == Seconds) || ...)) return i;
+  }
   return npos;
 }
 

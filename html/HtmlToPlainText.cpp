@@ -1,7 +1,10 @@
 // The HTML-to-text converter: nine passes over the whole text, each one a
-// single left-to-right scan that writes a new text for the next.
+// single left-to-right scan that writes a new text for the next, or hands
+// its text on when it changes nothing.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "core/Helpers.h"
 #include "core/Globals.h"
@@ -25,68 +28,105 @@ inline bool EndsInCrLf(const std::string& out) {
   return out.size() >= 2 && out[out.size() - 2] == '\r' && out.back() == '\n';
 }
 
-// Pass 1: blanks and TABs at the start of the text and after every CR LF go.
-std::string StripLineStarts(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  auto skipBlanks = [&] {
-    while (i < n && IsBlank(s[i])) ++i;
-  };
-  skipBlanks();
-  while (i < n) {
-    std::size_t lf = FindByte(s, i, '\n');
-    if (lf == npos) {
-      out.append(s.data() + i, n - i);
-      break;
-    }
-    out.append(s.data() + i, lf + 1 - i);
-    i = lf + 1;
-    if (lf > 0 && s[lf - 1] == '\r') skipBlanks();
+// Keeps the parts of a text that a pass does not drop: Keep(to) keeps the
+// bytes from the last kept end up to `to`, Skip(to) drops them. The text
+// itself is handed back when nothing was dropped or added.
+class Rebuild {
+ public:
+  explicit Rebuild(std::string_view s, std::size_t extra = 0) : s_(s), extra_(extra) {}
+  std::string& Keep(std::size_t to) {
+    Start();
+    out_.append(s_.data() + from_, to - from_);
+    from_ = to;
+    return out_;
   }
-  return out;
+  void Skip(std::size_t to) {
+    if (to != from_) Start();
+    from_ = to;
+  }
+  std::string Finish(std::string&& whole) {
+    if (!started_) return std::move(whole);
+    Keep(s_.size());
+    return std::move(out_);
+  }
+
+ private:
+  void Start() {
+    if (started_) return;
+    out_.reserve(s_.size() + extra_);
+    started_ = true;
+  }
+
+  std::string_view s_;
+  std::size_t extra_;
+  std::string out_;
+  std::size_t from_ = 0;
+  bool started_ = false;
+};
+
+// Pass 1: blanks and TABs at the start of the text and after every CR LF go.
+std::string StripLineStarts(std::string t) {
+  const std::string_view s = t;
+  const std::size_t n = s.size();
+  Rebuild out(s);
+  auto blanksEnd = [&](std::size_t i) {
+    while (i < n && IsBlank(s[i])) ++i;
+    return i;
+  };
+  std::size_t i = blanksEnd(0);
+  out.Skip(i);
+  // Only an LF with a blank after it can change anything.
+  for (std::size_t lf; (lf = FindPair<'\n', ' ', '\t'>(s, i)) != npos;) {
+    i = lf + 1;
+    if (lf > 0 && s[lf - 1] == '\r') {
+      out.Keep(i);
+      i = blanksEnd(i);
+      out.Skip(i);
+    }
+  }
+  return out.Finish(std::move(t));
 }
 
 // Pass 2: outside <PRE> blocks CR LF and LF vanish (a lone CR stays); a
 // block's tags go and its content stays as it is.
-std::string JoinLines(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
+std::string JoinLines(std::string t) {
+  const std::string_view s = t;
   const std::size_t n = s.size();
+  Rebuild out(s);
   std::size_t i = 0;
   std::size_t pre = FindForm(s, 0, "<PRE");  // the next <PRE at or after i
   while (i < n) {
     const std::size_t lf = FindByte(s, i, '\n');
     if (pre != npos && pre < i) pre = FindForm(s, i, "<PRE");
     if (pre != npos && (lf == npos || pre < lf)) {
-      out.append(s.data() + i, pre - i);
+      out.Keep(pre);
       std::size_t g = FindByte(s, pre + 4, '>');
-      if (g == npos) return out;  // an unfinished <PRE ends the text
-      i = g + 1;
-      std::size_t e = FindForm(s, i, "</PRE>");
-      if (e == npos) {
-        out.append(s.data() + i, n - i);
-        return out;
+      if (g == npos) {  // an unfinished <PRE ends the text
+        out.Skip(n);
+        break;
       }
-      out.append(s.data() + i, e - i);
+      i = g + 1;
+      out.Skip(i);
+      std::size_t e = FindForm(s, i, "</PRE>");
+      if (e == npos) break;
+      out.Keep(e);
       i = e + 6;
+      out.Skip(i);
       continue;
     }
-    if (lf == npos) {
-      out.append(s.data() + i, n - i);
-      break;
-    }
+    if (lf == npos) break;
     // The LF goes, and the CR before it (a lone CR stays).
-    out.append(s.data() + i, (lf > i && s[lf - 1] == '\r' ? lf - 1 : lf) - i);
+    out.Keep(lf > i && s[lf - 1] == '\r' ? lf - 1 : lf);
     i = lf + 1;
+    out.Skip(i);
   }
-  return out;
+  return out.Finish(std::move(t));
 }
 
 // Pass 3: character references. A '<' or '>' they give is marked so that it
 // stays text in the tag passes.
-std::string DecodeRefsMarked(std::string_view s) {
+std::string DecodeRefsMarked(std::string s) {
+  if (s.find('&') == std::string::npos) return s;
   std::string out;
   out.reserve(s.size());
   AppendDecodedRefs(s, out, true);
@@ -94,31 +134,41 @@ std::string DecodeRefsMarked(std::string_view s) {
 }
 
 // Pass 4: blanks and TABs directly after a '>' go.
-std::string StripBlanksAfterTags(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
+std::string StripBlanksAfterTags(std::string t) {
+  const std::string_view s = t;
   const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    std::size_t g = FindByte(s, i, '>');
-    if (g == npos) {
-      out.append(s.data() + i, n - i);
-      break;
-    }
-    out.append(s.data() + i, g + 1 - i);
+  Rebuild out(s);
+  for (std::size_t i = 0, g; (g = FindPair<'>', ' ', '\t'>(s, i)) != npos;) {
+    out.Keep(g + 1);
     i = g + 1;
     while (i < n && IsBlank(s[i])) ++i;
+    out.Skip(i);
   }
-  return out;
+  return out.Finish(std::move(t));
+}
+
+// Calls end(i) at each '<' followed by one of Seconds (see FindPair); end
+// gives where the element removed there ends, or npos to keep the '<'.
+template <char... Seconds, class End>
+std::string RemoveElements(std::string t, End&& end) {
+  const std::string_view s = t;
+  Rebuild out(s);
+  for (std::size_t i = 0, lt; (lt = FindPair<'<', Seconds...>(s, i)) != npos;) {
+    const std::size_t e = end(s, lt);
+    if (e == npos) {
+      i = lt + 1;
+      continue;
+    }
+    out.Keep(lt);
+    i = std::min(e, s.size());
+    out.Skip(i);
+  }
+  return out.Finish(std::move(t));
 }
 
 // Pass 5: comments with their content.
-std::string RemoveComments(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  return ScanTags(s, out, [&](std::size_t i) -> std::size_t {
-    const char next = i + 1 < s.size() ? s[i + 1] : '\0';
-    if (next != '!' && (next & 0xDF) != 'C') return npos;
+std::string RemoveComments(std::string t) {
+  return RemoveElements<'!', 'C'>(std::move(t), [](std::string_view s, std::size_t i) -> std::size_t {
     if (FormAt(s, i, "<!..")) {
       std::size_t e = FindForm(s, i + 4, "..>");
       return e == npos ? s.size() : e + 3;
@@ -143,12 +193,8 @@ constexpr Invisible kInvisible[] = {
     {"<XML>", "</XML", 5},        {"<NOFRAMES>", "</NOFRAMES", 10},
 };
 
-std::string RemoveInvisible(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  return ScanTags(s, out, [&](std::size_t i) -> std::size_t {
-    const char next = i + 1 < s.size() ? static_cast<char>(s[i + 1] & 0xDF) : '\0';
-    if (next != 'S' && next != 'X' && next != 'N') return npos;
+std::string RemoveInvisible(std::string t) {
+  return RemoveElements<'S', 'X', 'N'>(std::move(t), [](std::string_view s, std::size_t i) -> std::size_t {
     for (const Invisible& v : kInvisible)
       if (FormAt(s, i, v.start)) return PastEndTag(s, i + v.searchFrom, v.end);
     return npos;
@@ -157,26 +203,28 @@ std::string RemoveInvisible(std::string_view s) {
 
 // Pass 7: list items become line breaks; the title becomes a line and an
 // empty line.
-std::string ListItemsAndTitle(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 64);
-  return ScanTags(s, out, [&](std::size_t i) -> std::size_t {
-    const char next = i + 1 < s.size() ? static_cast<char>(s[i + 1] & 0xDF) : '\0';
-    if (next != 'L' && next != 'D' && next != 'T') return npos;
-    if (FormAt(s, i, "<LI>") || FormAt(s, i, "<DT>") || FormAt(s, i, "<DD>")) {
-      out += kCrLf;
-      return i + 4;
-    }
-    if (FormAt(s, i, "<TITLE>")) {
-      std::size_t from = i + 7;
+std::string ListItemsAndTitle(std::string t) {
+  const std::string_view s = t;
+  Rebuild out(s, 64);
+  for (std::size_t i = 0, lt; (lt = FindPair<'<', 'L', 'D', 'T'>(s, i)) != npos;) {
+    if (FormAt(s, lt, "<LI>") || FormAt(s, lt, "<DT>") || FormAt(s, lt, "<DD>")) {
+      out.Keep(lt) += kCrLf;
+      i = lt + 4;
+    } else if (FormAt(s, lt, "<TITLE>")) {
+      std::size_t from = lt + 7;
       std::size_t e = FindForm(s, from, "</TITLE");
       std::size_t contentEnd = e == npos ? s.size() : e;
-      out.append(s.data() + from, contentEnd - from);
-      out += "\r\n\r\n";
-      return e == npos ? s.size() : PastNextGt(s, e);
+      std::string& o = out.Keep(lt);
+      o.append(s.data() + from, contentEnd - from);
+      o += "\r\n\r\n";
+      i = e == npos ? s.size() : PastNextGt(s, e);
+    } else {
+      i = lt + 1;
+      continue;
     }
-    return npos;
-  });
+    out.Skip(i);
+  }
+  return out.Finish(std::move(t));
 }
 
 // Pass 8: block tags, rules, anchors; every other tag is removed.
@@ -230,20 +278,52 @@ std::size_t AnchorEnd(std::string_view s, std::size_t i) {
   return p;
 }
 
-// For each byte that can follow a '<', the rules whose second byte it
-// matches, in the order of the table.
+// For each byte, the rules (a bit each, in the order of the table) whose
+// second byte it matches, and those whose third byte it matches: a tag is
+// compared only with the rules whose first three bytes it has.
+// Each form is also held as sixteen byte masks and values, so that where
+// sixteen bytes follow the '<' it is compared as two words.
+static_assert(std::size(kTagRules) <= 32);
+static_assert([] {
+  for (const TagRule& r : kTagRules)
+    if (r.form.size() < 3 || r.form.size() > 16) return false;
+  return true;
+}());
 struct RulesByByte {
-  std::array<std::array<unsigned char, std::size(kTagRules) + 1>, 256> rules{};  // ended by 255
+  std::array<std::uint32_t, 256> second{};
+  std::array<std::uint32_t, 256> third{};
+  struct Words {
+    std::uint64_t mask[2]{};
+    std::uint64_t value[2]{};
+  };
+  std::array<Words, std::size(kTagRules)> words{};
   RulesByByte() {
-    for (int c = 0; c < 256; ++c) {
-      std::size_t k = 0;
+    for (int c = 0; c < 256; ++c)
       for (std::size_t r = 0; r < std::size(kTagRules); ++r) {
-        const char f = kTagRules[r].form[1];
-        const bool letter = f >= 'A' && f <= 'Z';
-        if (letter ? (c & 0xDF) == f : c == static_cast<unsigned char>(f)) rules[c][k++] = static_cast<unsigned char>(r);
+        const std::string_view form = kTagRules[r].form;
+        const auto matches = [&](char f) {
+          const bool letter = f >= 'A' && f <= 'Z';
+          return letter ? (c & 0xDF) == f : c == static_cast<unsigned char>(f);
+        };
+        if (matches(form[1])) second[c] |= 1u << r;
+        if (matches(form[2])) third[c] |= 1u << r;
       }
-      rules[c][k] = 255;
+    for (std::size_t r = 0; r < std::size(kTagRules); ++r) {
+      const std::string_view form = kTagRules[r].form;
+      unsigned char mask[16] = {}, value[16] = {};
+      for (std::size_t k = 0; k < form.size(); ++k) {
+        mask[k] = form[k] >= 'A' && form[k] <= 'Z' ? 0xDF : 0xFF;
+        value[k] = static_cast<unsigned char>(form[k]);
+      }
+      std::memcpy(words[r].mask, mask, 16);
+      std::memcpy(words[r].value, value, 16);
     }
+  }
+  bool At(std::string_view s, std::size_t i, std::size_t r) const {
+    if (s.size() - i < 16) return FormAt(s, i, kTagRules[r].form);
+    std::uint64_t w[2];
+    std::memcpy(w, s.data() + i, 16);
+    return ((w[0] & words[r].mask[0]) == words[r].value[0]) & ((w[1] & words[r].mask[1]) == words[r].value[1]);
   }
 };
 
@@ -253,10 +333,15 @@ std::string ConvertTags(std::string_view s, std::int32_t linkMode, std::int32_t 
   std::string out;
   out.reserve(s.size() + 64);
   return ScanTags(s, out, [&](std::size_t i) -> std::size_t {
-    const unsigned char next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
-    for (const unsigned char* k = byByte.rules[next].data(); *k != 255; ++k) {
-      const TagRule& r = kTagRules[*k];
-      if (!FormAt(s, i, r.form)) continue;
+    // Every form has at least three bytes.
+    std::uint32_t candidates =
+        i + 2 < s.size() ? byByte.second[static_cast<unsigned char>(s[i + 1])] &
+                               byByte.third[static_cast<unsigned char>(s[i + 2])]
+                         : 0;
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const int k = __builtin_ctz(candidates);
+      if (!byByte.At(s, i, k)) continue;
+      const TagRule& r = kTagRules[k];
       const bool lineStart = EndsInCrLf(out);
       if (r.put == Put::BreakUnlessLineStart && lineStart) break;  // removed as a tag
       switch (r.put) {
@@ -331,17 +416,17 @@ AnchorParts SplitAnchor(std::string_view a) {
 std::string HtmlToPlainText(std::string_view html, std::int32_t linkMode, std::int32_t hrWidth,
                             std::string_view charset) {
   html = UpToNul(html);
-  std::string t = StripLineStarts(html);
+  std::string t = StripLineStarts(std::string(html));
   if (debugMode) DumpForDebug("debugIn0.txt", "Debug0", t);
-  t = JoinLines(t);
-  t = DecodeRefsMarked(t);
-  t = StripBlanksAfterTags(t);
-  t = RemoveComments(t);
-  t = RemoveInvisible(t);
+  t = JoinLines(std::move(t));
+  t = DecodeRefsMarked(std::move(t));
+  t = StripBlanksAfterTags(std::move(t));
+  t = RemoveComments(std::move(t));
+  t = RemoveInvisible(std::move(t));
   if (debugMode) DumpForDebug("debug1.txt", "Debug1", t);
-  t = ListItemsAndTitle(t);
+  t = ListItemsAndTitle(std::move(t));
   t = ConvertTags(t, linkMode, hrWidth);
-  t = UnmarkAngles(t);
+  if (FindByte(t, 0, kMark) != npos) t = UnmarkAngles(t);
   if (!t.empty() && (charset == "x-sjis" || charset == "shift_jis")) t = HankakuKanaToZenkaku(t);
   return t;
 }

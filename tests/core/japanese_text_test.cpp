@@ -101,9 +101,30 @@ TEST(HasHalfWidthKana, CountsAKanaByteOnlyWhereACharacterStarts) {
       if (platform::IsHalfKana(static_cast<unsigned char>(s[i]))) return true;
     return false;
   };
+  // The widening read one character at a time: the text between kana, read
+  // as runs, must come out the same.
+  const auto widenByCharacters = [](const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      const std::size_t len = platform::SjisCharLen(s, i);
+      std::uint16_t code = 0;
+      if (len == 1 && platform::IsHalfKana(c)) {
+        code = i + 1 < s.size() ? platform::MergedKanaCode(c, static_cast<unsigned char>(s[i + 1])) : 0;
+        i += code ? 2 : 1;
+        if (!code) code = platform::FullKanaCode(c);
+        out += static_cast<char>(code >> 8);
+        out += static_cast<char>(code & 0xFF);
+        continue;
+      }
+      out.append(s, i, len);
+      i += len;
+    }
+    return out;
+  };
   std::mt19937 rng(7);
   const unsigned char bytes[] = {0x41, 0x0D, 0x5C, 0x7F, 0x40, 0x80, 0xA0, 0xA1, 0xB6,
-                                 0xDF, 0x81, 0x9F, 0xE0, 0xFC, 0xFD, 0x88, 0xE5};
+                                 0xDE, 0xDF, 0x81, 0x9F, 0xE0, 0xFC, 0xFD, 0x88, 0xE5};
   for (int t = 0; t < 20000; ++t) {
     // Mostly lead bytes in some texts, so that runs cross the block ends.
     std::string s(rng() % 300, 'a');
@@ -112,6 +133,7 @@ TEST(HasHalfWidthKana, CountsAKanaByteOnlyWhereACharacterStarts) {
       ch = static_cast<char>(rng() % 100 < leads ? (rng() % 2 ? 0x88 : 0xE5) : bytes[rng() % sizeof bytes]);
     ASSERT_EQ(HasHalfWidthKana(s), walk(s)) << t;
     ASSERT_FALSE(HasHalfWidthKana(HankakuKanaToZenkaku(s))) << t;
+    ASSERT_EQ(HankakuKanaToZenkaku(s), widenByCharacters(s)) << t;
   }
   for (std::size_t run = 60; run < 70; ++run) {
     const std::string leads(run, '\x88');
