@@ -113,8 +113,12 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
             // second it was last written may have been written again after it
             // was read, in that same second (a log still being written to),
             // with its time's text unchanged. It is taken once more, and its
-            // entry stays as it was until its document is made.
-            if (!judgement->updated && before && FindAnsiStrItem(*before, '\t', 3) == time) {
+            // entry stays as it was until its document is made. On a file
+            // system that keeps times to two seconds (FAT), a check in the
+            // second after the file's time counts as in it.
+            if (!judgement->updated && before &&
+                CheckedWithinFileTime(FindAnsiStrItem(*before, '\t', 3), st.st_mtime,
+                                      platform::FileTimeStep(platform::SjisToUtf8(stored)))) {
               judgement->updated = true;
               RestoreUpdateEntry(stored, before);
             }

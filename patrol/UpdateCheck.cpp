@@ -92,6 +92,14 @@ std::string FormatLastModified(std::optional<std::time_t> lastModified) {
   return buf;
 }
 
+bool CheckedWithinFileTime(std::string_view checkedAt, std::time_t fileTime, int timeStep) {
+  for (int k = 0; k < std::max(timeStep, 1); ++k) {
+    const std::string second = FormatLastModified(fileTime + k);
+    if (!second.empty() && checkedAt == second) return true;
+  }
+  return false;
+}
+
 std::string GetNiftyPageDate(std::string_view url) {
   for (const std::string& entry : App().niftyDateList) {
     if (platform::SjisFind(entry, url) == std::string::npos) continue;

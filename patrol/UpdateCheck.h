@@ -54,6 +54,13 @@ void RestoreUpdateEntry(std::string_view key, const std::optional<std::string>& 
 // Judges and writes at once (the file patrol): true when updated.
 bool CheckUpdated(std::string_view key, std::string_view date);
 
+// Whether a check made at checkedAt ("yyyy/mm/dd hh:nn:ss", local time) fell
+// within the time a file's modification time fileTime stands for: its second,
+// or with timeStep 2 (a file system that keeps times to two seconds) that
+// second and the next. A file written again after such a check may show the
+// same time.
+bool CheckedWithinFileTime(std::string_view checkedAt, std::time_t fileTime, int timeStep);
+
 // A Last-Modified time as "yyyy/mm/dd hh:nn:ss" in local time; "" for none.
 std::string FormatLastModified(std::optional<std::time_t> lastModified);
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -362,6 +363,15 @@ bool IsRegularFile(const std::string& path, struct stat* out) {
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (out) *out = st;
   return true;
+}
+
+int FileTimeStep(const std::string& path) {
+  constexpr long kMsdosMagic = 0x4d44;      // FAT12/16/32, vfat
+  constexpr long kExfatMagic = 0x2011BAB0;  // exFAT
+  struct statfs fs {};
+  if (::statfs(path.c_str(), &fs) != 0) return 1;
+  const long type = static_cast<long>(fs.f_type);
+  return type == kMsdosMagic || type == kExfatMagic ? 2 : 1;
 }
 
 std::string FindFileNoCase(const std::string& folder, const std::string& name) {

@@ -98,6 +98,12 @@ bool IsReadOnlyFile(const std::string& path);
 bool IsRealFolder(const std::string& path);
 bool IsRegularFile(const std::string& path, struct stat* out = nullptr);
 
+// The seconds that the modification times of files at path are kept to: 2 on
+// a FAT or exFAT file system (a memory card, a stick, a device's storage),
+// where a file written in the second after its time shows that same time;
+// 1 elsewhere.
+int FileTimeStep(const std::string& path);
+
 // The path of the file in folder whose name equals name without regard to
 // case (an exact match first); empty when there is none.
 std::string FindFileNoCase(const std::string& folder, const std::string& name);

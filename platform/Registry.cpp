@@ -116,7 +116,12 @@ bool Save(const Store& store) {
   }
   std::error_code ec;
   std::filesystem::create_directories(RegistryRoot(), ec);
-  return WriteFileAtomic(RegistryFilePath(), out, 0600);
+  // A file that is a link (kept with the user's other configuration files
+  // elsewhere) is written where it leads, and the link stays a link; a link
+  // whose file is away is not written over with what little was read.
+  const std::string path = RegistryFilePath();
+  if (LinkLeadsNowhere(path)) return false;
+  return WriteFileAtomic(FollowedLink(path), out, 0600);
 }
 
 Key* FindKey(Store& store, const std::string& name) {

@@ -295,7 +295,12 @@ int TitleUpdateRun::Run(const std::string& templatePath, platform::StringList& t
     titles = OldTemplateList;
     return count;
   }
-  if (!OldTemplateList.SaveToFile(templatePath)) {
+  // A template file that is a link (to one kept in a shared or synchronised
+  // folder) is written where it leads, and the link stays a link; renamed
+  // over the link, the new text would replace it and the file it led to
+  // would keep the old one. A file the user made read-only keeps its text.
+  const std::string target = platform::FollowedLink(templatePath);
+  if (platform::IsReadOnlyFile(target) || !OldTemplateList.SaveToFile(target)) {
     platform::MsgBox(FileNameSjis(templatePath) + J("を保存できませんでした。"), J("エラー"),
                      platform::MB_OK);
     return 0;

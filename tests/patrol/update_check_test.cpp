@@ -10,6 +10,7 @@
 #include "core/WorkFolders.h"
 #include "patrol/UpdateCheck.h"
 #include "platform/Codec.h"
+#include "platform/FileIo.h"
 #include "tests/patrol/PatrolTestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -131,6 +132,40 @@ TEST(FormatLastModified, LocalTimeOrNothing) {
   else
     unsetenv("TZ");
   tzset();
+}
+
+// A log written again after the patrol read it, in the time its file time
+// stands for, shows the same time: it is taken once more. On FAT a time
+// stands for two seconds, so a read in the second after it counts too.
+TEST(CheckedWithinFileTime, TheFilesSecondOrTwoOnFat) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  const std::time_t t = 1204374896;  // 2008/03/01 12:34:56
+  struct Case {
+    const char* checkedAt;
+    int step;
+    bool within;
+  };
+  for (const Case& c : {Case{"2008/03/01 12:34:56", 1, true}, Case{"2008/03/01 12:34:57", 1, false},
+                        Case{"2008/03/01 12:34:55", 1, false}, Case{"2008/03/01 12:34:56", 2, true},
+                        Case{"2008/03/01 12:34:57", 2, true}, Case{"2008/03/01 12:34:58", 2, false},
+                        Case{"2008/03/01 12:34:55", 2, false}, Case{"", 2, false}})
+    EXPECT_EQ(CheckedWithinFileTime(c.checkedAt, t, c.step), c.within) << c.checkedAt << " step " << c.step;
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+// Times on the usual file systems are kept to the second.
+TEST(FileTimeStep, OneSecondOffFat) {
+  testing_support::TempDir dir;
+  EXPECT_EQ(platform::FileTimeStep(dir.path()), 1);
+  EXPECT_EQ(platform::FileTimeStep("/dev/shm"), 1);
+  EXPECT_EQ(platform::FileTimeStep(dir.file("none")), 1);
 }
 
 }  // namespace

@@ -67,6 +67,26 @@ TEST(Registry, AValueWrittenAgainUnchangedLeavesTheFileAsItIs) {
   EXPECT_EQ(s, "1");
 }
 
+// A registry file kept elsewhere through a link (with the user's other
+// configuration files) is written where the link leads and the link stays;
+// a link whose file is away is not replaced by a file of its own.
+TEST(Registry, AFileThatIsALinkIsWrittenWhereItLeads) {
+  RegistryRootScope root;
+  TempDir elsewhere;
+  const std::string kept = elsewhere.file("registry.ini");
+  ASSERT_EQ(symlink(kept.c_str(), RegistryFilePath().c_str()), 0);
+  EXPECT_FALSE(RegCreateKey("K"));  // the file it leads to is not there
+  struct stat st {};
+  ASSERT_EQ(lstat(RegistryFilePath().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  testing_support::WriteFile(kept, "[K]\nPath=sz:/palm\n");
+  EXPECT_TRUE(RegWriteString("K", "HotSyncPath", "/palm/hotsync.exe"));
+  ASSERT_EQ(lstat(RegistryFilePath().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(testing_support::ReadFile(kept), "[K]\nPath=sz:/palm\nHotSyncPath=sz:/palm/hotsync.exe\n");
+}
+
 TEST(PalmDesktop, FolderNeedsANonEmptyHotSyncPath) {
   RegistryRootScope root;
   EXPECT_EQ(GetPalmDesktopPath(), "");

@@ -1,5 +1,7 @@
 // Title update from templates in its three modes, without a window.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -300,6 +302,55 @@ TEST(TitleUpdate, TemplateUpdateNeverWritesTheUsersLoginIntoTheFile) {
   EXPECT_EQ(F(lines[2], 31), "http://t2new/");
   EXPECT_EQ(ReadFile(tpl).find("secret"), std::string::npos);
   EXPECT_EQ(ReadFile(tpl).find("me\t"), std::string::npos);
+}
+
+// A template file kept elsewhere through a link takes the update where the
+// link leads, and the link stays; a template file made read-only keeps its
+// text and the save is reported.
+TEST(TitleUpdate, TemplateUpdateWritesThroughALinkAndKeepsAReadOnlyFile) {
+  TempDir dir;
+  WorkDirScope scope(dir.path());
+  const std::string old = Rec{"T1", "1", "http://t1/", "2021/01/01 00:00:00"}.Template();
+  platform::StringList titles;
+  titles.Add(Rec{"T1", "1", "http://t1new/"}.Line());  // no date: asked
+  {
+    const std::string shared = dir.file("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+    const std::string kept = shared + "/Template.tpl";
+    WriteLines(kept, {old});
+    const std::string tpl = dir.file("Template.tpl");
+    ASSERT_EQ(::symlink(kept.c_str(), tpl.c_str()), 0);
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("1件更新されました。\n\nTemplate.tplを保存しますか？", platform::IDYES);
+    ScriptedConfirm confirm;
+    confirm.answers = {kKoshinYes};
+    TitleUpdateRun run(3);
+    run.confirm = confirm.Fn();
+    EXPECT_EQ(run.Run(tpl, titles, ""), 1);
+    struct stat st {};
+    ASSERT_EQ(::lstat(tpl.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    const platform::StringList lines = ReadLines(kept);
+    ASSERT_EQ(lines.Count(), 1u);
+    EXPECT_EQ(F(lines[0], 31), "http://t1new/");
+  }
+  {
+    const std::string tpl = dir.file("ReadOnly.tpl");
+    WriteLines(tpl, {old});
+    ASSERT_EQ(::chmod(tpl.c_str(), 0444), 0);
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("1件更新されました。\n\nReadOnly.tplを保存しますか？", platform::IDYES)
+        .ExpectMessage("ReadOnly.tplを保存できませんでした。");
+    ScriptedConfirm confirm;
+    confirm.answers = {kKoshinYes};
+    TitleUpdateRun run(3);
+    run.confirm = confirm.Fn();
+    EXPECT_EQ(run.Run(tpl, titles, ""), 0);
+    EXPECT_EQ(ReadFile(tpl), old + "\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(tpl.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+  }
 }
 
 TEST(TitleUpdate, TemplateAdditionFromPastedLines) {
