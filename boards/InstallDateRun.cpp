@@ -37,13 +37,26 @@ InstallDateRun::~InstallDateRun() {
 
 bool InstallDateRun::Active() { return Run().depth > 0; }
 
-std::string RunInstallDate(const std::string& installDateKey) {
+std::string RunInstallDate(std::string& installDateKey) {
   RunState& run = Run();
-  if (run.depth == 0) return installDateKey;
-  return run.snapshots.try_emplace(&installDateKey, installDateKey).first->second;
+  if (run.depth == 0) {
+    LowerFarAheadInstallDate(installDateKey);
+    return installDateKey;
+  }
+  if (const auto it = run.snapshots.find(&installDateKey); it != run.snapshots.end()) return it->second;
+  LowerFarAheadInstallDate(installDateKey);
+  return run.snapshots.emplace(&installDateKey, installDateKey).first->second;
 }
 
-std::string BeginBoardSource(const std::string& installDateKey) {
+bool LowerFarAheadInstallDate(std::string& installDateKey) {
+  const TDateTime now = platform::Now();
+  const TDateTime date = ParseDateText(installDateKey);
+  if (date == 0 || MayRaiseInstallDate(date, now)) return false;
+  installDateKey = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", now);
+  return true;
+}
+
+std::string BeginBoardSource(std::string& installDateKey) {
   std::string date = RunInstallDate(installDateKey);
   App().tNewestForumDateTime = ParseDateText(date);
   return date;

@@ -23,11 +23,18 @@ class InstallDateRun {
 
 // The date text that a source of this install-date key (a settings field such
 // as App().NifWebInstallDate) is filtered against: the key's value when the
-// run first met it (outside a run, its value now).
-std::string RunInstallDate(const std::string& installDateKey);
+// run first met it (outside a run, its value now), first brought back to the
+// present when it lay far ahead of the clock (LowerFarAheadInstallDate).
+std::string RunInstallDate(std::string& installDateKey);
+// A since-date far ahead of the clock (beyond MayRaiseInstallDate) becomes the
+// present, "yyyy/mm/dd hh:nn:ss"; true when it did. Such a date is what a
+// clock once set years ahead and then put right leaves behind (or a message
+// dated so before such dates were refused): every message and mail written
+// until that day would be passed over. What comes from now on is taken again.
+bool LowerFarAheadInstallDate(std::string& installDateKey);
 // Starts a board or log source: returns RunInstallDate and sets
 // App().tNewestForumDateTime to that date.
-std::string BeginBoardSource(const std::string& installDateKey);
+std::string BeginBoardSource(std::string& installDateKey);
 // After a source's document text is built: the key becomes the later of its
 // value and newest (no later than InstallDateCap), written
 // "yyyy/mm/dd hh:nn:ss"; a later key stays as it is.

@@ -184,6 +184,9 @@ bool ImportMailFiles(int mailerKind) {
   } restore;
   // A mail not made holds the since-date for the files after it too.
   InstallDateRun dates;
+  // A since-date far ahead of the clock would pass over every mail until
+  // then; the mails made at it are of no concern once it is the present.
+  if (LowerFarAheadInstallDate(a.MailInstallDate)) a.mailKeysAtSince.clear();
   bool read = false;
   int mails = 0;
   if (mailerKind < kMailReceived) {

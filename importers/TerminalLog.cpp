@@ -375,6 +375,8 @@ bool ImportNiftyLog(int kind, const std::string& path, const std::string& title,
   AppState& a = App();
   MailRun run;
   run.options = ReadMailOptions(a.MailOption);
+  // A since-date far ahead of the clock would pass over every mail until then.
+  if (LowerFarAheadInstallDate(a.MailInstallDate)) a.mailKeysAtSince.clear();
   run.since = StoredDateToDateTime(a.MailInstallDate);
   run.cap = InstallDateCap(a.MailInstallDate);
   run.start = run.lastInstall = platform::Now();

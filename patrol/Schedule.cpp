@@ -21,6 +21,7 @@
 #include "patrol/PatrolRun.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/ElapsedClock.h"
 #include "titles/TitleRecord.h"
 
 std::vector<std::string> SelectionNames(const std::string& selection) {
@@ -199,10 +200,19 @@ void NoteRun(const std::string& minute) {
   App().LastJunkaiDate = minute;
 }
 
+// When the hold of App().scheduleHeldMinute began, in platform::ElapsedSeconds.
+double& HeldSince() {
+  static double since = 0;
+  return since;
+}
+
 // Remembers the minute from which the timer could not run a due patrol.
 void NoteTimerHeld(TDateTime now) {
   AppState& a = App();
-  if (a.scheduleHeldMinute < 0 && TimerModeOn(TimerMode())) a.scheduleHeldMinute = MinuteNumber(now);
+  if (a.scheduleHeldMinute < 0 && TimerModeOn(TimerMode())) {
+    a.scheduleHeldMinute = MinuteNumber(now);
+    HeldSince() = platform::ElapsedSeconds();
+  }
 }
 
 // Marks an automatic run while it lasts; restores the timer and the run mode
@@ -328,12 +338,18 @@ bool MinuteDue(long long minute, const std::string& mode) {
 // Runs the earliest patrol time that went by while the timer was held (by a
 // run, a modal window or a network wait), looking back one day at most;
 // true when one ran. A time runs once: the next call goes on after it.
+// Only the minutes that really went by count (a machine asleep meanwhile
+// included): a clock set forward meanwhile (a wrong time put right by hand
+// or by a time server) leaps over the times between, as it does when the
+// timer is free, instead of running each of them one after another.
 bool RunHeldMinute(long long nowMinute, const std::string& mode) {
   AppState& a = App();
   const long long held = a.scheduleHeldMinute;
   a.scheduleHeldMinute = -1;
   if (held < 0 || !TimerModeOn(mode)) return false;
-  for (long long m = std::max(held, nowMinute - 1439); m < nowMinute; ++m) {
+  const double heldFor = std::max(0.0, platform::ElapsedSeconds() - HeldSince());
+  const long long wentBy = static_cast<long long>(std::ceil(std::min(heldFor, 2.0 * 86400.0) / 60.0)) + 1;
+  for (long long m = std::max({held, nowMinute - 1439, nowMinute - wentBy}); m < nowMinute; ++m) {
     if (!MinuteDue(m, mode)) continue;
     a.scheduleHeldMinute = m + 1;
     const TDateTime t = MinuteTime(m);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "boards/Messages.h"
 #include "core/AppState.h"
 #include "core/Helpers.h"
 #include "platform/DateTime.h"
@@ -33,7 +34,12 @@ UpdateJudgement JudgeUpdated(std::string_view key, std::string_view date, bool m
   if (j.date.empty()) return j;
   if (std::string* entry = FindEntry(key)) {
     const std::string stored = FindAnsiStrItem(*entry, '\t', 2);
-    j.updated = movedBackIsChange ? j.date != stored : j.date > stored;
+    // A stored date far ahead of the clock (a server's clock far off, kept
+    // before such dates were refused) would leave every later true date
+    // "older": any other date is a change.
+    const TDateTime storedAt = ParseDateText(stored);
+    const bool storedAhead = storedAt != 0 && !MayRaiseInstallDate(storedAt, platform::Now());
+    j.updated = movedBackIsChange || storedAhead ? j.date != stored : j.date > stored;
     if (!j.updated) *entry = Entry(j);
   }
   return j;

@@ -155,3 +155,48 @@ TEST(InstallDateRun, StoreKeepsTheLaterAndReadableDate) {
   StoreInstallDate(key, At(2024, 1, 1));
   EXPECT_EQ(key, "2024/01/01 00:00:00");
 }
+
+// A clock once set years ahead and put right again (or a message so dated
+// before such dates were refused) leaves a key far ahead of the clock: every
+// message until that day was passed over for good. A run reads such a key as
+// the present, so what is written from now on comes; a key up to two days
+// ahead (another zone's clock) stays as it is.
+TEST(InstallDateRun, AKeyFarAheadOfTheClockComesBackToThePresent) {
+  ClockScope clock(At(2024, 3, 12, 9, 30, 0));
+  struct Case {
+    const char* key;
+    const char* read;  // what the run filters against, and the key afterwards
+  } cases[] = {
+      {"2031/01/01 00:00:00", "2024/03/12 09:30:00"},
+      {"2024/03/14 09:31:00", "2024/03/12 09:30:00"},
+      {"2024/03/14 09:30:00", "2024/03/14 09:30:00"},
+      {"2024/03/01 00:00:00", "2024/03/01 00:00:00"},
+      {"2000/01/01/00:00:00", "2000/01/01/00:00:00"},
+      {"", ""},
+      {"broken", "broken"},
+  };
+  for (const Case& c : cases) {
+    std::string key = c.key;
+    EXPECT_EQ(RunInstallDate(key), c.read) << c.key;  // outside a run
+    EXPECT_EQ(key, c.read) << c.key;
+    key = c.key;
+    InstallDateRun run;
+    EXPECT_EQ(RunInstallDate(key), c.read) << c.key;
+    EXPECT_EQ(key, c.read) << c.key;
+  }
+
+  // A board whose key is far ahead: its messages of after the correction come,
+  // and the key goes on from them.
+  AppState& a = App();
+  a.NifWebInstallDate = "2031/01/01 00:00:00";
+  FillList({{"1", "2024/03/11 00:00:00"}, {"2", "2024/03/12 09:40:00"}});
+  InstallDateRun run;
+  const std::string since = BeginBoardSource(a.NifWebInstallDate);
+  ASSERT_TRUE(CollectNewMessages(LogOption(kSince), NewestMesDate(since)));
+  EXPECT_EQ(Numbers(), (std::vector<std::string>{"2"}));
+  int counter = 0;
+  a.editStrList.Clear();
+  MakeBbsLog(LogOption(kSince), counter, "x");
+  StoreBoardInstallDate(a.NifWebInstallDate);
+  EXPECT_EQ(a.NifWebInstallDate, "2024/03/12 09:40:00");
+}

@@ -112,6 +112,33 @@ TEST(ImportMailFiles, AMailNotMadeInALaterFileHoldsTheDateOfTheEarlierOnes) {
   EXPECT_EQ(App().MailInstallDate, "2026/12/05 10:00:00");
 }
 
+// A since-date far ahead of the clock (a clock once set years ahead when the
+// mails the user sent were dated, then put right) held back every later mail
+// until that year. The import now reads it as the present: the mails that
+// come after it are made, and the date goes on from them.
+TEST(ImportMailFiles, ASinceDateFarAheadOfTheClockComesBackToThePresent) {
+  MailParserFixture fx;  // the clock at 2026/12/14 09:00
+  mailEndMarker = ".";
+  App().MailInstallDate = "2031/12/01 10:00:00";
+  App().mailKeysAtSince = {"a mail of that date"};
+  WriteFile(fx.Path("a.mbx"), Mail(13, "before the correction"));
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("a.mbx")});
+  EXPECT_TRUE(ImportMailFiles(0));
+  EXPECT_TRUE(fx.installs.empty());
+  EXPECT_EQ(App().MailInstallDate, "2026/12/14 09:00:00");
+  EXPECT_TRUE(App().mailKeysAtSince.empty());
+  // A day later: the new mail is made.
+  fx.now += 1.5;
+  WriteFile(fx.Path("a.mbx"), Mail(13, "before the correction") + Mail(15, "after the correction"));
+  ScriptedDialogs again;
+  again.ExpectOpen({fx.Path("a.mbx")});
+  EXPECT_TRUE(ImportMailFiles(0));
+  ASSERT_EQ(fx.installs.size(), 1u);
+  EXPECT_NE(fx.installs[0].text.find("after the correction"), std::string::npos);
+  EXPECT_EQ(App().MailInstallDate, "2026/12/15 10:00:00");
+}
+
 TEST(ImportMailFiles, CancelAndMissingReceivedMail) {
   MailParserFixture fx;
   App().MailInstallDate = "2010/01/01 00:00:00";

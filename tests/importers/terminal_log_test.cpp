@@ -201,6 +201,22 @@ TEST(TerminalLog, MailInstallDateMovesOnlyWithDocumentsMadeAndNearTheClock) {
   EXPECT_EQ(App().MailInstallDate, "2026/12/01 10:00:00");
 }
 
+// A mail date far ahead of the clock, stored while the clock was set years
+// ahead: the log's mails written after the clock was put right are made.
+TEST(TerminalLog, AMailDateFarAheadOfTheClockComesBackToThePresent) {
+  LogImportFixture fx;  // the clock at 2026/12/14 09:00
+  App().MailOption = "1\t1\t1\t1\t0\t0\t24\t0\t";
+  App().MailInstallDate = "2031/12/01 10:00:00";
+  App().mailKeysAtSince = {"a mail of that date"};
+  SetupAirCraftLog();
+  fx.Write("a.log", ReadMail("2026/12/10 10:00", "before", {"a"}) + ReadMail("2026/12/14 10:00", "after", {"b"}) +
+                        Lines{"MAIL>"});
+  EXPECT_TRUE(ImportTerminalLogs(1, fx.Path("a.log"), ""));
+  ASSERT_EQ(fx.installs.size(), 1u);
+  EXPECT_NE(fx.installs[0].text.find("after"), std::string::npos);
+  EXPECT_EQ(App().MailInstallDate, "2026/12/14 10:00:00");
+}
+
 // A mail not made is not passed over for a newer mail made after it, in its
 // own file or in a later file of the same import: the date stops at the
 // failed mail's, and the next import offers it again.

@@ -8,6 +8,7 @@
 #include "core/Status.h"
 #include "patrol/Schedule.h"
 #include "platform/Codec.h"
+#include "platform/ElapsedClock.h"
 #include "tests/patrol/PatrolTestUtil.h"
 #include "tests/support/TestSupport.h"
 #include "titles/TitleRecord.h"
@@ -26,6 +27,8 @@ class ScheduleTest : public patrol_test::PatrolTest {
  protected:
   void SetUp() override {
     PatrolTest::SetUp();
+    // Unless a test sets the clock forward, the time shown went by.
+    platform::SetElapsedClock([] { return platform::Now() * 86400.0; });
     Launch() = {};
     Launch().modalOpen = [] { return false; };
     Launch().setTimer3 = [this](bool on) { timerLog += on ? "+" : "-"; };
@@ -44,6 +47,7 @@ class ScheduleTest : public patrol_test::PatrolTest {
   void TearDown() override {
     SetMainCloseSink({});
     Launch() = {};
+    platform::SetElapsedClock({});
     PatrolTest::TearDown();
   }
   // The error log of a failed run goes to a work folder of the test's own.
@@ -314,6 +318,43 @@ TEST_F(ScheduleTest, AClockSetBackDoesNotRunTheSameTimesAgain) {
   ASSERT_EQ(at.size(), 6u);
   EXPECT_EQ(at[3].substr(0, 11), "02/29 11:59");
   EXPECT_EQ(at[5], "02/29 12:01 1\tB\t");
+}
+
+// A clock set forward while the timer is held (the wrong time of a machine put
+// right by hand or by a time server while a run or a message went on) leaps
+// over the times between, as it does when the timer is free. Before, every
+// time of the day leapt over ran, one patrol after another. A machine asleep
+// meanwhile (the time really went by) still runs them, as before.
+TEST_F(ScheduleTest, AClockSetForwardWhileHeldDoesNotRunTheTimesLeaptOver) {
+  AppState& a = App();
+  for (const char* hour : {"13", "15", "17"}) a.SeikeiList.Add(Title(std::string("T") + hour, hour, "00"));
+  a.CheckedWeb = "3\tT13\tT15\tT17\t";
+  a.KidouOption = "0\t4\t14\t00\t";
+  BuildScheduleList();
+  double elapsed = 1000.0;
+  platform::SetElapsedClock([&] { return elapsed; });
+  Launch().modalOpen = [] { return true; };
+  SetNow(2008, 3, 1, 12, 0, 30);
+  Timer3Timer();
+  // Two minutes later the clock is put six hours forward.
+  elapsed += 120;
+  SetNow(2008, 3, 1, 18, 2, 30);
+  Timer3Timer();
+  Launch().modalOpen = [] { return false; };
+  elapsed += 10;
+  SetNow(2008, 3, 1, 18, 2, 40);
+  for (int i = 0; i < 5; ++i) Timer3Timer();
+  EXPECT_TRUE(runs.empty());
+
+  // Asleep from 12:00 to 18:02 with a message open: the times went by.
+  Launch().modalOpen = [] { return true; };
+  SetNow(2008, 3, 2, 12, 0, 30);
+  Timer3Timer();
+  elapsed += 6 * 3600 + 120;
+  Launch().modalOpen = [] { return false; };
+  SetNow(2008, 3, 2, 18, 2, 30);
+  for (int i = 0; i < 5; ++i) Timer3Timer();
+  EXPECT_EQ(runs, (std::vector<std::string>{"2:1\tT13\t", "1:1\tT13\t", "2:1\tT15\t", "2:1\tT17\t"}));
 }
 
 // The daily time too; a held timer in a mode without times keeps nothing.

@@ -40,6 +40,23 @@ TEST_F(UpdateCheck, ComparesWithTheStoredDate) {
   EXPECT_EQ(list().Lines(), Lines({"k\t2008/02/19 10:00:01\t2008/03/01 13:00:00"}));
 }
 
+// A page date stored far ahead of the clock (a server's clock years off,
+// kept before such dates were refused) made every later true date older, so
+// the page never counted as updated again. A date other than it is a change
+// now, and the true date is kept from then on; up to two days ahead (another
+// zone's clock) the stored date is compared as before.
+TEST_F(UpdateCheck, AStoredDateFarAheadOfTheClockDoesNotHoldThePageBack) {
+  list().Add(std::string("far\t2031/01/01 00:00:00\t") + kStored);
+  list().Add(std::string("near\t2008/03/03 11:00:00\t") + kStored);
+  EXPECT_FALSE(CheckUpdated("far", "2031/01/01 00:00:00"));
+  EXPECT_TRUE(CheckUpdated("far", "2008/02/29 10:00:00"));
+  EXPECT_FALSE(CheckUpdated("far", "2008/02/29 10:00:00"));
+  EXPECT_TRUE(CheckUpdated("far", "2008/03/01 09:00:00"));
+  EXPECT_FALSE(CheckUpdated("near", "2008/02/29 10:00:00"));
+  EXPECT_EQ(list().Lines(), Lines({std::string("far\t2008/03/01 09:00:00\t") + kNow,
+                                   std::string("near\t2008/02/29 10:00:00\t") + kNow}));
+}
+
 TEST_F(UpdateCheck, NewKeysAreAppendedAndEmptyDatesLeaveNoEntry) {
   list().Add(std::string("http://a/\t2008/02/20 10:00:00\t") + kStored);
   EXPECT_TRUE(CheckUpdated("http://a/x", "2008/01/01 00:00:00"));  // a longer key is another key

@@ -21,6 +21,7 @@
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
 #include "platform/DialogRunner.h"
+#include "platform/ElapsedClock.h"
 #include "tests/app/gui/UserFlowsFixture.h"
 #include "tests/docbuild/PalmDocReference.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -155,6 +156,8 @@ TEST_F(StartupPatrol, ATimeThatGoesByDuringAStartUpMessageRunsAfterIt) {
       const bool answered = !dialogs.shown().empty();
       return platform::EncodeDate(2008, 3, 1) + platform::EncodeTime(answered ? 12 : 11, answered ? 10 : 58, 0);
     });
+    // The twelve minutes went by while the alarm waited.
+    platform::SetElapsedClock([] { return platform::Now() * 86400.0; });
     std::vector<std::string> runs;
     const auto realRun = Launch().runAutomatic;
     Launch().runAutomatic = [&runs] {
@@ -165,6 +168,7 @@ TEST_F(StartupPatrol, ATimeThatGoesByDuringAStartUpMessageRunsAfterIt) {
     Timer3Timer();
     Timer3Timer();
     platform::SetClock({});
+    platform::SetElapsedClock({});
     EXPECT_EQ(runs, c.runs) << c.kidouOption;
     form_->Timer3()->stop();  // no tick of the real clock before the close
     Launch().runAutomatic = realRun;
