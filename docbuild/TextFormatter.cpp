@@ -551,8 +551,11 @@ void CollapseHeldText(std::string& text) {
   const __m128i lfs = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r');
   for (; i + 19 <= n; i += 16) {
     const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)); };
-    const __m128i places = _mm_and_si128(_mm_cmpeq_epi8(load(i), lfs),
-                                         _mm_and_si128(_mm_cmpeq_epi8(load(i + 1), crs), _mm_cmpeq_epi8(load(i + 3), crs)));
+    // Most blocks hold no LF, and the CRs are not looked at in them.
+    const __m128i lf = _mm_cmpeq_epi8(load(i), lfs);
+    if (_mm_movemask_epi8(lf) == 0) continue;
+    const __m128i places =
+        _mm_and_si128(lf, _mm_and_si128(_mm_cmpeq_epi8(load(i + 1), crs), _mm_cmpeq_epi8(load(i + 3), crs)));
     for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(places)); bits != 0; bits &= bits - 1)
       drop(i + static_cast<std::size_t>(__builtin_ctz(bits)) + 3);
   }
