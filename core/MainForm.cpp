@@ -185,9 +185,17 @@ void TMainForm::FormCreate() {
   for (auto& extension : Extensions()) extension(*this);
 }
 
+// The status texts of a run come again for each page and each title: each
+// is converted once, while the texts kept stay few.
+const QString& TMainForm::StatusBarText(const std::string& sjis) {
+  if (const auto known = statusTexts_.find(sjis); known != statusTexts_.end()) return known->second;
+  if (statusTexts_.size() >= 256) statusTexts_.clear();
+  return statusTexts_.emplace(sjis, platform::SjisToQ(sjis)).first->second;
+}
+
 void TMainForm::ConnectSinks() {
   SetStatusSink([this](const std::string& text) {
-    ui_->StatusBar->showMessage(platform::SjisToQ(text));
+    ui_->StatusBar->showMessage(StatusBarText(text));
     // During long work the bar is painted at once at most every 100 ms; the
     // last text is painted anyway when control returns.
     if (!statusPainted_.isValid() || statusPainted_.elapsed() >= 100) {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Settings.h"
@@ -102,12 +103,14 @@ class TMainForm : public QMainWindow {
   void ApplyFontTo(const FontSetting& f, bool teal);
   void StoreGeometry();
   void RequestClose();
+  const QString& StatusBarText(const std::string& sjis);
 
   Ui::TMainForm* ui_;
   std::vector<std::string> args_;
   QTimer* timer3_ = nullptr;
   EditorView* editorView_ = nullptr;
   QElapsedTimer statusPainted_;
+  std::unordered_map<std::string, QString> statusTexts_;
   QMenu* popupMenu1_ = nullptr;
   QMenu* popupMenu2_ = nullptr;
   FontSetting font0_, font1_, font2_;

@@ -3,7 +3,9 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -51,7 +53,19 @@ struct KeptCharacters {
   std::array<bool, 256> single{};
   bool printableAscii = false;  // every byte 0x20-0x7E kept
   // A byte per pair (not a bit): it is read for every double-byte character.
+  // It is indexed by the pair's two bytes as they lie in the text, the first
+  // in the low eight bits, so that the pair is read with one load.
   std::vector<unsigned char> pair = std::vector<unsigned char>(65536, 0);
+  static unsigned Index(unsigned lead, unsigned trail) { return trail << 8 | lead; }
+  unsigned char& Pair(unsigned lead, unsigned trail) { return pair[Index(lead, trail)]; }
+  unsigned char Pair(unsigned lead, unsigned trail) const { return pair[Index(lead, trail)]; }
+  // The pair whose first byte is at p.
+  unsigned char PairAt(const unsigned char* p) const {
+    std::uint16_t bytes;
+    std::memcpy(&bytes, p, 2);
+    if constexpr (std::endian::native == std::endian::big) bytes = static_cast<std::uint16_t>(bytes >> 8 | bytes << 8);
+    return pair[bytes];
+  }
 };
 
 // Marks, for each of `chars` (each followed by LF in `batch`), whether the
@@ -97,7 +111,7 @@ const KeptCharacters& Kept() {
         batch += '\n';
       }
     CheckBatch(batch, chars, [&](std::size_t i) {
-      k.pair[static_cast<unsigned char>(chars[i][0]) << 8 | static_cast<unsigned char>(chars[i][1])] = true;
+      k.Pair(static_cast<unsigned char>(chars[i][0]), static_cast<unsigned char>(chars[i][1])) = true;
     });
     k.printableAscii = std::all_of(k.single.begin() + 0x20, k.single.begin() + 0x7F, [](bool b) { return b; });
     return k;
@@ -174,15 +188,19 @@ std::size_t FirstChanged(std::string_view sjis, std::size_t from, const KeptChar
     const unsigned c = s[i];
     if (platform::IsSjisLead(static_cast<unsigned char>(c))) {
       // Japanese text is mostly double-byte characters one after another:
-      // four at a time while all four are kept pairs (only a pair of a lead
-      // byte and a second byte can be marked kept), then one by one.
-      for (; i + 8 <= n; i += 8) {
-        const auto pair = [&](std::size_t k) { return kept.pair[static_cast<unsigned>(s[k]) << 8 | s[k + 1]]; };
-        if (!(pair(i) & pair(i + 2) & pair(i + 4) & pair(i + 6))) break;
+      // eight at a time while all eight are kept pairs (only a pair of a lead
+      // byte and a second byte can be marked kept), then four, then one by one.
+      for (; i + 16 <= n; i += 16) {
+        const unsigned char* b = s + i;
+        if (!(kept.PairAt(b) & kept.PairAt(b + 2) & kept.PairAt(b + 4) & kept.PairAt(b + 6) & kept.PairAt(b + 8) &
+              kept.PairAt(b + 10) & kept.PairAt(b + 12) & kept.PairAt(b + 14)))
+          break;
       }
+      if (i + 8 <= n && (kept.PairAt(s + i) & kept.PairAt(s + i + 2) & kept.PairAt(s + i + 4) & kept.PairAt(s + i + 6)))
+        i += 8;
       if (i >= n || !platform::IsSjisLead(s[i])) continue;
       for (unsigned lead = s[i];;) {
-        if (i + 1 >= n || !kept.pair[lead << 8 | s[i + 1]]) return i;
+        if (i + 1 >= n || !kept.Pair(lead, s[i + 1])) return i;
         i += 2;
         if (i >= n || !platform::IsSjisLead(s[i])) break;
         lead = s[i];
@@ -253,7 +271,7 @@ const ChangedForms& Changed() {
     for (int lead = 0x81; lead <= 0xFC; ++lead)
       for (int trail = 0x40; trail <= 0xFC; ++trail) {
         const auto l = static_cast<unsigned char>(lead), t = static_cast<unsigned char>(trail);
-        if (!platform::IsSjisPair(l, t) || kept.pair[l << 8 | t]) continue;
+        if (!platform::IsSjisPair(l, t) || kept.Pair(l, t)) continue;
         batch += static_cast<char>(l);
         batch += static_cast<char>(t);
         batch += '\n';
@@ -304,7 +322,7 @@ bool AppendLineByForms(std::string_view line, const KeptCharacters& kept, const 
       i += c == '\r' && i + 1 < n && s[i + 1] == '\n' ? 2 : 1;
     } else if (platform::IsSjisLead(static_cast<unsigned char>(c))) {
       const unsigned t = i + 1 < n ? s[i + 1] : 0;
-      if (i + 1 < n && kept.pair[c << 8 | t]) {
+      if (i + 1 < n && kept.Pair(c, t)) {
         *w++ = static_cast<char>(c);
         *w++ = static_cast<char>(t);
       } else if (i + 1 < n && platform::IsSjisPair(static_cast<unsigned char>(c), static_cast<unsigned char>(t)) &&

@@ -223,31 +223,32 @@ std::size_t TrimmedLength(std::string_view line, const RunSettings& rs, const Pi
 
 // Where the first byte at or after `from` (at least 1) of text stands that
 // is one of `here` and follows one of `before`; text.size() when none does.
-// Sixteen bytes at a time.
-std::size_t NextBytePair(std::string_view text, std::size_t from, std::array<unsigned char, 3> before,
-                         std::array<unsigned char, 3> here) {
+// Sixteen bytes at a time, with one compare for each byte of the two sets.
+template <std::size_t B, std::size_t H>
+std::size_t NextBytePair(std::string_view text, std::size_t from, std::array<unsigned char, B> before,
+                         std::array<unsigned char, H> here) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t i = from;
-  const auto in = [](const std::array<unsigned char, 3>& set, unsigned char c) {
-    return c == set[0] || c == set[1] || c == set[2];
+  const auto in = [](const auto& set, unsigned char c) {
+    return std::find(set.begin(), set.end(), c) != set.end();
   };
 #if defined(__SSE2__)
-  struct Set {
-    __m128i a, b, c;
-    explicit Set(const std::array<unsigned char, 3>& set)
-        : a(_mm_set1_epi8(static_cast<char>(set[0]))),
-          b(_mm_set1_epi8(static_cast<char>(set[1]))),
-          c(_mm_set1_epi8(static_cast<char>(set[2]))) {}
-    __m128i In(__m128i x) const {
-      return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b)), _mm_cmpeq_epi8(x, c));
-    }
+  const auto in16 = [](const auto& set, __m128i x) {
+    __m128i hit = _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(set[0])));
+    for (std::size_t k = 1; k < set.size(); ++k)
+      hit = _mm_or_si128(hit, _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(set[k]))));
+    return hit;
   };
-  const Set prevSet(before), hereSet(here);
+  // The smaller set first: most blocks hold none of its bytes, and the other
+  // set is not looked for in them.
   for (; i + 16 <= n; i += 16) {
     const __m128i prev = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 1));
     const __m128i cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const int bits = _mm_movemask_epi8(_mm_and_si128(prevSet.In(prev), hereSet.In(cur)));
+    const __m128i first = B <= H ? in16(before, prev) : in16(here, cur);
+    if (_mm_movemask_epi8(first) == 0) continue;
+    const __m128i second = B <= H ? in16(here, cur) : in16(before, prev);
+    const int bits = _mm_movemask_epi8(_mm_and_si128(first, second));
     if (bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
   }
 #endif
@@ -261,7 +262,7 @@ std::size_t NextBytePair(std::string_view text, std::size_t from, std::array<uns
 // blank, a tab or 0x40); text.size() when none does.
 std::size_t NextLineEndAfterBlank(std::string_view text, std::size_t from) {
   // A CR at 0 ends an empty line.
-  return NextBytePair(text, from == 0 ? 1 : from, {' ', '\t', 0x40}, {'\r', '\r', '\r'});
+  return NextBytePair<3, 1>(text, from == 0 ? 1 : from, {' ', '\t', 0x40}, {'\r'});
 }
 
 // TrimLineEnds without marks or added blanks on a list held as its text:
@@ -425,8 +426,7 @@ namespace {
 // LF a blank, a tab or the first byte of a full-width blank);
 // text.size() when none does.
 std::size_t NextLineAfterLfWithBlank(std::string_view text, std::size_t from) {
-  return NextBytePair(text, from, {'\n', '\n', '\n'},
-                      {' ', '\t', static_cast<unsigned char>(ZenBlank()[0])});
+  return NextBytePair<1, 3>(text, from, {'\n'}, {' ', '\t', static_cast<unsigned char>(ZenBlank()[0])});
 }
 
 }  // namespace
@@ -551,8 +551,11 @@ void CollapseHeldText(std::string& text) {
   const __m128i lfs = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r');
   for (; i + 19 <= n; i += 16) {
     const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)); };
-    const __m128i places = _mm_and_si128(_mm_cmpeq_epi8(load(i), lfs),
-                                         _mm_and_si128(_mm_cmpeq_epi8(load(i + 1), crs), _mm_cmpeq_epi8(load(i + 3), crs)));
+    // Most blocks hold no LF, and the CRs are not looked at in them.
+    const __m128i lf = _mm_cmpeq_epi8(load(i), lfs);
+    if (_mm_movemask_epi8(lf) == 0) continue;
+    const __m128i places =
+        _mm_and_si128(lf, _mm_and_si128(_mm_cmpeq_epi8(load(i + 1), crs), _mm_cmpeq_epi8(load(i + 3), crs)));
     for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(places)); bits != 0; bits &= bits - 1)
       drop(i + static_cast<std::size_t>(__builtin_ctz(bits)) + 3);
   }

@@ -14,10 +14,11 @@ namespace platform {
 
 #if defined(FOLIVANT_SJIS_BLOCKS)
 
-// Bit k set: byte k of the 64 at p lies in [lo, hi].
-inline std::uint64_t BytesInRange64(const unsigned char* p, unsigned char lo, unsigned char hi) {
+// Bit k set: byte k of the 64 at p, exclusive-ored with `toggle`, lies in [lo, hi].
+inline std::uint64_t BytesInRange64(const unsigned char* p, unsigned char lo, unsigned char hi,
+                                    unsigned char toggle = 0) {
   // Unsigned order through the signed compares: the top bit flipped.
-  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(toggle ^ 0x80));
   const __m128i low = _mm_set1_epi8(static_cast<char>(lo ^ 0x80));
   const __m128i high = _mm_set1_epi8(static_cast<char>(hi ^ 0x80));
   std::uint64_t bits = 0;
@@ -42,7 +43,9 @@ inline std::uint64_t BytesEqual64(const unsigned char* p, unsigned char c) {
 
 // Bit k set: byte k of the 64 at p is one of the bytes that can lead a pair.
 inline std::uint64_t LeadBytes64(const unsigned char* p) {
-  return BytesInRange64(p, 0x81, 0x9F) | BytesInRange64(p, 0xE0, 0xFC);
+  // 0x81-0x9F and 0xE0-0xFC, with bit 5 toggled, are 0xA1-0xBF and 0xC0-0xDC:
+  // one range, and no other byte falls in it.
+  return BytesInRange64(p, 0xA1, 0xDC, 0x20);
 }
 
 // The second bytes of pairs, block after block from the text's start, where

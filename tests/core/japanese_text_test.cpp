@@ -135,6 +135,14 @@ TEST(HasHalfWidthKana, CountsAKanaByteOnlyWhereACharacterStarts) {
     ASSERT_FALSE(HasHalfWidthKana(HankakuKanaToZenkaku(s))) << t;
     ASSERT_EQ(HankakuKanaToZenkaku(s), widenByCharacters(s)) << t;
   }
+  // Every byte before a kana byte: only a byte that leads a pair takes it.
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<unsigned char>(b);
+    const std::string pair = {static_cast<char>(c), '\xB6'};
+    EXPECT_EQ(HasHalfWidthKana(pair), platform::IsHalfKana(c) || !platform::IsSjisLead(c)) << b;
+    EXPECT_EQ(HasHalfWidthKana(std::string(62, 'a') + pair), platform::IsHalfKana(c) || !platform::IsSjisLead(c))
+        << b;
+  }
   for (std::size_t run = 60; run < 70; ++run) {
     const std::string leads(run, '\x88');
     EXPECT_EQ(HasHalfWidthKana(leads + "\xB6"), run % 2 == 0) << run;

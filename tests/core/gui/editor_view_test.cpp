@@ -120,9 +120,10 @@ TEST(EditorText, LongTextsWithChangedCharactersReadBackAsTheEditorGivesThemBack)
   }
 }
 
-// Runs of kept pairs, looked at four pairs at a time, with one character of
-// another kind at every place of the run: a changed pair, a broken pair, a
-// pair cut by the text's end, ASCII, a lone line end, half-width kana.
+// Runs of kept pairs, looked at eight and four pairs at a time, with one
+// character of another kind at every place of the run: a changed pair, a
+// broken pair, a pair cut by the text's end, ASCII, a lone line end,
+// half-width kana.
 TEST(EditorText, RunsOfPairsWithAnotherCharacterAtEveryPlace) {
   GuiApp();
   const std::string run = J("本日の東京は晴れ、午後から会議の予定です。");
