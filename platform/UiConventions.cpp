@@ -345,7 +345,7 @@ QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens
   const QRect strip(frame.left(), frame.top(), std::max(frame.width(), 1), bar);
   QRegion onScreens;
   for (const QRect& s : screens) onScreens += s;
-  if (QRegion(strip).subtracted(onScreens).isEmpty()) return frame;
+  const bool barOnScreens = QRegion(strip).subtracted(onScreens).isEmpty();
 
   // The screen that holds most of the title bar, else the one nearest to it.
   std::size_t best = 0;
@@ -366,10 +366,23 @@ QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens
     }
   }
   const QRect& area = screens[best];
+  // The height is the window's inside, below its title bar: a window taller
+  // than the room under the title bar (stored on a larger screen) has its
+  // lower part, status bar and all, below the screen's edge for good.
+  // A window across screens stacked one above the other may be taller than
+  // each of them.
+  const int room = std::max(area.height() - bar, 1);
+  const QRect whole(frame.left(), frame.top(), std::max(frame.width(), 1), bar + std::max(frame.height(), 0));
+  const bool tooTall = frame.height() > room && !QRegion(whole).subtracted(onScreens).isEmpty();
+  if (barOnScreens && !tooTall) return frame;
+  if (barOnScreens) return QRect(frame.left(), area.top(), frame.width(), room);
   const int width = std::min(frame.width(), area.width());
-  const int height = std::min(frame.height(), area.height());
+  const int height = std::min(frame.height(), room);
   const int left = std::clamp(frame.left(), area.left(), area.left() + area.width() - width);
-  const int top = std::clamp(frame.top(), area.top(), std::max(area.top(), area.top() + area.height() - bar));
+  // A window cut to the screen lies on it whole; one that keeps its size
+  // keeps at least its title bar on it.
+  const int lowest = height < frame.height() ? area.top() + room - height : area.top() + area.height() - bar;
+  const int top = std::clamp(frame.top(), area.top(), std::max(area.top(), lowest));
   return QRect(left, top, width, height);
 }
 

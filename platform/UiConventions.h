@@ -61,9 +61,12 @@ void FitWidthToTabs(QTabWidget* tabs);
 
 // The bounds of a window restored from its settings, such that its title bar
 // (the top titleBarHeight pixels of frame) lies on the screens' available
-// areas. A title bar that does already is left as it is; otherwise the window
-// is moved onto the screen its title bar lies on most (or the nearest one),
-// keeping its size where that fits the screen and cut to the screen where not.
+// areas. frame holds the frame's top left and the size of the window's inside,
+// which lies below the title bar. A window whose title bar lies on the screens
+// and whose size fits the screen of its title bar is left as it is; otherwise
+// it is moved onto the screen its title bar lies on most (or the nearest one),
+// keeping its size where that fits the screen and cut to the screen, and then
+// lying on it whole, where not.
 QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens, int titleBarHeight);
 // The same over the available areas of the screens in use, for a window of
 // the program about to take its stored bounds.

@@ -623,6 +623,22 @@ TEST_F(MainFormTest, RestoredWindowHasItsTitleBarOnTheScreen) {
   EXPECT_EQ(f.height(), std::min(720, area.height()));
 }
 
+// A window stored on a taller screen comes back no taller than the screen and
+// lies on it whole: before, its title bar was on the screen, so it kept its
+// height and its status bar and the bottom of the document list lay below the
+// screen's edge.
+TEST_F(MainFormTest, AWindowTallerThanTheScreenComesBackOnItWhole) {
+  ScriptedDialogs dialogs;
+  WriteSettings("Version=0.43\nsize_F=20\t10\t600\t3000\n");
+  TMainForm& f = Start();
+  ASSERT_NE(f.screen(), nullptr);
+  const QRect area = f.screen()->availableGeometry();
+  EXPECT_EQ(f.width(), 600);
+  EXPECT_LT(f.height(), area.height());
+  EXPECT_GE(f.frameGeometry().top(), area.top());
+  EXPECT_LE(f.geometry().bottom(), area.bottom());
+}
+
 // An index panel width wider than the window (a hand-edited or damaged
 // settings file) no longer widens the window: a width of 3000 made the window
 // 3072 pixels wide, its editor, caption and close box off the screen and no

@@ -189,6 +189,9 @@ TEST(UiConventions, EnterPressesTheFocusedButtonOnly) {
 
 // Restored bounds whose title bar lies off the screens come back onto one,
 // keeping their size where it fits; bounds on the screens stay as they are.
+// A window taller or wider than its screen (stored on a larger one) is cut to
+// the screen and lies on it whole: the height, that of the window's inside,
+// leaves room for the title bar above it.
 TEST(UiConventions, RestoredWindowKeepsItsTitleBarOnAScreen) {
   const QRect left(0, 0, 1024, 768), right(1024, 0, 1280, 1024);
   struct Case {
@@ -199,7 +202,14 @@ TEST(UiConventions, RestoredWindowKeepsItsTitleBarOnAScreen) {
       {"on the screen", {left}, {10, 20, 600, 400}, {10, 20, 600, 400}},
       {"only the lower part off the screen", {left}, {10, 500, 600, 400}, {10, 500, 600, 400}},
       {"frame above the top", {left}, {-1, -20, 1000, 720}, {0, 0, 1000, 720}},
-      {"too large for the screen", {left}, {-1, -20, 1400, 900}, {0, 0, 1024, 768}},
+      {"too large for the screen", {left}, {-1, -20, 1400, 900}, {0, 0, 1024, 738}},
+      {"taller than the screen, title bar on it", {left}, {20, 10, 900, 1100}, {20, 0, 900, 738}},
+      {"taller than the screen, placed low", {left}, {20, 300, 600, 900}, {20, 0, 600, 738}},
+      {"as tall as the room under the title bar", {left}, {20, 0, 600, 738}, {20, 0, 600, 738}},
+      {"wider than either screen, across both", {left, right}, {0, 10, 1400, 600}, {0, 10, 1400, 600}},
+      {"taller than either screen, across both", {left, QRect(0, 768, 1024, 768)}, {10, 10, 600, 1200},
+       {10, 10, 600, 1200}},
+      {"taller than the second screen", {left, right}, {1100, 50, 600, 1200}, {1100, 0, 600, 994}},
       {"title bar beyond the right edge", {left}, {900, 100, 600, 400}, {424, 100, 600, 400}},
       {"below the bottom", {left}, {100, 2000, 600, 400}, {100, 738, 600, 400}},
       {"across two screens", {left, right}, {800, 100, 600, 400}, {800, 100, 600, 400}},
