@@ -13,7 +13,9 @@ std::vector<std::pair<std::string, bool>> ComputeEditState(const EditInputs& in)
   out.emplace_back("Undo2", in.canUndo);
   out.emplace_back("Z1", in.listRows >= 2);
   const bool rowSelected = in.selectedRows >= 1;
-  for (const char* n : {"D4", "N21", "K6", "K7"}) out.emplace_back(n, rowSelected);
+  // The list's "ﾀｲﾄﾙ編集" opens the title of the selected row: with none it
+  // would do nothing.
+  for (const char* n : {"D4", "N21", "K6", "K7", "T6"}) out.emplace_back(n, rowSelected);
   return out;
 }
 

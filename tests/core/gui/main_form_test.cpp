@@ -363,7 +363,7 @@ TEST_F(MainFormTest, UpdateEditStateMatrix) {
   f.UpdateEditState();
   for (const char* n : {"SpeedButton4", "SpeedButton5", "SpeedButton7"}) EXPECT_TRUE(enabled(n)) << n;
   for (const char* n : {"SpeedButton2", "SpeedButton3", "Copy1", "Cut2", "SaveBtn", "SaveItem", "SpeedButton1", "I1",
-                        "S2", "Z1", "D4", "N21", "K6", "K7", "Undo1"})
+                        "S2", "Z1", "D4", "N21", "K6", "K7", "T6", "Undo1"})
     EXPECT_FALSE(enabled(n)) << n;
 
   // Text with a selection, empty clipboard.
@@ -382,8 +382,9 @@ TEST_F(MainFormTest, UpdateEditStateMatrix) {
   f.UpdateEditState();
   EXPECT_FALSE(enabled("Z1"));
   EXPECT_FALSE(enabled("D4"));
+  EXPECT_FALSE(enabled("T6")) << "no row to open the title of";
   row->setSelected(true);
-  for (const char* n : {"D4", "N21", "K6", "K7"}) EXPECT_TRUE(enabled(n)) << n;
+  for (const char* n : {"D4", "N21", "K6", "K7", "T6"}) EXPECT_TRUE(enabled(n)) << n;
   new QTreeWidgetItem(f.ListView1(), QStringList{"", "", "b"});
   f.UpdateEditState();
   EXPECT_TRUE(enabled("Z1"));
