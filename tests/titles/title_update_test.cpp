@@ -83,6 +83,18 @@ struct Mode1 {
   }
 };
 
+// Answers the first question with "yes to all" and the closing one with yes.
+struct YesToAll {
+  ScriptedConfirm confirm;
+  ScriptedDialogs dialogs;
+  TitleUpdateRun run{1};
+  explicit YesToAll(const char* closing) {
+    confirm.answers = {kKoshinYesToAll};
+    dialogs.ExpectMessage(closing, platform::IDYES);
+    run.confirm = confirm.Fn();
+  }
+};
+
 TEST(TitleUpdate, ByDateAndKeyWithYesNoAndYesToAllThenSaveWithABackupCopy) {
   Mode1 m;
   const platform::StringList before = m.titles;
@@ -192,14 +204,9 @@ TEST(TitleUpdate, AUtf8TemplateFileIsReadInShiftJis) {
 TEST(TitleUpdate, AnExistingBackupStays) {
   Mode1 m;
   WriteFile(m.dir.file("FolivantBak.ini"), "first backup");
-  ScriptedConfirm confirm;
-  confirm.answers = {kKoshinYesToAll};
-  ScriptedDialogs dialogs;
-  dialogs.ExpectMessage("4件更新されました。", platform::IDYES);
-  TitleUpdateRun run(1);
-  run.confirm = confirm.Fn();
-  EXPECT_EQ(run.Run(m.tpl, m.titles, ""), 4);
-  EXPECT_EQ(confirm.texts.size(), 1u);
+  YesToAll update("4件更新されました。");
+  EXPECT_EQ(update.run.Run(m.tpl, m.titles, ""), 4);
+  EXPECT_EQ(update.confirm.texts.size(), 1u);
   EXPECT_EQ(ReadFile(m.dir.file("FolivantBak.ini")), "first backup");
   EXPECT_EQ(ReadFile(m.dir.file("Folivant.ini")), "Version=0.43\r\n");
 }
@@ -209,13 +216,8 @@ TEST(TitleUpdate, AnExistingBackupStays) {
 TEST(TitleUpdate, TheBackupIsOfASettingsFileNamedInOtherCase) {
   Mode1 m;
   std::filesystem::rename(m.dir.file("Folivant.ini"), m.dir.file("FOLIVANT.INI"));
-  ScriptedConfirm confirm;
-  confirm.answers = {kKoshinYesToAll};
-  ScriptedDialogs dialogs;
-  dialogs.ExpectMessage("4件更新されました。", platform::IDYES);
-  TitleUpdateRun run(1);
-  run.confirm = confirm.Fn();
-  EXPECT_EQ(run.Run(m.tpl, m.titles, ""), 4);
+  YesToAll update("4件更新されました。");
+  EXPECT_EQ(update.run.Run(m.tpl, m.titles, ""), 4);
   EXPECT_EQ(ReadFile(m.dir.file("FolivantBak.ini")), "Version=0.43\r\n");
   EXPECT_EQ(ReadFile(m.dir.file("FOLIVANT.INI")), "Version=0.43\r\n");
 }
@@ -225,15 +227,10 @@ TEST(TitleUpdate, TheBackupIsOfASettingsFileNamedInOtherCase) {
 // and nothing said so.
 TEST(TitleUpdate, TheBackupIsMadeOnAFullDisk) {
   Mode1 m;
-  ScriptedConfirm confirm;
-  confirm.answers = {kKoshinYesToAll};
-  ScriptedDialogs dialogs;
-  dialogs.ExpectMessage("4件更新されました。", platform::IDYES);
-  TitleUpdateRun run(1);
-  run.confirm = confirm.Fn();
+  YesToAll update("4件更新されました。");
   {
     testing_support::FileSizeLimit full(4);
-    EXPECT_EQ(run.Run(m.tpl, m.titles, ""), 4);
+    EXPECT_EQ(update.run.Run(m.tpl, m.titles, ""), 4);
   }
   EXPECT_EQ(ReadFile(m.dir.file("FolivantBak.ini")), "Version=0.43\r\n");
   ASSERT_TRUE(platform::WriteFileAtomic(m.dir.file("Folivant.ini"), "Version=0.43\r\nSeikei=new\r\n", 0600));
