@@ -1,6 +1,8 @@
 // The per-title tag-rule file: grid rows 11 to 50 of a title's tag rules.
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "core/Helpers.h"
 #include "core/Globals.h"
 #include "platform/Codec.h"
@@ -32,7 +34,17 @@ bool LoadRuleLines(const std::string& path, platform::StringList& lines) {
     lines.Clear();
     return false;
   }
-  lines.TakeText(RecordFileToShiftJis(*data));
+  // A file the dialog wrote is Shift_JIS, which reads as UTF-8 as well where
+  // its only characters past ASCII are half-width kana two by two ("ﾊｲ" would
+  // read as U+02B2, "ﾎｱ" as "α"). Japanese in UTF-8 takes three bytes a
+  // character: a file with no such character and no byte-order mark stays as
+  // it was written.
+  const bool marked = data->starts_with("\xEF\xBB\xBF") || data->starts_with("\xFF\xFE") ||
+                      data->starts_with("\xFE\xFF");
+  const bool longCharacters = std::any_of(data->begin(), data->end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0xE0;
+  });
+  lines.TakeText(marked || longCharacters ? RecordFileToShiftJis(*data) : std::move(*data));
   return true;
 }
 }  // namespace

@@ -192,4 +192,17 @@ TEST_F(TagRuleFileTest, AFileWrittenInUtf8ReadsAsShiftJis) {
   }
 }
 
+// Rules the dialog wrote in Shift_JIS whose bytes happen to read as UTF-8
+// as well: half-width kana of two bytes each, such as "ﾊｲ" (CA B2, read as
+// U+02B2) or "ﾎｱ" (CE B1, read as "α"). They read back as written.
+TEST_F(TagRuleFileTest, ShiftJisKanaThatReadAsUtf8StayAsWritten) {
+  const std::string title = J("ニュース");
+  for (const std::vector<TagRule>& rows : {std::vector<TagRule>{{"<b>", J("ﾊｲ")}},
+                                           std::vector<TagRule>{{"<i>", J("ﾎｱ")}, {J("ﾐｰ"), "x"}}}) {
+    ASSERT_TRUE(WriteTagRuleFile(title, rows));
+    EXPECT_EQ(ReadTagRuleFile(title), rows);
+    EXPECT_EQ(ReadTagRuleFileAt(TagRuleFilePath(title)), rows);
+  }
+}
+
 }  // namespace
