@@ -27,8 +27,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -135,6 +137,11 @@ class DialogShowFilter : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* obj, QEvent* e) override {
+    // Polish comes before the dialog's first showing creates its window.
+    if (e->type() == QEvent::Polish) {
+      auto* dlg = qobject_cast<QDialog*>(obj);
+      if (dlg && dlg->isWindow() && !IsQtStandardDialog(dlg)) FitDialogToScreen(dlg);
+    }
     // ShowToParent comes after the dialog's own show handler has filled it.
     if (e->type() == QEvent::ShowToParent) {
       auto* dlg = qobject_cast<QDialog*>(obj);
@@ -240,6 +247,92 @@ class FocusedButtonEnterFilter : public QObject {
 };
 
 }  // namespace
+
+namespace {
+
+// The part of a window's screen its inside may take: the available area less
+// a title bar above and a thin border around.
+QRect RoomOnScreen(const QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (!screen) return QRect();
+  const QRect area = screen->availableGeometry();
+  const int bar = std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 1);
+  constexpr int kBorder = 4;
+  return QRect(area.left() + kBorder, area.top() + bar, std::max(area.width() - 2 * kBorder, 100),
+               std::max(area.height() - bar - kBorder, 100));
+}
+
+// The control of the layout that needs the most room (the page control of a
+// dialog of many pages), when it needs at least half of the whole.
+QWidget* LargestControl(QLayout* layout, const QSize& whole) {
+  QWidget* largest = nullptr;
+  long long most = 0;
+  for (int i = 0; i < layout->count(); ++i) {
+    QWidget* w = layout->itemAt(i)->widget();
+    if (!w || w->isHidden()) continue;
+    const QSize need = w->minimumSizeHint().expandedTo(w->minimumSize());
+    const long long area = 1LL * need.width() * need.height();
+    if (area > most) {
+      most = area;
+      largest = w;
+    }
+  }
+  return largest && 2 * most >= 1LL * whole.width() * whole.height() ? largest : nullptr;
+}
+
+constexpr const char* kScrollsToScreen = "qt_scrolls_to_screen";
+
+}  // namespace
+
+void FitDialogToScreen(QWidget* dialog) {
+  QLayout* top = dialog->layout();
+  const QRect room = RoomOnScreen(dialog);
+  if (!top || room.isEmpty()) return;
+  top->activate();
+  const QSize need = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
+  if (!dialog->findChild<QScrollArea*>(kScrollsToScreen, Qt::FindDirectChildrenOnly) &&
+      (need.width() > room.width() || need.height() > room.height())) {
+    const QSize before = dialog->size().expandedTo(need);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setObjectName(kScrollsToScreen);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    if (QWidget* largest = LargestControl(top, need)) {
+      // The largest control scrolls; the buttons beside it stay in sight.
+      delete top->replaceWidget(largest, scroll);
+      scroll->setWidget(largest);
+    } else {
+      // The whole form scrolls.
+      auto* content = new QWidget;
+      content->setLayout(top);  // takes the layout with its controls
+      scroll->setWidget(content);
+      auto* layout = new QVBoxLayout(dialog);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(scroll);
+    }
+    // Controls added to a form being shown are shown with it.
+    scroll->widget()->show();
+    scroll->show();
+    // A size kept fixed by the form's layout no longer holds.
+    dialog->setMinimumSize(0, 0);
+    dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    dialog->layout()->activate();
+    // Room for the scroll bars beside the part that still fits.
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize size = before;
+    if (before.height() > room.height()) size.rwidth() += bar;
+    if (before.width() > room.width()) size.rheight() += bar;
+    dialog->resize(size.boundedTo(room.size()).expandedTo(dialog->minimumSizeHint()));
+  }
+  // A form placed by the program (beside the main window) that would run
+  // past the screen's right or lower edge comes back onto it.
+  if (dialog->testAttribute(Qt::WA_Moved)) {
+    const QRect inside = dialog->geometry();
+    const int left = std::min(inside.left(), std::max(room.left(), room.right() + 1 - inside.width()));
+    const int topEdge = std::min(inside.top(), std::max(room.top(), room.bottom() + 1 - inside.height()));
+    if (QPoint(left, topEdge) != inside.topLeft()) dialog->move(dialog->pos() + QPoint(left, topEdge) - inside.topLeft());
+  }
+}
 
 void ApplyReadingOrder(QWidget* dialog) {
   if (!dialog) return;

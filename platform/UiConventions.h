@@ -24,6 +24,14 @@ bool InstallQtTranslation(QApplication& app);
 // text questions) keep their own focus.
 void InstallDialogFocusRules(QApplication& app);
 
+// A dialog that needs more room than its screen has (a small screen, large
+// fonts or scaling) is cut to the screen, and its largest control (or the
+// whole form) scrolls, so that every control and button can be reached; a
+// dialog placed by the program that would run past the screen's right or
+// lower edge is moved onto it. Dialogs that fit are left as they are. Every
+// dialog shown after InstallDialogFocusRules gets this before it is placed.
+void FitDialogToScreen(QWidget* dialog);
+
 // Orders the tab chain of the dialog's visible controls as they are read
 // (rows from top to bottom, left to right within a row; a control disabled
 // now keeps its place for when it is enabled) and puts the focus on the first

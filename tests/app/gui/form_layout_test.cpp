@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -319,6 +320,64 @@ TEST_F(FormLayout, ALongTitleKeepsTheTitleBoxNarrowAndItsListShowsItWhole) {
   dialog.FormShow();
   EXPECT_LT(list->minimumWidth(), textWidth / 4);
   Close();
+}
+
+}  // namespace
+
+namespace {
+
+// Every form seen in a font large enough that the larger ones need more room
+// than the screen has (as on a small screen or with the desktop's scaling):
+// the form is no larger than the screen, and every button lies within it or
+// in a part of it that scrolls. Before, the settings and title dialog and the
+// install dialog kept their whole size, their 登録 and 閉じる buttons below
+// the screen's edge with no way to reach them.
+TEST_F(FormLayout, EveryFormFitsTheScreenAndItsButtonsCanBeReached) {
+  UseFormFont(22);
+  Start();
+  std::vector<std::string> faults;
+  testing_support::ScriptedDialogs dialogs;
+  int cut = 0;
+  for (const FormCase& c : Forms(&dialogs)) {
+    std::unique_ptr<QWidget> f = c.make();
+    f->show();
+    QApplication::processEvents();
+    if (!f->isVisible()) continue;  // closed itself (the page viewer without a picture)
+    const QRect area = f->screen()->availableGeometry();
+    if (f->width() > area.width() || f->height() > area.height())
+      faults.push_back(std::string(c.name) + QString(" is %1x%2 on a screen of %3x%4")
+                                                 .arg(f->width()).arg(f->height()).arg(area.width()).arg(area.height())
+                                                 .toStdString());
+    if (f->findChild<QScrollArea*>("qt_scrolls_to_screen")) ++cut;
+    for (QAbstractButton* b : f->findChildren<QAbstractButton*>()) {
+      if (!b->isVisible() || !DesignerNamed(b) || InsideCompositeControl(b, f.get())) continue;
+      QScrollArea* scrolls = nullptr;
+      for (QWidget* p = b->parentWidget(); p && p != f.get() && !scrolls; p = p->parentWidget())
+        scrolls = qobject_cast<QScrollArea*>(p);
+      if (scrolls) {
+        // Scrolled to, it lies within the visible part of the form; a control
+        // wider than that part shows from its left end.
+        for (int pass = 0; pass < 2; ++pass) {  // the scroll bars may change the room
+          const QPoint p = b->mapTo(scrolls->widget(), QPoint(0, 0));
+          const int w = std::min(b->width(), scrolls->viewport()->width());
+          scrolls->ensureVisible(p.x() + w / 2, p.y() + b->height() / 2, w / 2 + 2, b->height() / 2 + 2);
+          QApplication::processEvents();
+        }
+      }
+      const QRect at(b->mapTo(f.get(), QPoint(0, 0)),
+                     scrolls ? b->size().boundedTo(scrolls->viewport()->size()) : b->size());
+      if (!f->rect().contains(at))
+        faults.push_back(std::string(c.name) + ": " + b->objectName().toStdString() + " \"" +
+                         b->text().toStdString() + "\" lies outside the form" +
+                         QString(" (%1,%2 %3x%4 in %5x%6)").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                             .arg(f->width()).arg(f->height()).toStdString());
+    }
+  }
+  Close();
+  std::string all;
+  for (const std::string& f : faults) all += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << all;
+  EXPECT_GT(cut, 0) << "no form needed more room than the screen: the font is too small for this test";
 }
 
 }  // namespace

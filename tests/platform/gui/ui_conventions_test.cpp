@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRect>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <string>
@@ -255,3 +257,84 @@ TEST(UiConventions, ALimitedComboListFitsItsWidestItemHoweverFilled) {
 }
 
 }  // namespace
+
+// A dialog that needs more room than the screen has is cut to the screen:
+// its largest control scrolls with the buttons beside it in sight, or, where
+// no control takes most of the room, the whole form scrolls. A form of a
+// fixed size gets the same. A dialog that fits is left as it is.
+TEST(UiConventions, ADialogLargerThanTheScreenIsCutToItAndScrolls) {
+  GuiApp();
+  const auto room = [](QWidget& w) { return w.screen()->availableGeometry(); };
+  {
+    QDialog dlg;
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* pages = new QWidget;
+    pages->setObjectName("Pages");
+    pages->setMinimumSize(1500, 2500);
+    layout->addWidget(pages);
+    auto* ok = new QPushButton("閉じる", &dlg);
+    layout->addWidget(ok);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_LE(dlg.width(), room(dlg).width());
+    EXPECT_LE(dlg.height(), room(dlg).height());
+    EXPECT_TRUE(dlg.rect().contains(QRect(ok->mapTo(&dlg, QPoint(0, 0)), ok->size())));
+    auto* scroll = dlg.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->widget(), pages);
+    EXPECT_EQ(dlg.findChild<QWidget*>("Pages"), pages);
+    // Shown again, it is not wrapped twice.
+    dlg.hide();
+    dlg.show();
+    EXPECT_EQ(dlg.findChildren<QScrollArea*>().size(), 1u);
+  }
+  {
+    QDialog dlg;
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    for (int i = 0; i < 60; ++i) {
+      auto* row = new QWidget;
+      row->setMinimumSize(300, 40);
+      layout->addWidget(row);
+    }
+    auto* ok = new QPushButton("閉じる");
+    layout->addWidget(ok);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_LE(dlg.height(), room(dlg).height());
+    auto* scroll = dlg.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(ok);
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg.rect().contains(QRect(ok->mapTo(&dlg, QPoint(0, 0)), ok->size())));
+  }
+  {
+    QDialog dlg;
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* body = new QWidget;
+    body->setMinimumSize(300, 200);
+    layout->addWidget(body);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.findChild<QScrollArea*>(), nullptr);
+    EXPECT_EQ(body->parentWidget(), &dlg);
+  }
+}
+
+// A dialog placed by the program beside the main window that would run past
+// the screen's lower or right edge is moved onto the screen.
+TEST(UiConventions, ADialogPlacedPastTheScreensEdgeComesBackOntoIt) {
+  GuiApp();
+  QDialog dlg;
+  auto* layout = new QVBoxLayout(&dlg);
+  auto* body = new QWidget;
+  body->setMinimumSize(300, 300);
+  layout->addWidget(body);
+  const QRect area = dlg.screen()->availableGeometry();
+  dlg.move(area.right() - 100, area.bottom() - 100);
+  dlg.show();
+  QApplication::processEvents();
+  EXPECT_LE(dlg.geometry().right(), area.right());
+  EXPECT_LE(dlg.geometry().bottom(), area.bottom());
+  EXPECT_GE(dlg.geometry().top(), area.top());
+}
