@@ -94,7 +94,11 @@ TForm1::TForm1(InstallDialogModel& model, QWidget* owner)
   Refresh();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The controls outlive ui_ by a moment: an edited combo box losing the
+  // focus as the form goes would still report to the handlers above.
+  for (QObject* control : findChildren<QObject*>()) QObject::disconnect(control, nullptr, this, nullptr);
+}
 
 void TForm1::Command(void (InstallDialogModel::*command)()) {
   platform::RunGuarded([this, command] { (model_.*command)(); });
