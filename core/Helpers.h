@@ -45,6 +45,8 @@ class PieceSet {
   bool Contains(std::string_view piece) const;
   // Contains for the piece of the two bytes a and b.
   bool ContainsPair(unsigned char a, unsigned char b) const { return Has(256 + a * 256u + b); }
+  // Contains for the piece of the one byte a.
+  bool ContainsByte(unsigned char a) const { return Has(a); }
 
  private:
   bool Has(std::size_t key) const { return (bits_[key >> 6] >> (key & 63)) & 1; }

@@ -309,12 +309,13 @@ void TrimLineEnds(bool addBlank) {
 
 namespace {
 
-// Whether two like pairs of bytes of marks stand in a row anywhere in text:
-// where none do, no run of a mark is found, and most lines have none.
-bool HasRepeatedMarkPair(std::string_view text, const PieceSet& marks) {
+// Where the first place at or after `from` of text stands whose two bytes
+// are a pair of marks and are repeated at once (the bytes two and three on
+// the same); text.size() when none does. Most lines hold none.
+std::size_t NextRepeatedMarkPair(std::string_view text, std::size_t from, const PieceSet& marks) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const auto markPairAt = [&](std::size_t i) { return marks.ContainsPair(s[i], s[i + 1]); };
-  std::size_t i = 0;
+  std::size_t i = from;
 #if defined(__SSE2__)
   // Sixteen places at a time: where a byte equals the byte two on, and so
   // does the byte after it; only those places are asked about the marks.
@@ -325,13 +326,52 @@ bool HasRepeatedMarkPair(std::string_view text, const PieceSet& marks) {
     const __m128i threeOn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 3));
     for (auto bits = static_cast<unsigned>(
              _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, twoOn), _mm_cmpeq_epi8(after, threeOn))));
-         bits != 0; bits &= bits - 1)
-      if (markPairAt(i + static_cast<std::size_t>(__builtin_ctz(bits)))) return true;
+         bits != 0; bits &= bits - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(bits));
+      if (markPairAt(at)) return at;
+    }
   }
 #endif
   for (; i + 4 <= text.size(); ++i)
-    if (s[i] == s[i + 2] && s[i + 1] == s[i + 3] && markPairAt(i)) return true;
-  return false;
+    if (s[i] == s[i + 2] && s[i + 1] == s[i + 3] && markPairAt(i)) return i;
+  return text.size();
+}
+
+// Whether two like pairs of bytes of marks stand in a row anywhere in text:
+// where none do, no run of a mark is found.
+bool HasRepeatedMarkPair(std::string_view text, const PieceSet& marks) {
+  return NextRepeatedMarkPair(text, 0, marks) < text.size();
+}
+
+// EditEachLine on a list held as its text for a step that changes only lines
+// holding a place that next(from) finds (the first at or after from, or
+// text.size()): the lines without one are not looked at.
+template <class Next, class Edit>
+void EditLinesFound(std::string& text, Next&& next, Edit&& edit) {
+  const std::string& t = text;
+  const std::size_t n = t.size();
+  std::string out, line;
+  bool changed = false;
+  std::size_t copied = 0;  // t before this is in out
+  std::size_t lineFrom = 0;  // a line's start: no line before it is left
+  for (std::size_t at = next(lineFrom); at < n; at = next(lineFrom)) {
+    // The line holding `at`; every line ends in CR LF, and no other CR or
+    // LF stands in a line.
+    const void* lf = at > lineFrom ? memrchr(t.data() + lineFrom, '\n', at - lineFrom) : nullptr;
+    const std::size_t start = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - t.data()) + 1 : lineFrom;
+    const auto* cr = static_cast<const char*>(std::memchr(t.data() + start, '\r', n - start));
+    const std::size_t end = cr ? static_cast<std::size_t>(cr - t.data()) : n;
+    lineFrom = std::min(end + 2, n);
+    if (!edit(std::string_view(t).substr(start, end - start), line)) continue;
+    if (!changed) out.reserve(n + n / 32 + 16);
+    changed = true;
+    out.append(t, copied, start - copied);
+    out += line;
+    copied = end;
+  }
+  if (!changed) return;
+  out.append(t, copied);
+  text.swap(out);
 }
 
 }  // namespace
@@ -345,7 +385,7 @@ void ShortenLineRows() {
     std::int64_t cut = 0;
   };
   std::vector<RunInfo> runs;
-  EditEachLine([&](std::string_view line, std::string& out) {
+  const auto shorten = [&](std::string_view line, std::string& out) {
     const std::string_view tv = LeadingBlanksTrimmed(line);
     const std::int64_t L = static_cast<std::int64_t>(tv.size());
     if (L <= 2 * static_cast<std::int64_t>(rs.lineStrLength)) return false;
@@ -403,7 +443,14 @@ void ShortenLineRows() {
       shift += static_cast<std::size_t>(r.cut);
     }
     return true;
-  });
+  };
+  // A list held as its text: only the lines holding a repeated pair of
+  // marks are looked at, found over the whole text at once.
+  if (std::string* text = App().editStrList.HeldTextToEdit()) {
+    EditLinesFound(*text, [&](std::size_t from) { return NextRepeatedMarkPair(*text, from, marks); }, shorten);
+    return;
+  }
+  EditEachLine(shorten);
 }
 
 void ReplaceLeadingMarkChar() {
@@ -482,48 +529,114 @@ bool StartsCharacter(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+namespace {
+
+// The pairs of bytes that stand in "To:" or in "httpmailDateFromSubj", by
+// their first byte: the next line's first two bytes are one of them wherever
+// it begins with one of those words or a shorter piece of one.
+const std::array<std::uint64_t, 1024>& WordStartPairs() {
+  static const std::array<std::uint64_t, 1024> pairs = [] {
+    std::array<std::uint64_t, 1024> bits{};
+    for (const std::string_view word : {std::string_view("To:"), std::string_view("httpmailDateFromSubj")})
+      for (std::size_t k = 0; k + 1 < word.size(); ++k) {
+        const std::size_t key = static_cast<unsigned char>(word[k]) * 256u + static_cast<unsigned char>(word[k + 1]);
+        bits[key >> 6] |= std::uint64_t{1} << (key & 63);
+      }
+    return bits;
+  }();
+  return pairs;
+}
+
+// The first CR at or after `from` of text; text.size() when none is.
+inline std::size_t NextCr(std::string_view text, std::size_t from) {
+  const char* const s = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i crs = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    const auto bits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), crs)));
+    if (bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(bits));
+  }
+#endif
+  for (; i < n; ++i)
+    if (s[i] == '\r') return i;
+  return n;
+}
+
+}  // namespace
+
 void JoinBrokenLines(bool breakAtBlank) {
   const RunSettings& rs = Run();
   const PieceSet lineStarts(breakAtBlank ? " \t" + rs.returnString1 : rs.returnString1);
   const PieceSet breaks((breakAtBlank ? ZenBlank() + "\r\n" : std::string("\r\n")) + rs.lineString2);
   const PieceSet marks(rs.lineString2);
-  // A list held as its text is read in place; the result then takes its place.
-  std::string joined;
-  const std::string_view t = App().editStrList.TextIn(joined);
-  const std::string_view tv = t;
-  const std::size_t n = t.size();
-  std::string out;
-  out.reserve(n);
-  std::size_t i = 0;
-  while (i < n) {
-    if (t[i] == '\r' && i + 1 < n && t[i + 1] == '\n') {
-      // The next line's first character, whole: a double-byte one is not
-      // taken for its first byte.
-      const std::string_view after1 = Piece(tv, i + 2, platform::SjisCharLen(tv, i + 2)), after2 = Piece(tv, i + 2, 2),
-                             after3 = Piece(tv, i + 2, 3), after4 = Piece(tv, i + 2, 4);
-      const std::string_view before2 = i >= 2 ? tv.substr(i - 2, 2) : std::string_view("0");
-      const bool keep = lineStarts.Contains(after1) || breaks.Contains(after2) || OccursIn(after3, "To:") ||
-                        OccursIn(after4, "httpmailDateFromSubj") ||
-                        (marks.Contains(before2) && StartsCharacter(tv, i - 2));
-      if (!keep || after4 == "\r\n\r\n") {
-        i += 2;  // the lines are joined (of three breaks in a row the first goes)
-      } else if (after2 == "\r\n") {
-        out.append("\r\n\r\n");
-        i += 4;
-      } else {
-        out.append("\r\n");
-        i += 2;
-      }
+  const std::array<std::uint64_t, 1024>& wordPairs = WordStartPairs();
+  platform::StringList& list = App().editStrList;
+  // A list held as its text is changed in place; any other is joined first.
+  std::string* held = list.HeldTextToEdit();
+  std::string text = held ? std::move(*held) : list.Text();
+  const std::string_view tv = text;
+  const std::size_t n = text.size();
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  // What becomes of the CR LF at i: 0 the lines are joined, 2 the break is
+  // kept, 4 it is kept with the empty line after it.
+  const auto breakAt = [&](std::size_t i) -> std::size_t {
+    // Most breaks are joined, and it shows in the next line's first two
+    // bytes and the last two before the break: where they are no paragraph
+    // start, break, word or mark, nothing below can keep the break.
+    if (i >= 2 && i + 6 <= n) {
+      const unsigned char c = s[i + 2], d = s[i + 3];
+      // An empty line next: the break stays with it, or goes as the first
+      // of three.
+      if (c == '\r' && d == '\n') return s[i + 4] == '\r' && s[i + 5] == '\n' ? 0 : 4;
+      const std::size_t key = c * 256u + d;
+      if (!lineStarts.ContainsByte(c) && !lineStarts.ContainsPair(c, d) && !breaks.ContainsByte(c) &&
+          !breaks.ContainsPair(c, d) && !((wordPairs[key >> 6] >> (key & 63)) & 1) &&
+          !marks.ContainsPair(s[i - 2], s[i - 1]))
+        return 0;
+    }
+    // The next line's first character, whole: a double-byte one is not
+    // taken for its first byte.
+    const std::string_view after1 = Piece(tv, i + 2, platform::SjisCharLen(tv, i + 2)), after2 = Piece(tv, i + 2, 2),
+                           after3 = Piece(tv, i + 2, 3), after4 = Piece(tv, i + 2, 4);
+    const std::string_view before2 = i >= 2 ? tv.substr(i - 2, 2) : std::string_view("0");
+    const bool keep = lineStarts.Contains(after1) || breaks.Contains(after2) || OccursIn(after3, "To:") ||
+                      OccursIn(after4, "httpmailDateFromSubj") ||
+                      (marks.Contains(before2) && StartsCharacter(tv, i - 2));
+    if (!keep || after4 == "\r\n\r\n") return 0;  // of three breaks in a row the first goes
+    return after2 == "\r\n" ? 4 : 2;
+  };
+  // Written up to w; the bytes from r on are still to come. CR and LF are
+  // never part of a double-byte character.
+  std::size_t w = 0, r = 0;
+  for (std::size_t i = NextCr(tv, 0); i < n;) {
+    if (i + 1 >= n || s[i + 1] != '\n') {  // a lone CR stays
+      i = NextCr(tv, i + 1);
       continue;
     }
-    // Up to the next CR at once: CR and LF are never part of a double-byte
-    // character.
-    const void* cr = std::memchr(t.data() + i + 1, '\r', n - i - 1);
-    const std::size_t next = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - t.data()) : n;
-    out.append(t, i, next - i);
-    i = next;
+    const std::size_t kept = breakAt(i);
+    if (kept != 0) {
+      i = NextCr(tv, i + kept);
+      continue;
+    }
+    if (w != r) std::memmove(text.data() + w, text.data() + r, i - r);
+    w += i - r;
+    r = i + 2;
+    i = NextCr(tv, r);
   }
-  App().editStrList.TakeText(std::move(out));
+  if (w != r) {
+    std::memmove(text.data() + w, text.data() + r, n - r);
+    text.resize(w + n - r);
+  }
+  if (held) {
+    // Still every line ended by CR LF, but for the last when its break went.
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
+    list.AdoptCrLfText(std::move(text));
+    return;
+  }
+  list.TakeText(std::move(text));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Helpers.h"
 #include "docbuild/TextFormatter.h"
 #include "platform/StringList.h"
 #include "tests/docbuild/DocTestUtil.h"
@@ -365,5 +366,80 @@ TEST_F(SeikeiTest, LineStepsOnAHeldTextGiveWhatTheLinesGive) {
     ExpectHeldTextAsLines(text, [] { ShortenLineRows(); }, round);
     ExpectHeldTextAsLines(text, [] { ReplaceLeadingMarkChar(); }, round);
     ExpectHeldTextAsLines(text, [&] { RemoveLeadingBlanks(keepIndent); }, round);
+  }
+}
+
+namespace {
+
+// Line-break removal as its rule reads, one CR LF at a time over the whole
+// text: the break stays before a paragraph start character (and a blank
+// with breakAtBlank), an empty line, a full-width blank (with breakAtBlank)
+// or a rule mark, "To:" or a piece of "httpmailDateFromSubj", and after a
+// line ending in a whole rule mark; of three breaks in a row the first goes.
+std::string JoinedAsTheRuleReads(const std::string& t, bool breakAtBlank) {
+  const RunSettings& rs = ::Run();
+  const std::string starts = breakAtBlank ? " \t" + rs.returnString1 : rs.returnString1;
+  const std::string breaks = (breakAtBlank ? S("　") + "\r\n" : std::string("\r\n")) + rs.lineString2;
+  const auto in = [](const std::string& piece, const std::string& set) {
+    return !piece.empty() && PosOf(piece, set) > 0;
+  };
+  const auto piece = [&](std::size_t from, std::size_t len) { return from < t.size() ? t.substr(from, len) : ""; };
+  std::string out;
+  for (std::size_t i = 0; i < t.size();) {
+    if (t.compare(i, 2, "\r\n") != 0) {
+      out += t[i++];
+      continue;
+    }
+    std::size_t lineStart = t.rfind('\n', i == 0 ? 0 : i - 1);
+    lineStart = lineStart == std::string::npos || i == 0 ? 0 : lineStart + 1;
+    std::size_t c = lineStart;  // the characters of the line up to its last two bytes
+    while (i >= 2 && c < i - 2) c += platform::SjisCharLen(t, c);
+    const bool markEnd = i >= 2 && c == i - 2 && in(t.substr(i - 2, 2), rs.lineString2);
+    const std::string first = piece(i + 2, platform::SjisCharLen(t, i + 2));
+    const bool keep = in(first, starts) || in(piece(i + 2, 2), breaks) || in(piece(i + 2, 3), "To:") ||
+                      in(piece(i + 2, 4), "httpmailDateFromSubj") || markEnd;
+    if (!keep || piece(i + 2, 4) == "\r\n\r\n") {
+      i += 2;
+    } else if (piece(i + 2, 2) == "\r\n") {
+      out += "\r\n\r\n";
+      i += 4;
+    } else {
+      out += "\r\n";
+      i += 2;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Rule shortening and line-break removal on random texts of rule pairs of
+// every mark, double-byte characters whose second byte is '\\', '|', '['
+// or a mark's byte, half-width kana, words that keep a break and empty and
+// long lines: the shortening on a text held whole gives what it gives line
+// by line, and the removal gives what its rule read plainly gives.
+TEST_F(SeikeiTest, RuleAndJoinStepsOnRandomTexts) {
+  const std::vector<std::string> pieces = {
+      " ", "\t", S("　"), "==", "====", "--", "__", "~~", "**", "//", "++", "_/", "+-", "=-", "\\\\", "EE", "=", "*",
+      S("━━"), S("─"), S("■"), "\x83\x5c", "\x95\x5c", "\x81\x7c", "\x83\x5b", "\x83\x7e", "\x81", S("本日の天気"),
+      "abcdefghij", "x", "[", "|", "1", "To:", "T", "http", "mail", "From", "ilDa", S("ｱｲｳ"), "\xdf", S("「"), S("、")};
+  std::mt19937 rng(1216);
+  RunSettings& run = ::Run();
+  const std::string marks[] = {run.lineString2, "\\\\**~~" + S("ソ"), "==", ""};
+  const std::string returns[] = {run.returnString1, "", S("「") + "\\|"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text = RandomLines(rng, pieces, 30);
+    if (rng() % 3 == 0) text += std::string(rng() % 300, '=') + "abc" + S("ソ") + "\r\n";
+    run.lineString2 = marks[rng() % 4];
+    run.returnString1 = returns[rng() % 3];
+    run.lineStrLength = static_cast<int>(1 + rng() % 16);
+    run.lineStrLengthS = static_cast<int>(rng() % 2);
+    const bool breakAtBlank = rng() % 2 == 0;
+    ExpectHeldTextAsLines(text, [] { ShortenLineRows(); }, round);
+    ExpectHeldTextAsLines(text, [&] { JoinBrokenLines(breakAtBlank); }, round);
+    App().editStrList.SetText(text);
+    JoinBrokenLines(breakAtBlank);
+    EXPECT_EQ(App().editStrList.Text(), platform::StringList::WithCrLfLines(JoinedAsTheRuleReads(text, breakAtBlank)))
+        << round;
   }
 }
