@@ -235,13 +235,15 @@ void SetSettingsGeometrySource(std::function<void()> source) { GeometrySource() 
 
 std::string DefaultSettingsFilePath() { return platform::JoinPath(workDir, "Folivant.ini"); }
 
-std::string StartUpSettingsFilePath() {
-  const std::string path = DefaultSettingsFilePath();
+std::string SettingsFileIn(const std::string& folder) {
+  const std::string path = platform::JoinPath(folder, "Folivant.ini");
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) return path;  // a link or folder of the name is handled at load
-  const std::string other = platform::FindFileNoCase(workDir, "Folivant.ini");
+  const std::string other = platform::FindFileNoCase(folder, "Folivant.ini");
   return other.empty() ? path : other;
 }
+
+std::string StartUpSettingsFilePath() { return SettingsFileIn(workDir); }
 
 void SetDefaultSettings() {
   AppState& a = App();

@@ -23,6 +23,8 @@ std::string DefaultSettingsFilePath();
 // nothing has that name, a file whose name differs from it in case alone (as
 // "FOLIVANT.INI" copied from a system whose names ignore case).
 std::string StartUpSettingsFilePath();
+// The same for the settings file in folder.
+std::string SettingsFileIn(const std::string& folder);
 
 // Sets every settings field of App() to its built-in default. Folder defaults
 // take workDir (as CP932). Also resets NewVersion, niftyLogProfile and

@@ -55,8 +55,6 @@ std::string ShowReadingFile(const std::string& path) {
 
 namespace {
 
-std::string StampOf(TDateTime t) { return platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", t); }
-
 // A message as the log gives it, its text included, so that a message cut
 // off in a log still being written is another once it is complete. The text
 // counts up to the first line at the terminal prompt "＞": what the log holds
@@ -81,7 +79,7 @@ std::string TakenEntry(const std::string& owner, const platform::StringList& lis
   if (BbsKeyValue(list, r, "No=") == "0") return {};
   const TDateTime d = ParseDateText(BbsKeyValue(list, r, "Date="));
   if (d == 0) return {};
-  std::string stamp = StampOf(d);
+  std::string stamp = FormatStamp(d);
   if (!stamps.contains(stamp)) return {};
   return owner + "\t" + stamp + "\t" + MessageKey(list, r);
 }
@@ -91,7 +89,7 @@ std::string TakenEntry(const std::string& owner, const platform::StringList& lis
 // left at that date is new.
 bool DropMessagesMade(const std::string& owner, const std::string& since) {
   AppState& a = App();
-  const std::string sinceStamp = StampOf(ParseDateText(since));
+  const std::string sinceStamp = FormatStamp(ParseDateText(since));
   std::set<std::string> taken, stamps;
   for (const std::string& entry : a.mailerTakenList) {
     if (FindAnsiStrItem(entry, '\t', 1) != owner) continue;
@@ -122,7 +120,7 @@ bool DropMessagesMade(const std::string& owner, const std::string& since) {
 // The messages of the filtered BBSLogList dated at the new install date.
 std::vector<std::string> MessagesAt(const std::string& owner, const std::string& installDate) {
   const platform::StringList& list = App().BBSLogList;
-  const std::set<std::string> stamps = {StampOf(ParseDateText(installDate))};
+  const std::set<std::string> stamps = {FormatStamp(ParseDateText(installDate))};
   std::vector<std::string> entries;
   for (const BbsRecord& r : ReadBbsLog(list).records) {
     std::string entry = TakenEntry(owner, list, r, stamps);
@@ -136,8 +134,8 @@ std::vector<std::string> MessagesAt(const std::string& owner, const std::string&
 void KeepMessagesMade(const std::string& owner, const std::string& since, const std::string& installDate,
                       std::vector<std::string> made) {
   AppState& a = App();
-  const std::string sinceStamp = StampOf(ParseDateText(since));
-  const std::string dateStamp = StampOf(ParseDateText(installDate));
+  const std::string sinceStamp = FormatStamp(ParseDateText(since));
+  const std::string dateStamp = FormatStamp(ParseDateText(installDate));
   std::vector<std::string> list;
   for (const std::string& entry : a.mailerTakenList) {
     if (FindAnsiStrItem(entry, '\t', 1) == owner) {

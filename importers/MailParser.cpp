@@ -78,8 +78,6 @@ std::vector<MailRange> Split(int kind, const std::vector<std::string_view>& line
 
 std::string Item(const std::string& option, int n) { return FindAnsiStrItem(option, '\t', n); }
 
-// A date to the second, as the since-date is stored.
-std::string FormatStamp(TDateTime date) { return platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", date); }
 
 void Wait(double seconds) {
   if (MailParserHooks().Wait) MailParserHooks().Wait(seconds);
@@ -273,6 +271,8 @@ std::string MailKeyOfText(std::string_view text) {
   std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(platform::Fnv1a64(text)));
   return out;
 }
+
+std::string FormatStamp(TDateTime date) { return platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", date); }
 
 bool SameStoredSecond(TDateTime x, TDateTime y) { return FormatStamp(x) == FormatStamp(y); }
 

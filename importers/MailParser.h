@@ -59,6 +59,8 @@ std::string MailKeyOf(const std::vector<std::string_view>& header);
 // The same short key of a whole text (a terminal log's mail as it stands).
 std::string MailKeyOfText(std::string_view text);
 
+// A date to the second, as the since-date is stored: "yyyy/mm/dd hh:nn:ss".
+std::string FormatStamp(TDateTime date);
 // Whether two dates fall in one second, the since-date's own precision.
 bool SameStoredSecond(TDateTime x, TDateTime y);
 // Whether the mail of this key was made at the since-date already

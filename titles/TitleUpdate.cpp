@@ -1,12 +1,12 @@
 #include "titles/TitleUpdate.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include "core/Helpers.h"
 #include "core/Globals.h"
+#include "core/Settings.h"
 #include "core/Status.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
@@ -84,14 +84,9 @@ std::string UpdateCaption(int mode, const std::string& path, std::size_t lineCou
 }
 
 bool BackupSettingsFile(const std::string& folder) {
-  std::string source = platform::JoinPath(folder, "Folivant.ini");
   // A settings file named in other case alone ("FOLIVANT.INI") is the one
   // the start-up read when nothing has the exact name.
-  struct stat st {};
-  if (::lstat(source.c_str(), &st) != 0) {
-    const std::string other = platform::FindFileNoCase(folder, "Folivant.ini");
-    if (!other.empty()) source = other;
-  }
+  const std::string source = SettingsFileIn(folder);
   const std::string backup = platform::JoinPath(folder, "FolivantBak.ini");
   if (!platform::FileExists(source) || platform::FileExists(backup)) return false;
   const auto data = platform::ReadWholeFile(source);
