@@ -188,7 +188,16 @@ void TMainForm::FormCreate() {
   ui_->ListView1->header()->setMinimumSectionSize(1);
   ui_->ListView1->setColumnWidth(0, 15);
   ui_->ListView1->setColumnWidth(1, 15);
-  ui_->TreeView1->setStyleSheet("QTreeView { color: #008080; }");
+  // The index's headings are teal. The style sheet that colours them takes
+  // long to set up and shows nothing in an empty index, so it is set when the
+  // first heading comes in.
+  connect(
+      ui_->TreeView1->model(), &QAbstractItemModel::rowsInserted, this,
+      [this] {
+        if (ui_ && ui_->TreeView1->styleSheet().isEmpty())
+          ui_->TreeView1->setStyleSheet("QTreeView { color: #008080; }");
+      },
+      Qt::SingleShotConnection);
   ui_->Memo1->hide();
   ui_->D5->menuAction()->setVisible(false);
 

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -407,6 +408,30 @@ TEST_F(MainFormTest, EditorFontIsTheFaceItsNameMapsTo) {
   else
     EXPECT_EQ(editor.family(), QStringLiteral("ＭＳ ゴシック"));
   EXPECT_EQ(f.TreeView1()->font(), editor);
+}
+
+// The index's headings are drawn teal, also the first heading of a window
+// that started with an empty index.
+TEST_F(MainFormTest, IndexHeadingsAreTeal) {
+  ScriptedDialogs dialogs;
+  TMainForm& f = Start();
+  QTreeWidget* tree = f.TreeView1();
+  ASSERT_TRUE(tree->isVisible());
+  const auto tealPixels = [&] {
+    QApplication::processEvents();
+    const QImage image = tree->viewport()->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == QColor(0x00, 0x80, 0x80);
+    return n;
+  };
+  EXPECT_EQ(tealPixels(), 0);
+  new QTreeWidgetItem(tree, QStringList{QStringLiteral("■■■■")});
+  EXPECT_GT(tealPixels(), 20);
+  new QTreeWidgetItem(tree, QStringList{QStringLiteral("■■■■")});
+  tree->clear();
+  new QTreeWidgetItem(tree, QStringList{QStringLiteral("■■")});
+  EXPECT_GT(tealPixels(), 10);
 }
 
 TEST_F(MainFormTest, UpdateEditStateMatrix) {
