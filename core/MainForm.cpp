@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QDesktopServices>
 #include <QFont>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -59,7 +60,18 @@ QString DocImageMark(int image) {
 }
 
 QFont ToQFont(const FontSetting& f) {
-  QFont font(platform::SjisToQ(f.name));
+  QString family = platform::SjisToQ(f.name);
+  // A name mapped to an installed font (the Japanese default names) is asked
+  // for as that font. It is the face the name gets anyway; asked for by the
+  // name, the toolkit first has the font configuration sort every installed
+  // face as a stand-in for it, about a twentieth of the start-up.
+  if (const QString mapped = QFont::substitute(family); mapped.compare(family, Qt::CaseInsensitive) != 0)
+    for (const QString& installed : QFontDatabase::families())
+      if (installed.compare(mapped, Qt::CaseInsensitive) == 0) {
+        family = installed;
+        break;
+      }
+  QFont font(family);
   if (f.size > 0) font.setPointSize(f.size);
   return font;
 }
@@ -111,9 +123,41 @@ QPlainTextEdit* TMainForm::Memo1() const { return ui_ ? ui_->Memo1 : nullptr; }
 QStatusBar* TMainForm::StatusBar() const { return ui_ ? ui_->StatusBar : nullptr; }
 QToolBar* TMainForm::ToolBar1() const { return ui_ ? ui_->ToolBar1 : nullptr; }
 
+// Names every action and menu of the window in the order findChild looks at
+// them (the children of an object before their own children), the first of a
+// name winning as there.
+void TMainForm::IndexItems() const {
+  std::function<void(const QObject*)> walk = [&](const QObject* parent) {
+    const QObjectList& children = parent->children();
+    for (QObject* child : children) {
+      const QString name = child->objectName();
+      if (name.isEmpty()) continue;
+      if (auto* a = qobject_cast<QAction*>(child)) {
+        if (!items_.contains(name)) items_.insert(name, a);
+      } else if (auto* m = qobject_cast<QMenu*>(child)) {
+        if (!menus_.contains(name)) menus_.insert(name, m);
+      }
+    }
+    for (QObject* child : children) walk(child);
+  };
+  walk(this);
+  itemsIndexed_ = true;
+}
+
 QAction* TMainForm::Item(const QString& name) const {
-  if (auto* a = findChild<QAction*>(name)) return a;
-  if (auto* m = findChild<QMenu*>(name)) return m->menuAction();
+  if (!itemsIndexed_) IndexItems();
+  // An answer is kept while its object lives under that name; a name not
+  // known so (an object made, renamed or deleted since) is searched for.
+  if (QAction* a = items_.value(name); a && a->objectName() == name) return a;
+  if (QMenu* m = menus_.value(name); m && m->objectName() == name) return m->menuAction();
+  if (auto* a = findChild<QAction*>(name)) {
+    items_.insert(name, a);
+    return a;
+  }
+  if (auto* m = findChild<QMenu*>(name)) {
+    menus_.insert(name, m);
+    return m->menuAction();
+  }
   return nullptr;
 }
 
@@ -144,7 +188,16 @@ void TMainForm::FormCreate() {
   ui_->ListView1->header()->setMinimumSectionSize(1);
   ui_->ListView1->setColumnWidth(0, 15);
   ui_->ListView1->setColumnWidth(1, 15);
-  ui_->TreeView1->setStyleSheet("QTreeView { color: #008080; }");
+  // The index's headings are teal. The style sheet that colours them takes
+  // long to set up and shows nothing in an empty index, so it is set when the
+  // first heading comes in.
+  connect(
+      ui_->TreeView1->model(), &QAbstractItemModel::rowsInserted, this,
+      [this] {
+        if (ui_ && ui_->TreeView1->styleSheet().isEmpty())
+          ui_->TreeView1->setStyleSheet("QTreeView { color: #008080; }");
+      },
+      Qt::SingleShotConnection);
   ui_->Memo1->hide();
   ui_->D5->menuAction()->setVisible(false);
 

@@ -4,7 +4,9 @@
 // live in App().
 #pragma once
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -104,6 +106,7 @@ class TMainForm : public QMainWindow {
   void StoreGeometry();
   void RequestClose();
   const QString& StatusBarText(const std::string& sjis);
+  void IndexItems() const;
 
   Ui::TMainForm* ui_;
   std::vector<std::string> args_;
@@ -111,6 +114,12 @@ class TMainForm : public QMainWindow {
   EditorView* editorView_ = nullptr;
   QElapsedTimer statusPainted_;
   std::unordered_map<std::string, QString> statusTexts_;
+  // Item()'s answers by name: the window's commands are looked up by name
+  // at start-up and at every change of the editor or the list, and a search
+  // of the window's hundreds of objects for each took longer than the rest.
+  mutable QHash<QString, QPointer<QAction>> items_;
+  mutable QHash<QString, QPointer<QMenu>> menus_;
+  mutable bool itemsIndexed_ = false;
   QMenu* popupMenu1_ = nullptr;
   QMenu* popupMenu2_ = nullptr;
   FontSetting font0_, font1_, font2_;

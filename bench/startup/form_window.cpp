@@ -4,6 +4,7 @@
 // What the program pays beyond it is its own start-up.
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -18,7 +19,12 @@ int main(int argc, char* argv[]) {
   ui.setupUi(&window);
   ui.Memo1->hide();
   window.show();
-  QFont font(QStringLiteral("ＭＳ ゴシック"));
+  // Asked for as the installed font the name maps to, as the program does.
+  QString family = QStringLiteral("ＭＳ ゴシック");
+  const QString mapped = QFont::substitute(family);
+  for (const QString& installed : QFontDatabase::families())
+    if (installed.compare(mapped, Qt::CaseInsensitive) == 0) family = installed;
+  QFont font(family);
   font.setPointSize(10);
   ui.RichEdit1->setFont(font);
   ui.TreeView1->setFont(font);

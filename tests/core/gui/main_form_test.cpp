@@ -8,6 +8,9 @@
 #include "tests/support/GuiApp.h"
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -352,6 +355,85 @@ TEST_F(MainFormTest, JpegCountersStartFromTheStoredStartNumbers) {
   }
 }
 
+// Commands are found by name as a search of the window finds them, also
+// when items are made, renamed or deleted after the first look-up.
+TEST_F(MainFormTest, ItemFindsWhatASearchOfTheWindowFinds) {
+  ScriptedDialogs dialogs;
+  TMainForm& f = Start();
+  for (QAction* a : f.findChildren<QAction*>()) {
+    if (a->objectName().isEmpty()) continue;
+    EXPECT_EQ(f.Item(a->objectName()), f.findChild<QAction*>(a->objectName())) << a->objectName().toStdString();
+  }
+  for (QMenu* m : f.findChildren<QMenu*>()) {
+    if (m->objectName().isEmpty() || f.findChild<QAction*>(m->objectName())) continue;
+    EXPECT_EQ(f.Item(m->objectName()), m->menuAction()) << m->objectName().toStdString();
+  }
+  EXPECT_EQ(f.Item("NoSuchItem"), nullptr);
+
+  auto* later = new QAction(f.PopupMenu1());
+  later->setObjectName("MadeLater");
+  EXPECT_EQ(f.Item("MadeLater"), later);
+  later->setObjectName("RenamedLater");
+  EXPECT_EQ(f.Item("MadeLater"), nullptr);
+  EXPECT_EQ(f.Item("RenamedLater"), later);
+  delete later;
+  EXPECT_EQ(f.Item("RenamedLater"), nullptr);
+
+  // A known item deleted and made again under its name is the new one.
+  QAction* old = Item("K6");
+  ASSERT_NE(old, nullptr);
+  QObject* parent = old->parent();
+  delete old;
+  EXPECT_EQ(Item("K6"), nullptr);
+  auto* again = new QAction(parent);
+  again->setObjectName("K6");
+  EXPECT_EQ(Item("K6"), again);
+  auto* menu = new QMenu(&f);
+  menu->setObjectName("MenuMadeLater");
+  EXPECT_EQ(f.Item("MenuMadeLater"), menu->menuAction());
+}
+
+// The editor's default font is asked for as the installed font its name maps
+// to: the same face as the name gives.
+TEST_F(MainFormTest, EditorFontIsTheFaceItsNameMapsTo) {
+  ScriptedDialogs dialogs;
+  TMainForm& f = Start();
+  QFont byName(QStringLiteral("ＭＳ ゴシック"));
+  byName.setPointSize(10);
+  const QFont editor = f.RichEdit1()->font();
+  EXPECT_EQ(QFontInfo(editor).family(), QFontInfo(byName).family());
+  EXPECT_EQ(editor.pointSize(), 10);
+  if (QFontDatabase::hasFamily(QStringLiteral("IPAGothic")))
+    EXPECT_EQ(editor.family(), QStringLiteral("IPAGothic"));
+  else
+    EXPECT_EQ(editor.family(), QStringLiteral("ＭＳ ゴシック"));
+  EXPECT_EQ(f.TreeView1()->font(), editor);
+}
+
+// The index's headings are drawn teal, also the first heading of a window
+// that started with an empty index.
+TEST_F(MainFormTest, IndexHeadingsAreTeal) {
+  ScriptedDialogs dialogs;
+  TMainForm& f = Start();
+  QTreeWidget* tree = f.TreeView1();
+  ASSERT_TRUE(tree->isVisible());
+  const auto tealPixels = [&] {
+    QApplication::processEvents();
+    const QImage image = tree->viewport()->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == QColor(0x00, 0x80, 0x80);
+    return n;
+  };
+  EXPECT_EQ(tealPixels(), 0);
+  new QTreeWidgetItem(tree, QStringList{QStringLiteral("■■■■")});
+  EXPECT_GT(tealPixels(), 20);
+  new QTreeWidgetItem(tree, QStringList{QStringLiteral("■■■■")});
+  tree->clear();
+  new QTreeWidgetItem(tree, QStringList{QStringLiteral("■■")});
+  EXPECT_GT(tealPixels(), 10);
+}
+
 TEST_F(MainFormTest, UpdateEditStateMatrix) {
   ScriptedDialogs dialogs;
   WriteSettings("Version=0.43\nNotForPalm=2\n");  // every edit command shown
@@ -515,7 +597,7 @@ TEST_F(MainFormTest, FontSwitchByCharset) {
   EXPECT_EQ(f.PickFontByCharset(128).size, 12);
   EXPECT_EQ(App().Font0, platform::Utf8ToSjis("128\tＭＳ ゴシック\t12"));
   EXPECT_EQ(f.RichEdit1()->font().pointSize(), 12);
-  EXPECT_EQ(f.RichEdit1()->font().family(), "ＭＳ ゴシック");
+  EXPECT_EQ(QFontInfo(f.RichEdit1()->font()).family(), QFontInfo(QFont(QStringLiteral("ＭＳ ゴシック"), 12)).family());
 
   // font0 now has charset 128 and font1 as well: an ANSI text takes font2.
   f.PickFontByCharset(0);
