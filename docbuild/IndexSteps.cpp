@@ -301,7 +301,9 @@ void ForEachLineStartingWith(std::string_view text, std::string_view key, F&& f)
       if (!startsKey(at)) continue;
       if (!f(at, line + static_cast<std::size_t>(__builtin_popcount(lf & ((2u << b) - 1))))) return;
     }
-    line += static_cast<std::size_t>(__builtin_popcount(lf));
+    // Lines are mostly longer than a block: one line break in it is told
+    // without counting its bits.
+    line += (lf & (lf - 1)) == 0 ? 1 : static_cast<std::size_t>(__builtin_popcount(lf));
   }
 #endif
   for (; i < n; ++i) {

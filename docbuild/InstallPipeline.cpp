@@ -469,7 +469,11 @@ int InstallDocument(int installMode) {
     std::string copy;
     copy.reserve(text.size() + 4);
     copy = text;
-    a.editStrList.TakeText(std::move(copy));
+    // The editor's text has CR LF line ends alone (its form makes every line
+    // end one): only a last line without one gains it, and the text is not
+    // looked through for others.
+    if (!copy.empty() && copy.back() != '\n') copy += "\r\n";
+    a.editStrList.AdoptCrLfText(std::move(copy));
     if (text.empty() || text.back() == '\r' || text.back() == '\n') a.editStrList.Add("");
   }
   Format(treeDate);

@@ -145,9 +145,9 @@ std::string PageTitleOf(const std::string& rawPage, const std::string& record) {
   return title;
 }
 
-std::string Progress(int n, int checked, const std::string& title, const char* what, std::size_t k,
+std::string Progress(int n, int checked, const std::string& title, const std::string& what, std::size_t k,
                      std::size_t count) {
-  return "(" + std::to_string(n) + "/" + std::to_string(checked) + ")" + title + J(what) + std::to_string(k + 1) +
+  return "(" + std::to_string(n) + "/" + std::to_string(checked) + ")" + title + what + std::to_string(k + 1) +
          "/" + std::to_string(count) + ")";
 }
 
@@ -162,11 +162,15 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
   const bool backwards = At(state.webLinkOrderList, row) == "1";
   const std::string rule(static_cast<std::size_t>(std::max(0, 2 * SettingsLineUnitLength("=="))), '=');
   const WebRangeMarkers ranges = ReadWebRangeMarkers(2, titleIndex);
+  // The texts come again for every page: each is looked up once.
+  const std::string& formatting = J("  ﾘﾝｸ先を整形中(");
+  const std::string& formatting1 = J("  ﾘﾝｸ先を整形中1(");
+  const std::string& headingMark = J("■Qu■");
   for (std::size_t step = 0; step < count; ++step) {
     const std::size_t k = backwards ? count - 1 - step : step;
     if (At(state.links.subURLList1, k) != "1") continue;
     const int checked = state.countCheckedWeb();
-    ShowStatus(Progress(n, checked, title, "  ﾘﾝｸ先を整形中(", k, count));
+    ShowStatus(Progress(n, checked, title, formatting, k, count));
     const std::string pageFile = state.LinkPageFile(urls[k]);
     if (!LoadFetchedPage(state, pageFile)) {
       PageWentAway(state, title, pageFile);
@@ -176,12 +180,12 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
     if (saveMode == "1") sectionTitle = At(state.links.subURLtitleList(), k);
     else if (saveMode == "2") sectionTitle = PageTitleOf(a.editStrList.Text(), record);
     ConvertWebPageToText(state, titleIndex, title, static_cast<int>(k));
-    ShowStatus(Progress(n, checked, title, "  ﾘﾝｸ先を整形中1(", k, count));
+    ShowStatus(Progress(n, checked, title, formatting1, k, count));
     CutOutWebText(ranges);
     DeleteWebRanges(ranges);
     platform::StringList& lines = a.editStrList;
     std::vector<std::string> head{rule};
-    if (marker) head.push_back(J("■Qu■") + RemoveSpacesIfPadded(sectionTitle));
+    if (marker) head.push_back(headingMark + RemoveSpacesIfPadded(sectionTitle));
     head.push_back(urls[k]);
     head.emplace_back();
     lines.Insert(0, std::move(head));

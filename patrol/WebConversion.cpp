@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "core/AppState.h"
+#include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/Status.h"
 #include "core/ViewHooks.h"
@@ -19,13 +20,24 @@
 
 namespace {
 
-TitleRecord RecordAt(int titleIndex) {
+// The record of the title at titleIndex. The link pages of a title are
+// converted one after another by the same record: it is read once for them.
+const TitleRecord& RecordAt(int titleIndex) {
+  static const TitleRecord none;
+  static std::string line;
+  static TitleRecord record;
   const platform::StringList& titles = App().SeikeiList;
-  if (titleIndex < 0 || static_cast<std::size_t>(titleIndex) >= titles.Count()) return {};
-  return TitleRecord::Parse(titles[static_cast<std::size_t>(titleIndex)]);
+  if (titleIndex < 0 || static_cast<std::size_t>(titleIndex) >= titles.Count()) return none;
+  const std::string& now = titles[static_cast<std::size_t>(titleIndex)];
+  if (now != line || line.empty()) {
+    record = TitleRecord::Parse(now);
+    line = now;
+  }
+  return record;
 }
 
 void TraceLength(const char* step, std::size_t length) {
+  if (!debugMode) return;
   TestLogInt(std::string(step) + "MainForm->editStrList->Text.Length()", static_cast<std::int32_t>(length));
 }
 
@@ -52,7 +64,15 @@ bool SaveWorkLines(const platform::StringList& lines, const std::string& path) {
 
 void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex) {
   AppState& a = App();
-  const TitleRecord record = RecordAt(titleIndex);
+  // The texts come again for every page: each is looked up once.
+  static const std::string& kAuto = J("自動");
+  static const std::string& kToSjis = J("漢字変換中1・・・・");
+  static const std::string& kTagRules = J("タグ前処理中・・・・");
+  static const std::string& kTags = J("HTMLタグ削除中・・・・");
+  static const std::string& kShowing = J("画面更新中・・・・");
+  static const std::string& kSaving = J("ファイル保存中・・・・");
+  static const std::string& kSaved = J("ファイル保存終了");
+  const TitleRecord& record = RecordAt(titleIndex);
 
   // 1. The ten grid rules (even empty ones), then the rules file's lines.
   state.tagRuleList.Clear();
@@ -63,18 +83,20 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
   // The page's text is taken out of the list, which gets the converted text.
   std::string text = a.editStrList.ReleaseText();
   const std::string& field59 = record.encoding;
-  const std::string charset = (field59.empty() || field59 == J("自動")) ? GetHtmlCharset(text) : field59;
+  const std::string charset = (field59.empty() || field59 == kAuto) ? GetHtmlCharset(text) : field59;
   TestLogStr("c59", field59);
   TestLogStr("charSetHTML", charset);
   TraceLength("01", text.size());
 
   // 3. To Shift_JIS (names the converter does not know leave the text).
-  ShowStatus(J("漢字変換中1・・・・"));
-  text = ConvertToShiftJis(text, charset);
+  ShowStatus(kToSjis);
+  // A charset whose text is left as it is (Shift_JIS itself) keeps the text
+  // without a copy.
+  if (ConvertsToShiftJis(charset)) text = ConvertToShiftJis(text, charset);
   TraceLength("02", text.size());
 
   // 4. Table rules.
-  ShowStatus(J("タグ前処理中・・・・"));
+  ShowStatus(kTagRules);
   if (!record.trToRule.empty() || !record.tableToRule.empty())
     text = AddTableRules(text, record.trToRule, record.tableToRule);
   TraceLength("03", text.size());
@@ -87,7 +109,7 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
   TraceLength("04", text.size());
 
   // 6. Tags removed; the chosen charset decides the half-width kana pass.
-  ShowStatus(J("HTMLタグ削除中・・・・"));
+  ShowStatus(kTags);
   text = HtmlToPlainText(text, IsOn(record.showUrl) ? 1 : 0, a.lineStrLength, charset);
   TraceLength("05", text.size());
   a.editStrList.TakeText(std::move(text));
@@ -99,11 +121,11 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
   TraceLength("06", converted.size());
 
   // 8-9. Shown, and kept as the pre-format text.
-  ShowStatus(J("画面更新中・・・・"));
+  ShowStatus(kShowing);
   ShowTextInView(std::string(converted));
-  ShowStatus(J("ファイル保存中・・・・"));
+  ShowStatus(kSaving);
   SaveWorkText(converted, PreFormatPath(title, linkIndex));
-  ShowStatus(J("ファイル保存終了"));
+  ShowStatus(kSaved);
 }
 
 void SaveConvertedText(const std::string& title) {

@@ -16,6 +16,7 @@
 #include "core/Helpers.h"
 #include "core/ViewHooks.h"
 #include "platform/Codec.h"
+#include "platform/StringList.h"
 #include "tests/support/GuiApp.h"
 
 namespace {
@@ -83,6 +84,10 @@ TEST(EditorText, ReadsBackAsTheEditorGivesItBack) {
     EXPECT_EQ(EditorFormOf(s), expected) << platform::SjisToUtf8(s);
     SetEditorText(s);
     EXPECT_EQ(EditorText(), expected);
+    // Every line end of it is a CR LF: the formatting takes it as it stands.
+    std::string ended = EditorText();
+    if (!ended.empty() && ended.back() != '\n') ended += "\r\n";
+    EXPECT_TRUE(platform::StringList::IsCrLfText(ended)) << platform::SjisToUtf8(s);
   }
 }
 
