@@ -142,6 +142,14 @@ std::string ViewTextToEditor(const QString& text) {
   return platform::QToSjis(t);
 }
 
+std::optional<std::string> ViewLineToEditor(const QString& line) {
+  for (QChar c : line) {
+    const char16_t u = c.unicode();
+    if (u == u'\r' || u == u'\n' || (ChangedByEditor(u) && u != u'\u00A0')) return std::nullopt;
+  }
+  return ViewTextToEditor(line);
+}
+
 namespace {
 
 // Past the blocks of sixteen bytes from `from` (a character's start) that
