@@ -4,7 +4,8 @@
 // start, middle and end; also a paste into its middle, deleting a large
 // selection, undo and redo, and reading the document back after the edit (as
 // 保存 and the install do). Prints the processor time of each keystroke and
-// command, and beside it the time of showing the document once.
+// command, and beside it the time of showing the document once. FV_LINES
+// sets another number of lines: a keystroke costs the same in 3,000 lines.
 //
 // A jump to the next heading and a short paste, each after a key typed,
 // read the whole edited text back into the document before they acted:
@@ -21,6 +22,7 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "bench/MainWindowRun.h"
@@ -34,7 +36,7 @@
 
 namespace {
 
-constexpr int kLines = 150000;
+const int kLines = std::getenv("FV_LINES") ? std::atoi(std::getenv("FV_LINES")) : 150000;
 
 // Under an index of 200 headings, as a patrol result has.
 std::string Document() {
@@ -159,6 +161,28 @@ void BM_TypingIntoALongDocument(benchmark::State& state) {
       Settle();
     });
     std::printf("to the end: %.1f ms\n", end);
+    // 10 MB pasted with Ctrl+V, the editor's own key, into the emptied
+    // editor and then into the middle of the text.
+    QString big;
+    for (int i = 0; big.size() < 10'000'000; ++i)
+      big += QString::fromUtf16(u"吾輩は猫である。名前はまだ無い。") + QString::number(i) + "\r\n";
+    QGuiApplication::clipboard()->setText(big);
+    form.Item("S1")->trigger();
+    Settle();
+    auto ctrlV = [&] {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, "\x16");
+      QApplication::sendEvent(ed, &press);
+      Settle();
+    };
+    const double pasteEmpty = CpuMs(ctrlV);
+    QTextCursor half(ed->document());
+    half.setPosition(ed->document()->characterCount() / 2);
+    ed->setTextCursor(half);
+    const double pasteMiddle = CpuMs(ctrlV);
+    std::printf("Ctrl+V of %lld characters: into the emptied editor %.1f ms, into the middle %.1f ms\n",
+                static_cast<long long>(big.size()), pasteEmpty, pasteMiddle);
+    const double keyAfter = CpuMs([&] { Key(ed, Qt::Key_A, "a"); });
+    std::printf("a key then: %.1f ms\n", keyAfter);
     const double read2 = CpuMs([&] { benchmark::DoNotOptimize(EditorText().size()); });
     std::printf("reading back: %.1f ms\n", read2);
   }
