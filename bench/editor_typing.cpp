@@ -125,6 +125,19 @@ void BM_TypingIntoALongDocument(benchmark::State& state) {
       });
     }
     std::printf("after a key: the next heading %.1f ms, a short paste %.1f ms\n", jumps / kRounds, pastes / kRounds);
+    auto* last = form.findChild<QToolButton*>("SpeedButton10");
+    auto* first = form.findChild<QToolButton*>("SpeedButton13");
+    double lasts = 0;
+    for (int k = 0; k < kRounds; ++k) {
+      Key(ed, Qt::Key_A, "a");
+      lasts += CpuMs([&] {
+        last->click();
+        Settle();
+      });
+      first->click();
+      Settle();
+    }
+    std::printf("after a key: the last heading %.1f ms\n", lasts / kRounds);
     const double read = CpuMs([&] { benchmark::DoNotOptimize(EditorText().size()); });
     std::printf("reading the edited document back: %.1f ms\n", read);
     QGuiApplication::clipboard()->setText(QString(20000, QChar(u'x')) + "\n" + QString::fromUtf16(u"日本語"));

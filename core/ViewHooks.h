@@ -43,6 +43,8 @@ std::string ViewTextToEditor(const QString& text);
 // without its line end; nullopt when a character of it reads back from the
 // editor as a line break, so that the line is more than one of the document.
 std::optional<std::string> ViewLineToEditor(const QString& line);
+// Whether a line of the view reads back as one line of the document.
+bool OneDocumentLine(const QString& line);
 // The form in which SetEditorText keeps sjis.
 std::string EditorFormOf(std::string sjis);
 

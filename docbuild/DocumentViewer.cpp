@@ -639,11 +639,17 @@ std::optional<std::string> DocumentViewer::DocumentLine(int k) const {
   // user's edit, converting the whole text: a jump through the index of a
   // long document after each key typed would take tenths of a second.
   if (Shown()) {
+    // The lines before k are only looked at for characters that read back
+    // as a line break; line k alone is converted.
     QTextBlock b = editor_->document()->firstBlock();
     for (int i = 0; b.isValid(); ++i, b = b.next()) {
-      std::optional<std::string> line = ViewLineToEditor(b.text());
-      if (!line) break;  // one line of the editor is more than one of the document
-      if (i == k) return line;
+      const QString text = b.text();
+      if (i == k) {
+        std::optional<std::string> line = ViewLineToEditor(text);
+        if (line) return line;
+        break;
+      }
+      if (!OneDocumentLine(text)) break;  // one line of the editor is more than one of the document
     }
   }
   const std::optional<std::string_view> line = TextLine(EditorText(), k);
