@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,12 @@ platform::StringList EditorHeadLines(std::size_t n);
 // and a text of the view or the clipboard as the document keeps it.
 QString EditorTextToView(std::string_view sjis);
 std::string ViewTextToEditor(const QString& text);
+// One line of the view (a block of the editor) as the document keeps it,
+// without its line end; nullopt when a character of it reads back from the
+// editor as a line break, so that the line is more than one of the document.
+std::optional<std::string> ViewLineToEditor(const QString& line);
+// Whether a line of the view reads back as one line of the document.
+bool OneDocumentLine(const QString& line);
 // The form in which SetEditorText keeps sjis.
 std::string EditorFormOf(std::string sjis);
 

@@ -71,7 +71,12 @@ void DocCommands::PasteAtCaret() {
   const QString& text = ClipboardText();
   if (text.isEmpty()) return;
   EditorView* view = form_.RichEdit1View();
-  if (EditorText().empty()) {
+  // While the editor shows the document it tells whether the text is empty:
+  // reading the document would take in the user's edit first, converting the
+  // whole text, tenths of a second for each paste into a long document.
+  const bool empty =
+      view->ShowsDocument() ? form_.RichEdit1()->document()->isEmpty() : EditorText().empty();
+  if (empty) {
     // Into an emptied editor: straight into the document, shown once.
     SetEditorText(ViewTextToEditor(text));
     view->PlaceCaretAtEndOnShow();

@@ -633,9 +633,33 @@ void DocumentViewer::BuildIndexTree(const std::string& firstLine) {
   ShowStatus("");
 }
 
+std::optional<std::string> DocumentViewer::DocumentLine(int k) const {
+  // While the editor shows the document, its lines are the editor's: the
+  // line is read off there. Reading the document would first take in the
+  // user's edit, converting the whole text: a jump through the index of a
+  // long document after each key typed would take tenths of a second.
+  if (Shown()) {
+    // The lines before k are only looked at for characters that read back
+    // as a line break; line k alone is converted.
+    QTextBlock b = editor_->document()->firstBlock();
+    for (int i = 0; b.isValid(); ++i, b = b.next()) {
+      const QString text = b.text();
+      if (i == k) {
+        std::optional<std::string> line = ViewLineToEditor(text);
+        if (line) return line;
+        break;
+      }
+      if (!OneDocumentLine(text)) break;  // one line of the editor is more than one of the document
+    }
+  }
+  const std::optional<std::string_view> line = TextLine(EditorText(), k);
+  if (!line) return std::nullopt;
+  return std::string(*line);
+}
+
 void DocumentViewer::JumpToIndexEntry(int k) {
   if (tree_->topLevelItemCount() == 0 || k < 0) return;
-  const std::optional<std::string_view> entry = TextLine(EditorText(), k);
+  const std::optional<std::string> entry = DocumentLine(k);
   if (!entry) return;
   platform::StringList lines;
   for (int i = 0; i < k; ++i) lines.Add("");

@@ -151,6 +151,8 @@ class DocumentViewer : public QObject {
   };
   Decorations& Decor();
   bool Shown() const;
+  // Line k (0-based) of the document, without its line end.
+  std::optional<std::string> DocumentLine(int k) const;
   void BeforeShow();
   void AfterShow();
   void Highlight();

@@ -353,6 +353,70 @@ TEST_F(DocListGuiTest, QuarnIndexDocumentShowsItsTreeAndJumps) {
   EXPECT_FALSE(last->isEnabled());
 }
 
+// A jump through the index and a paste after keys typed read the editor
+// itself: the edit is not taken into the document (a whole-text conversion,
+// tenths of a second in a long one) until a command needs the whole text,
+// and neither is lost. An index entry edited in the editor is followed, and
+// a line the editor holds as two of the document reads as the document has it.
+TEST_F(DocListGuiTest, AJumpOrAPasteAfterTypingFollowsTheEditWithoutTakingItIn) {
+  CopyFolderMode();
+  std::string text = "#!Quarn index 2\r\n5:" + J("第一章") + "\r\n30:second\r\n";
+  for (int line = 4; line <= 200; ++line) text += "line " + std::to_string(line) + "\r\n";
+  WriteFile(Path("USER/book.txt"), text);
+  WriteFile(Path("pdb/book.pdb"), "x");
+  App().QuarnIndexCheck = "1";
+  form_->ShowIndexPanel(true);
+  Hooks().RebuildDocList();
+  ASSERT_EQ(List()->topLevelItemCount(), 1);
+  TreeDocList(List()).SelectRow(0);
+  QApplication::processEvents();
+  ASSERT_TRUE(form_->RichEdit1View()->ShowsDocument());
+  ASSERT_EQ(form_->TreeView1()->topLevelItemCount(), 2);
+  DocumentViewer& v = MainDocCommands()->viewer();
+  auto* last = form_->findChild<QToolButton*>("SpeedButton10");
+  auto* first = form_->findChild<QToolButton*>("SpeedButton13");
+  QTextDocument* doc = Editor()->document();
+  auto typeAt = [&](int block, int column, int key, const QString& typed) {
+    QTextCursor c(doc->findBlockByNumber(block));
+    c.setPosition(c.position() + column);
+    Editor()->setTextCursor(c);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+    QApplication::sendEvent(Editor(), &press);
+    QApplication::processEvents();
+  };
+  const std::string stored = EditorBufferText();
+
+  typeAt(40, 0, Qt::Key_X, "x");
+  last->click();
+  EXPECT_EQ(v.FirstVisibleLine(), 29);
+  // The second entry typed over in the editor: "30" becomes "50".
+  typeAt(2, 0, Qt::Key_5, "5");
+  typeAt(2, 1, Qt::Key_Delete, "");
+  first->click();
+  last->click();
+  EXPECT_EQ(v.FirstVisibleLine(), 49);
+  QGuiApplication::clipboard()->setText(QString::fromUtf16(u"貼付"));
+  typeAt(45, 0, Qt::Key_Y, "y");
+  form_->Item("P1")->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(EditorBufferText() == stored) << "the edit was taken into the document";
+
+  // The document then holds every edit.
+  const std::string& edited = EditorText();
+  EXPECT_NE(edited.find("\r\n50:second\r\n"), std::string::npos);
+  EXPECT_NE(edited.find("\r\nxline 41\r\n"), std::string::npos);
+  EXPECT_NE(edited.find("\r\ny" + J("貼付") + "line 46\r\n"), std::string::npos);
+
+  // A line separator typed into the first entry makes it two lines of the
+  // document: the second entry is then the line that holds "5:".
+  first->click();
+  QTextCursor c(doc->findBlockByNumber(1));
+  c.insertText(QString(QChar(0x2028)));
+  QApplication::processEvents();
+  last->click();
+  EXPECT_EQ(v.FirstVisibleLine(), 4);
+}
+
 // A long document: only its link lines are coloured, found past double-byte
 // characters whose second byte is '@'; a line the user edits is coloured
 // anew, and a link edited away loses its colour.
