@@ -181,15 +181,16 @@ void LoadTitleFile(const std::string& path) { LoadFileIntoEditor(path, false); }
 namespace {
 enum class HtmlOutcome { Converted, Missing, NoData, Empty };
 
-// The cleaned text of a page's bytes in text (its lines as they come).
-HtmlOutcome CleanHtmlPage(std::string_view bytes, int mode, std::string& text) {
+// The cleaned text of a page's bytes in text (its lines as they come); see
+// CleanHtmlBytes for mayHoldFrame.
+HtmlOutcome CleanHtmlPage(std::string_view bytes, int mode, std::string& text, bool* mayHoldFrame = nullptr) {
   AppState& a = App();
   if (bytes.size() < 10) {
     a.htmlTextList.Clear();
     a.htmlTextList.Add("No Data");
     return HtmlOutcome::NoData;
   }
-  text = CleanHtmlBytes(bytes, mode);
+  text = CleanHtmlBytes(bytes, mode, mayHoldFrame);
   return text.empty() ? HtmlOutcome::Empty : HtmlOutcome::Converted;
 }
 
@@ -213,6 +214,22 @@ HtmlOutcome CleanHtml(const std::string& path, int mode, std::string& text) {
 bool ConvertedText(HtmlOutcome outcome, std::string& text) {
   if (outcome != HtmlOutcome::Converted) return false;
   text = platform::StringList::WithCrLfLines(std::move(text));
+  if (debugMode) platform::WriteFileAtomic(platform::JoinPath(workDir, "HTMLtest0.txt"), text);
+  return true;
+}
+
+// The same for the cleaning of a page whose every line ends in CR LF: the
+// cleaning takes out the CR and LF of a line end together or not at all, so
+// only its last line may be left without one.
+bool ConvertedCrLfText(HtmlOutcome outcome, std::string& text) {
+  if (outcome != HtmlOutcome::Converted) return false;
+  if (text.back() != '\n') {
+    const std::size_t lastLf = text.rfind('\n');
+    if (text.find('\r', lastLf == std::string::npos ? 0 : lastLf + 1) == std::string::npos)
+      text += "\r\n";
+    else
+      text = platform::StringList::WithCrLfLines(std::move(text));
+  }
   if (debugMode) platform::WriteFileAtomic(platform::JoinPath(workDir, "HTMLtest0.txt"), text);
   return true;
 }
@@ -261,8 +278,8 @@ bool HtmlToText(const std::string& path, int mode, std::string& text) {
   return ConvertedText(CleanHtml(path, mode, text), text);
 }
 
-bool HtmlPageToText(std::string_view page, int mode, std::string& text) {
-  return ConvertedText(CleanHtmlPage(page, mode, text), text);
+bool HtmlPageToText(std::string_view page, int mode, std::string& text, bool* mayHoldFrame) {
+  return ConvertedCrLfText(CleanHtmlPage(page, mode, text, mayHoldFrame), text);
 }
 
 void HtmlFileToEditor(const std::string& path) {

@@ -68,8 +68,10 @@ int HtmlToText(const std::string& path, int mode);
 // place of htmlTextList, which keeps what it held; false where HtmlToText
 // gives 0.
 bool HtmlToText(const std::string& path, int mode, std::string& text);
-// The same for the bytes of a page file already at hand.
-bool HtmlPageToText(std::string_view page, int mode, std::string& text);
+// The same for the bytes of a page file already at hand, every line of them
+// ended by CR LF (as a fetched page is held). When mayHoldFrame is given it
+// is set false where the text surely holds no "<FRAME " or "<frame ".
+bool HtmlPageToText(std::string_view page, int mode, std::string& text, bool* mayHoldFrame = nullptr);
 void HtmlFileToEditor(const std::string& path);
 // The cleaned text of the HTML file at path (left in htmlTextList as
 // HtmlToText(path, 0) leaves it; empty when the file cannot be read or

@@ -68,8 +68,14 @@ std::string DecodeAddressCharRefs(std::string_view address);
 // inside <HTML ...> ... </HTML> kept, and every tag joined onto one line with
 // runs of blanks made single. Empty when the file is empty or unreadable.
 std::string ReadHtmlFileClean(const std::string& path, std::int32_t mode);
-// The same cleaning on a page already read.
-std::string CleanHtmlBytes(std::string_view bytes, std::int32_t mode);
+// The same cleaning on a page already read. When mayHoldFrame is given it
+// is set false where the cleaned page surely holds no "<FRAME " or "<frame "
+// (true where it may).
+std::string CleanHtmlBytes(std::string_view bytes, std::int32_t mode, bool* mayHoldFrame = nullptr);
+// The same cleaning step by step, each step over the whole page (what
+// CleanHtmlBytes does with a page that one look finds needs more than its
+// HTML elements kept and its tags joined).
+std::string CleanHtmlBytesInSteps(std::string_view bytes, std::int32_t mode);
 
 // Raw content of the first TITLE element; empty when there is none.
 std::string GetHtmlTitle(std::string_view html);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/Helpers.h"
 #include "html/HtmlScan.h"
@@ -85,10 +86,12 @@ std::string_view RemoveScripts(std::string_view s, std::string& out) {
 }
 
 // Only the content of each <HTML ...> ... </HTML> part; a view into s (no
-// copy) when there is one such part.
-std::string_view KeepHtmlElements(std::string_view s, std::string& out) {
+// copy) when there is one such part. find(from, form) is where form next
+// stands at or after from (FindForm); parts gets how many parts there were.
+template <class Find>
+std::string_view KeepHtmlElements(std::string_view s, std::string& out, Find&& find, int& parts) {
   std::string_view first;
-  int parts = 0;
+  parts = 0;
   const auto add = [&](std::string_view part) {
     if (parts == 0) {
       first = part;
@@ -103,12 +106,12 @@ std::string_view KeepHtmlElements(std::string_view s, std::string& out) {
   };
   std::size_t i = 0;
   for (;;) {
-    std::size_t h = FindForm(s, i, "<HTML");
+    std::size_t h = find(i, "<HTML");
     if (h == npos) break;
     std::size_t g = FindByte(s, h + 5, '>');
     if (g == npos) break;  // an unfinished <HTML tag ends the text
     std::size_t from = g + 1;
-    std::size_t e = FindForm(s, from, "</HTML>");
+    std::size_t e = find(from, "</HTML>");
     if (e == npos) {
       add(s.substr(from));
       break;
@@ -117,6 +120,92 @@ std::string_view KeepHtmlElements(std::string_view s, std::string& out) {
     i = e + 7;
   }
   return parts > 1 ? std::string_view(out) : first;
+}
+
+std::string_view KeepHtmlElements(std::string_view s, std::string& out) {
+  int parts = 0;
+  return KeepHtmlElements(
+      s, out, [s](std::size_t from, std::string_view form) { return FindForm(s, from, form); }, parts);
+}
+
+// What one look over a page finds of the few things the cleaning's first
+// steps act on. Most pages have none of them, and the steps then keep the
+// page as it is but for its HTML elements.
+struct PageLook {
+  // Every '<' followed by H, or by '/' and H (either case): where "<HTML"
+  // and "</HTML>" may stand.
+  std::vector<std::size_t> hTags;
+  // Some '<' is followed by F (either case) or a byte below 0x20: only then
+  // can the cleaned page hold a FRAME tag (a CR, LF or TAB after a '<' lies
+  // inside a tag and is taken out).
+  bool frameLike = false;
+};
+
+// At most this many places of hTags are kept; a page with more is cleaned
+// step by step.
+constexpr std::size_t kMaxHTags = 4096;
+
+// Whether s holds no control byte that is dropped, no ESC (ISO-2022-JP
+// text) and no "<SC" in either case (where a SCRIPT element may begin); look
+// gets the rest. False (look incomplete) also when there are more places
+// than kMaxHTags.
+bool LookOverPage(std::string_view s, PageLook& look) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  const auto byteAt = [&](std::size_t k) -> unsigned { return k < n ? p[k] : 0u; };
+  const auto rareControl = [](unsigned c) { return c < 0x20 && (DroppedControl(static_cast<unsigned char>(c)) || c == 0x1B); };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen places at a time: what rules the page out is gathered over the
+  // whole page and looked at once at the end. The byte after a '<' is
+  // compared with its letters made upper case, so '/' (0x2F) stands as 0x0F,
+  // itself a control byte that rules the page out.
+  const __m128i top = _mm_set1_epi8(0x1F), lts = _mm_set1_epi8('<'), letters = _mm_set1_epi8(static_cast<char>(0xDF));
+  const __m128i nine = _mm_set1_epi8(9), two = _mm_set1_epi8(2), crs = _mm_set1_epi8('\r');
+  const __m128i sUpper = _mm_set1_epi8('S'), cUpper = _mm_set1_epi8('C'), hUpper = _mm_set1_epi8('H');
+  const __m128i fUpper = _mm_set1_epi8('F'), slashes = _mm_set1_epi8('/' & 0xDF);
+  __m128i rare = _mm_setzero_si128(), scripts = _mm_setzero_si128(), frames = _mm_setzero_si128();
+  for (; i + 18 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // Bytes up to 0x1F other than TAB, LF, VT (9 to 11) and CR; most blocks
+    // have none of the first kind.
+    const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(x, top), top);
+    if (_mm_movemask_epi8(low) != 0) {
+      const __m128i fromNine = _mm_sub_epi8(x, nine);
+      const __m128i kept = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(fromNine, two), fromNine), _mm_cmpeq_epi8(x, crs));
+      rare = _mm_or_si128(rare, _mm_andnot_si128(kept, low));
+    }
+    const __m128i lt = _mm_cmpeq_epi8(x, lts);
+    if (_mm_movemask_epi8(lt) == 0) continue;
+    const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    const __m128i l1 = _mm_and_si128(x1, letters);
+    const __m128i l2 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 2)), letters);
+    const __m128i h2 = _mm_cmpeq_epi8(l2, hUpper);
+    scripts = _mm_or_si128(scripts, _mm_and_si128(lt, _mm_and_si128(_mm_cmpeq_epi8(l1, sUpper), _mm_cmpeq_epi8(l2, cUpper))));
+    const __m128i h = _mm_or_si128(_mm_cmpeq_epi8(l1, hUpper), _mm_and_si128(_mm_cmpeq_epi8(l1, slashes), h2));
+    for (unsigned hs = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(lt, h))); hs != 0; hs &= hs - 1) {
+      if (look.hTags.size() == kMaxHTags) return false;
+      look.hTags.push_back(i + static_cast<std::size_t>(__builtin_ctz(hs)));
+    }
+    const __m128i f = _mm_or_si128(_mm_cmpeq_epi8(l1, fUpper), _mm_cmpeq_epi8(_mm_max_epu8(x1, top), top));
+    frames = _mm_or_si128(frames, _mm_and_si128(lt, f));
+  }
+  if (_mm_movemask_epi8(_mm_or_si128(rare, scripts)) != 0) return false;
+  look.frameLike = _mm_movemask_epi8(frames) != 0;
+#endif
+  for (; i < n; ++i) {
+    if (rareControl(p[i])) return false;
+    if (p[i] != '<') continue;
+    const unsigned next = byteAt(i + 1), after = byteAt(i + 2) & 0xDFu;
+    if ((next & 0xDFu) == 'S' && after == 'C') return false;
+    if ((next & 0xDFu) == 'H' || (next == '/' && after == 'H')) {
+      if (look.hTags.size() == kMaxHTags) return false;
+      look.hTags.push_back(i);
+    }
+    // A '<' at the very end is followed by nothing and counts too.
+    if ((next & 0xDFu) == 'F' || next < 0x20) look.frameLike = true;
+  }
+  return true;
 }
 
 // The bytes inside a tag that start a rewrite of the rest of it: CR, LF, TAB
@@ -275,7 +364,33 @@ std::string ReadHtmlFileClean(const std::string& path, std::int32_t mode) {
   return CleanHtmlBytes(*data, mode);
 }
 
-std::string CleanHtmlBytes(std::string_view bytes, std::int32_t mode) {
+std::string CleanHtmlBytes(std::string_view bytes, std::int32_t mode, bool* mayHoldFrame) {
+  if (mayHoldFrame) *mayHoldFrame = true;
+  if (bytes.empty()) return {};
+  // A page without control bytes to drop, ISO-2022-JP text or scripts goes
+  // through the first steps unchanged: one look over it finds that, and
+  // where its HTML elements may begin and end.
+  if (PageLook look; LookOverPage(bytes, look)) {
+    std::string kept;
+    std::string_view t = bytes;
+    int parts = 1;
+    if (mode != 2) {
+      const auto find = [&](std::size_t from, std::string_view form) {
+        const auto& at = look.hTags;
+        for (auto k = std::lower_bound(at.begin(), at.end(), from); k != at.end(); ++k)
+          if (FormAt(bytes, *k, form)) return *k;
+        return npos;
+      };
+      t = KeepHtmlElements(bytes, kept, find, parts);
+    }
+    // Two elements joined may meet in a FRAME tag.
+    if (mayHoldFrame) *mayHoldFrame = look.frameLike || parts > 1;
+    return JoinTagLines(t);
+  }
+  return CleanHtmlBytesInSteps(bytes, mode);
+}
+
+std::string CleanHtmlBytesInSteps(std::string_view bytes, std::int32_t mode) {
   if (bytes.empty()) return {};
   // Each step hands on a view of what it kept, copying only when it took
   // something out of the middle.

@@ -151,12 +151,13 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
     }
     // The page's text goes to its file as it is, unless frame pages are
     // added to it in App().editStrList.
-    if (!TempPageToText(d, 0, d.framePageText)) {
+    bool mayHoldFrame = true;
+    if (!TempPageToText(d, 0, d.framePageText, &mayHoldFrame)) {
       d.failedLinkPages.insert(pagePath);
       continue;
     }
     d.frameSrcList.Clear();
-    getFrameSrc(d, base);
+    getFrameSrc(d, base, mayHoldFrame);
     if (d.frameSrcList.Empty()) {
       NoteLinkPageSaved(d, pagePath, SavePageFile(d, pagePath, url, d.framePageText));
       continue;

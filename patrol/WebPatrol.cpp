@@ -61,10 +61,10 @@ const std::string& RowItem(const platform::StringList& list, std::size_t row) {
   return row < list.Count() ? list[row] : empty;
 }
 
-void getFrameSrc(PatrolState& dialog, const std::string& urlSite) {
+void getFrameSrc(PatrolState& dialog, const std::string& urlSite, bool mayHoldFrame) {
   TestLogStr("getFrameSrc(AnsiString urlSite)", "start");
   const std::string_view text = dialog.framePageText;
-  if (!HoldsFrameTag(text)) return;
+  if (!mayHoldFrame || !HoldsFrameTag(text)) return;
   const std::string dir = GetUrlDirectory(urlSite);
   const std::string root = GetUrlRoot(urlSite);
   const bool fileSite = BeginsNoCase(urlSite, "file");
@@ -138,9 +138,10 @@ int FetchIntoTempPage(PatrolState& dialog, const TitleFetch& title, const std::s
   return kFetchFailed;  // no scheme this stage can read
 }
 
-bool TempPageToText(PatrolState& dialog, int htmlMode, std::string& text) {
+bool TempPageToText(PatrolState& dialog, int htmlMode, std::string& text, bool* mayHoldFrame) {
+  if (mayHoldFrame) *mayHoldFrame = true;
   if (dialog.tempPageText.empty()) return HtmlToText(TempPagePath(), htmlMode, text);
-  return HtmlPageToText(dialog.tempPageText, htmlMode, text);
+  return HtmlPageToText(dialog.tempPageText, htmlMode, text, mayHoldFrame);
 }
 
 bool FetchFailed(const PatrolState& dialog, int result) {

@@ -19,8 +19,9 @@ bool PatrolWeb(PatrolState& dialog, bool offline);
 // Appends to dialog.frameSrcList the resolved addresses of the FRAME tags in
 // dialog.framePageText; urlSite is that page's address. An address already
 // listed is not added again; a "file" frame of a page that is not itself a
-// "file" address is left out.
-void getFrameSrc(PatrolState& dialog, const std::string& urlSite);
+// "file" address is left out. With mayHoldFrame false the text is known to
+// hold no FRAME tag and is not looked at.
+void getFrameSrc(PatrolState& dialog, const std::string& urlSite, bool mayHoldFrame = true);
 
 // ---- shared by the title pages and the link pages ----
 
@@ -44,8 +45,9 @@ int FetchIntoTempPage(PatrolState& dialog, const TitleFetch& title, const std::s
                       const std::string& webOption);
 // The text of temp.htm after a fetch, cleaned by HtmlToText in htmlMode (its
 // lines, each ended by CR LF); the page the HTTP fetch wrote is taken from
-// memory. False where HtmlToText gives 0.
-bool TempPageToText(PatrolState& dialog, int htmlMode, std::string& text);
+// memory. False where HtmlToText gives 0. When mayHoldFrame is given it is
+// set false where the text surely holds no FRAME tag.
+bool TempPageToText(PatrolState& dialog, int htmlMode, std::string& text, bool* mayHoldFrame = nullptr);
 // True when the fetch counts as failed (result or fetchErrorCode above 0).
 bool FetchFailed(const PatrolState& dialog, int result);
 // The lower status line's "接続失敗 - " + address (user name and password of

@@ -8,6 +8,8 @@
 #include "docbuild/DocumentList.h"
 #include "docbuild/FileCommands.h"
 #include "platform/FileIo.h"
+#include "platform/StringList.h"
+#include "html/HtmlToText.h"
 #include "tests/docbuild/InstallFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
@@ -203,6 +205,32 @@ TEST(FileCommands, HtmlFilesTooShortOrEmptyNeverShowThePreviousText) {
 // patrol reads a page: a UTF-8 or EUC-JP file with a character cut in two,
 // which the code recognition takes for another code, comes out in its own.
 // Files the recognition reads right open as before.
+// A fetched page (every line ended by CR LF) cleaned into text: every line
+// of the text, the last one too, ends in CR LF, as the text of a page read
+// from its file does, whatever the cleaning cut away around its line ends.
+TEST(FileCommands, PageTextEndsEveryLineAsTheFilesTextDoes) {
+  const std::string pages[] = {
+      "<html><body>\r\nend</html>",
+      "<html>a\r\nb\r\n</html>\r\n",
+      "<html>a\r</html><html>\nb</html>",
+      "<html><p\r\nclass=x>text</html> after",
+      "<html>\r\n<script>\r\nx\r\n</script>\r\nlast\r",
+      "<html>\x01\r\x02\n\x1B$B$<$>\x1B(B</html>",
+      "<html>\r\nno end tag, last line cut\r\nhere",
+      "plain text of ten bytes and more\r\n",
+  };
+  for (const std::string& raw : pages) {
+    const std::string page = platform::StringList::WithCrLfLines(raw);
+    for (int mode : {0, 2}) {
+      std::string text;
+      const bool converted = HtmlPageToText(page, mode, text);
+      const std::string cleaned = CleanHtmlBytes(page, mode);
+      EXPECT_EQ(converted, !cleaned.empty()) << raw;
+      if (converted) EXPECT_EQ(text, platform::StringList::WithCrLfLines(cleaned)) << raw << " mode " << mode;
+    }
+  }
+}
+
 TEST(FileCommands, OpenedHtmlFileIsReadInTheCharsetItDeclares) {
   const std::string body = "これは日本語の文章です。ホームページの本文が続きます。";
   const std::string eucBody = Repeat("\xC6\xFC\xCB\xDC\xB8\xEC", 6);  // 日本語 x 6

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "core/Helpers.h"
 #include "html/HtmlToText.h"
 #include "platform/Codec.h"
+#include "platform/StringList.h"
 #include "tests/support/TestSupport.h"
 
 using namespace std::string_literals;
@@ -93,6 +96,42 @@ TEST(CleanHtmlBytes, Iso2022JpCharactersAreNoTags) {
   // joined as before.
   EXPECT_EQ(CleanHtmlBytes("<p\r\n>\x1B(B<b\r\n>", 2), "<p>\x1B(B<b>");
   EXPECT_EQ(CleanHtmlBytes("\x1B$B<b\r\n>", 2), "\x1B$B<b>");
+}
+
+// Random pages of the pieces the cleaning looks for (control bytes, ESC
+// runs, scripts, HTML elements, FRAME tags split by line ends, Shift_JIS
+// characters with the trail bytes '\', '|' and '[', EUC-JP, UTF-8) at every
+// offset within the sixteen-byte blocks, as they are and with CR LF line
+// ends: the one look over the page gives what the steps give, and a page
+// said to hold no FRAME tag holds none.
+TEST(CleanHtmlBytes, OneLookGivesWhatTheStepsGive) {
+  static const std::string pieces[] = {
+      "<", ">", "<html>", "<HTML lang=ja>", "</html>", "</HTML>", "<hTmL\n>", "</H", "<h1>", "</head>", "<script>",
+      "</script>", "<SC", "<sCrIpT src=x>", "<frame src=a>", "<FRAME\n src=b>", "<\r\nframe ", "<\tFRAME ", "<f", "FRAME ",
+      "\r", "\n", "\r\n", "\t", " ", "  ", "\x1B$B", "\x1B(B", "$<", "$>", "\x01", std::string(1, '\0'), "\x0B", "\x0C",
+      "\x1F", "\x95\x5C", "\x83\x7C", "\x8B\x5B", "\xA4\xA2", "\xE3\x81\x82", "\xB1", "<p>", "</p>", "text", "<a\nhref=x>"};
+  std::uint32_t seed = 12345;
+  const auto next = [&](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  int frameless = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string page(next(20), 'a');
+    for (std::uint32_t k = next(40); k > 0; --k) page += pieces[next(std::size(pieces))];
+    if (round % 2) page = "<html><body>\n" + std::string(next(64), 'b') + page + "\n</body></html>\n";
+    for (const std::string& in : {page, platform::StringList::WithCrLfLines(page)})
+      for (int mode : {0, 2}) {
+        bool mayHoldFrame = true;
+        const std::string cleaned = CleanHtmlBytes(in, mode, &mayHoldFrame);
+        ASSERT_EQ(cleaned, CleanHtmlBytesInSteps(in, mode)) << testing::PrintToString(in) << " mode " << mode;
+        if (mayHoldFrame) continue;
+        ++frameless;
+        EXPECT_EQ(cleaned.find("<FRAME "), std::string::npos) << testing::PrintToString(in);
+        EXPECT_EQ(cleaned.find("<frame "), std::string::npos) << testing::PrintToString(in);
+      }
+  }
+  EXPECT_GT(frameless, 1000);
 }
 
 TEST(GetHtmlTitle, Cases) {
