@@ -83,6 +83,14 @@ TEST(EditorText, ReadsBackAsTheEditorGivesItBack) {
     EXPECT_EQ(EditorFormOf(s), expected) << platform::SjisToUtf8(s);
     SetEditorText(s);
     EXPECT_EQ(EditorText(), expected);
+    // Set again as it is (a document opened just after it was stored), or
+    // as the editor gave it back: the same reading.
+    SetEditorText(s);
+    EXPECT_EQ(EditorText(), expected);
+    SetEditorText(expected);
+    EXPECT_EQ(EditorText(), ThroughTheEditor(expected));
+    SetEditorText(s);
+    EXPECT_EQ(EditorText(), expected);
   }
 }
 
