@@ -103,7 +103,10 @@ unsigned char ChooseNewline(const unsigned char* s, std::size_t n) {
 // be src itself); returns how many were kept. Sixteen bytes of which none is
 // removed are copied at once, and so are those before the first one removed
 // (the line ends of a text are mostly kept: only the CR of a CR LF goes).
-std::size_t CopyKept(const unsigned char* src, std::size_t n, unsigned char nl, unsigned char* dst) {
+// With `spare` (dst is another buffer with sixteen bytes of room past n),
+// the bytes between removed ones are copied sixteen at a time too.
+std::size_t CopyKept(const unsigned char* src, std::size_t n, unsigned char nl, unsigned char* dst,
+                     bool spare = false) {
   std::size_t i = 0, j = 0;
   auto keep = [&](unsigned char c) {
     dst[j] = c;
@@ -115,7 +118,7 @@ std::size_t CopyKept(const unsigned char* src, std::size_t n, unsigned char nl, 
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(x, top), top);  // 0x00-0x1F
     const __m128i kept = _mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, newline));
-    const auto removed = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(kept, control)));
+    auto removed = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(kept, control)));
     // j <= i: the block's bytes are all read (into x) before any is written,
     // and nothing past them is written.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j), x);
@@ -123,11 +126,29 @@ std::size_t CopyKept(const unsigned char* src, std::size_t n, unsigned char nl, 
       j += 16;
       continue;
     }
-    alignas(16) unsigned char block[16];
+    alignas(16) unsigned char block[32] = {};
     _mm_store_si128(reinterpret_cast<__m128i*>(block), x);
     unsigned k = static_cast<unsigned>(std::countr_zero(removed));
     j += k;
-    for (++k; k < 16; ++k) keep(block[k]);
+    if (!spare) {
+      for (++k; k < 16; ++k) keep(block[k]);
+      continue;
+    }
+    // Each run after a removed byte is stored whole: the next store or the
+    // bytes of the next block write over what lies past its end (at most
+    // fifteen bytes past this block's kept bytes, in the spare room).
+    for (removed &= removed - 1;;) {
+      const unsigned from = k + 1;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + from)));
+      if (removed == 0) {
+        j += 16 - from;
+        break;
+      }
+      k = static_cast<unsigned>(std::countr_zero(removed));
+      removed &= removed - 1;
+      j += k - from;
+    }
   }
 #endif
   for (; i + 8 <= n; i += 8) {
@@ -154,7 +175,7 @@ class RecordEncoder {
     if (keepControlBytes) {
       if (n) std::memcpy(work_.data(), src, n);
     } else {
-      n = CopyKept(src, n, ChooseNewline(src, n), work_.data());
+      n = CopyKept(src, n, ChooseNewline(src, n), work_.data(), true);
     }
     n_ = n;
     std::memset(work_.data() + n, 0, kPad);
