@@ -28,18 +28,52 @@ std::string DetectCharsetName(std::string_view text) {
 
 namespace {
 
+#if defined(FOLIVANT_SJIS_BLOCKS)
+// Whether one of the 64 bytes at p is 0x80 or above.
+inline bool HighByteIn64(const unsigned char* p) {
+  const auto at = [p](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)); };
+  return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(at(0), at(1)), _mm_or_si128(at(2), at(3)))) != 0;
+}
+#endif
+
+// The end of the run of bytes below 0x80 from `from`, as platform::AsciiRunEnd
+// gives it, 64 bytes at a time.
+std::size_t AsciiEnd(std::string_view s, std::size_t from) {
+  std::size_t i = from;
+#if defined(FOLIVANT_SJIS_BLOCKS)
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  while (i + 64 <= s.size() && !HighByteIn64(p + i)) i += 64;
+#endif
+  return platform::AsciiRunEnd(s, i);
+}
+
 // Text the converter gives back as it is: 7-bit bytes without the shift and
 // escape codes of JIS, and no "=?" that could open an encoded word.
 bool PassesConverterUnchanged(std::string_view text) {
-  // Printable ASCII runs are stepped over whole; only the other bytes are
-  // looked at one by one.
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    i = platform::PrintableAsciiRunEnd(text, i);
-    if (i == text.size()) break;
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80 || c == 0x0E || c == 0x0F || c == 0x1B) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+#if defined(FOLIVANT_SJIS_BLOCKS)
+  // Sixteen bytes at a time, each with the byte after it for "=?".
+  const __m128i shiftOut = _mm_set1_epi8(0x0E), shiftIn = _mm_set1_epi8(0x0F), escape = _mm_set1_epi8(0x1B),
+                equals = _mm_set1_epi8('='), question = _mm_set1_epi8('?');
+  for (; i + 17 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    const __m128i codes = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, shiftOut), _mm_cmpeq_epi8(x, shiftIn)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(x, escape),
+                                                    _mm_and_si128(_mm_cmpeq_epi8(x, equals),
+                                                                  _mm_cmpeq_epi8(next, question))));
+    // The top bit of a byte from 0x80 up, or of a byte found above.
+    if (_mm_movemask_epi8(_mm_or_si128(x, codes)) != 0) return false;
   }
-  return text.find("=?") == std::string_view::npos;
+#endif
+  for (; i < n; ++i) {
+    const unsigned char c = p[i];
+    if (c >= 0x80 || c == 0x0E || c == 0x0F || c == 0x1B) return false;
+    if (c == '=' && i + 1 < n && p[i + 1] == '?') return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -151,7 +185,7 @@ bool LooksLikeShiftJis(std::string_view text) {
       if (++pairs >= 5) return true;
       pos += 2;
     } else if (static_cast<unsigned char>(text[pos]) < 0x80) {
-      pos = platform::AsciiRunEnd(text, pos);  // no pair begins in ASCII
+      pos = AsciiEnd(text, pos);  // no pair begins in ASCII
     } else {
       ++pos;
     }
@@ -257,8 +291,14 @@ std::size_t FirstHalfKana(std::string_view text) {
   const auto kanaIn = [&seconds](const unsigned char* block) {
     return platform::BytesInRange64(block, 0xA1, 0xDF) & ~seconds.Next(platform::LeadBytes64(block));
   };
-  for (; i + 64 <= n; i += 64)
+  for (; i + 64 <= n; i += 64) {
+    // A block of bytes below 0x80 holds no kana and leads no pair.
+    if (!HighByteIn64(p + i)) {
+      seconds.Next(0);
+      continue;
+    }
     if (const std::uint64_t hit = kanaIn(p + i)) return i + static_cast<std::size_t>(__builtin_ctzll(hit));
+  }
   // The rest (a short line is all rest) as one more block, filled up with
   // NUL bytes, which are neither kana nor lead bytes.
   if (i < n) {

@@ -21,6 +21,9 @@ struct StandIn {
   // The text as it was set, not yet put in the editor's form: a text that is
   // replaced before anyone reads it (each page of a run) is never converted.
   bool unformed = false;
+  // The formed text is known to be its own editor form (the form of a text
+  // that the editor reads back as it is): set again as it is, it stays formed.
+  bool ownForm = false;
   std::uint64_t revision = 0;
   int holds = 0;
   std::string caption;
@@ -386,7 +389,11 @@ void AppendChangedLines(std::string_view text, const KeptCharacters& kept, std::
 
 }  // namespace
 
-std::string EditorFormOf(std::string sjis) {
+namespace {
+
+// EditorFormOf; asIs is set when the text is its own form.
+std::string FormOf(std::string sjis, bool& asIs) {
+  asIs = false;
   // An empty text (the start-up empties the editor) needs no table.
   if (sjis.empty()) return sjis;
   const KeptCharacters& kept = Kept();
@@ -394,6 +401,7 @@ std::string EditorFormOf(std::string sjis) {
   const std::size_t n = sjis.size();
   std::size_t changed = FirstChanged(sjis, 0, kept, lineEnds);
   if (changed == n) {
+    asIs = !lineEnds;
     if (!lineEnds) return sjis;
     std::string out;
     out.reserve(n + n / 16 + 2);
@@ -428,11 +436,19 @@ std::string EditorFormOf(std::string sjis) {
   return out;
 }
 
+}  // namespace
+
+std::string EditorFormOf(std::string sjis) {
+  bool asIs = false;
+  return FormOf(std::move(sjis), asIs);
+}
+
 const std::string& EditorText() {
   std::string edited;
   if (Editor().takeEdit && Editor().takeEdit(edited)) {
     Local().editor = std::move(edited);
     Local().unformed = false;
+    Local().ownForm = false;
   }
   return EditorBufferText();
 }
@@ -440,7 +456,7 @@ const std::string& EditorText() {
 const std::string& EditorBufferText() {
   StandIn& s = Local();
   if (s.unformed) {
-    s.editor = EditorFormOf(std::move(s.editor));
+    s.editor = FormOf(std::move(s.editor), s.ownForm);
     s.unformed = false;
   }
   return s.editor;
@@ -460,8 +476,13 @@ platform::StringList EditorHeadLines(std::size_t n) {
 }
 
 void SetEditorText(std::string sjis) {
-  Local().editor = std::move(sjis);
-  Local().unformed = true;
+  StandIn& s = Local();
+  // The text the editor holds already, set again (a document opened just
+  // after it was made and stored): its form is itself.
+  const bool same = !s.unformed && s.ownForm && sjis == s.editor;
+  s.editor = std::move(sjis);
+  s.unformed = !same;
+  s.ownForm = same;
   ++Local().revision;
   if (Editor().changed) Editor().changed();
 }
@@ -469,6 +490,7 @@ void SetEditorText(std::string sjis) {
 std::string ExchangeEditorText(std::string sjis) {
   EditorText();
   std::string old = std::move(Local().editor);
+  Local().ownForm = false;
   SetEditorText(std::move(sjis));
   return old;
 }

@@ -1,5 +1,6 @@
 #include "docbuild/InstallPipeline.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,6 +297,56 @@ bool SaveEditorText(const std::string& path, bool workCopy = false) {
   return ended ? write(text) : write(text + "\r\n");
 }
 
+// A stored text written as WriteDocumentAtomic writes it, in two parts: the
+// bytes go to a temporary file beside its place and their way to the disk
+// begins, while the build goes on with what needs no file (the .pdb's
+// records); Finish() then waits for them and puts the file in its place.
+class StoredTextWrite {
+ public:
+  StoredTextWrite() = default;
+  StoredTextWrite(const StoredTextWrite&) = delete;
+  StoredTextWrite& operator=(const StoredTextWrite&) = delete;
+  ~StoredTextWrite() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!tmp_.empty()) ::unlink(tmp_.c_str());
+  }
+
+  // False when the bytes could not be written (nothing is left behind).
+  bool Begin(const std::string& path, std::string_view data) {
+    path_ = path;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    fd_ = platform::CreateTempBeside(path, tmp_);
+    if (fd_ < 0) {
+      tmp_.clear();
+      return false;
+    }
+    if (!platform::WriteAll(fd_, data)) return false;
+    // Only a start: the flush below waits for what is still on its way.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return true;
+  }
+
+  // The flush, and the file renamed into place (keeping the permission of
+  // one already there). False when a step failed; the temporary file goes.
+  bool Finish() {
+    if (fd_ < 0) return false;
+    bool ok = platform::FlushDocument(fd_, path_);
+    if (::close(fd_) != 0) ok = false;
+    fd_ = -1;
+    if (!ok) return false;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) ::chmod(tmp_.c_str(), st.st_mode & 07777);
+    if (::rename(tmp_.c_str(), path_.c_str()) != 0) return false;
+    tmp_.clear();
+    return true;
+  }
+
+ private:
+  std::string path_, tmp_;
+  int fd_ = -1;
+};
+
 // The stored text a build replaces, kept until the build has made its
 // document: the reserved .pdb of that name stays when its new one cannot be
 // written, and its row must go on showing the text that .pdb was made from.
@@ -544,7 +595,30 @@ int InstallDocument(int installMode) {
     if (previousText) previousText->Restore();
     if (previousCopy) previousCopy->Restore();
   };
-  if (!p.txtPath.empty() && !SaveEditorText(p.txtPath)) {
+  // The .pdb of a build that makes one is built from the text as it is
+  // stored while the stored text goes to the disk (steps 18 to 21 then find
+  // it made; no other step reads or changes the text meanwhile).
+  const std::string pdbDocName = CutShiftJisString(F, 31);
+  const bool pdbCopyOn = Item(a.fileCopyDir, 1) == "1";
+  const bool listOnly = !pdbCopyOn && ((a.noInstallTitle && a.respectNoInstall) || a.NotForPalm == "1");
+  const bool makesPdb = run.formatOnly != 1 && !listOnly && !(a.NotForPalm == "0" && a.installDir.empty()) &&
+                        !p.pdbPath.empty();
+  std::optional<std::string> pdbImage;
+  std::size_t storedBytes = 0;
+  bool textStored = true;
+  if (!p.txtPath.empty()) {
+    const std::string& text = EditorText();
+    const bool ended = text.empty() || text.back() == '\n';
+    const std::string unended = ended ? std::string() : text + "\r\n";
+    const std::string_view stored = ended ? std::string_view(text) : std::string_view(unended);
+    StoredTextWrite write;
+    textStored = write.Begin(p.txtPath, stored);
+    storedBytes = stored.size();
+    if (textStored && makesPdb && PalmDocHolds(stored.size()))
+      pdbImage = BuildPalmDocImage(stored, pdbDocName, false, false);
+    textStored = textStored && write.Finish();
+  }
+  if (!textStored) {
     const std::string failed = installFileName1 + J(".txtを保存できませんでした。");
     ShowStatus(failed);
     ReportFailure(failed, platform::Utf8ToSjis(p.txtPath) + J("に書き込めません。"),
@@ -566,8 +640,7 @@ int InstallDocument(int installMode) {
   }
 
   // 19. List only.
-  const bool pdbCopyOn = Item(a.fileCopyDir, 1) == "1";
-  if (!pdbCopyOn && ((a.noInstallTitle && a.respectNoInstall) || a.NotForPalm == "1")) {
+  if (listOnly) {
     addedRow = AddDocListRow(F, -1);
     a.docNameList.Add(F);
     a.respectNoInstall = true;
@@ -591,13 +664,14 @@ int InstallDocument(int installMode) {
     SetEditorText(std::move(textBefore));
     return finish();
   }
-  const std::string pdbDocName = CutShiftJisString(F, 31);
   ShowStatus(J("コンバート処理中・・・・"));
   if (!p.pdbPath.empty()) {
     if (a.NotForPalm == "0" && !platform::DirectoryExists(a.installDir)) ::mkdir(a.installDir.c_str(), 0755);
     const char* argv[] = {"txt2pdb", p.txtPath.c_str(), p.pdbPath.c_str(), pdbDocName.c_str()};
     std::string message;
-    if (ConvertTextToPalmDoc(4, argv, message) != 0) {
+    const int converted = pdbImage ? WritePalmDocImage(std::move(*pdbImage), storedBytes, p.pdbPath, message)
+                                   : ConvertTextToPalmDoc(4, argv, message);
+    if (converted != 0) {
       const std::string failed = installFileName1 + J(".pdbを作成できませんでした。");
       ShowStatus(failed);
       ReportFailure(failed, message, platform::Utf8ToSjis(p.pdbPath), J("エラー"));

@@ -100,14 +100,57 @@ unsigned char ChooseNewline(const unsigned char* s, std::size_t n) {
 }
 
 // Copies the bytes that control-byte removal keeps from src to dst (which may
-// be src itself); returns how many were kept. Eight bytes without a control
-// byte among them are copied at once.
-std::size_t CopyKept(const unsigned char* src, std::size_t n, unsigned char nl, unsigned char* dst) {
+// be src itself); returns how many were kept. Sixteen bytes of which none is
+// removed are copied at once, and so are those before the first one removed
+// (the line ends of a text are mostly kept: only the CR of a CR LF goes).
+// With `spare` (dst is another buffer with sixteen bytes of room past n),
+// the bytes between removed ones are copied sixteen at a time too.
+std::size_t CopyKept(const unsigned char* src, std::size_t n, unsigned char nl, unsigned char* dst,
+                     bool spare = false) {
   std::size_t i = 0, j = 0;
   auto keep = [&](unsigned char c) {
     dst[j] = c;
     j += (c > 0x1F) | (c == '\t') | (c == nl);
   };
+#if defined(__SSE2__)
+  const __m128i top = _mm_set1_epi8(0x1F), tab = _mm_set1_epi8('\t'), newline = _mm_set1_epi8(static_cast<char>(nl));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(x, top), top);  // 0x00-0x1F
+    const __m128i kept = _mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, newline));
+    auto removed = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(kept, control)));
+    // j <= i: the block's bytes are all read (into x) before any is written,
+    // and nothing past them is written.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j), x);
+    if (removed == 0) {
+      j += 16;
+      continue;
+    }
+    alignas(16) unsigned char block[32] = {};
+    _mm_store_si128(reinterpret_cast<__m128i*>(block), x);
+    unsigned k = static_cast<unsigned>(std::countr_zero(removed));
+    j += k;
+    if (!spare) {
+      for (++k; k < 16; ++k) keep(block[k]);
+      continue;
+    }
+    // Each run after a removed byte is stored whole: the next store or the
+    // bytes of the next block write over what lies past its end (at most
+    // fifteen bytes past this block's kept bytes, in the spare room).
+    for (removed &= removed - 1;;) {
+      const unsigned from = k + 1;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + from)));
+      if (removed == 0) {
+        j += 16 - from;
+        break;
+      }
+      k = static_cast<unsigned>(std::countr_zero(removed));
+      removed &= removed - 1;
+      j += k - from;
+    }
+  }
+#endif
   for (; i + 8 <= n; i += 8) {
     const std::uint64_t x = Load64(src + i);
     if (((x - kOnes * 0x20) & ~x & (kOnes * 0x80)) == 0) {  // no byte below 0x20
@@ -132,7 +175,7 @@ class RecordEncoder {
     if (keepControlBytes) {
       if (n) std::memcpy(work_.data(), src, n);
     } else {
-      n = CopyKept(src, n, ChooseNewline(src, n), work_.data());
+      n = CopyKept(src, n, ChooseNewline(src, n), work_.data(), true);
     }
     n_ = n;
     std::memset(work_.data() + n, 0, kPad);
@@ -421,46 +464,33 @@ std::string BuildPalmDocImage(std::string_view text, std::string_view name, bool
   return out;
 }
 
-int ConvertTextToPalmDoc(int argc, const char* const* argv, std::string& message,
-                         const PalmDocProgress& progress) {
-  message.clear();
-  bool keepControl = false, uncompressed = false;
-  int i = 1;
-  for (; i < argc && argv[i] && (argv[i][0] == '-' || argv[i][0] == '\\'); ++i) {
-    if (argv[i][1] == 'b') keepControl = true;
-    if (argv[i][1] == 'n') uncompressed = true;
-  }
-  if (i + 2 >= argc || !argv[i] || !argv[i + 1] || !argv[i + 2]) {
-    message = "problem opening files in:0 out:0";
-    return 1;
-  }
-  const std::string inPath = argv[i], outPath = argv[i + 1];
-  const std::string name = argv[i + 2];
+namespace {
 
-  // The input is read whole before anything is written, so a file that
-  // changes meanwhile cannot leave the records out of step with the header.
-  std::optional<std::string> text = platform::ReadWholeFile(inPath);
+// Writes the database of a text of textSize bytes (none when the text could
+// not be read) to outPath through a temporary file beside it; image gives its
+// bytes once the file and the size have passed their checks.
+int WriteDatabase(bool haveText, std::size_t textSize, const std::string& outPath,
+                  const std::function<std::string()>& image, std::string& message) {
   std::string tmp;
   int fd = platform::CreateTempBeside(outPath, tmp);
-  if (!text || fd < 0) {
+  if (!haveText || fd < 0) {
     if (fd >= 0) {
       ::close(fd);
       ::unlink(tmp.c_str());
     }
-    message = Format("problem opening files in:%llx out:%llx", text ? 1 : 0, fd >= 0 ? 1 : 0);
+    message = Format("problem opening files in:%llx out:%llx", haveText ? 1 : 0, fd >= 0 ? 1 : 0);
     return 1;
   }
   // The record count and the record offsets are 16- and 32-bit fields.
-  const std::size_t records = (text->size() + kPalmDocRecordSize - 1) / kPalmDocRecordSize;
-  if (records + 1 > 0xFFFF) {
+  if (!PalmDocHolds(textSize)) {
     ::close(fd);
     ::unlink(tmp.c_str());
-    message = Format("input too large for one document: %lld bytes", static_cast<long long>(text->size()));
+    message = Format("input too large for one document: %lld bytes", static_cast<long long>(textSize));
     return 1;
   }
 
-  const std::string image = BuildPalmDocImage(*text, name, keepControl, uncompressed, progress);
-  bool ok = platform::WriteAll(fd, image) && platform::FlushDocument(fd, outPath);
+  const std::string bytes = image();
+  bool ok = platform::WriteAll(fd, bytes) && platform::FlushDocument(fd, outPath);
   int err = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -480,4 +510,39 @@ int ConvertTextToPalmDoc(int argc, const char* const* argv, std::string& message
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+bool PalmDocHolds(std::size_t textSize) {
+  const std::size_t records = (textSize + kPalmDocRecordSize - 1) / kPalmDocRecordSize;
+  return records + 1 <= 0xFFFF;
+}
+
+int ConvertTextToPalmDoc(int argc, const char* const* argv, std::string& message,
+                         const PalmDocProgress& progress) {
+  message.clear();
+  bool keepControl = false, uncompressed = false;
+  int i = 1;
+  for (; i < argc && argv[i] && (argv[i][0] == '-' || argv[i][0] == '\\'); ++i) {
+    if (argv[i][1] == 'b') keepControl = true;
+    if (argv[i][1] == 'n') uncompressed = true;
+  }
+  if (i + 2 >= argc || !argv[i] || !argv[i + 1] || !argv[i + 2]) {
+    message = "problem opening files in:0 out:0";
+    return 1;
+  }
+  const std::string inPath = argv[i], outPath = argv[i + 1];
+  const std::string name = argv[i + 2];
+
+  // The input is read whole before anything is written, so a file that
+  // changes meanwhile cannot leave the records out of step with the header.
+  const std::optional<std::string> text = platform::ReadWholeFile(inPath);
+  return WriteDatabase(text.has_value(), text ? text->size() : 0, outPath,
+                       [&] { return BuildPalmDocImage(*text, name, keepControl, uncompressed, progress); }, message);
+}
+
+int WritePalmDocImage(std::string image, std::size_t textSize, const std::string& outPath, std::string& message) {
+  message.clear();
+  return WriteDatabase(true, textSize, outPath, [&] { return std::move(image); }, message);
 }

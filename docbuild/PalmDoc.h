@@ -20,6 +20,16 @@ using PalmDocProgress = std::function<void(const std::string&)>;
 int ConvertTextToPalmDoc(int argc, const char* const* argv, std::string& message,
                          const PalmDocProgress& progress = {});
 
+// The same for a text already in memory whose database BuildPalmDocImage has
+// built (without options: control bytes removed, records compressed):
+// writes `image`, made from a text of textSize bytes, to outPath with the
+// checks, messages and replacement of ConvertTextToPalmDoc.
+int WritePalmDocImage(std::string image, std::size_t textSize, const std::string& outPath, std::string& message);
+
+// Whether a text of textSize bytes fits in one database (its record count
+// and offsets are 16- and 32-bit fields).
+bool PalmDocHolds(std::size_t textSize);
+
 // Bytes of input per text record.
 inline constexpr std::size_t kPalmDocRecordSize = 4096;
 

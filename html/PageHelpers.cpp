@@ -419,8 +419,9 @@ std::string GetHtmlTitle(std::string_view html) {
 namespace {
 
 // Which opening the text holds anywhere: 1 for "<html" or "<HTML", else 2
-// for "<?xml" or "<?XML", else 0. Pages are full of '<': the text is looked
-// at 64 bytes at a time for them.
+// for "<?xml" or "<?XML", else 0. Pages are full of '<', and few of them are
+// followed by 'h', 'H' or '?': the text is looked at sixteen bytes at a time
+// for those pairs.
 int HtmlOrXmlOpening(std::string_view s) {
   int found = 0;
   const auto at = [&](std::size_t i) {
@@ -432,9 +433,17 @@ int HtmlOrXmlOpening(std::string_view s) {
   std::size_t i = 0;
 #if defined(FOLIVANT_SJIS_BLOCKS)
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  for (; i + 64 <= s.size(); i += 64)
-    for (std::uint64_t m = platform::BytesEqual64(p + i, '<'); m; m &= m - 1)
-      if (at(i + static_cast<std::size_t>(__builtin_ctzll(m)))) return 1;
+  const __m128i open = _mm_set1_epi8('<'), lower = _mm_set1_epi8('h'), upper = _mm_set1_epi8('H'),
+                question = _mm_set1_epi8('?');
+  for (; i + 17 <= s.size(); i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    const __m128i second = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(next, lower), _mm_cmpeq_epi8(next, upper)),
+                                        _mm_cmpeq_epi8(next, question));
+    for (auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, open), second))); m;
+         m &= m - 1)
+      if (at(i + static_cast<std::size_t>(__builtin_ctz(m)))) return 1;
+  }
 #endif
   for (; i < s.size(); ++i)
     if (s[i] == '<' && at(i)) return 1;

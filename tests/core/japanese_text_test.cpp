@@ -131,6 +131,9 @@ TEST(HasHalfWidthKana, CountsAKanaByteOnlyWhereACharacterStarts) {
     const unsigned leads = rng() % 100;
     for (char& ch : s)
       ch = static_cast<char>(rng() % 100 < leads ? (rng() % 2 ? 0x88 : 0xE5) : bytes[rng() % sizeof bytes]);
+    // Runs of ASCII long enough to fill whole blocks, between the pairs.
+    for (int runs = t % 2 ? 1 + static_cast<int>(rng() % 3) : 0; runs > 0; --runs)
+      s.insert(rng() % (s.size() + 1), std::string(64 + rng() % 130, static_cast<char>(0x20 + rng() % 0x60)));
     ASSERT_EQ(HasHalfWidthKana(s), walk(s)) << t;
     ASSERT_FALSE(HasHalfWidthKana(HankakuKanaToZenkaku(s))) << t;
     ASSERT_EQ(HankakuKanaToZenkaku(s), widenByCharacters(s)) << t;
@@ -270,4 +273,30 @@ TEST(ConvertToShiftJis, ReadsANamedCodeDespiteACharacterCutInTwo) {
                                    {body + "\xE3", "euc-jp"},
                                    {shortCut, "utf-8"}})
     EXPECT_EQ(ConvertToShiftJis(text, name), recognised(text)) << name;
+}
+
+// The converter is skipped only for text it gives back as it is: wherever
+// a JIS escape, a byte past ASCII or an encoded word stands in a long text
+// (each block boundary of a scan included), the text is converted; text of
+// printable ASCII and line ends alone of any length comes back as it is.
+TEST(ConvertToShiftJis, ConvertsWhereverACodeOrEncodedWordStands) {
+  const std::string a = platform::Utf8ToSjis("あ");
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x1B$B$\"\x1B(B", ""},                     // JIS
+      {"\xE3\x81\x82", "utf-8"},                   // UTF-8
+      {"=?ISO-2022-JP?B?GyRCJCIbKEI=?=", "mime"}};  // an encoded word
+  for (const auto& [piece, charset] : cases)
+    for (std::size_t before = 0; before < 40; ++before) {
+      const std::string head(before, 'x'), tail(37 - before % 37, 'y');
+      EXPECT_EQ(ConvertToShiftJis(head + piece + tail, charset), head + a + tail) << before << " " << charset;
+    }
+  for (std::size_t n = 0; n < 100; ++n) {
+    std::string text(n, 'q');
+    // "?=" and lone '=' and '?' open no encoded word.
+    for (std::size_t i = 0; i + 1 < n; i += 7) {
+      text[i] = i % 2 ? '?' : '\n';
+      text[i + 1] = '=';
+    }
+    EXPECT_EQ(ConvertToShiftJis(text, ""), text) << n;
+  }
 }

@@ -419,3 +419,47 @@ TEST(PalmDocFile, WriteErrorIsReportedAndRemovesTheTemporaryFile) {
   EXPECT_EQ(ReadFile(dir.file("out.pdb")), "previous");
   EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"in.txt", "out.pdb"}));
 }
+
+// Control bytes removed from records of every mix of them (CR, LF, TAB,
+// NUL, the escape range and plain bytes in runs that end anywhere in a
+// block), in place and while a record is encoded, as the plain reading does.
+TEST(PalmDocFile, ControlBytesGoAsThePlainReadingSaysInEveryMix) {
+  std::mt19937 rng(11);
+  const char bytes[] = {'\r', '\n', '\t', '\0', '\x01', '\x08', '\x1B', '\x1F', ' ', 'a', '\x7F', '\x80', '\x9F', '\xFF'};
+  for (int t = 0; t < 3000; ++t) {
+    std::string block(rng() % 200, 'a');
+    const unsigned controls = rng() % 100;
+    for (char& c : block) c = rng() % 100 < controls ? bytes[rng() % sizeof bytes] : static_cast<char>(0x20 + rng() % 0x5F);
+    tBuf buf;
+    buf.data = block;
+    StripControlChars(buf);
+    ASSERT_EQ(buf.data, RefStrip(block)) << t;
+    Pdb p = ParsePdb(BuildPalmDocImage(block, "doc", false, true));
+    ASSERT_EQ(p.records.size(), block.empty() ? 0u : 1u) << t;
+    if (!block.empty()) {
+      ASSERT_EQ(p.records[0], RefStrip(block)) << t;
+    }
+  }
+}
+
+// A database built in memory and written with WritePalmDocImage is the file
+// that the converter writes from the same text; failures give its messages
+// and leave no file.
+TEST(PalmDocFile, ImageBuiltInMemoryIsWrittenAsTheConverterWritesIt) {
+  TempDir dir;
+  const std::string text = MixedText(3 * 4096 + 77, 3) + "\r\nlast";
+  WriteFile(dir.file("in.txt"), text);
+  std::string msg;
+  ASSERT_EQ(Convert(dir.file("in.txt"), dir.file("file.pdb"), "name", msg), 0) << msg;
+  ASSERT_EQ(WritePalmDocImage(BuildPalmDocImage(text, "name", false, false), text.size(), dir.file("memory.pdb"), msg),
+            0)
+      << msg;
+  EXPECT_EQ(ReadFile(dir.file("memory.pdb")), ReadFile(dir.file("file.pdb")));
+  EXPECT_EQ(WritePalmDocImage("x", 1, dir.file("nofolder/out.pdb"), msg), 1);
+  EXPECT_EQ(msg, "problem opening files in:1 out:0");
+  EXPECT_EQ(WritePalmDocImage("x", std::size_t(0xFFFF) * 4096, dir.file("big.pdb"), msg), 1);
+  EXPECT_EQ(msg, "input too large for one document: " + std::to_string(std::size_t(0xFFFF) * 4096) + " bytes");
+  EXPECT_TRUE(PalmDocHolds(std::size_t(0xFFFE) * 4096));
+  EXPECT_FALSE(PalmDocHolds(std::size_t(0xFFFE) * 4096 + 1));
+  EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"file.pdb", "in.txt", "memory.pdb"}));
+}

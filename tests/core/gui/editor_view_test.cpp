@@ -88,6 +88,14 @@ TEST(EditorText, ReadsBackAsTheEditorGivesItBack) {
     std::string ended = EditorText();
     if (!ended.empty() && ended.back() != '\n') ended += "\r\n";
     EXPECT_TRUE(platform::StringList::IsCrLfText(ended)) << platform::SjisToUtf8(s);
+    // Set again as it is (a document opened just after it was stored), or
+    // as the editor gave it back: the same reading.
+    SetEditorText(s);
+    EXPECT_EQ(EditorText(), expected);
+    SetEditorText(expected);
+    EXPECT_EQ(EditorText(), ThroughTheEditor(expected));
+    SetEditorText(s);
+    EXPECT_EQ(EditorText(), expected);
   }
 }
 
