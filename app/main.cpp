@@ -12,6 +12,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/EndSignals.h"
+#include "platform/FileIo.h"
 #include "platform/FirstPaint.h"
 #include "platform/Heap.h"
 #include "platform/UiConventions.h"
@@ -20,6 +21,7 @@ namespace {
 
 int WinMain(int argc, char* argv[]) {
   platform::KeepFreedMemory();
+  platform::FailWritesPastFileSizeLimit();
   const int lock = AcquireSingleInstanceLock("Folivant");
   if (lock == kLockHeld) return 1;  // another instance runs: end at once, show nothing
   // Another instance in this work folder (the current directory), started

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <new>
 
 #include "platform/Codec.h"
 
@@ -130,6 +131,10 @@ std::string CurrentExceptionMessage() {
     throw;
   } catch (const AppError& e) {
     return e.what();
+  } catch (const std::bad_alloc&) {
+    // Memory ran out (a huge text on a small machine, or under ulimit -v):
+    // told in the program's own words, not as the library's "std::bad_alloc".
+    return J("メモリを確保できませんでした。");
   } catch (const std::exception& e) {
     return Utf8ToSjis(e.what());
   } catch (...) {

@@ -56,7 +56,8 @@ class AppError : public std::runtime_error {
 };
 
 // The message (CP932) of the exception being handled: an AppError's own text,
-// another exception's text converted, or a general message. Call it only
+// memory running out as "メモリを確保できませんでした。", another exception's
+// text converted, or a general message. Call it only
 // inside a catch block.
 std::string CurrentExceptionMessage();
 

@@ -68,6 +68,8 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
   return ReadToEnd(fd, st);
 }
 
+void FailWritesPastFileSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
+
 bool WriteAll(int fd, std::string_view data) {
   const char* p = data.data();
   std::size_t left = data.size();

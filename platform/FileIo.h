@@ -52,6 +52,12 @@ class FlushBatch {
 // failure; no partial file remains.
 bool WriteFileReplacing(const std::string& path, std::string_view data);
 
+// From now on a write past the file-size limit the program was started under
+// (ulimit -f) fails with EFBIG, told and handled as a full disk is, instead of
+// SIGXFSZ ending the program mid-write without a word. Called once at start-up;
+// a program it starts inherits it.
+void FailWritesPastFileSizeLimit();
+
 // Writes all of data to an open file descriptor (a write cut short or
 // interrupted goes on); false with errno set when it fails.
 bool WriteAll(int fd, std::string_view data);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -165,6 +166,40 @@ TEST(FileIo, StaleTemporaryFilesOfGoneProcessesAreRemoved) {
   EXPECT_TRUE(fs::is_directory(dir.file(folder)));
   EXPECT_TRUE(fs::is_symlink(dir.file(link)));
   EXPECT_EQ(platform::RemoveStaleTempFiles(dir.file("missing")), 0);
+}
+
+// Under a file-size limit (ulimit -f), a rewrite that would pass it fails as on
+// a full disk: the old file stays whole, no temporary file is left, and the
+// program goes on to tell it rather than being ended by SIGXFSZ mid-write.
+TEST(FileIo, WritePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
+  testing_support::TempDir dir;
+  const std::string settings = dir.file("Folivant.ini"), document = dir.file("Memo.pdb");
+  testing_support::WriteFile(settings, "old settings");
+  testing_support::WriteFile(document, "old document");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::FailWritesPastFileSizeLimit();
+    const rlimit small{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(10);
+    const std::string big(100000, 'x');
+    const bool small1 = platform::WriteFileAtomic(dir.file("small.txt"), "fits");
+    const bool wrote1 = platform::WriteFileAtomic(settings, big);
+    const int error1 = errno;
+    const bool wrote2 = platform::WriteDocumentAtomic(document, big);
+    _exit(!small1 ? 11 : wrote1 ? 12 : error1 != EFBIG ? 13 : wrote2 ? 14 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testing_support::ReadFile(settings), "old settings");
+  EXPECT_EQ(testing_support::ReadFile(document), "old document");
+  EXPECT_EQ(testing_support::ReadFile(dir.file("small.txt")), "fits");
+  std::size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.exists();
+  EXPECT_EQ(entries, 3u) << "a temporary file was left";
 }
 
 // A file read with one look-up of its name: a regular file or a link to one
