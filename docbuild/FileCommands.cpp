@@ -168,7 +168,9 @@ void LoadFileIntoEditor(const std::string& path, bool recent) {
   SetMainWindowCaption(a.programTitle + " - " + name);
   ReadIntoEditor(path, PutTextInEditor);
   Call(FileHooks().CaretToStart);
-  if (recent) InsertRecent(a.recentFileList, platform::Utf8ToSjis(path));
+  // Kept so that the item opens this file again: its names as Shift_JIS
+  // text reads them (a name from a Mac or a Windows archive too).
+  if (recent) InsertRecent(a.recentFileList, platform::DiskPathToSjis(path));
   CaptionReset();
   ShowStatus("");
 }
@@ -374,7 +376,7 @@ void SelectNewLastRow(int rowsBefore) {
 }
 
 void RememberRecentFolder(const std::string& folder) {
-  InsertRecent(App().recentFolderList, platform::Utf8ToSjis(folder));
+  InsertRecent(App().recentFolderList, platform::DiskPathToSjis(folder));
 }
 
 void OpenRecentFile(int k) {
@@ -382,7 +384,7 @@ void OpenRecentFile(int k) {
   const std::vector<std::string> entries = RecentEntries(a.recentFileList);
   if (k >= 1 && k <= static_cast<int>(entries.size())) {
     const std::string entry = entries[k - 1];
-    const std::string path = platform::SjisToUtf8(entry);
+    const std::string path = platform::SjisPathToDisk(entry);
     if (!platform::FileExists(path)) {
       platform::MsgBox(entry + J("が見つかりません。"), "", platform::MB_OK);
     } else {
@@ -403,7 +405,7 @@ void OpenRecentFolder(int k) {
   if (k < 1 || k > static_cast<int>(entries.size())) return;
   a.openFileDir = workDir;
   a.quickInstallDir = workDir;
-  QuickInstallFiles(platform::SjisToUtf8(entries[k - 1]));
+  QuickInstallFiles(platform::SjisPathToDisk(entries[k - 1]));
 }
 
 platform::StringList SaveAllLines() {

@@ -158,7 +158,7 @@ void RunCmnCommand(const char* title, const char* filter, const std::string& fol
   dialog.title = J(title);
   dialog.filter = J(filter);
   dialog.filterIndex = 1;
-  dialog.initialDir = folder;
+  dialog.initialDir = LogStartFolder(folder);
   ImportCmnLogs("", "");
 }
 
@@ -299,8 +299,8 @@ bool ImportCmnLogs(const std::string& path, const std::string& title) {
       const std::string docName = NameBeforeFirstDot(ShowReadingFile(file));
       std::string folderKey;
       const bool ok = ReadByExtension(file, docName, &folderKey);
-      if (folderKey == "INCMLogFolder") a.INCMLogFolder = FolderOf(file);
-      if (folderKey == "INCMLogFolder1") a.INCMLogFolder1 = FolderOf(file);
+      if (folderKey == "INCMLogFolder") a.INCMLogFolder = KeptLogFolder(FolderOf(file), a.INCMLogFolder);
+      if (folderKey == "INCMLogFolder1") a.INCMLogFolder1 = KeptLogFolder(FolderOf(file), a.INCMLogFolder1);
       // A chosen log that cannot be read (removed since, no permission, a
       // folder) is named in a message and makes nothing: its document of
       // "no new messages" would replace the board's document of that name.

@@ -17,6 +17,7 @@
 #include "importers/MailParser.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
+#include "platform/DiskName.h"
 #include "platform/FileIo.h"
 #include "platform/StringList.h"
 #include "titles/TemplateRegistration.h"
@@ -34,6 +35,16 @@ int InstallLogDocument(int installMode) {
 platform::FileDialogRequest& LogOpenDialog() {
   static platform::FileDialogRequest request;
   return request;
+}
+
+std::string KeptLogFolder(const std::string& diskFolder, const std::string& before) {
+  std::size_t unmapped = 0;
+  std::string kept = platform::DiskPathToSjis(diskFolder, &unmapped);
+  return unmapped == 0 ? kept : before;
+}
+
+std::string LogStartFolder(const std::string& kept) {
+  return platform::IsRealFolder(kept) ? kept : platform::SjisPathToDisk(kept);
 }
 
 std::vector<std::string> ChooseLogFiles() {

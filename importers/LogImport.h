@@ -46,6 +46,14 @@ bool LoadLogLines(const std::string& path, std::vector<std::string>& lines);
 // when the line ends before the column.
 std::string SjisColumns(std::string_view line, int start, std::size_t maxBytes);
 
+// The folder of the last log chosen as its setting keeps it: Shift_JIS text,
+// name by name as file names are read (platform::DiskPathToSjis). A folder
+// with a character Shift_JIS has not leaves before as it was.
+std::string KeptLogFolder(const std::string& diskFolder, const std::string& before);
+// The folder a log dialog starts in from such a setting (one in Shift_JIS,
+// as from the Windows version, or the name on disk an earlier version kept).
+std::string LogStartFolder(const std::string& kept);
+
 // A file name (CP932) up to its first "." (FileNameSjis of
 // titles/TemplateRegistration.h gives the name of a path).
 std::string NameBeforeFirstDot(const std::string& sjisName);

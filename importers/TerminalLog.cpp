@@ -328,7 +328,7 @@ void RunCommand(const TerminalCommand& c) {
     a.*c.forumDate = a.ForumInstallDate;
     a.NiftyTerm = c.program;
   }
-  a.*c.folder = lastTerminalFolder;
+  a.*c.folder = KeptLogFolder(lastTerminalFolder, a.*c.folder);
 }
 
 struct LogSetup {
@@ -349,7 +349,7 @@ void Setup(const LogSetup& s) {
   dialog.title = J(s.title);
   dialog.filter = J(s.filter);
   dialog.filterIndex = 1;
-  dialog.initialDir = App().*s.folder;
+  dialog.initialDir = LogStartFolder(App().*s.folder);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "patrol/WebFetch.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskName.h"
 #include "platform/FileIo.h"
 #include "titles/TitleRecord.h"
 
@@ -102,7 +103,8 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
           TestLogStr(kTrace, "1");
           TestLogStr("fName", stored);
           struct stat st {};
-          if (platform::FileExists(platform::SjisToUtf8(stored), &st)) {
+          const std::string storedPath = platform::SjisPathToDisk(stored);
+          if (platform::FileExists(storedPath, &st)) {
             const std::string time = FormatLastModified(st.st_mtime);
             const std::optional<std::string> before = StoredUpdateEntry(stored);
             // A time that moved back is a change too: an older copy put in
@@ -118,7 +120,7 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
             // second after the file's time counts as in it.
             if (!judgement->updated && before &&
                 CheckedWithinFileTime(FindAnsiStrItem(*before, '\t', 3), st.st_mtime,
-                                      platform::FileTimeStep(platform::SjisToUtf8(stored)))) {
+                                      platform::FileTimeStep(storedPath))) {
               judgement->updated = true;
               RestoreUpdateEntry(stored, before);
             }
@@ -130,7 +132,9 @@ bool PatrolFiles(PatrolState& state, bool byHand) {
         const std::optional<std::string> expanded = ExpandDateMacros(stored);
         if (!expanded) throw platform::AppError(stored + J("：日付マクロが正しくありません"));
         TestLogStr(kTrace, "3");
-        const std::string path = platform::SjisToUtf8(*expanded);
+        // A name kept composed or in Shift_JIS bytes finds its file as
+        // named on disk (by a Mac, or unpacked from a Windows archive).
+        const std::string path = platform::SjisPathToDisk(*expanded);
         // Folders, devices, missing files and dangling links are passed
         // over in silence; a link to a file is that file.
         if (!platform::FileExists(path)) {

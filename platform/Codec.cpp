@@ -171,22 +171,25 @@ std::string Utf8ToSjis(std::string_view utf8, std::size_t* unmapped) {
   return ConvertEncoding(utf8, "UTF-8", "CP932", unmapped);
 }
 
-std::string FileNameToSjis(std::string_view name) {
+std::string FileNameToSjis(std::string_view name, std::size_t* unmapped) {
+  std::size_t lost = 0;
+  if (!unmapped) unmapped = &lost;
   if (!IsWellFormedUtf8(name)) {
-    std::size_t unmapped = 0;
-    SjisToUtf8(name, &unmapped);
-    return unmapped == 0 ? std::string(name) : Utf8ToSjis(name);
+    SjisToUtf8(name, unmapped);
+    if (*unmapped == 0) return std::string(name);
+    return Utf8ToSjis(name, unmapped);
   }
-  std::size_t unmapped = 0;
-  std::string sjis = Utf8ToSjis(name, &unmapped);
-  if (unmapped == 0) return sjis;
+  std::string sjis = Utf8ToSjis(name, unmapped);
+  if (*unmapped == 0) return sjis;
   // A name written on a Mac keeps a voiced kana as the kana and a combining
   // mark, which CP932 has not: composed, it is the kana CP932 has.
   const QByteArray composed =
       QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).normalized(QString::NormalizationForm_C).toUtf8();
   std::size_t left = 0;
   std::string whole = Utf8ToSjis(std::string_view(composed.constData(), static_cast<std::size_t>(composed.size())), &left);
-  return left < unmapped ? whole : sjis;
+  if (left >= *unmapped) return sjis;
+  *unmapped = left;
+  return whole;
 }
 
 QString SjisToQ(std::string_view sjis, LineEnds ends) {

@@ -21,8 +21,9 @@ enum class LineEnds { Keep, Lf, CrLf };
 // A file's name on disk as Shift_JIS text, to show it or to name a document
 // after it: a UTF-8 name converted, its voiced kana composed when a Mac took
 // them apart; a name that is not UTF-8 but reads whole as Shift_JIS (names
-// unpacked from an archive made on Windows) as it stands.
-std::string FileNameToSjis(std::string_view name);
+// unpacked from an archive made on Windows) as it stands. unmapped, when
+// given, counts the characters Shift_JIS cannot hold (each read as "?").
+std::string FileNameToSjis(std::string_view name, std::size_t* unmapped = nullptr);
 
 QString SjisToQ(std::string_view sjis, LineEnds ends = LineEnds::Keep);
 // The text as a menu item shows it: each "&" doubled, so that it stands as

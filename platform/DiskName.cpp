@@ -1,9 +1,13 @@
 #include "platform/DiskName.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 
 #include "platform/Codec.h"
+#include "platform/FileIo.h"
 #include "platform/Hash.h"
 
 namespace platform {
@@ -43,6 +47,55 @@ std::string DiskFileNameOfCutName(std::string_view sjisStem, std::string_view ex
   for (std::size_t i = 1; i < hash.size(); ++i)
     if (!hex(hash[i])) return DiskFileName(sjisStem, ext);
   return CutWithHash(stem.substr(0, stem.size() - kHashBytes), hash, ext);
+}
+
+std::string DiskPathToSjis(std::string_view path, std::size_t* unmapped) {
+  // "/" is a byte of its own in UTF-8 and in Shift_JIS alike (never the
+  // second byte of a pair), so the names are found by it in either.
+  std::string out;
+  std::size_t lost = 0;
+  for (std::size_t pos = 0;;) {
+    const std::size_t slash = path.find('/', pos);
+    std::size_t one = 0;
+    out += FileNameToSjis(path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos), &one);
+    lost += one;
+    if (slash == std::string_view::npos) break;
+    out += '/';
+    pos = slash + 1;
+  }
+  if (unmapped) *unmapped = lost;
+  return out;
+}
+
+std::string SjisPathToDisk(std::string_view sjis) {
+  std::string plain = SjisToUtf8(sjis);
+  struct stat st {};
+  if (plain.empty() || ::lstat(plain.c_str(), &st) == 0) return plain;
+  std::string out = sjis.starts_with('/') ? "/" : "";
+  for (std::size_t pos = 0; pos <= sjis.size();) {
+    std::size_t slash = sjis.find('/', pos);
+    if (slash == std::string_view::npos) slash = sjis.size();
+    const std::string_view name = sjis.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (name.empty()) continue;
+    std::string next = JoinPath(out, SjisToUtf8(name));
+    if (::lstat(next.c_str(), &st) != 0) {
+      DIR* dir = ::opendir(out.empty() ? "." : out.c_str());
+      if (!dir) return plain;
+      bool found = false;
+      while (const dirent* e = ::readdir(dir)) {
+        if (FileNameToSjis(e->d_name) == name) {
+          next = JoinPath(out, e->d_name);
+          found = true;
+          break;
+        }
+      }
+      ::closedir(dir);
+      if (!found) return plain;
+    }
+    out = std::move(next);
+  }
+  return out;
 }
 
 }  // namespace platform

@@ -21,4 +21,18 @@ std::string DiskFileName(std::string_view sjisName, std::string_view ext = {});
 // is DiskFileName's.
 std::string DiskFileNameOfCutName(std::string_view sjisStem, std::string_view ext);
 
+// A path on disk as the Shift_JIS text the settings keep (a recent file or
+// folder, a file title's path): each of its names read as FileNameToSjis
+// reads it, so that a name a Mac took apart is kept with its voiced kana
+// composed and a name in Shift_JIS bytes (unpacked from an archive made on
+// Windows) as it stands. unmapped, when given, counts the characters
+// Shift_JIS cannot hold (each kept as "?").
+std::string DiskPathToSjis(std::string_view path, std::size_t* unmapped = nullptr);
+
+// The path on disk that such a kept path names: its UTF-8 form when that is
+// there; otherwise each name of it that is not there is looked for among its
+// folder's entries as DiskPathToSjis reads them (a name a Mac took apart, a
+// name in Shift_JIS bytes). The UTF-8 form when no entry answers.
+std::string SjisPathToDisk(std::string_view sjis);
+
 }  // namespace platform

@@ -1449,13 +1449,20 @@ void TForm2::Button12Click() {
   platform::FileDialogRequest req;
   req.title = J("ﾌｧｲﾙを開く");
   req.filter = J("ユーザー指定(") + ext + ")|" + ext + J("|すべてのファイル|*.*|テキストファイル(txt)|*.txt|HTML (htm html)|*.htm;*.html");
-  const std::string current = ui->Edit52->text().toStdString();
+  const std::string current = platform::SjisPathToDisk(S(ui->Edit52->text()));
   if (!current.empty() && platform::FileExists(current)) {
     req.initialDir = std::filesystem::path(current).parent_path().string();
     req.fileName = current;
   }
   const std::vector<std::string> chosen = platform::CurrentDialogs().OpenFiles(req);
-  if (!chosen.empty()) ui->Edit52->setText(QString::fromStdString(chosen.front()));
+  if (chosen.empty()) return;
+  // The path is kept in Shift_JIS: a name whose voiced kana a Mac took
+  // apart, or a name in Shift_JIS bytes, is shown as it is kept (and found
+  // again on disk by the patrol). A path with a character Shift_JIS has not
+  // is shown as it is, and registering it says so.
+  std::size_t unmapped = 0;
+  const std::string kept = platform::DiskPathToSjis(chosen.front(), &unmapped);
+  ui->Edit52->setText(unmapped == 0 ? Q(kept) : QString::fromStdString(chosen.front()));
 }
 
 QFont FontDialogStartFont(const FontSetting& f) {

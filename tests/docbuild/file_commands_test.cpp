@@ -87,6 +87,26 @@ TEST(RecentLists, OpeningFilesFillsTheListAndAMissingOneIsReported) {
   EXPECT_THROW(LoadDocumentFile(f.Path("in/none.txt")), platform::AppError);
 }
 
+// A file named on a Mac ("ダ" as "タ" and a combining mark) or unpacked from
+// a Windows archive (the name "表示" in Shift_JIS bytes) is kept in the list
+// so that its item opens it again, and shows its name as it reads.
+TEST(RecentLists, FilesNamedOnOtherSystemsOpenAgainFromTheList) {
+  CommandFixture f;
+  AppState& a = App();
+  const std::string mac = f.File("\xE3\x82\xBF\xE3\x82\x99\xE3\x83\xA1.txt", "mac\r\n");  // ダメ.txt
+  const std::string win = f.File("\x95\x5C\x8E\xA6.txt", "win\r\n");
+  LoadDocumentFile(mac);
+  LoadDocumentFile(win);
+  EXPECT_EQ(a.recentFileList.Lines(), (std::vector<std::string>{platform::Utf8ToSjis(f.Path("in/")) + J("表示.txt"),
+                                                                platform::Utf8ToSjis(f.Path("in/")) + J("ダメ.txt")}));
+  // Each item opened comes first.
+  for (const auto& [item, text] : {std::pair{2, "mac\r\n"}, std::pair{2, "win\r\n"}}) {
+    ScriptedDialogs d;  // no message
+    OpenRecentFile(item);
+    EXPECT_EQ(EditorText(), text);
+  }
+}
+
 // A chosen file that cannot be read (gone, or a folder) stops the command
 // with its message; the caption and the status line then name no file, and
 // nothing is built.

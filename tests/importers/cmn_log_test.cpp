@@ -8,6 +8,7 @@
 #include "html/HtmlToText.h"
 #include "importers/ClippingLog.h"
 #include "importers/CmnLog.h"
+#include "importers/LogImport.h"
 #include "importers/TerminalLog.h"
 #include "platform/Codec.h"
 #include "tests/importers/LogImportFixture.h"
@@ -153,6 +154,30 @@ TEST(CmnLog, FilesFromTheDialogAreThreadLogsAndBodyLinesComeOutWhole) {
   EXPECT_EQ(a.INCMInstallDate, "2026/12/03 10:00:00");
   EXPECT_EQ(LogOpenDialog().title, S("CMN(Web巡回)ｴｸｽﾎﾟｰﾄﾌｧｲﾙ 速攻ｲﾝｽﾄｰﾙ(複数選択可能)"));
   EXPECT_FALSE(a.useNiftyLogProfile);
+}
+
+// The folder of the last log is a setting of the Shift_JIS settings file: a
+// folder "ログ" was kept as its name on disk (UTF-8) and the settings file
+// then held a line in another code. It is kept in Shift_JIS, and the next
+// dialog starts in it; a name on disk kept before is still a start folder.
+TEST(CmnLog, TheLastLogFolderIsKeptInShiftJisAndTheNextDialogStartsThere) {
+  LogImportFixture fx;
+  AppState& a = App();
+  std::filesystem::create_directories(fx.Path("ログ"));
+  WriteFile(fx.Path("ログ/LOG.CDT"), kCdt);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("ログ/LOG.CDT")});
+    N30Click();
+  }
+  EXPECT_EQ(a.INCMLogFolder1, platform::Utf8ToSjis(fx.Path("ログ/")));
+  for (const std::string kept : {a.INCMLogFolder1, fx.Path("ログ/")}) {
+    a.INCMLogFolder1 = kept;
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({});
+    N30Click();
+    EXPECT_EQ(LogOpenDialog().initialDir, fx.Path("ログ/"));
+  }
 }
 
 // An export or thread log names its board after its file. Logs kept from

@@ -482,6 +482,15 @@ TEST(TerminalLog, CommandsStoreTheirKeysWhenAnyFileWasImported) {
   EXPECT_EQ(a.Mailer, "AirCraft");
   EXPECT_EQ(LogOpenDialog().title, S("AirCraft ﾛｸﾞ　速攻ｲﾝｽﾄｰﾙ(複数選択可能)"));
   EXPECT_EQ(LogOpenDialog().initialDir, "/nowhere/");
+  // A folder "ログ" is kept in Shift_JIS, as the settings file is written.
+  std::filesystem::create_directories(fx.Path("ログ"));
+  fx.Write("ログ/b.log", ReadMail("2026/12/06 10:00", "d", {"w"}));
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path("ログ/b.log")});
+    ASSERT_TRUE(RunTerminalCommand("M2"));
+  }
+  EXPECT_EQ(a.NiftyLogFolder1, platform::Utf8ToSjis(fx.Path("ログ/")));
 
   // A cancelled dialog stores nothing; an unknown handler runs nothing.
   a.Mailer.clear();

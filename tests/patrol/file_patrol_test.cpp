@@ -106,6 +106,30 @@ TEST_F(FilePatrolTest, EachKindGoesItsWay) {
   EXPECT_EQ(viewCleared, 1);
 }
 
+// A file title whose file was named on a Mac ("ダ" as "タ" and a combining
+// mark) is kept with the name composed, and a log unpacked from a Windows
+// archive into a folder "表示" keeps that folder's Shift_JIS bytes: both files
+// are found, also by the only-updated check.
+TEST_F(FilePatrolTest, FilesNamedOnOtherSystemsAreFound) {
+  fs::create_directories(fx.Path("\x95\x5C\x8E\xA6"));
+  const std::string mac = File("\xE3\x82\xBF\xE3\x82\x99\xE3\x83\xA1.txt", "mac text\r\n");  // ダメ.txt
+  const std::string win = File("\x95\x5C\x8E\xA6/a.log");
+  App().SeikeiList.Add(MakeTitle("Mac", {{30, "F"}, {31, platform::Utf8ToSjis(fx.Path("")) + J("ダメ.txt")}}));
+  AddRowFor(std::to_string(App().SeikeiList.Count() - 1), "Mac");
+  App().SeikeiList.Add(MakeTitle("Win", {{30, "FN"}, {31, platform::Utf8ToSjis(fx.Path("")) + "\x95\x5C\x8E\xA6/a.log"}}));
+  AddRowFor(std::to_string(App().SeikeiList.Count() - 1), "Win");
+  for (const bool onlyUpdated : {false, true}) {
+    SCOPED_TRACE(onlyUpdated);
+    imports.clear();
+    fs::remove(fx.PdbPath("Mac"));
+    state.fileOnlyUpdated = onlyUpdated;
+    EXPECT_TRUE(PatrolFiles(state));
+    EXPECT_EQ(imports, (std::vector<std::string>{"2|" + win + "|Win"}));
+    ASSERT_TRUE(fs::exists(fx.PdbPath("Mac")));
+    EXPECT_NE(ReadFile(fx.Path("TaroU/Mac.txt")).find("mac text"), std::string::npos);
+  }
+}
+
 // The files of file titles were put first in the File menu's recent files,
 // as if opened by hand: timed patrols of a few logs pushed out the files the
 // user had opened, and the settings kept the patrol's files in their place.

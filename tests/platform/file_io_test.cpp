@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Codec.h"
 #include "platform/DiskName.h"
 #include "platform/FileIo.h"
 #include "tests/support/TestSupport.h"
@@ -228,4 +229,36 @@ TEST(FileIo, RegularFileReadRefusesWhatIsNoFile) {
     EXPECT_FALSE(platform::ReadRegularFile(page));
     EXPECT_EQ(errno, EACCES);
   }
+}
+
+// Names made elsewhere: "ダ" as a Mac writes it ("タ" and a combining mark),
+// and a folder "表示" and a file "ソフト" in Shift_JIS bytes, as unpacked
+// from an archive made on Windows (both first bytes are followed by '\').
+TEST(FileIo, KeptPathsFindNamesMadeOnOtherSystems) {
+  testing_support::TempDir dir;
+  const std::string macName = "\xE3\x82\xBF\xE3\x82\x99\xE3\x82\xA4\xE3\x82\xA2\xE3\x83\xAA\xE3\x83\xBC.txt";  // ダイアリー
+  const std::string winFolder = "\x95\x5C\x8E\xA6", winName = "\x83\x5C\x83\x74\x83\x67.log";
+  std::filesystem::create_directories(dir.file("日本/" + winFolder));
+  testing_support::WriteFile(dir.file("日本/" + macName), "mac");
+  testing_support::WriteFile(dir.file("日本/" + winFolder + "/" + winName), "win");
+
+  const struct {
+    std::string disk, kept;
+  } cases[] = {
+      {dir.file("日本/" + macName), platform::Utf8ToSjis(dir.file("日本/ダイアリー.txt"))},
+      {dir.file("日本/" + winFolder + "/" + winName), platform::Utf8ToSjis(dir.file("日本/")) + winFolder + "/" + winName},
+      {dir.file("日本/" + winFolder), platform::Utf8ToSjis(dir.file("日本/")) + winFolder},
+  };
+  for (const auto& c : cases) {
+    std::size_t unmapped = 9;
+    EXPECT_EQ(platform::DiskPathToSjis(c.disk, &unmapped), c.kept) << c.disk;
+    EXPECT_EQ(unmapped, 0u);
+    EXPECT_EQ(platform::SjisPathToDisk(c.kept), c.disk) << c.disk;
+  }
+  // A path that names nothing, or a character Shift_JIS has not, stays as it reads.
+  EXPECT_EQ(platform::SjisPathToDisk(platform::Utf8ToSjis(dir.file("日本/無い/x"))), dir.file("日本/無い/x"));
+  EXPECT_EQ(platform::SjisPathToDisk("C:\\Program Files\\\x95\x5C\x8E\xA6\\a.txt"), "C:\\Program Files\\表示\\a.txt");
+  std::size_t unmapped = 0;
+  EXPECT_EQ(platform::DiskPathToSjis(dir.file("x\xF0\x9F\x93\x9D"), &unmapped), platform::Utf8ToSjis(dir.file("x?")));
+  EXPECT_EQ(unmapped, 1u);
 }

@@ -480,6 +480,26 @@ TEST_F(TitleDialogTest, UnknownKindSurvivesOpenAndClose) {
   EXPECT_EQ(Item(App().SeikeiList[0], 30), "1");
 }
 
+// A file chosen for a file title whose name a Mac wrote ("ダ" as "タ" and a
+// combining mark) or that keeps Shift_JIS bytes (unpacked from a Windows
+// archive) was refused at registration for a character the settings cannot
+// keep. Its name is kept as it reads, and the patrol finds the file by it.
+TEST_F(TitleDialogTest, AFileNamedOnAnotherSystemIsKeptAsItReads) {
+  App().SeikeiList.Add(Record("Logs", "F", [](TitleRecord& r) { r.urlOrPath = "/var/log/app.log"; }));
+  dialogs_.ExpectOpen({"/data/\xE3\x82\xBF\xE3\x82\x99\xE3\x83\xA1.txt"})  // ダメ.txt
+      .ExpectOpen({"/data/\x95\x5C\x8E\xA6/a.log"});                      // 表示/a.log
+  for (const std::string kept : {J("/data/ダメ.txt"), std::string("/data/\x95\x5C\x8E\xA6/a.log")}) {
+    Script([](TForm2& f) {
+      Pick(f, "ComboBox2", 0);
+      Btn(f, "Button12")->click();
+      Btn(f, "Button4")->click();
+    });
+    OpenEditTitleDialog();
+    EXPECT_EQ(Item(App().SeikeiList[0], 31), kept);
+  }
+  EXPECT_TRUE(dialogs_.shown().empty());
+}
+
 // A kind this version does not list belongs to its own title only: the next
 // title chosen in the same dialog keeps its kind, its tabs and its address.
 TEST_F(TitleDialogTest, UnknownKindStaysWithItsTitleWhenAnotherIsChosen) {
