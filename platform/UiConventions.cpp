@@ -323,6 +323,11 @@ void FitDialogToScreen(QWidget* dialog) {
     if (before.height() > room.height()) size.rwidth() += bar;
     if (before.width() > room.width()) size.rheight() += bar;
     dialog->resize(size.boundedTo(room.size()).expandedTo(dialog->minimumSizeHint()));
+  } else if (dialog->width() > room.width() || dialog->height() > room.height()) {
+    // A form whose controls fit but whose designed size does not (a list
+    // dialog at the desktop's scaling) is made as small as the screen, so
+    // that its buttons below the list are not past the screen's edge.
+    dialog->resize(dialog->size().boundedTo(room.size()));
   }
   // A form placed by the program (beside the main window) that would run
   // past the screen's right or lower edge comes back onto it.

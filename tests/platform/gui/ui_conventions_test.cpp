@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QLibraryInfo>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRect>
 #include <QScreen>
@@ -358,6 +359,27 @@ TEST(UiConventions, ADialogLargerThanTheScreenIsCutToItAndScrolls) {
     EXPECT_EQ(dlg.findChild<QScrollArea*>(), nullptr);
     EXPECT_EQ(body->parentWidget(), &dlg);
   }
+}
+
+// A dialog whose controls fit the screen but whose designed size does not
+// (the list dialogs at the desktop's scaling of 2 on a 768-pixel screen) is
+// made as small as the screen. Before, it kept its size and its buttons
+// below the list lay past the screen's lower edge.
+TEST(UiConventions, ADialogDesignedLargerThanTheScreenIsMadeAsSmallAsIt) {
+  GuiApp();
+  QDialog dlg;
+  auto* layout = new QVBoxLayout(&dlg);
+  layout->addWidget(new QPlainTextEdit);
+  auto* close = new QPushButton(QString::fromUtf8("閉じる(&X)"));
+  layout->addWidget(close);
+  const QRect area = dlg.screen()->availableGeometry();
+  dlg.resize(area.width() / 2, area.height() + 200);
+  dlg.show();
+  QApplication::processEvents();
+  EXPECT_LE(dlg.height(), area.height());
+  EXPECT_EQ(dlg.width(), area.width() / 2);
+  EXPECT_LE(close->mapTo(&dlg, QPoint(0, close->height())).y(), dlg.height());
+  EXPECT_EQ(dlg.findChild<QScrollArea*>("qt_scrolls_to_screen"), nullptr) << "nothing needs to scroll";
 }
 
 // A dialog placed by the program beside the main window that would run past
