@@ -343,9 +343,10 @@ void TMainForm::FormShow() {
     }
     void ApplyGeometry(const Geometry* form, const Geometry* tree, const Geometry* list) override {
       if (!form) {
-        // Design-time bounds, centred on the desktop.
-        if (QScreen* screen = f_.screen())
-          f_.move(screen->availableGeometry().center() - f_.rect().center());
+        // Design-time bounds, centred on the desktop (cut to a screen too
+        // small for them).
+        if (const std::optional<QPoint> frame = platform::PlaceUnstoredWindow(&f_))
+          f_.PlaceFrameOnceFramed(frame->x(), frame->y());
       } else {
         // Stored bounds that put the title bar off every screen (a screen
         // since removed, a frame saved above the top) are brought back on.

@@ -323,6 +323,11 @@ void FitDialogToScreen(QWidget* dialog) {
     if (before.height() > room.height()) size.rwidth() += bar;
     if (before.width() > room.width()) size.rheight() += bar;
     dialog->resize(size.boundedTo(room.size()).expandedTo(dialog->minimumSizeHint()));
+  } else if (dialog->width() > room.width() || dialog->height() > room.height()) {
+    // A form whose controls fit but whose designed size does not (a list
+    // dialog at the desktop's scaling) is made as small as the screen, so
+    // that its buttons below the list are not past the screen's edge.
+    dialog->resize(dialog->size().boundedTo(room.size()));
   }
   // A form placed by the program (beside the main window) that would run
   // past the screen's right or lower edge comes back onto it.
@@ -472,9 +477,10 @@ QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens
   const int width = std::min(frame.width(), area.width());
   const int height = std::min(frame.height(), room);
   const int left = std::clamp(frame.left(), area.left(), area.left() + area.width() - width);
-  // A window cut to the screen lies on it whole; one that keeps its size
-  // keeps at least its title bar on it.
-  const int lowest = height < frame.height() ? area.top() + room - height : area.top() + area.height() - bar;
+  // A window brought back onto the screen lies on it whole where it fits
+  // (before, one that kept its size came back with only its title bar on
+  // the screen, the rest below the edge).
+  const int lowest = area.top() + room - height;
   const int top = std::clamp(frame.top(), area.top(), std::max(area.top(), lowest));
   return QRect(left, top, width, height);
 }
@@ -483,6 +489,30 @@ QRect RestoredWindowBounds(const QWidget* window, const QRect& stored) {
   std::vector<QRect> screens;
   for (const QScreen* s : QGuiApplication::screens()) screens.push_back(s->availableGeometry());
   return KeepTitleBarOnScreen(stored, screens, window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+}
+
+std::optional<QPoint> PlaceUnstoredWindow(QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (!screen) return std::nullopt;
+  const QRect area = screen->availableGeometry();
+  const int bar = std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 1);
+  const QSize size = window->size();
+  const QPoint centred = area.center() - window->rect().center();
+  if (centred.x() >= area.left() && centred.y() - bar >= area.top() &&
+      centred.x() + size.width() <= area.left() + area.width() &&
+      centred.y() + size.height() <= area.top() + area.height()) {
+    window->move(centred);
+    return std::nullopt;
+  }
+  // Centred, its title bar lay above the screen's top edge (or its sides off
+  // the screen), out of reach of the mouse.
+  const QSize cut(std::min(size.width(), area.width()), std::min(size.height(), std::max(area.height() - bar, 1)));
+  const QPoint frame(area.left() + (area.width() - cut.width()) / 2,
+                     area.top() + std::max((area.height() - bar - cut.height()) / 2, 0));
+  // Before it is framed, a window's place is that of its inside.
+  window->move(frame + QPoint(0, bar));
+  window->resize(cut);
+  return frame;
 }
 
 void InstallMenuAcceleratorRules(QApplication& app) {

@@ -4,10 +4,12 @@
 // step through the enabled items, and Enter pressing the focused button.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 class QApplication;
 class QComboBox;
+class QPoint;
 class QRect;
 class QTabWidget;
 class QTableWidget;
@@ -73,12 +75,20 @@ void FitWidthToTabs(QTabWidget* tabs);
 // which lies below the title bar. A window whose title bar lies on the screens
 // and whose size fits the screen of its title bar is left as it is; otherwise
 // it is moved onto the screen its title bar lies on most (or the nearest one),
-// keeping its size where that fits the screen and cut to the screen, and then
-// lying on it whole, where not.
+// keeping its size where that fits the screen and cut to the screen where
+// not, and lying on it whole.
 QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens, int titleBarHeight);
 // The same over the available areas of the screens in use, for a window of
 // the program about to take its stored bounds.
 QRect RestoredWindowBounds(const QWidget* window, const QRect& stored);
+
+// Places a window that has no stored bounds before it is first shown: its
+// inside centred on its screen's available area, as designed, where the whole
+// window lies on the area so. A window that would not (larger than the room,
+// as on a small screen or with the desktop's scaling) is cut to the room and
+// lies on the area whole, its title bar on it; the result is then the top
+// left its frame should take once the window system has framed it.
+std::optional<QPoint> PlaceUnstoredWindow(QWidget* window);
 
 // Enter on a push button that has the focus presses it, as Space does, also
 // where the form's buttons take no part in Qt's default-button scheme.

@@ -216,8 +216,8 @@ void OpenPreFormatViewer(QWidget& titleDialog) {
     const QRect bounds = platform::RestoredWindowBounds(&viewer, QRect(g.left, g.top, g.width, g.height));
     viewer.move(bounds.topLeft());
     viewer.resize(bounds.size());
-  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    viewer.move(screen->availableGeometry().center() - viewer.rect().center());
+  } else {
+    platform::PlaceUnstoredWindow(&viewer);
   }
   if (MainForm) viewer.ui()->RichEdit1->setFont(MainForm->RichEdit1()->font());
 

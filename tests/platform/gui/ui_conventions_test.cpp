@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QLibraryInfo>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRect>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <string>
@@ -190,7 +192,8 @@ TEST(UiConventions, EnterPressesTheFocusedButtonOnly) {
 }
 
 // Restored bounds whose title bar lies off the screens come back onto one,
-// keeping their size where it fits; bounds on the screens stay as they are.
+// keeping their size where it fits and lying on it whole; bounds on the
+// screens stay as they are.
 // A window taller or wider than its screen (stored on a larger one) is cut to
 // the screen and lies on it whole: the height, that of the window's inside,
 // leaves room for the title bar above it.
@@ -213,7 +216,10 @@ TEST(UiConventions, RestoredWindowKeepsItsTitleBarOnAScreen) {
        {10, 10, 600, 1200}},
       {"taller than the second screen", {left, right}, {1100, 50, 600, 1200}, {1100, 0, 600, 994}},
       {"title bar beyond the right edge", {left}, {900, 100, 600, 400}, {424, 100, 600, 400}},
-      {"below the bottom", {left}, {100, 2000, 600, 400}, {100, 738, 600, 400}},
+      {"below the bottom", {left}, {100, 2000, 600, 400}, {100, 338, 600, 400}},
+      // Closed low on a larger screen, started on a smaller one alone: before,
+      // only the title bar came up, along the lower edge.
+      {"low and right on a larger screen since removed", {left}, {1200, 700, 1000, 700}, {24, 38, 1000, 700}},
       {"across two screens", {left, right}, {800, 100, 600, 400}, {800, 100, 600, 400}},
       {"above the second screen", {left, right}, {1500, -300, 600, 400}, {1500, 0, 600, 400}},
       {"on a screen since removed", {left}, {1500, 100, 600, 400}, {424, 100, 600, 400}},
@@ -222,6 +228,40 @@ TEST(UiConventions, RestoredWindowKeepsItsTitleBarOnAScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(platform::KeepTitleBarOnScreen(c.frame, c.screens, 30), c.expected);
+  }
+}
+
+// A window without stored bounds is centred on its screen as designed where
+// it fits; one larger than the screen (a small screen, or the desktop's
+// scaling at 2 on a 768-pixel one) is cut to it with its title bar on it.
+// Before, it was centred all the same: its title bar lay above the screen's
+// top edge, so the window could not be moved, and its sides off the screen.
+TEST(UiConventions, AWindowWithoutStoredBoundsOpensOnTheScreen) {
+  GuiApp();
+  QWidget fits;
+  ASSERT_NE(fits.screen(), nullptr);
+  const QRect area = fits.screen()->availableGeometry();
+  const int bar = fits.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  fits.resize(area.width() / 2, area.height() / 2);
+  EXPECT_EQ(platform::PlaceUnstoredWindow(&fits), std::nullopt);
+  EXPECT_EQ(fits.pos(), area.center() - fits.rect().center());
+  EXPECT_EQ(fits.size(), QSize(area.width() / 2, area.height() / 2));
+
+  for (const QSize& size : {QSize(area.width() + 300, area.height() + 200), QSize(area.width() / 2, area.height()),
+                            QSize(area.width() + 40, area.height() / 2)}) {
+    SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+    QWidget large;
+    large.resize(size);
+    const std::optional<QPoint> frame = platform::PlaceUnstoredWindow(&large);
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_GE(frame->y(), area.top());
+    EXPECT_GE(frame->x(), area.left());
+    EXPECT_EQ(large.pos(), *frame + QPoint(0, bar)) << "the inside below the title bar";
+    EXPECT_LE(large.width(), area.width());
+    EXPECT_LE(frame->x() + large.width(), area.left() + area.width());
+    EXPECT_LE(frame->y() + bar + large.height(), area.top() + area.height());
+    EXPECT_EQ(large.width(), std::min(size.width(), area.width()));
+    EXPECT_EQ(large.height(), std::min(size.height(), area.height() - bar));
   }
 }
 
@@ -319,6 +359,27 @@ TEST(UiConventions, ADialogLargerThanTheScreenIsCutToItAndScrolls) {
     EXPECT_EQ(dlg.findChild<QScrollArea*>(), nullptr);
     EXPECT_EQ(body->parentWidget(), &dlg);
   }
+}
+
+// A dialog whose controls fit the screen but whose designed size does not
+// (the list dialogs at the desktop's scaling of 2 on a 768-pixel screen) is
+// made as small as the screen. Before, it kept its size and its buttons
+// below the list lay past the screen's lower edge.
+TEST(UiConventions, ADialogDesignedLargerThanTheScreenIsMadeAsSmallAsIt) {
+  GuiApp();
+  QDialog dlg;
+  auto* layout = new QVBoxLayout(&dlg);
+  layout->addWidget(new QPlainTextEdit);
+  auto* close = new QPushButton(QString::fromUtf8("閉じる(&X)"));
+  layout->addWidget(close);
+  const QRect area = dlg.screen()->availableGeometry();
+  dlg.resize(area.width() / 2, area.height() + 200);
+  dlg.show();
+  QApplication::processEvents();
+  EXPECT_LE(dlg.height(), area.height());
+  EXPECT_EQ(dlg.width(), area.width() / 2);
+  EXPECT_LE(close->mapTo(&dlg, QPoint(0, close->height())).y(), dlg.height());
+  EXPECT_EQ(dlg.findChild<QScrollArea*>("qt_scrolls_to_screen"), nullptr) << "nothing needs to scroll";
 }
 
 // A dialog placed by the program beside the main window that would run past
