@@ -21,6 +21,7 @@
 #include "importers/MailParser.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskName.h"
 #include "platform/FileIo.h"
 
 namespace {
@@ -32,7 +33,9 @@ std::string AllFiles() { return J("|すべてのﾌｧｲﾙ(*.*)|*.*"); }
 // The folder a key names, as an on-disk path; the work folder when it names
 // no existing folder (a path of another system, a removed folder).
 std::string StartFolder(const std::string& key) {
-  const std::string path = platform::SjisToUtf8(key);
+  // A folder kept with its voiced kana composed or in Shift_JIS bytes is
+  // found again as named on disk.
+  const std::string path = platform::SjisPathToDisk(key);
   return !path.empty() && platform::IsRealFolder(path) ? path : workDir;
 }
 
@@ -124,9 +127,11 @@ bool RunMailerCommand(const MailerCommand& c) {
     a.*c.dateKey = a.MailInstallDate;
     taken.Keep();
   }
-  // A folder whose name has no CP932 form is not stored.
+  // A folder whose name has no CP932 form is not stored. Its names are read
+  // as file names are (a name a Mac took apart is kept with its voiced kana
+  // composed), so that the next import starts there.
   std::size_t unmapped = 0;
-  const std::string folder = platform::Utf8ToSjis(lastMailFolder, &unmapped);
+  const std::string folder = platform::DiskPathToSjis(lastMailFolder, &unmapped);
   if (unmapped == 0 && !folder.empty()) a.*c.folderKey = folder;
   a.Mailer = c.mailer;
   return true;

@@ -136,6 +136,27 @@ TEST(MailerCommands, KeysStoredAfterAReadOnly) {
   EXPECT_EQ(a.InternetMailFolder2, "C:\\Mail");
 }
 
+// A mailbox in a folder whose name a Mac wrote (a voiced kana as the kana
+// and a combining mark) keeps that folder, with its kana composed as the
+// settings file can hold it, and the next import starts in it.
+TEST(MailerCommands, AFolderNamedOnAMacIsKeptAndStartedIn) {
+  CommandFixture fx;
+  AppState& a = App();
+  const std::string folder = fx.Path("\xE3\x82\xBF\xE3\x82\x99\xE3\x82\xA6\xE3\x83\xB3");  // タ゛ウン: ダウン taken apart
+  fs::create_directories(folder);
+  WriteFile(folder + "/notes.txt", "PostedDate:  2026/12/07 10:00:00\r\nSubject: n\r\n\r\nbody\r\n\r\n.\r\n");
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({folder + "/notes.txt"});
+    NotesT1Click();
+  }
+  EXPECT_EQ(a.NotesMailFolder, platform::Utf8ToSjis(fx.Path("ダウン/")));
+  RecordingDialogs dialogs;
+  dialogs.ExpectOpen({});
+  NotesT1Click();
+  EXPECT_EQ(fs::path(dialogs.requests[0].initialDir), fs::path(folder + "/").parent_path());
+}
+
 // The HTML list page is written once the import's documents are made, so that
 // it lists their pages and their links back to it find their entries.
 TEST(MailerCommands, TheHtmlListPageIsWrittenAfterTheImportsDocuments) {
