@@ -64,8 +64,10 @@ QFont ToQFont(const FontSetting& f) {
   // A name mapped to an installed font (the Japanese default names) is asked
   // for as that font. It is the face the name gets anyway; asked for by the
   // name, the toolkit first has the font configuration sort every installed
-  // face as a stand-in for it, about a twentieth of the start-up.
-  if (const QString mapped = QFont::substitute(family); mapped.compare(family, Qt::CaseInsensitive) != 0)
+  // face as a stand-in for it, about a twentieth of the start-up. A name
+  // installed itself (a Windows font put on the system) stays that font.
+  if (const QString mapped = QFont::substitute(family);
+      mapped.compare(family, Qt::CaseInsensitive) != 0 && !QFontDatabase::hasFamily(family))
     for (const QString& installed : QFontDatabase::families())
       if (installed.compare(mapped, Qt::CaseInsensitive) == 0) {
         family = installed;

@@ -84,7 +84,10 @@ std::string SjisPathToDisk(std::string_view sjis) {
       if (!dir) return plain;
       bool found = false;
       while (const dirent* e = ::readdir(dir)) {
-        if (FileNameToSjis(e->d_name) == name) {
+        // An entry with a character Shift_JIS has not reads with "?" in its
+        // place, as a kept "?" does: it is no name kept so.
+        std::size_t lost = 0;
+        if (FileNameToSjis(e->d_name, &lost) == name && lost == 0) {
           next = JoinPath(out, e->d_name);
           found = true;
           break;

@@ -32,7 +32,8 @@ std::string DiskPathToSjis(std::string_view path, std::size_t* unmapped = nullpt
 // The path on disk that such a kept path names: its UTF-8 form when that is
 // there; otherwise each name of it that is not there is looked for among its
 // folder's entries as DiskPathToSjis reads them (a name a Mac took apart, a
-// name in Shift_JIS bytes). The UTF-8 form when no entry answers.
+// name in Shift_JIS bytes; never one read with a "?" for a character
+// Shift_JIS has not). The UTF-8 form when no entry answers.
 std::string SjisPathToDisk(std::string_view sjis);
 
 }  // namespace platform

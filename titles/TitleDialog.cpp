@@ -1449,7 +1449,11 @@ void TForm2::Button12Click() {
   platform::FileDialogRequest req;
   req.title = J("ﾌｧｲﾙを開く");
   req.filter = J("ユーザー指定(") + ext + ")|" + ext + J("|すべてのファイル|*.*|テキストファイル(txt)|*.txt|HTML (htm html)|*.htm;*.html");
-  const std::string current = platform::SjisPathToDisk(S(ui->Edit52->text()));
+  // The box holds a kept path, or one shown as it is on disk (a character
+  // Shift_JIS has not, which the kept form would read as "?").
+  const QString shown = ui->Edit52->text();
+  std::string current = shown.toStdString();
+  if (!platform::FileExists(current)) current = platform::SjisPathToDisk(S(shown));
   if (!current.empty() && platform::FileExists(current)) {
     req.initialDir = std::filesystem::path(current).parent_path().string();
     req.fileName = current;

@@ -262,3 +262,15 @@ TEST(FileIo, KeptPathsFindNamesMadeOnOtherSystems) {
   EXPECT_EQ(platform::DiskPathToSjis(dir.file("x\xF0\x9F\x93\x9D"), &unmapped), platform::Utf8ToSjis(dir.file("x?")));
   EXPECT_EQ(unmapped, 1u);
 }
+
+// A name with a character Shift_JIS has not reads with "?" in its place: a
+// kept "?" (typed, or left where such a character was) is no such name, and
+// a kept path that names nothing is not taken for another file.
+TEST(FileIo, KeptPathWithQuestionMarkFindsNoOtherFile) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.file("f\xF0\x9F\x98\x80"));
+  testing_support::WriteFile(dir.file("a\xF0\x9F\x93\x9D.txt"), "other");
+  testing_support::WriteFile(dir.file("f\xF0\x9F\x98\x80/x.txt"), "other");
+  for (const std::string kept : {"a?.txt", "f?/x.txt"})
+    EXPECT_EQ(platform::SjisPathToDisk(platform::Utf8ToSjis(dir.file(kept))), dir.file(kept)) << kept;
+}

@@ -410,6 +410,23 @@ TEST_F(MainFormTest, EditorFontIsTheFaceItsNameMapsTo) {
   EXPECT_EQ(f.TreeView1()->font(), editor);
 }
 
+// A font name that is itself installed is that font, though it is mapped to
+// another for systems without it (a user who put the Windows font "MS Gothic"
+// on the system sees it, not the stand-in it is mapped to).
+TEST_F(MainFormTest, AnInstalledFontIsNotTakenForItsStandIn) {
+  if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")) || !QFontDatabase::hasFamily(QStringLiteral("IPAGothic")))
+    GTEST_SKIP() << "needs DejaVu Sans and IPAGothic";
+  ScriptedDialogs dialogs;
+  QFont::insertSubstitution(QStringLiteral("DejaVu Sans"), QStringLiteral("IPAGothic"));
+  struct Removed {
+    ~Removed() { QFont::removeSubstitutions(QStringLiteral("DejaVu Sans")); }
+  } removed;
+  WriteSettings("Version=0.43\nFont0=0\tDejaVu Sans\t11\n");
+  TMainForm& f = Start();
+  EXPECT_EQ(QFontInfo(f.RichEdit1()->font()).family(), QStringLiteral("DejaVu Sans"));
+  EXPECT_EQ(f.RichEdit1()->font().pointSize(), 11);
+}
+
 // The index's headings are drawn teal, also the first heading of a window
 // that started with an empty index.
 TEST_F(MainFormTest, IndexHeadingsAreTeal) {

@@ -500,6 +500,37 @@ TEST_F(TitleDialogTest, AFileNamedOnAnotherSystemIsKeptAsItReads) {
   EXPECT_TRUE(dialogs_.shown().empty());
 }
 
+// A file whose path Shift_JIS cannot hold is shown as it is; the chooser
+// opened again starts at it, as it does for any other file in the box.
+TEST_F(TitleDialogTest, FileChooserStartsAtTheFileShownInTheBox) {
+  App().SeikeiList.Add(Record("Logs", "F", [](TitleRecord& r) { r.urlOrPath = "/var/log/app.log"; }));
+  struct Recording : ScriptedDialogs {
+    std::vector<std::string> started;
+    std::vector<std::string> OpenFiles(const platform::FileDialogRequest& r) override {
+      started.push_back(r.fileName);
+      return ScriptedDialogs::OpenFiles(r);
+    }
+  };
+  const std::string plain = tmp_.file("日本.txt"), foreign = tmp_.file("M\xC3\xBCller.txt");  // Müller.txt
+  testing_support::WriteFile(plain, "x");
+  testing_support::WriteFile(foreign, "x");
+  {
+    Recording recording;
+    recording.ExpectOpen({}).ExpectOpen({});
+    Script([&](TForm2& f) {
+      for (const std::string& path : {plain, foreign}) {
+        Ed(f, "Edit52")->setText(QString::fromStdString(path));
+        Btn(f, "Button12")->click();
+      }
+      Ed(f, "Edit52")->setText("/var/log/app.log");
+      Btn(f, "Button4")->click();
+    });
+    OpenEditTitleDialog();
+    EXPECT_EQ(recording.started, (std::vector<std::string>{plain, foreign}));
+  }
+  platform::InstallDialogs(&dialogs_);
+}
+
 // A kind this version does not list belongs to its own title only: the next
 // title chosen in the same dialog keeps its kind, its tabs and its address.
 TEST_F(TitleDialogTest, UnknownKindStaysWithItsTitleWhenAnotherIsChosen) {
