@@ -91,6 +91,16 @@ class DocListGuiTest : public ::testing::Test {
     fs::current_path(oldCwd_);
   }
   std::string Path(const std::string& rel) const { return dir_.file(rel); }
+  // Opens text as the listed document "book" with the index panel shown.
+  void OpenIndexedBook(const std::string& text) {
+    WriteFile(Path("USER/book.txt"), text);
+    WriteFile(Path("pdb/book.pdb"), "x");
+    App().QuarnIndexCheck = "1";
+    form_->ShowIndexPanel(true);
+    Hooks().RebuildDocList();
+    ASSERT_EQ(List()->topLevelItemCount(), 1);
+    TreeDocList(List()).SelectRow(0);
+  }
   QTreeWidget* List() const { return form_->ListView1(); }
   QPlainTextEdit* Editor() const { return form_->RichEdit1(); }
   // What the editor shows once control has returned to the event loop.
@@ -280,13 +290,7 @@ TEST_F(DocListGuiTest, QuarnIndexDocumentShowsItsTreeAndJumps) {
     else if (line == 20) text += "third mail ab@x.jp\r\n";
     else text += "line " + std::to_string(line) + "\r\n";
   }
-  WriteFile(Path("USER/book.txt"), text);
-  WriteFile(Path("pdb/book.pdb"), "x");
-  App().QuarnIndexCheck = "1";
-  form_->ShowIndexPanel(true);
-  Hooks().RebuildDocList();
-  ASSERT_EQ(List()->topLevelItemCount(), 1);
-  TreeDocList(List()).SelectRow(0);
+  ASSERT_NO_FATAL_FAILURE(OpenIndexedBook(text));
 
   QTreeWidget* tree = form_->TreeView1();
   ASSERT_EQ(tree->topLevelItemCount(), 3);
@@ -362,13 +366,7 @@ TEST_F(DocListGuiTest, AJumpOrAPasteAfterTypingFollowsTheEditWithoutTakingItIn) 
   CopyFolderMode();
   std::string text = "#!Quarn index 2\r\n5:" + J("第一章") + "\r\n30:second\r\n";
   for (int line = 4; line <= 200; ++line) text += "line " + std::to_string(line) + "\r\n";
-  WriteFile(Path("USER/book.txt"), text);
-  WriteFile(Path("pdb/book.pdb"), "x");
-  App().QuarnIndexCheck = "1";
-  form_->ShowIndexPanel(true);
-  Hooks().RebuildDocList();
-  ASSERT_EQ(List()->topLevelItemCount(), 1);
-  TreeDocList(List()).SelectRow(0);
+  ASSERT_NO_FATAL_FAILURE(OpenIndexedBook(text));
   QApplication::processEvents();
   ASSERT_TRUE(form_->RichEdit1View()->ShowsDocument());
   ASSERT_EQ(form_->TreeView1()->topLevelItemCount(), 2);
