@@ -156,8 +156,10 @@ void Pop3Session::Close() {
 Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, bool body, bool closing) {
   Pop3Reply reply;
   if (!h_->easy || !h_->multi) {
-    reply.failure = Pop3Failure::Dropped;
-    reply.error = "the session is closed";
+    // Handles that could not be made (no file descriptor or memory left)
+    // leave a session that never connected: its connection failed.
+    reply.failure = connections_ == 0 ? Pop3Failure::Connect : Pop3Failure::Dropped;
+    reply.error = connections_ == 0 ? "no connection could be set up" : "the session is closed";
     return reply;
   }
   if (broken_) {

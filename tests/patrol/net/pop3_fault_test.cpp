@@ -1,13 +1,19 @@
 // POP3 reception against a scripted server: drops, stalls, refusals and bad
 // replies keep every mail received whole and nothing else.
 #include <QTimer>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <optional>
 
 #include "core/Settings.h"
 #include "core/ViewHooks.h"
 #include "docbuild/InstallPipeline.h"
 #include "importers/MailParser.h"
 #include "platform/Codec.h"
+#include "platform/Pop3.h"
 #include "tests/patrol/net/Pop3Fixture.h"
 #include "tests/support/GuiApp.h"
 
@@ -632,6 +638,68 @@ TEST_F(Pop3MailTextTest, EachAccountHasItsOwnSinceDate) {
   }
   MailParserHooks() = MailParserCalls{};
   EXPECT_EQ(made, (std::vector<std::string>{"mail A", "mail B"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every descriptor the process may have is taken: no socket can be made.
+void TakeEveryDescriptor() {
+  int highest = 2;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (dirent* entry = readdir(d)) highest = std::max(highest, std::atoi(entry->d_name));
+    closedir(d);
+  }
+  const rlimit limit{static_cast<rlim_t>(highest + 1), static_cast<rlim_t>(highest + 1)};
+  setrlimit(RLIMIT_NOFILE, &limit);
+  while (dup(0) >= 0) {
+  }
+}
+
+TEST_F(Pop3FaultTest, NoDescriptorLeftForTheConnectionIsAFailedConnection) {
+  // Run in a child, whose descriptors can all be taken. Cold: the network
+  // library starts up in the reception and cannot make its handles. Warm: it
+  // started before, and the session's socket cannot be opened.
+  for (const bool warm : {false, true}) {
+    SCOPED_TRACE(warm ? "warm" : "cold");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(out[0]);
+      platform::Pop3Reply list;
+      std::optional<platform::Pop3Session> pop;
+      if (warm) {
+        pop.emplace();
+        pop->SetServer("127.0.0.1", server_.port());
+        pop->SetCredentials("user", "secret");
+      }
+      TakeEveryDescriptor();
+      if (pop) list = pop->List();
+      ReceivePop3Mail(false);
+      // Compared here: text conversion itself may lack a descriptor.
+      const std::string& reason = PatrolMailPage().statusLine2;
+      const std::string line = (pop ? std::to_string(static_cast<int>(list.failure)) + " " : std::string()) +
+                               (reason == J("サーバーに接続できません。") ? "connect"
+                                : reason == J("接続が切れました。")         ? "dropped"
+                                                                             : "other: " + reason);
+      const ssize_t written = write(out[1], line.data(), line.size());
+      _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
+    }
+    close(out[1]);
+    std::string line;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) line.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string connect = std::to_string(static_cast<int>(platform::Pop3Failure::Connect)) + " ";
+    EXPECT_EQ(line, (warm ? connect : std::string()) + "connect");
+  }
+  EXPECT_EQ(server_.connections(), 0);
 }
 
 }  // namespace
