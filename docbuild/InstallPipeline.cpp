@@ -1,6 +1,5 @@
 #include "docbuild/InstallPipeline.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -297,56 +296,6 @@ bool SaveEditorText(const std::string& path, bool workCopy = false) {
   return ended ? write(text) : write(text + "\r\n");
 }
 
-// A stored text written as WriteDocumentAtomic writes it, in two parts: the
-// bytes go to a temporary file beside its place and their way to the disk
-// begins, while the build goes on with what needs no file (the .pdb's
-// records); Finish() then waits for them and puts the file in its place.
-class StoredTextWrite {
- public:
-  StoredTextWrite() = default;
-  StoredTextWrite(const StoredTextWrite&) = delete;
-  StoredTextWrite& operator=(const StoredTextWrite&) = delete;
-  ~StoredTextWrite() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!tmp_.empty()) ::unlink(tmp_.c_str());
-  }
-
-  // False when the bytes could not be written (nothing is left behind).
-  bool Begin(const std::string& path, std::string_view data) {
-    path_ = path;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    fd_ = platform::CreateTempBeside(path, tmp_);
-    if (fd_ < 0) {
-      tmp_.clear();
-      return false;
-    }
-    if (!platform::WriteAll(fd_, data)) return false;
-    // Only a start: the flush below waits for what is still on its way.
-    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-    return true;
-  }
-
-  // The flush, and the file renamed into place (keeping the permission of
-  // one already there). False when a step failed; the temporary file goes.
-  bool Finish() {
-    if (fd_ < 0) return false;
-    bool ok = platform::FlushDocument(fd_, path_);
-    if (::close(fd_) != 0) ok = false;
-    fd_ = -1;
-    if (!ok) return false;
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0) ::chmod(tmp_.c_str(), st.st_mode & 07777);
-    if (::rename(tmp_.c_str(), path_.c_str()) != 0) return false;
-    tmp_.clear();
-    return true;
-  }
-
- private:
-  std::string path_, tmp_;
-  int fd_ = -1;
-};
-
 // The stored text a build replaces, kept until the build has made its
 // document: the reserved .pdb of that name stays when its new one cannot be
 // written, and its row must go on showing the text that .pdb was made from.
@@ -611,7 +560,9 @@ int InstallDocument(int installMode) {
     const bool ended = text.empty() || text.back() == '\n';
     const std::string unended = ended ? std::string() : text + "\r\n";
     const std::string_view stored = ended ? std::string_view(text) : std::string_view(unended);
-    StoredTextWrite write;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(p.txtPath).parent_path(), ec);
+    platform::DocumentWrite write;
     textStored = write.Begin(p.txtPath, stored);
     storedBytes = stored.size();
     if (textStored && makesPdb && PalmDocHolds(stored.size()))

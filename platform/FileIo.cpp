@@ -236,6 +236,14 @@ PendingFlushes& Pending() {
   return pending;
 }
 
+// Renames the written temporary file tmp to path, keeping the permission of
+// a file that is already there.
+bool RenameIntoPlace(const std::string& tmp, const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
+  return ::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
 bool WriteAtomic(const std::string& path, const std::function<bool(int fd)>& fill, unsigned mode, bool document) {
   std::string tmp;
   int fd = CreateTempBeside(path, tmp, mode);
@@ -250,12 +258,7 @@ bool WriteAtomic(const std::string& path, const std::function<bool(int fd)>& fil
   }
   if (ok && !(document ? FlushDocument(fd, path) : ::fsync(fd) == 0)) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (ok) {
-    // Keep the permission of a file that is already there.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  }
+  if (ok && !RenameIntoPlace(tmp, path)) ok = false;
   if (!ok) ::unlink(tmp.c_str());
   return ok;
 }
@@ -277,6 +280,34 @@ bool WriteFileAtomicWith(const std::string& path, const std::function<bool(int f
 
 bool WriteDocumentAtomic(const std::string& path, std::string_view data) {
   return WriteAtomic(path, [data](int fd) { return WriteAll(fd, data); }, 0644, true);
+}
+
+DocumentWrite::~DocumentWrite() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!tmp_.empty()) ::unlink(tmp_.c_str());
+}
+
+bool DocumentWrite::Begin(const std::string& path, std::string_view data) {
+  path_ = path;
+  fd_ = CreateTempBeside(path, tmp_);
+  if (fd_ < 0) {
+    tmp_.clear();
+    return false;
+  }
+  if (!WriteAll(fd_, data)) return false;
+  // Only a start: Finish's flush waits for what is still on its way.
+  ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return true;
+}
+
+bool DocumentWrite::Finish() {
+  if (fd_ < 0) return false;
+  bool ok = FlushDocument(fd_, path_);
+  if (::close(fd_) != 0) ok = false;
+  fd_ = -1;
+  if (!ok || !RenameIntoPlace(tmp_, path_)) return false;
+  tmp_.clear();
+  return true;
 }
 
 bool FlushDocument(int fd, const std::string& path) {

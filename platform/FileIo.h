@@ -33,6 +33,27 @@ bool WriteFileAtomicWith(const std::string& path, const std::function<bool(int f
 // the disk with one flush at its end. Settings, lists and logs always flush
 // at once.
 bool WriteDocumentAtomic(const std::string& path, std::string_view data);
+// A document written as WriteDocumentAtomic writes it, in two parts: Begin
+// writes the bytes to a temporary file beside path and starts their way to
+// the disk, so that the caller can go on with work that needs no file;
+// Finish waits for them (as FlushDocument) and renames the file into place,
+// keeping the permission of one already there. A write never finished leaves
+// no temporary file.
+class DocumentWrite {
+ public:
+  DocumentWrite() = default;
+  DocumentWrite(const DocumentWrite&) = delete;
+  DocumentWrite& operator=(const DocumentWrite&) = delete;
+  ~DocumentWrite();
+  // False when the bytes could not be written.
+  bool Begin(const std::string& path, std::string_view data);
+  // False when a step failed; the temporary file goes.
+  bool Finish();
+
+ private:
+  std::string path_, tmp_;
+  int fd_ = -1;
+};
 // Flushes the written file fd (to be renamed to path) at once, or, inside a
 // FlushBatch, leaves it to the batch's end. False when a flush failed.
 bool FlushDocument(int fd, const std::string& path);
