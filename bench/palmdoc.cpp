@@ -1,6 +1,9 @@
 // PalmDOC conversion throughput on 5 MB of mixed Japanese/ASCII text, with a
 // check that the bytes equal those of the plain forward-scanning encoder, and
-// the speed-up over the encoder as it was before.
+// the speed-up over the encoder as it was before; beside it, the throughput on
+// the text of 300 link pages of one repeated line (a web patrol's document),
+// with a check that the bytes of both texts equal those of the chain encoder
+// the present one replaced.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "docbuild/PalmDoc.h"
+#include "tests/docbuild/PalmDocChainReference.h"
 #include "tests/docbuild/PalmDocReference.h"
 
 namespace {
@@ -252,6 +256,49 @@ void BM_PalmDocConvert5MBBefore(benchmark::State& state) {
                                          : 0;
 }
 BENCHMARK(BM_PalmDocConvert5MBBefore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The document of 300 link pages made of one repeated line (7 MB).
+const std::string& LinkPagesText() {
+  static const std::string text = [] {
+    std::string t;
+    for (int i = 0; i < 300; ++i) {
+      t += "\r\nlink " + std::to_string(i) + "\r\n\r\n";
+      for (int k = 0; k < 495; ++k) t += "a line of a link page, with some markup in it\r\n";
+    }
+    return t;
+  }();
+  return text;
+}
+
+// The records of a text through the chain encoder, as the image builder
+// appends them.
+std::string ChainRecords(const std::string& text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size(); at += kPalmDocRecordSize)
+    out += palmdoc_chain::Compress(palmdoc_ref::RefStrip(text.substr(at, kPalmDocRecordSize)));
+  return out;
+}
+
+// Argument 0: the mixed text; 1: the link pages.
+void BM_PalmDocConvertSameAsChainEncoder(benchmark::State& state) {
+  const std::string& text = state.range(0) == 0 ? Text() : LinkPagesText();
+  std::size_t outSize = 0;
+  for (auto _ : state) {
+    std::string image = BuildPalmDocImage(text, "bench", false, false);
+    outSize = image.size();
+    benchmark::DoNotOptimize(image);
+  }
+  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(state.iterations() * text.size()) / 1e6,
+                                              benchmark::Counter::kIsRate);
+  state.counters["ratio"] = static_cast<double>(outSize) / static_cast<double>(text.size());
+  const std::string image = BuildPalmDocImage(text, "bench", false, false);
+  const std::string records = ChainRecords(text);
+  const bool same = image.size() >= records.size() &&
+                    image.compare(image.size() - records.size(), records.size(), records) == 0;
+  state.counters["same_as_chain"] = same ? 1 : 0;
+  if (!same) state.SkipWithError("compressed bytes differ from the chain encoder");
+}
+BENCHMARK(BM_PalmDocConvertSameAsChainEncoder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The plain forward scan, for comparison (256 KB).
 void BM_PlainForwardScan256KB(benchmark::State& state) {

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -24,15 +23,8 @@ namespace {
 
 constexpr int kWindow = 2047;  // farthest copy distance
 constexpr int kMaxCopy = 10;   // longest copy
-constexpr int kMaxHashBits = 13;
 constexpr int kPad = 16;       // zero bytes after a record's bytes in the work buffer
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
-
-inline std::uint32_t Load32(const unsigned char* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
 inline std::uint64_t Load64(const unsigned char* p) {
   std::uint64_t v;
@@ -40,17 +32,21 @@ inline std::uint64_t Load64(const unsigned char* p) {
   return v;
 }
 
-// The leading bytes at a position, for counting how many of them (up to 14)
-// another position repeats.
+// The leading bytes at a position, for counting how many of them another
+// position repeats, up to `cap` (at most 10).
 #if defined(__SSE2__)
 struct Head {
-  explicit Head(const unsigned char* p) : v(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) {}
+  Head(const unsigned char* p, int cap)
+      : v(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), mask((1u << cap) - 1) {}
   int Equal(const unsigned char* q) const {
     const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, w)));
-    return std::countr_zero(differ | 0x4000u);
+    // The equal bytes below the cap, plus one: its lowest set bit is the
+    // first byte that differs, or the cap.
+    const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, w)));
+    return std::countr_zero((equal & mask) + 1);
   }
   __m128i v;
+  unsigned mask;
 };
 #else
 // Number of equal leading bytes (0-7) of two 8-byte strings, given their
@@ -62,25 +58,44 @@ inline int Equal7(std::uint64_t x) {
     return std::countl_zero(x | 1u) >> 3;
 }
 struct Head {
-  explicit Head(const unsigned char* p) : v0(Load64(p)), v7(Load64(p + 7)) {}
+  Head(const unsigned char* p, int cap) : v0(Load64(p)), v7(Load64(p + 7)), cap(cap) {}
   int Equal(const unsigned char* q) const {
     const int l0 = Equal7(Load64(q) ^ v0);
     const int l7 = Equal7(Load64(q + 7) ^ v7);
-    return l0 + (l7 & -static_cast<int>(l0 == 7));
+    return std::min(l0 + (l7 & -static_cast<int>(l0 == 7)), cap);
   }
   std::uint64_t v0, v7;
+  int cap;
 };
 #endif
 
-// Hash of the 3 bytes at p into `bits` bits (any fixed function of them will
-// do: every candidate is compared byte for byte).
-inline unsigned Hash3(const unsigned char* p, int bits) {
-  std::uint32_t v;
-  if constexpr (std::endian::native == std::endian::little)
-    v = Load32(p) & 0xFFFFFFu;
-  else
-    v = Load32(p) >> 8;
-  return (v * 2654435761u) >> (32 - bits);
+// Hash of the 3 bytes at p (any fixed function of them will do: every
+// candidate is compared byte for byte): the top bits of a sum of 16-bit
+// products, which SSE2 forms for eight positions at once.
+constexpr int kHashBits = 13;
+constexpr std::uint16_t kHashK0 = 0x9E37, kHashK1 = 0x79B9, kHashK2 = 0x7F4B;
+inline unsigned Hash3(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] * kHashK0 + p[1] * kHashK1 + p[2] * kHashK2) >> (16 - kHashBits);
+}
+
+// Hashes the positions 0 to n - 1 into hash (which has room for n rounded up
+// to 8); the bytes may be read up to 10 past n rounded up to 8.
+inline void HashPositions(const unsigned char* d, long n, std::uint16_t* hash) {
+  long p = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i k0 = _mm_set1_epi16(static_cast<short>(kHashK0)), k1 = _mm_set1_epi16(static_cast<short>(kHashK1)),
+                k2 = _mm_set1_epi16(static_cast<short>(kHashK2));
+  for (; p < n; p += 8) {
+    const __m128i b0 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + p)), zero);
+    const __m128i b1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + p + 1)), zero);
+    const __m128i b2 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + p + 2)), zero);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(b0, k0), _mm_mullo_epi16(b1, k1)),
+                                      _mm_mullo_epi16(b2, k2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(hash + p), _mm_srli_epi16(sum, 16 - kHashBits));
+  }
+#endif
+  for (; p < n; ++p) hash[p] = static_cast<std::uint16_t>(Hash3(d + p));
 }
 
 // Emits one byte by the literal rule (no space folding).
@@ -198,13 +213,14 @@ class RecordEncoder {
     if (work_.size() < n + kPad) work_.resize(n + kPad);
     // Before merging, an encoded byte takes at most 2 bytes, plus a held space.
     if (out_.size() < 2 * n + kPad) out_.resize(2 * n + kPad);
-    if (hash_.size() < n + 1) hash_.resize(n + 1);
+    if (hash_.size() < n + 8) hash_.resize(n + 8);
   }
 
   // Hash chains over 3-byte prefixes, walked earliest first: the earliest
-  // position of each bucket still in the window, and each position's
-  // successor. The chains hold every position that can start a copy, so a
-  // walk ends at the position being encoded.
+  // position of each bucket not yet passed by the window, and each
+  // position's successor. The chains hold every position that can start a
+  // copy, so a walk ends at the position being encoded; what lies past the
+  // last position of a chain is never read.
   template <class Pos>
   struct Chains {
     std::vector<Pos> first, next;
@@ -229,8 +245,8 @@ class RecordEncoder {
 // they are written.
 template <class Pos>
 long RecordEncoder::CompressAs(std::string& message, Chains<Pos>& chains) {
-  const int n = static_cast<int>(n_);
-  const unsigned char* d = work_.data();
+  const long n = static_cast<long>(n_);
+  const unsigned char* const d = work_.data();
   unsigned char* const outStart = out_.data();
   unsigned char* o = outStart;
   // The count byte of the last escape run: the run is still open while
@@ -242,50 +258,60 @@ long RecordEncoder::CompressAs(std::string& message, Chains<Pos>& chains) {
 
   // Chain every position that can start a copy (at most n - 4, the last one
   // with 3 bytes to copy and one after them), the latest first, so that each
-  // bucket's head ends at its earliest position. The table is sized to the
-  // record; an empty bucket holds the largest position value.
-  int bits = 8;
-  while (bits < kMaxHashBits && (1 << bits) < 2 * n) ++bits;
-  if (chains.first.empty()) chains.first.resize(std::size_t(1) << kMaxHashBits);
+  // bucket's head ends at its earliest position. Buckets are not cleared
+  // between records: each bucket a search looks in holds the position
+  // searched, so its head was set by this record; the tail of each chain,
+  // left from an earlier record, lies past every position searched.
+  if (chains.first.empty()) chains.first.resize(std::size_t(1) << kHashBits);
   if (chains.next.size() < n_ + 1) chains.next.resize(n_ + 1);
   Pos* const first = chains.first.data();
   Pos* const next = chains.next.data();
   std::uint16_t* const hash = hash_.data();
-  if (n >= 4) std::fill(first, first + (std::size_t(1) << bits), std::numeric_limits<Pos>::max());
-  for (int p = n - 4; p >= 0; --p) {
-    const unsigned b = Hash3(d + p, bits);
-    hash[p] = static_cast<std::uint16_t>(b);
+  HashPositions(d, n - 3, hash);
+  long p = n - 4;
+  for (; p >= 3; p -= 4) {
+    const unsigned b0 = hash[p], b1 = hash[p - 1], b2 = hash[p - 2], b3 = hash[p - 3];
+    next[p] = first[b0];
+    first[b0] = static_cast<Pos>(p);
+    next[p - 1] = first[b1];
+    first[b1] = static_cast<Pos>(p - 1);
+    next[p - 2] = first[b2];
+    first[b2] = static_cast<Pos>(p - 2);
+    next[p - 3] = first[b3];
+    first[b3] = static_cast<Pos>(p - 3);
+  }
+  for (; p >= 0; --p) {
+    const unsigned b = hash[p];
     next[p] = first[b];
     first[b] = static_cast<Pos>(p);
   }
 
-  // Positions below `evicted` have left their buckets. They leave in blocks,
-  // each position as the head of its bucket, once the window has passed the
-  // whole block; candidates still before the window count for nothing.
-  constexpr int kEvictBlock = 32;
-  int evicted = 0;
-
-  int h = 0;
-  while (h < n) {
-    const int cap = std::min(kMaxCopy, n - 1 - h);
-    int bestLen = 2, bestPos = 0;
+  // Encodes the position h whose copies are capped at cap bytes: false when
+  // an invariant fails. Inlined at both calls, so that the first is made for
+  // a cap of 10.
+  long h = 0;
+  const auto encode = [&](const int cap) __attribute__((always_inline)) {
+    int bestLen = 2;
+    long bestPos = 0;
     if (cap >= 3) {
-      const int windowStart = h - kWindow;
-      if (windowStart >= evicted + kEvictBlock) {
-        for (const int end = evicted + kEvictBlock; evicted < end; ++evicted)
-          first[hash[evicted]] = next[evicted];
+      // Positions the window has passed leave the head of their bucket when
+      // it is next searched. The walk ends at h itself, which is in the chain.
+      const long windowStart = h - kWindow;
+      Pos* const bucket = first + hash[h];
+      long g = *bucket;
+      if (g < windowStart) {
+        do g = next[g];
+        while (g < windowStart);
+        *bucket = static_cast<Pos>(g);
       }
-      int g = first[hash[h]];
-      // The walk ends at h itself, which is in the chain.
-      const unsigned char* dh = d + h;
-      const Head head(dh);
+      const Head head(d + h, cap);
       for (; g < h; g = next[g]) {
-        int len = std::min(head.Equal(d + g), cap);
-        len &= -static_cast<int>(g >= windowStart);
-        const bool longer = len > bestLen;
-        bestLen = longer ? len : bestLen;
-        bestPos = longer ? g : bestPos;
-        if (bestLen == cap) break;
+        const int len = head.Equal(d + g);
+        if (len > bestLen) {
+          bestLen = len;
+          bestPos = g;
+          if (len == cap) break;
+        }
       }
     }
     if (bestLen >= 3) {
@@ -293,16 +319,15 @@ long RecordEncoder::CompressAs(std::string& message, Chains<Pos>& chains) {
         *o++ = 0x20;
         space = false;
       }
-      const int dist = h - bestPos;
-      if (dist < 1 || dist > kWindow || bestLen > kMaxCopy) {
-        message = "\n!! error dist overflow";
-        return -1;
-      }
-      const unsigned value = static_cast<unsigned>(dist) * 8 + static_cast<unsigned>(bestLen - 3);
-      *o++ = static_cast<unsigned char>(0x80 + (value >> 8));
-      *o++ = static_cast<unsigned char>(value & 0xFF);
+      const long dist = h - bestPos;
+      if (static_cast<unsigned long>(dist - 1) >= static_cast<unsigned long>(kWindow) || bestLen > kMaxCopy)
+        return false;
+      const unsigned value = 0x8000u + static_cast<unsigned>(dist) * 8 + static_cast<unsigned>(bestLen - 3);
+      o[0] = static_cast<unsigned char>(value >> 8);
+      o[1] = static_cast<unsigned char>(value);
+      o += 2;
       h += bestLen;
-      continue;
+      return true;
     }
     // One literal byte: a held space folds into a following 0x40-0x7F byte,
     // 0x01-0x08 and 0x80-0xFF are escaped, joining the open escape run while
@@ -312,12 +337,12 @@ long RecordEncoder::CompressAs(std::string& message, Chains<Pos>& chains) {
       space = false;
       if (c >= 0x40 && c <= 0x7F) {
         *o++ = static_cast<unsigned char>(c ^ 0x80);
-        continue;
+        return true;
       }
       *o++ = 0x20;
     } else if (c == 0x20) {
       space = true;
-      continue;
+      return true;
     }
     // Written without branches, since the kind of byte changes with the text
     // from one byte to the next.
@@ -331,6 +356,16 @@ long RecordEncoder::CompressAs(std::string& message, Chains<Pos>& chains) {
     o[1] = c;
     runAt ^= (runAt ^ at) & (std::size_t(0) - start);
     o += 1 + start;
+    return true;
+  };
+  // Copies are capped at 10 bytes up to 11 bytes before the end, then at one
+  // byte before the end.
+  bool ok = true;
+  while (ok && h < n - kMaxCopy) ok = encode(kMaxCopy);
+  while (ok && h < n) ok = encode(static_cast<int>(std::min<long>(kMaxCopy, n - 1 - h)));
+  if (!ok) {
+    message = "\n!! error dist overflow";
+    return -1;
   }
   if (space) *o++ = 0x20;
   return o - outStart;

@@ -7,6 +7,7 @@
 
 #include "docbuild/PalmDoc.h"
 #include "platform/Codec.h"
+#include "tests/docbuild/PalmDocChainReference.h"
 #include "tests/docbuild/PalmDocReference.h"
 #include "tests/support/TestSupport.h"
 
@@ -341,6 +342,161 @@ TEST(PalmDocCompress, TrickyRecordsGiveTheReferenceBytes) {
       EXPECT_EQ(t.len, 7u);
     }
   EXPECT_TRUE(found);
+}
+
+namespace {
+
+// Records of the kinds a document holds and of the kinds that stress the
+// encoder: Shift_JIS text whose second bytes are '\', '|' and '[', half-width
+// kana, ASCII words, runs of one byte, spaces before bytes of every kind,
+// control bytes, 0x80-0xFF runs, stretches repeated with a byte changed, and
+// text repeating with a short period.
+class RecordMaker {
+ public:
+  explicit RecordMaker(unsigned seed) : rng_(seed) {}
+  unsigned R(unsigned n) { return static_cast<unsigned>(rng_() % n); }
+
+  std::string Make(std::size_t n) {
+    std::string s;
+    const unsigned kind = R(11);
+    std::vector<std::string> words(1 + R(30));
+    for (std::string& w : words)
+      for (unsigned k = 0, len = 1 + R(6); k < len; ++k) {
+        if (R(3))
+          Kanji(w);
+        else
+          Ascii(w);
+      }
+    const unsigned base = R(256), alphabet = 1 + R(R(2) ? 4 : 256), period = 1 + R(60);
+    while (s.size() < n) {
+      const unsigned r = R(100);
+      switch (kind) {
+        case 0:
+          s += char((base + R(alphabet)) & 0xFF);
+          break;
+        case 1:
+          if (r < 85)
+            Kanji(s);
+          else
+            s += r < 95 ? "\r\n" : " ";
+          break;
+        case 2:
+          s += words[R(static_cast<unsigned>(words.size()))];
+          if (r < 10) s += "\r\n";
+          break;
+        case 3:
+          s.append(1 + R(r < 50 ? 40 : 12),
+                   char(r < 30 ? ' ' : r < 50 ? 0x80 + R(128) : r < 60 ? 1 + R(8) : R(256)));
+          break;
+        case 4:
+          s += ' ';
+          s += char(R(2) ? 0x40 + R(0x40) : R(256));
+          if (R(3) == 0) s += ' ';
+          break;
+        case 5:
+          s += char(r < 40 ? 1 + R(8) : r < 80 ? 0x80 + R(128) : R(0x20));
+          break;
+        case 6:
+          if (s.size() > 8 && r < 70) {
+            std::string piece = s.substr(R(static_cast<unsigned>(s.size())), 1 + R(20));
+            if (R(2)) piece[R(static_cast<unsigned>(piece.size()))] = char(R(256));
+            s += piece;
+          } else if (r < 85) {
+            Kanji(s);
+          } else {
+            Ascii(s);
+          }
+          break;
+        case 7:
+          s += s.size() >= period ? s[s.size() - period] : char(R(3) ? 'a' + R(26) : R(256));
+          break;
+        case 8:
+          if (r < 40)
+            Kanji(s);
+          else if (r < 70)
+            Ascii(s);
+          else if (r < 80)
+            s += words[R(static_cast<unsigned>(words.size()))];
+          else
+            s.append(1 + R(20), char(R(256)));
+          break;
+        case 9:
+          s += char(0x80 + R(r < 50 ? 4 : 128));
+          break;
+        default:
+          s += char(R(256));
+          break;
+      }
+    }
+    s.resize(n);
+    return s;
+  }
+
+ private:
+  void Kanji(std::string& s) {
+    static const unsigned char trails[] = {0x5C, 0x7C, 0x5B, 0x40, 0x7E, 0x80, 0xFC, 0x9F, 0xA0};
+    const unsigned r = R(100);
+    if (r < 30) {
+      s += char(0x82), s += char(0x9F + R(83));  // hiragana
+    } else if (r < 45) {
+      s += char(0x83), s += char(0x40 + R(0x57));  // katakana, '[', '\' and '|' among the second bytes
+    } else if (r < 60) {
+      s += char(0x88 + R(0x18)), s += char(trails[R(sizeof trails)]);
+    } else if (r < 75) {
+      s += char(0x88 + R(0x18)), s += char(0x40 + R(0xBD));
+    } else if (r < 90) {
+      s += char(0xA1 + R(0x3F));  // half-width kana
+    } else {
+      s += char(0x81), s += char(0x40 + R(0x3F));
+    }
+  }
+  void Ascii(std::string& s) {
+    static const char* words[] = {"the", "news", "a", "of", "http://www.example.com/", "\\", "|", "[", "@", "  ", "\t"};
+    s += words[R(sizeof words / sizeof *words)];
+    if (R(2)) s += ' ';
+  }
+
+  std::mt19937_64 rng_;
+};
+
+}  // namespace
+
+// The encoder gives the bytes of the chain encoder it replaced on records of
+// every kind and size, one after another: short ones, whole ones of 4096
+// bytes, longer ones and ones beyond 16-bit positions. Millions of records
+// were held so when the encoder changed; this keeps a sample of them.
+TEST(PalmDocCompress, SameBytesAsTheChainEncoderOnRecordsOfEveryKind) {
+  RecordMaker maker(2026);
+  for (int i = 0; i < 6000; ++i) {
+    const unsigned pick = maker.R(100);
+    const std::size_t n = pick < 55   ? 4096
+                          : pick < 75 ? maker.R(4097)
+                          : pick < 88 ? maker.R(8)
+                          : pick < 99 ? 4096 + maker.R(8192)
+                                      : 65000 + maker.R(80000);
+    const std::string rec = maker.Make(n);
+    const std::string enc = Compressed(rec);
+    ASSERT_EQ(enc, palmdoc_chain::Compress(rec)) << "record " << i << " of " << n << " bytes";
+    if (i % 16 == 0) {
+      ASSERT_EQ(DecodeRecord(enc), rec) << "record " << i;
+    }
+  }
+}
+
+// Whole databases of such texts, with and without control bytes, their last
+// record short.
+TEST(PalmDocFile, RecordsAreTheChainEncodingOfTheirBlocks) {
+  RecordMaker maker(77);
+  for (int i = 0; i < 60; ++i) {
+    const std::string text = maker.Make(maker.R(4) * kPalmDocRecordSize + maker.R(5000));
+    const bool keep = i % 2;
+    const Pdb p = ParsePdb(BuildPalmDocImage(text, "doc", keep, false));
+    ASSERT_EQ(p.records.size(), (text.size() + kPalmDocRecordSize - 1) / kPalmDocRecordSize);
+    for (std::size_t k = 0; k < p.records.size(); ++k) {
+      const std::string block = text.substr(k * kPalmDocRecordSize, kPalmDocRecordSize);
+      ASSERT_EQ(p.records[k], palmdoc_chain::Compress(keep ? block : RefStrip(block))) << i << " record " << k;
+    }
+  }
 }
 
 // Every record of the file is the reference encoding of its block, with each
