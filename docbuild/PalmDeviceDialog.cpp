@@ -146,10 +146,14 @@ void TFormPalmDevice::Button1Click() {
 void TFormPalmDevice::Button2Click() { reject(); }
 
 void TFormPalmDevice::Browse(QLineEdit* edit) {
-  const std::string current = platform::SjisToUtf8(platform::QToSjis(edit->text()));
+  // The box holds a kept folder (found again on disk as the copies find
+  // it), or one shown as it is on disk.
+  const std::string current = BoxPathOnDisk(edit->text());
   const std::string start = !current.empty() && platform::DirectoryExists(current) ? current : QDir::homePath().toStdString();
   const std::string chosen = platform::CurrentDialogs().ChooseFolder(J("ﾌｫﾙﾀﾞの選択"), start);
-  if (!chosen.empty()) edit->setText(QString::fromStdString(chosen));
+  // Shown as the settings keep it: a folder a Mac named is stored with its
+  // voiced kana composed.
+  if (!chosen.empty()) edit->setText(KeptPathText(chosen));
 }
 
 void TFormPalmDevice::Button3Click() { Browse(ui_->Edit1); }
