@@ -32,6 +32,14 @@ QString KeptPathText(const std::string& diskPath) {
   return unmapped == 0 ? platform::SjisToQ(kept) : QString::fromStdString(diskPath);
 }
 
+void ShowPathsAsKept(const std::vector<QLineEdit*>& boxes) {
+  for (QLineEdit* box : boxes) {
+    std::size_t unmapped = 0;
+    platform::QToSjis(box->text(), &unmapped);
+    if (unmapped != 0) box->setText(KeptPathText(box->text().toStdString()));
+  }
+}
+
 std::string BoxPathOnDisk(const QString& text) {
   const std::string shown = text.toStdString();
   struct stat st {};

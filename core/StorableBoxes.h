@@ -33,6 +33,11 @@ bool BoxesStorable(const std::vector<StorableBox>& boxes, const std::function<vo
 // so is shown as it is, and storing it says so.
 QString KeptPathText(const std::string& diskPath);
 
+// Boxes of paths typed or pasted with names a Mac took apart are shown as
+// KeptPathText shows a chosen path, so that they can be stored; a box whose
+// text Shift_JIS holds as it stands is left as it is.
+void ShowPathsAsKept(const std::vector<QLineEdit*>& boxes);
+
 // The path on disk that such a box names: its text as it stands when that
 // is there, else the path its kept form names (platform::SjisPathToDisk).
 std::string BoxPathOnDisk(const QString& text);

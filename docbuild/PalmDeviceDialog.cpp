@@ -137,7 +137,9 @@ void TFormPalmDevice::CheckBox2Click() {
 
 void TFormPalmDevice::Button1Click() {
   // A folder whose name has a character without a CP932 form would be
-  // stored as another folder.
+  // stored as another folder; one typed or pasted as a Mac names it is kept
+  // with its voiced kana composed, as a chosen one is.
+  ShowPathsAsKept({ui_->Edit1, ui_->Edit2, ui_->Edit3});
   if (!BoxesStorable({{ui_->Edit1, "フォルダ"}, {ui_->Edit2, "フォルダ"}, {ui_->Edit3, "フォルダ"}})) return;
   StorePalmDeviceChoice(Choice());
   accept();

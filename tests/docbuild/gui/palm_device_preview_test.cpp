@@ -144,7 +144,8 @@ TEST(PalmDeviceDialog, AFolderWithoutACp932NameIsNotStoredAsAnotherFolder) {
 // with the kana composed, one in Shift_JIS bytes (unpacked from a Windows
 // archive, "表示" with a 0x5C second byte) as its bytes stand; the chooser
 // opened again starts in the folder on disk. A folder Shift_JIS cannot hold
-// even so is still refused.
+// even so is still refused. A folder pasted as a Mac names it is kept as a
+// chosen one.
 TEST(PalmDeviceDialog, FoldersNamedOnAnotherSystemAreKeptAsTheyRead) {
   GuiApp();
   ResetApp();
@@ -173,7 +174,7 @@ TEST(PalmDeviceDialog, FoldersNamedOnAnotherSystemAreKeptAsTheyRead) {
   d.ExpectMessage("には設定ファイルに保存できない文字が含まれています。");
   Find<QPushButton>(f, "Button1")->click();
   EXPECT_TRUE(f.isVisible()) << "Müller is refused";
-  Find<QLineEdit>(f, "Edit3")->setText("/h");
+  Find<QLineEdit>(f, "Edit3")->setText(QString::fromStdString(mac));  // pasted as a file manager shows it
   d.ExpectFolder("");
   Find<QPushButton>(f, "Button3")->click();  // cancelled: the box keeps its folder
   EXPECT_EQ(d.started.back(), mac);
@@ -182,6 +183,7 @@ TEST(PalmDeviceDialog, FoldersNamedOnAnotherSystemAreKeptAsTheyRead) {
   EXPECT_EQ(f.result(), QDialog::Accepted);
   EXPECT_EQ(Items(App().fileCopyDir, 3, 4),
             platform::Utf8ToSjis(dir.file("ダウン")) + "|" + platform::Utf8ToSjis(dir.path()) + "/\x95\x5C\x8E\xA6|");
+  EXPECT_EQ(FindAnsiStrItem(App().fileCopyDir, '\t', 6), platform::Utf8ToSjis(dir.file("ダウン")));
   EXPECT_EQ(d.remaining(), 0u);
 }
 
