@@ -246,7 +246,7 @@ void WriteMessageLog(const platform::StringList& list, const std::vector<const B
     for (std::size_t i = r.bodyBegin; i < r.end; ++i) out.Add(std::string(BbsBodyText(list[i])));
     out.Add(" \x08");
   }
-  const std::string dir = platform::SjisToUtf8(folder);
+  const std::string dir = platform::SjisPathToDisk(folder);
   const std::string path = platform::JoinPath(dir, platform::DiskFileName(DocumentFileName(name), ".LOG"));
   // The folder may be a link to one elsewhere, as the other output folders may.
   if (!platform::DirectoryExists(dir)) {

@@ -15,6 +15,7 @@
 #include "core/WorkFolders.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskName.h"
 #include "platform/FileIo.h"
 #include "platform/PalmDesktop.h"
 
@@ -120,7 +121,7 @@ void CheckCopyFolders() {
   for (const Copy& c : {Copy{1, 3, "PDB"}, Copy{2, 4, "TXT"}, Copy{5, 6, "HTML"}}) {
     if (FindAnsiStrItem(a.fileCopyDir, '\t', c.flag) != "1") continue;
     const std::string folder = FindAnsiStrItem(a.fileCopyDir, '\t', c.folder);
-    if (!folder.empty() && platform::DirectoryExists(platform::SjisToUtf8(folder))) continue;
+    if (!folder.empty() && platform::DirectoryExists(platform::SjisPathToDisk(folder))) continue;
     platform::MsgBox(std::string(c.word) + J("ファイルのコピー先フォルダ ") + folder + J(" が見つかりません。"),
                      J("アラーム"), platform::MB_OK);
     MakeFolder(platform::JoinPath(workDir, "TEMP"));

@@ -1,11 +1,14 @@
 #include "core/StorableBoxes.h"
 
+#include <sys/stat.h>
+
 #include <QLineEdit>
 #include <QTabWidget>
 
 #include "core/Helpers.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskName.h"
 
 bool BoxesStorable(const std::vector<StorableBox>& boxes, const std::function<void(QWidget*)>& bringUp) {
   for (const StorableBox& b : boxes) {
@@ -21,6 +24,29 @@ bool BoxesStorable(const std::vector<StorableBox>& boxes, const std::function<vo
     return false;
   }
   return true;
+}
+
+QString KeptPathText(const std::string& diskPath) {
+  std::size_t unmapped = 0;
+  const std::string kept = platform::DiskPathToSjis(diskPath, &unmapped);
+  return unmapped == 0 ? platform::SjisToQ(kept) : QString::fromStdString(diskPath);
+}
+
+void ShowPathsAsKept(const std::vector<QLineEdit*>& boxes) {
+  for (QLineEdit* box : boxes) {
+    std::size_t unmapped = 0;
+    platform::QToSjis(box->text(), &unmapped);
+    if (unmapped != 0) box->setText(KeptPathText(box->text().toStdString()));
+  }
+}
+
+std::string BoxPathOnDisk(const QString& text) {
+  const std::string shown = text.toStdString();
+  struct stat st {};
+  if (shown.empty() || ::lstat(shown.c_str(), &st) == 0) return shown;
+  std::size_t unmapped = 0;
+  const std::string kept = platform::QToSjis(text, &unmapped);
+  return unmapped == 0 ? platform::SjisPathToDisk(kept) : shown;
 }
 
 void ShowPageOf(QTabWidget* pages, QWidget* w) {

@@ -15,6 +15,7 @@
 #include "core/Status.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
+#include "platform/DiskName.h"
 #include "platform/FileIo.h"
 #include "platform/PalmDesktop.h"
 #include "platform/PocketPc.h"
@@ -120,7 +121,7 @@ std::vector<std::string> WrittenFolders() {
   // The copy folders, the iPod (its root and "FVN") and the folder that the
   // PDF files are sent to.
   for (int item : {3, 4, 6, 8, 10, 18, 20, 24, 27}) {
-    const std::string folder = platform::SjisToUtf8(FindAnsiStrItem(a.fileCopyDir, '\t', item));
+    const std::string folder = platform::SjisPathToDisk(FindAnsiStrItem(a.fileCopyDir, '\t', item));
     if (!folder.empty()) folders.push_back(folder);
     if (!folder.empty() && item == 18) folders.push_back(platform::JoinPath(folder, "FVN"));
   }
@@ -131,7 +132,7 @@ std::vector<std::string> WrittenFolders() {
     const std::size_t slash = file.rfind('/');
     if (slash != std::string::npos) folders.push_back(file.substr(0, slash));
   }
-  const std::string mailLogs = platform::SjisToUtf8(FindAnsiStrItem(a.MailOption, '\t', 13));
+  const std::string mailLogs = platform::SjisPathToDisk(FindAnsiStrItem(a.MailOption, '\t', 13));
   if (!mailLogs.empty()) folders.push_back(mailLogs);
   std::sort(folders.begin(), folders.end());
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());

@@ -133,7 +133,7 @@ std::string StoredTextPath(const std::string& F) {
   const std::string txt = platform::DiskFileName(F, ".txt");
   const std::string copyDir = FindAnsiStrItem(a.fileCopyDir, '\t', 4);
   if (FindAnsiStrItem(a.fileCopyDir, '\t', 2) == "1" && !copyDir.empty() && a.NotForPalm == "1") {
-    const std::string folder = platform::SjisToUtf8(copyDir);
+    const std::string folder = platform::SjisPathToDisk(copyDir);
     if (platform::DirectoryExists(folder)) return platform::JoinPath(folder, txt);
     return platform::JoinPath(platform::JoinPath(workDir, "TEMP"), txt);
   }

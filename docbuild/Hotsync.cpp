@@ -9,6 +9,7 @@
 #include "core/Status.h"
 #include "core/ViewHooks.h"
 #include "platform/Codec.h"
+#include "platform/DiskName.h"
 #include "platform/FileIo.h"
 #include "platform/PalmDesktop.h"
 
@@ -53,7 +54,7 @@ std::string CurrentUserInstallFolder() {
 }
 
 std::string FileCopyItem(int n) { return FindAnsiStrItem(App().fileCopyDir, '\t', n); }
-std::string FileCopyFolder(int n) { return platform::SjisToUtf8(FileCopyItem(n)); }
+std::string FileCopyFolder(int n) { return platform::SjisPathToDisk(FileCopyItem(n)); }
 
 void ApplyUserChoice(int selectedIndex) {
   if (selectedIndex >= 0) SelectPalmUser(selectedIndex);

@@ -21,7 +21,8 @@ std::string CurrentUserTextFolder();
 std::string CurrentUserInstallFolder();
 
 // Item n of the output and copy option fileCopyDir, and a folder it names as
-// an on-disk path.
+// an on-disk path (platform::SjisPathToDisk: a folder kept with the voiced
+// kana of a name a Mac took apart composed is found as named on disk).
 std::string FileCopyItem(int n);
 std::string FileCopyFolder(int n);
 

@@ -137,7 +137,9 @@ void TFormPalmDevice::CheckBox2Click() {
 
 void TFormPalmDevice::Button1Click() {
   // A folder whose name has a character without a CP932 form would be
-  // stored as another folder.
+  // stored as another folder; one typed or pasted as a Mac names it is kept
+  // with its voiced kana composed, as a chosen one is.
+  ShowPathsAsKept({ui_->Edit1, ui_->Edit2, ui_->Edit3});
   if (!BoxesStorable({{ui_->Edit1, "フォルダ"}, {ui_->Edit2, "フォルダ"}, {ui_->Edit3, "フォルダ"}})) return;
   StorePalmDeviceChoice(Choice());
   accept();
@@ -146,10 +148,14 @@ void TFormPalmDevice::Button1Click() {
 void TFormPalmDevice::Button2Click() { reject(); }
 
 void TFormPalmDevice::Browse(QLineEdit* edit) {
-  const std::string current = platform::SjisToUtf8(platform::QToSjis(edit->text()));
+  // The box holds a kept folder (found again on disk as the copies find
+  // it), or one shown as it is on disk.
+  const std::string current = BoxPathOnDisk(edit->text());
   const std::string start = !current.empty() && platform::DirectoryExists(current) ? current : QDir::homePath().toStdString();
   const std::string chosen = platform::CurrentDialogs().ChooseFolder(J("ﾌｫﾙﾀﾞの選択"), start);
-  if (!chosen.empty()) edit->setText(QString::fromStdString(chosen));
+  // Shown as the settings keep it: a folder a Mac named is stored with its
+  // voiced kana composed.
+  if (!chosen.empty()) edit->setText(KeptPathText(chosen));
 }
 
 void TFormPalmDevice::Button3Click() { Browse(ui_->Edit1); }

@@ -11,6 +11,7 @@
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskName.h"
 #include "platform/FileIo.h"
 #include "titles/OptionStrings.h"
 
@@ -42,7 +43,9 @@ void SaveMailLog() {
   AppState& a = App();
   const MailOptions o = MailOptions::Read(a.MailOption);
   if (!o.keepMailLog || o.mailLogDir.empty() || a.mailLogList.Count() == 0) return;
-  const std::string folder = platform::SjisToUtf8(o.mailLogDir);
+  // Kept name by name as file names are read: a folder a Mac named is found
+  // as named on disk.
+  const std::string folder = platform::SjisPathToDisk(o.mailLogDir);
   // The folder may be a link to one elsewhere, as the output folders may.
   if (!platform::DirectoryExists(folder))
     throw platform::AppError(o.mailLogDir + J("：メールログの保存フォルダがありません"));

@@ -1428,8 +1428,9 @@ void TForm2::CheckBox69Click() { CoupleTransfer(ui->CheckBox69, ui->CheckBox62, 
 // ---------------------------------------------------------------------------
 // Buttons
 
+// The box holds a kept folder, or one shown as it is on disk.
 static std::string StartFolder(const QString& boxText) {
-  const std::string path = boxText.toStdString();
+  const std::string path = BoxPathOnDisk(boxText);
   if (!path.empty() && platform::DirectoryExists(path)) return path;
   return "C:";
 }
@@ -1441,7 +1442,9 @@ void TForm2::BrowseFolder(QLineEdit* box) {
     chosen = TitleDialogHooks().chooseDirectoryCreating(start);
   else
     chosen = platform::CurrentDialogs().ChooseFolder(J("フォルダーの選択"), start);
-  if (!chosen.empty()) box->setText(QString::fromStdString(chosen));
+  // Shown as the settings keep it: a folder a Mac named is stored with its
+  // voiced kana composed, and the outputs find it again on disk.
+  if (!chosen.empty()) box->setText(KeptPathText(chosen));
 }
 
 void TForm2::Button12Click() {
@@ -1451,9 +1454,7 @@ void TForm2::Button12Click() {
   req.filter = J("ユーザー指定(") + ext + ")|" + ext + J("|すべてのファイル|*.*|テキストファイル(txt)|*.txt|HTML (htm html)|*.htm;*.html");
   // The box holds a kept path, or one shown as it is on disk (a character
   // Shift_JIS has not, which the kept form would read as "?").
-  const QString shown = ui->Edit52->text();
-  std::string current = shown.toStdString();
-  if (!platform::FileExists(current)) current = platform::SjisPathToDisk(S(shown));
+  const std::string current = BoxPathOnDisk(ui->Edit52->text());
   if (!current.empty() && platform::FileExists(current)) {
     req.initialDir = std::filesystem::path(current).parent_path().string();
     req.fileName = current;
@@ -1464,9 +1465,7 @@ void TForm2::Button12Click() {
   // apart, or a name in Shift_JIS bytes, is shown as it is kept (and found
   // again on disk by the patrol). A path with a character Shift_JIS has not
   // is shown as it is, and registering it says so.
-  std::size_t unmapped = 0;
-  const std::string kept = platform::DiskPathToSjis(chosen.front(), &unmapped);
-  ui->Edit52->setText(unmapped == 0 ? Q(kept) : QString::fromStdString(chosen.front()));
+  ui->Edit52->setText(KeptPathText(chosen.front()));
 }
 
 QFont FontDialogStartFont(const FontSetting& f) {

@@ -292,6 +292,9 @@ bool TForm2::StoreCommonSettings() {
   }
   // A folder whose name has a character without a CP932 form would be
   // stored as another folder.
+  // A folder typed or pasted as a Mac names it is kept with its voiced kana
+  // composed, as a chosen one is.
+  ShowPathsAsKept(FolderBoxes(ui));
   std::vector<StorableBox> folders;
   for (QLineEdit* box : FolderBoxes(ui)) folders.push_back({box, "フォルダ"});
   if (!BoxesStorable(folders, [this](QWidget* box) { ShowPageOf(ui->PageControl1, box); })) return false;

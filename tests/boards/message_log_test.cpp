@@ -333,6 +333,15 @@ TEST(MakeBbsLog, MessageLogFile) {
   ASSERT_TRUE(MakeBbsLog(LogOption("0\t0\t0\t2\t"), counter, "linked"));
   EXPECT_TRUE(platform::FileExists(folder + "/linked.LOG"));
   EXPECT_EQ(StatusText(), "");
+
+  // A folder a Mac named (ダウン as タ, a combining mark, ウン) is kept with
+  // its kana composed and takes the file as it is named on disk.
+  const std::string mac = dir.file("\xE3\x82\xBF\xE3\x82\x99\xE3\x82\xA6\xE3\x83\xB3");
+  std::filesystem::create_directory(mac);
+  a.NifWebOption = "0\t0\t0\t2\t1\t" + platform::Utf8ToSjis(dir.file("ダウン")) + "\t";
+  ASSERT_TRUE(MakeBbsLog(LogOption("0\t0\t0\t2\t"), counter, "mac"));
+  EXPECT_TRUE(platform::FileExists(mac + "/mac.LOG"));
+  EXPECT_EQ(StatusText(), "");
 }
 
 TEST(MakeBbsLog, DebugCopiesAndTrace) {

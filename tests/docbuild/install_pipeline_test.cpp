@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "docbuild/DocumentList.h"
+#include "docbuild/DocumentViewer.h"
 #include "docbuild/FileCommands.h"
 #include "docbuild/PalmDeviceDialog.h"
 #include "docbuild/QuarnIndex.h"
@@ -103,6 +104,33 @@ TEST(InstallDocument, CopyFolderModeWritesThePdbThere) {
   EXPECT_EQ(StatusText(), J("Memo.pdbを") + platform::Utf8ToSjis(copies.path()) + J("へｺﾋﾟｰしました。(") +
                               std::to_string(fs::file_size(pdb)) + "Bytes)");
   EXPECT_EQ(StandInDocListRows()[0].image, 1);
+}
+
+// Copy folders a Mac named (a voiced kana as the kana and a combining mark)
+// are kept with the kana composed, as the settings file can hold them; the
+// build writes its copies into the folders as they are named on disk, never
+// into TEMP, and the stored text is found there.
+TEST(InstallDocument, CopiesGoIntoFoldersNamedOnAMac) {
+  InstallFixture fx("2");
+  testing_support::TempDir copies;
+  const std::string folder = copies.file("\xE3\x82\xBF\xE3\x82\x99\xE3\x82\xA6\xE3\x83\xB3");  // ダウン taken apart
+  fs::create_directory(folder);
+  fs::create_directories(fx.Path("TEMP"));
+  const std::string kept = platform::Utf8ToSjis(copies.file("ダウン"));
+  App().fileCopyDir = "1\t1\t" + kept + "\t" + kept + "\t1\t" + kept + "\t";
+  std::string html;
+  Outputs().WriteHtmlDocument = [&](const std::string&, const std::string& out, const std::string&) { html = out; };
+  SetEditorText("Body\r\n");
+  testing_support::ScriptedDialogs dialogs;  // no message expected
+  EXPECT_EQ(InstallDocument(0), 1) << platform::SjisToUtf8(StatusText());
+  const std::string pdb = folder + "/Memo.pdb";
+  ASSERT_TRUE(fs::exists(pdb));
+  EXPECT_EQ(ReadFile(folder + "/Memo.txt"), ReadFile(fx.Path("USER/Memo.txt")));
+  EXPECT_EQ(html, folder + "/Memo.html");
+  EXPECT_TRUE(fs::is_empty(fx.Path("TEMP")));
+  EXPECT_EQ(StatusText(), J("Memo.pdbを") + kept + J("へｺﾋﾟｰしました。(") + std::to_string(fs::file_size(pdb)) + "Bytes)");
+  App().NotForPalm = "1";
+  EXPECT_EQ(StoredTextPath("Memo"), folder + "/Memo.txt");
 }
 
 // Without Palm Desktop the .pdb copy option still gives a .pdb in its

@@ -283,6 +283,21 @@ TEST_F(IpodFixture, TransferCopiesTheSetAndFailsWhenAFileCannotBeCopied) {
   EXPECT_TRUE(platform::FileExists(dir.file("ipod/FolivantIndex.linx")));
 }
 
+// An iPod (or a folder on a disk shared with a Mac) whose name a Mac wrote
+// (ダウン as タ, a combining mark, ウン) is kept with its kana composed, as
+// the settings file can hold it; the transfer finds it as named on disk.
+TEST_F(IpodFixture, TransferGoesToAnIpodFolderNamedOnAMac) {
+  ScriptedDialogs dialogs;
+  const std::string mac = dir.file("\xE3\x82\xBF\xE3\x82\x99\xE3\x82\xA6\xE3\x83\xB3");
+  fs::create_directories(mac);
+  App().fileCopyDir = SetAnsiStrItem(App().fileCopyDir, platform::Utf8ToSjis(dir.file("ダウン")), '\t', 18);
+  AddDoc("a", "one\n");
+  iPodI1Click();
+  EXPECT_NE(StatusText().find(J("個のファイルをiPodへ転送しました。")), std::string::npos) << U(StatusText());
+  EXPECT_EQ(ReadFile(mac + "/FolivantIndex.linx"), ReadFile(dir.file("iPod/FolivantIndex.linx")));
+  EXPECT_EQ(Tree(mac + "/FVN"), Tree(dir.file("iPod/FVN")));
+}
+
 // A set that cannot be staged whole (here a folder holds a note's name) is
 // not copied: the iPod keeps the set of the last transfer, and the status
 // line and the error log say so.

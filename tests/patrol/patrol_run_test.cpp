@@ -288,6 +288,22 @@ TEST_F(PatrolRunTest, MailLogIsAppendedWithinAMinuteAndKeptWhenItCannotBeWritten
   EXPECT_EQ(App().mailLogList.Count(), 0u);
 }
 
+// A mail log folder a Mac named (a voiced kana as the kana and a combining
+// mark) is kept with its kana composed, as the settings file holds it; the
+// log is written into the folder as it is named on disk.
+TEST_F(PatrolRunTest, MailLogGoesIntoAFolderNamedOnAMac) {
+  testing_support::TempDir logs;
+  const std::string folder = logs.file("\xE3\x82\xBF\xE3\x82\x99\xE3\x82\xA6\xE3\x83\xB3");  // ダウン taken apart
+  fs::create_directory(folder);
+  MailLogTo(logs.file("ダウン"));
+  ASSERT_FALSE(fs::exists(logs.file("ダウン")));
+  App().mailLogList.Add("mail");
+  EXPECT_EQ(Run().back(), "close");
+  EXPECT_EQ(ReadFile(folder + "/NiftyMail0301_1200.LOG"), "mail\r\n");
+  EXPECT_EQ(App().mailLogList.Count(), 0u);
+  EXPECT_FALSE(fs::exists(dir.file("ErrLog.txt")));
+}
+
 // The combined mail document is asked for after the reception, also when no
 // mail was received, and finds nothing of an earlier run.
 TEST_F(PatrolRunTest, CombinedMailStartsEmptyEachRun) {

@@ -173,6 +173,18 @@ TEST_F(MainFormTest, MissingCopyFolderIsReportedAndTempCreated) {
   EXPECT_EQ(App().fileCopyDir.substr(0, 2), "1\t");
 }
 
+// A copy folder a Mac named (ダウン as タ, a combining mark, ウン) is kept
+// with its kana composed; the start finds it as it is named on disk.
+TEST_F(MainFormTest, ACopyFolderNamedOnAMacIsFoundAtTheStart) {
+  ScriptedDialogs dialogs;
+  fs::create_directory(dir_.file("\xE3\x82\xBF\xE3\x82\x99\xE3\x82\xA6\xE3\x83\xB3"));
+  const std::string kept = dir_.file("ダウン");  // written to the settings in Shift_JIS
+  WriteSettings("Version=0.43\nfileCopyDir=1\t1\t" + kept + "\t" + kept + "\t1\t" + kept + "\t\n");
+  Start();
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_FALSE(Exists("TEMP"));
+}
+
 // Temporary files of rewrites that a killed run left in the folders the
 // program writes go at the next start; those of a process that lives stay.
 TEST_F(MainFormTest, StartRemovesTemporaryFilesThatAKilledRunLeft) {
@@ -182,10 +194,14 @@ TEST_F(MainFormTest, StartRemovesTemporaryFilesThatAKilledRunLeft) {
   int status = 0;
   waitpid(child, &status, 0);
   const std::string gone = ".fv" + std::to_string(child) + "-42-0.tmp", live = ".fv1-42-0.tmp";
-  const std::string copies = dir_.file("copies"), logs = dir_.file("logs");
+  // The mail logs and the iPod lie in folders a Mac named (ダウン, イド with
+  // their voiced kana as the kana and a combining mark), kept composed.
+  const std::string copies = dir_.file("copies"),
+                    logs = dir_.file("\xE3\x82\xBF\xE3\x82\x99\xE3\x82\xA6\xE3\x83\xB3");
   // Files are also copied to the iPod (its top and "FVN"), to the folder the
   // PDF files are sent to and to the PocketPC folders.
-  const std::string ipod = dir_.file("ipod"), pdfTarget = dir_.file("reader");
+  const std::string ipod = dir_.file("\xE3\x82\xA4\xE3\x83\x88\xE3\x82\x99"), pdfTarget = dir_.file("reader");
+  const std::string keptLogs = dir_.file("ダウン"), keptIpod = dir_.file("イド");
   const std::string pocket = dir_.file("PocketPC/My Documents"), pocketJpg = dir_.file("PocketPC/Pictures");
   // The settings file may be a link to one kept elsewhere, where it is written.
   const std::string synced = dir_.file("synced");
@@ -198,10 +214,10 @@ TEST_F(MainFormTest, StartRemovesTemporaryFilesThatAKilledRunLeft) {
   }
   std::string copyDir = "1\t0\t" + copies + "\t";
   for (int item = 4; item <= 27; ++item)
-    copyDir += std::string(item == 13 ? "\\My Documents" : item == 18 ? ipod : item == 21 ? "\\pictures"
+    copyDir += std::string(item == 13 ? "\\My Documents" : item == 18 ? keptIpod : item == 21 ? "\\pictures"
                            : item == 27 ? pdfTarget : "") + "\t";
   WriteSettings("Version=0.43\nNotForPalm=2\nfileCopyDir=" + copyDir + "\n" +
-                "MailOption=0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\t" + logs + "\t\n");
+                "MailOption=0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\t" + keptLogs + "\t\n");
   fs::rename(dir_.file("Folivant.ini"), synced + "/Folivant.ini");
   fs::create_symlink(synced + "/Folivant.ini", dir_.file("Folivant.ini"));
   Start();

@@ -1,6 +1,8 @@
 // The Palm device dialog and the Palm-screen preview, offscreen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include "platform/Codec.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
 
 using testing_support::ScriptedDialogs;
 
@@ -134,6 +137,54 @@ TEST(PalmDeviceDialog, AFolderWithoutACp932NameIsNotStoredAsAnotherFolder) {
   EXPECT_EQ(f.result(), QDialog::Accepted);
   EXPECT_EQ(Items(App().fileCopyDir, 3, 4), J("/data/表ソ|/data/表ソ|"));
   EXPECT_EQ(FindAnsiStrItem(App().fileCopyDir, '\t', 6), J("/data/表ソ"));
+}
+
+// Folders chosen with the browse buttons whose names came from another
+// system: a Mac's (a voiced kana as the kana and a combining mark) is kept
+// with the kana composed, one in Shift_JIS bytes (unpacked from a Windows
+// archive, "表示" with a 0x5C second byte) as its bytes stand; the chooser
+// opened again starts in the folder on disk. A folder Shift_JIS cannot hold
+// even so is still refused. A folder pasted as a Mac names it is kept as a
+// chosen one.
+TEST(PalmDeviceDialog, FoldersNamedOnAnotherSystemAreKeptAsTheyRead) {
+  GuiApp();
+  ResetApp();
+  testing_support::TempDir dir;
+  const std::string mac = dir.file("\xE3\x82\xBF\xE3\x82\x99\xE3\x82\xA6\xE3\x83\xB3");  // ダウン taken apart
+  const std::string windows = dir.file("\x95\x5C\x8E\xA6");                                 // 表示
+  for (const std::string& d : {mac, windows}) std::filesystem::create_directory(d);
+  App().NotForPalm = "2";
+  App().fileCopyDir = CopyOption("1\t1\t/p\t/t\t1\t/h\t");
+  struct Recording : ScriptedDialogs {
+    std::vector<std::string> started;
+    std::string ChooseFolder(const std::string& title, const std::string& start) override {
+      started.push_back(start);
+      return ScriptedDialogs::ChooseFolder(title, start);
+    }
+  } d;
+  d.ExpectFolder(mac).ExpectFolder(windows).ExpectFolder(dir.file("M\xC3\xBCller"));
+  TFormPalmDevice f;
+  f.SetChoice(LoadPalmDeviceChoice());
+  f.RadioGroup1Click();
+  f.show();
+  Find<QPushButton>(f, "Button3")->click();
+  Find<QPushButton>(f, "Button4")->click();
+  Find<QPushButton>(f, "Button5")->click();
+  EXPECT_EQ(Find<QLineEdit>(f, "Edit1")->text(), QString::fromStdString(dir.file("ダウン")));
+  d.ExpectMessage("には設定ファイルに保存できない文字が含まれています。");
+  Find<QPushButton>(f, "Button1")->click();
+  EXPECT_TRUE(f.isVisible()) << "Müller is refused";
+  Find<QLineEdit>(f, "Edit3")->setText(QString::fromStdString(mac));  // pasted as a file manager shows it
+  d.ExpectFolder("");
+  Find<QPushButton>(f, "Button3")->click();  // cancelled: the box keeps its folder
+  EXPECT_EQ(d.started.back(), mac);
+  d.ExpectMessage("以降、Palmﾃﾞﾊﾞｲｽへのｲﾝｽﾄｰﾙ機能を使用しません。", platform::IDYES);
+  Find<QPushButton>(f, "Button1")->click();
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_EQ(Items(App().fileCopyDir, 3, 4),
+            platform::Utf8ToSjis(dir.file("ダウン")) + "|" + platform::Utf8ToSjis(dir.path()) + "/\x95\x5C\x8E\xA6|");
+  EXPECT_EQ(FindAnsiStrItem(App().fileCopyDir, '\t', 6), platform::Utf8ToSjis(dir.file("ダウン")));
+  EXPECT_EQ(d.remaining(), 0u);
 }
 
 TEST(PalmDeviceDialog, GroupsFollowTheModeAndTheirCheckBoxes) {

@@ -1522,6 +1522,43 @@ TEST_F(TitleDialogTest, BrowseFontAndTransferButtonsOnTheCommonPages) {
   EXPECT_EQ(App().fileCopyDir, "0\t0\tC:\tC:\t");
 }
 
+// Folders chosen with the browse buttons whose names a Mac wrote (a voiced
+// kana as the kana and a combining mark, as on a disk shared with a Mac)
+// were refused at OK for a character the settings file cannot keep. The
+// .pdb copy, iPod, PDF and mail log folders are kept with the kana
+// composed, also one pasted as a file manager shows it, and the chooser
+// opened again starts in the folder on disk.
+TEST_F(TitleDialogTest, FoldersNamedOnAMacAreKeptWithTheirKanaComposed) {
+  const std::string mac = tmp_.file("\xE3\x82\xBF\xE3\x82\x99\xE3\x82\xA6\xE3\x83\xB3");  // ダウン taken apart
+  std::filesystem::create_directory(mac);
+  struct Recording : ScriptedDialogs {
+    std::vector<std::string> started;
+    std::string ChooseFolder(const std::string& title, const std::string& start) override {
+      started.push_back(start);
+      return ScriptedDialogs::ChooseFolder(title, start);
+    }
+  } recording;
+  recording.ExpectFolder(mac).ExpectFolder(mac).ExpectFolder(mac).ExpectFolder(mac).ExpectFolder("");
+  Script([&mac](TForm2& f) {
+    for (auto [check, button] : {std::pair{"CheckBox39", "Button7"}, std::pair{"CheckBox70", "Button18"},
+                                 std::pair{"CheckBox88", "Button20"}, std::pair{"CheckBox57", "Button14"}}) {
+      Chk(f, check)->setChecked(true);
+      Btn(f, button)->click();
+    }
+    Btn(f, "Button7")->click();  // cancelled: the box keeps its folder
+    // Pasted as a file manager shows the folder.
+    Chk(f, "CheckBox89")->setChecked(true);
+    Ed(f, "Edit80")->setText(QString::fromStdString(mac));
+    Btn(f, "Button4")->click();
+  });
+  ShowCommonSettings(2);
+  EXPECT_TRUE(recording.shown().empty());
+  EXPECT_EQ(recording.started.back(), mac);
+  const std::string kept = platform::Utf8ToSjis(tmp_.file("ダウン"));
+  for (int item : {3, 18, 24, 27}) EXPECT_EQ(Item(App().fileCopyDir, item), kept) << item;
+  EXPECT_EQ(Item(App().MailOption, 13), kept);
+}
+
 TEST_F(TitleDialogTest, CarriedItemsAndOddNumbersComeBackUnchanged) {
   App().mixiOption = "0\t1\t240\t2\t0\t0\t1\t10\t\t";
   App().BusinessSpaceOption = "0\t1\t240\t0\t0\t0\t1\t10\t";
