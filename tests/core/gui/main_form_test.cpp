@@ -8,6 +8,7 @@
 #include "tests/support/GuiApp.h"
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
@@ -19,7 +20,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <tuple>
 #include <memory>
 
 #include "core/AppState.h"
@@ -441,6 +445,118 @@ TEST_F(MainFormTest, AnInstalledFontIsNotTakenForItsStandIn) {
   TMainForm& f = Start();
   EXPECT_EQ(QFontInfo(f.RichEdit1()->font()).family(), QStringLiteral("DejaVu Sans"));
   EXPECT_EQ(f.RichEdit1()->font().pointSize(), 11);
+}
+
+// A copy of a TrueType font named as a Windows Japanese font is: its family
+// and full names in English (language 0x0409) and in Japanese (0x0411) on
+// the Windows platform. Empty when the font cannot be read.
+QByteArray RenamedFont(const QString& path, const QString& english, const QString& japanese) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray raw = file.readAll();
+  auto u16 = [](const QByteArray& b, qsizetype at) {
+    return static_cast<quint16>((static_cast<quint8>(b[at]) << 8) | static_cast<quint8>(b[at + 1]));
+  };
+  auto u32 = [&](const QByteArray& b, qsizetype at) { return (quint32{u16(b, at)} << 16) | u16(b, at + 2); };
+  auto put16 = [](QByteArray& b, quint32 v) { b.append(char(v >> 8)).append(char(v)); };
+  auto put32 = [&](QByteArray& b, quint32 v) { put16(b, v >> 16), put16(b, v & 0xFFFF); };
+  if (raw.size() < 12) return {};
+  const int count = u16(raw, 4);
+  if (raw.size() < 12 + 16 * count) return {};
+  std::map<QByteArray, QByteArray> tables;
+  for (int i = 0; i < count; ++i) {
+    const qsizetype at = 12 + 16 * i;
+    const quint32 offset = u32(raw, at + 8), length = u32(raw, at + 12);
+    if (offset + qsizetype{length} > raw.size()) return {};
+    tables[raw.mid(at, 4)] = raw.mid(offset, length);
+  }
+  if (!tables.count("name") || !tables.count("head")) return {};
+  // The names other than the family's are kept.
+  const QByteArray& old = tables["name"];
+  struct Record {
+    quint16 platform, encoding, language, id;
+    QByteArray text;
+  };
+  std::vector<Record> records;
+  const int names = u16(old, 2), strings = u16(old, 4);
+  for (int i = 0; i < names; ++i) {
+    const qsizetype at = 6 + 12 * i;
+    const quint16 id = u16(old, at + 6);
+    if (id == 1 || id == 3 || id == 4 || id == 6 || id == 16 || id == 17) continue;
+    records.push_back({u16(old, at), u16(old, at + 2), u16(old, at + 4), id,
+                       old.mid(strings + u16(old, at + 10), u16(old, at + 8))});
+  }
+  auto utf16 = [](const QString& s) {
+    QByteArray b;
+    for (QChar c : s) b.append(char(c.unicode() >> 8)).append(char(c.unicode()));
+    return b;
+  };
+  for (const auto& [language, family] : {std::pair{quint16{0x409}, english}, std::pair{quint16{0x411}, japanese}})
+    for (quint16 id : {1, 4}) records.push_back({3, 1, language, id, utf16(family)});
+  records.push_back({3, 1, 0x409, 6, utf16(QString(english).remove(' '))});
+  std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+    return std::tie(a.platform, a.encoding, a.language, a.id) < std::tie(b.platform, b.encoding, b.language, b.id);
+  });
+  QByteArray name, text;
+  put16(name, 0), put16(name, records.size()), put16(name, 6 + 12 * records.size());
+  for (const Record& r : records) {
+    put16(name, r.platform), put16(name, r.encoding), put16(name, r.language), put16(name, r.id);
+    put16(name, r.text.size()), put16(name, text.size());
+    text += r.text;
+  }
+  tables["name"] = name + text;
+  QByteArray font, body;
+  put32(font, u32(raw, 0)), put16(font, tables.size());
+  int log2 = 0;
+  while ((2u << log2) <= tables.size()) ++log2;
+  put16(font, 16 << log2), put16(font, log2), put16(font, tables.size() * 16 - (16 << log2));
+  const qsizetype start = 12 + 16 * qsizetype(tables.size());
+  for (auto& [tag, data] : tables) {
+    QByteArray padded = data;
+    padded.append(QByteArray((4 - padded.size() % 4) % 4, '\0'));
+    quint32 sum = 0;
+    for (qsizetype i = 0; i < padded.size(); i += 4) sum += u32(padded, i);
+    font += tag;
+    put32(font, sum), put32(font, start + body.size()), put32(font, data.size());
+    body += padded;
+  }
+  return font + body;
+}
+
+// A user who put the Windows font on the system (named "MS Gothic" in
+// English and "ＭＳ ゴシック" in Japanese) sees the editor and the index in it
+// under the default name "ＭＳ ゴシック", not in the stand-in the name is
+// mapped to for systems without it, also when the window is the first to ask
+// for a font since the list of installed fonts changed; the stored name stays
+// the one the settings hold.
+TEST_F(MainFormTest, AWindowsFontIsFoundByItsJapaneseName) {
+  if (QFontDatabase::hasFamily(QStringLiteral("MS Gothic")) || !QFontDatabase::hasFamily(QStringLiteral("IPAGothic")))
+    GTEST_SKIP() << "needs IPAGothic, and no MS Gothic installed";
+  QString source;
+  for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
+                           "/usr/share/fonts/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu-sans-fonts/DejaVuSans.ttf"})
+    if (QFile::exists(QString::fromUtf8(path))) source = QString::fromUtf8(path);
+  const QByteArray renamed =
+      source.isEmpty() ? QByteArray() : RenamedFont(source, QStringLiteral("MS Gothic"), QStringLiteral("ＭＳ ゴシック"));
+  if (renamed.isEmpty()) GTEST_SKIP() << "no DejaVu Sans font file found";
+  const QString path = QString::fromStdString(dir_.file("msgothic.ttf"));
+  {
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(renamed);
+  }
+  ScriptedDialogs dialogs;
+  const int id = QFontDatabase::addApplicationFont(path);
+  ASSERT_GE(id, 0);
+  struct Removed {
+    int id;
+    ~Removed() { QFontDatabase::removeApplicationFont(id); }
+  } removed{id};
+  TMainForm& f = Start();
+  EXPECT_EQ(QFontInfo(f.RichEdit1()->font()).family(), QStringLiteral("MS Gothic"));
+  EXPECT_EQ(f.RichEdit1()->font().pointSize(), 10);
+  EXPECT_EQ(f.TreeView1()->font(), f.RichEdit1()->font());
+  EXPECT_EQ(platform::SjisToUtf8(App().Font0), "128\tＭＳ ゴシック\t10");
 }
 
 // The index's headings are drawn teal, also the first heading of a window
