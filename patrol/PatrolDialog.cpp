@@ -319,9 +319,18 @@ void TForm4::CopyWidgetsToState() {
   state.fileOnlyUpdated = ui_->CheckBox10->isChecked();
 }
 
+void TForm4::ShowStatusLine(QLabel* label, const std::string& sjis, ShownLine& shown) {
+  // The label's own text is asked too: a text set on it by another way (the
+  // mail page's lines) is replaced.
+  if (sjis == shown.sjis && label->text() == shown.text) return;
+  shown.sjis = sjis;
+  shown.text = Q(sjis);
+  label->setText(shown.text);
+}
+
 void TForm4::ShowStatusLines() {
-  ui_->StatusBar1->setText(Q(state.fetcher.StatusBar1()));
-  ui_->StatusBar2->setText(Q(state.fetcher.StatusBar2()));
+  ShowStatusLine(ui_->StatusBar1, state.fetcher.StatusBar1(), shownLine1_);
+  ShowStatusLine(ui_->StatusBar2, state.fetcher.StatusBar2(), shownLine2_);
 }
 
 void TForm4::restoreStartupSelection(int mode) {

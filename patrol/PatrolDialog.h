@@ -5,6 +5,7 @@
 #pragma once
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QString>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 namespace Ui {
 class TForm4;
 }
+class QLabel;
 class QMenu;
 class QTimer;
 class QTreeWidget;
@@ -103,6 +105,14 @@ class TForm4 : public QDialog {
   void ShowChecks();
   void ShowSwitches();
   void ShowStatusLines();
+  // A status line (CP932) shown in its label. A run gives both lines again
+  // for every page, most often one of them unchanged: a text the label still
+  // shows is not converted or set again.
+  struct ShownLine {
+    std::string sjis;
+    QString text;
+  };
+  static void ShowStatusLine(QLabel* label, const std::string& sjis, ShownLine& shown);
   void ReloadTargetsKeepingChoices();
   // The closing steps, once: the close handling, then the dialog hides and
   // leaves a modal loop.
@@ -124,6 +134,7 @@ class TForm4 : public QDialog {
   bool closeAsked_ = false;    // the run asked to close meanwhile
   bool filling_ = false;       // the lists are being filled from state
   QElapsedTimer runTime_;      // since the run began, for the elapsed time
+  ShownLine shownLine1_, shownLine2_;
 };
 
 // Fills Launch() with the dialog: by hand (modal on a page), automatic

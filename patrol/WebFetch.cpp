@@ -148,8 +148,10 @@ void WebFetcher::SetStatusBar2(const std::string& text) {
 }
 
 void WebFetcher::ShowFetchStatus() {
-  SetStatusBar1(fetchStatusText);
-  SetStatusBar2(fetchDetailText);
+  // Both lines change at once, before anything is shown: one notice for the two.
+  statusBar1_ = fetchStatusText;
+  statusBar2_ = fetchDetailText;
+  if (onStatusChange) onStatusChange();
   ShowStatus(fetchStatusText + " " + fetchDetailText);
 }
 

@@ -97,7 +97,8 @@ class WebFetcher {
   bool folomyLoggedIn = false, mixiLoggedIn = false, businessSpaceLoggedIn = false;
 
   // The patrol dialog's two status lines (CP932); onStatusChange runs after
-  // every change, so the dialog can show them.
+  // every change (once when both are set together), so the dialog can show
+  // them.
   const std::string& StatusBar1() const { return statusBar1_; }
   const std::string& StatusBar2() const { return statusBar2_; }
   void SetStatusBar1(const std::string& text);

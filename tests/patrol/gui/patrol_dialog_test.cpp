@@ -154,6 +154,28 @@ TEST_F(PatrolDialogTest, EnterPressesTheButtonTabbedTo) {
   EXPECT_EQ(runs, std::vector<std::string>{"4\tA\tB\tC\tD"});
 }
 
+// The two status lines follow the fetcher's texts page by page; a line
+// written on the label by another way (the mail page) is shown again from
+// the fetcher's text when that comes again unchanged.
+TEST_F(PatrolDialogTest, StatusLinesShowTheFetchersTextsAgainAfterTheMailPageWroteThem) {
+  App().CheckedWeb = "1\tA";
+  ByHand(PatrolPage::Web, [&](TForm4& f) {
+    WebFetcher& fetcher = f.state.fetcher;
+    const auto lines = [&] { return std::pair(f.ui()->StatusBar1->text(), f.ui()->StatusBar2->text()); };
+    fetcher.SetStatusBar1(J("(1/1)ﾀｲﾄﾙ表"));
+    fetcher.SetStatusBar2("(1/2)a");
+    EXPECT_EQ(lines(), std::pair(QString::fromUtf8("(1/1)ﾀｲﾄﾙ表"), QString("(1/2)a")));
+    fetcher.SetStatusBar2("(2/2)b");
+    EXPECT_EQ(lines(), std::pair(QString::fromUtf8("(1/1)ﾀｲﾄﾙ表"), QString("(2/2)b")));
+    PatrolMailPage().onStatus(1, J("受信中"));
+    PatrolMailPage().onStatus(2, "");
+    fetcher.SetStatusBar2("(2/2)b");
+    EXPECT_EQ(lines(), std::pair(QString::fromUtf8("(1/1)ﾀｲﾄﾙ表"), QString("(2/2)b")));
+    fetcher.SetStatusBar2("");
+    EXPECT_EQ(lines(), std::pair(QString::fromUtf8("(1/1)ﾀｲﾄﾙ表"), QString()));
+  });
+}
+
 TEST_F(PatrolDialogTest, CancelTwiceActsOnceAndTheCloseBoxCancelsDuringARun) {
   App().CheckedWeb = "1\tA";
   int cancels = 0;
