@@ -77,6 +77,9 @@ std::string ConvertToShiftJis(std::string_view text, std::string_view charsetNam
 // The same with the converter's input code fixed ('W', 'E' or 'S', as
 // platform::NkfInputCode gives it) instead of recognised in text itself.
 std::string ConvertToShiftJis(std::string_view text, std::string_view charsetName, char inputCode);
+// ConvertToShiftJis(text, charsetName) taking the text: a text the converter
+// gives back as it is comes back without a copy.
+std::string ConvertTakenToShiftJis(std::string text, std::string_view charsetName);
 // False for the charset names whose text ConvertToShiftJis leaves as it is.
 bool ConvertsToShiftJis(std::string_view charsetName);
 // True when the text holds characters past ASCII and every byte past ASCII

@@ -178,6 +178,15 @@ std::string ConvertToShiftJis(std::string_view text, std::string_view charsetNam
   return platform::NkfConvert(text);
 }
 
+std::string ConvertTakenToShiftJis(std::string text, std::string_view charsetName) {
+  const char* const base = ConverterOption(charsetName);
+  if (!base) return text;
+  if (!PassesConverterUnchanged(text)) return ConvertToShiftJis(text, charsetName, '\0');
+  // The converter's option is set as for any text it gives back as it is.
+  platform::SetNkfOption(base);
+  return text;
+}
+
 bool LooksLikeShiftJis(std::string_view text) {
   int pairs = 0;
   for (std::size_t pos = 0; pos + 2 < text.size();) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/AppState.h"
@@ -290,7 +291,12 @@ void TrimBlankEnds(std::string& text, const RunSettings& rs, const PieceSet& mar
 
 void TrimLineEnds(bool addBlank) {
   const RunSettings& rs = Run();
-  const PieceSet marks(rs.swMarkToBlank ? rs.deletedTopString : std::string());
+  // The marks are read only when they become blanks: the empty set is made
+  // once (it takes a table of every piece), not at every page.
+  static const PieceSet noMarks{std::string_view()};
+  std::optional<PieceSet> ownMarks;
+  if (rs.swMarkToBlank) ownMarks.emplace(rs.deletedTopString);
+  const PieceSet& marks = ownMarks ? *ownMarks : noMarks;
   std::vector<char> starts;
   std::string* text = App().editStrList.HeldTextToEdit();
   if (text && !addBlank && !rs.swMarkToBlank) {

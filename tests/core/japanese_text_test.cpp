@@ -300,3 +300,38 @@ TEST(ConvertToShiftJis, ConvertsWhereverACodeOrEncodedWordStands) {
     EXPECT_EQ(ConvertToShiftJis(text, ""), text) << n;
   }
 }
+
+// The form that takes its text gives what the form that copies it gives,
+// with the converter's option left the same, for every charset name on
+// random texts: 7-bit text (with "=?" and JIS escapes now and then),
+// Shift_JIS with '\', '|' and '[' trail bytes, half-width kana, lone lead
+// bytes, EUC-JP and UTF-8, NUL bytes and texts without a final line end.
+TEST(ConvertTakenToShiftJis, GivesWhatTheCopyingFormGives) {
+  std::mt19937 rng(41);
+  const std::vector<std::string> pieces = {
+      "a",    "Z",         " ",         "\r\n",      "\n",        "\r",        "<p>",       "=",
+      "?",    "=?",        "\x1B$B",    "\x1B(B",    "\x95\\",    "\x83|",     "\x8E[",     "\x82\xA0",
+      "\xB1", "\xDF",      "\x81",      "\xE0",      "\xA4\xA2",  "\xE3\x81\x82", "\xEF\xBD\xB1", std::string(1, '\0'),
+      "\x0E", "\x0F",      "\x7F",      "\t"};
+  const char* const names[] = {"", "utf-8", "euc-jp", "iso-2022-jp", "mime", "shift_jis", "x-sjis", "big5"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int kind = round % 3;
+    const std::size_t n = rng() % 80;
+    for (std::size_t i = 0; i < n; ++i) {
+      // One in three texts stays printable ASCII, as most pages are.
+      const std::size_t pick = kind == 0 ? rng() % 3 : rng() % pieces.size();
+      text += pieces[pick];
+    }
+    if (kind == 0 && n > 0 && rng() % 2) text += std::string(rng() % 40, 'x');
+    for (const char* name : names) {
+      platform::SetNkfOption("-sW");
+      const std::string copied = ConvertToShiftJis(text, name);
+      const std::string copiedOption = platform::NkfOption();
+      platform::SetNkfOption("-sW");
+      const std::string taken = ConvertTakenToShiftJis(text, name);
+      EXPECT_EQ(taken, copied) << round << " " << name;
+      EXPECT_EQ(platform::NkfOption(), copiedOption) << round << " " << name;
+    }
+  }
+}

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "core/ViewHooks.h"
+#include "html/HtmlToText.h"
 #include "patrol/WebConversion.h"
 #include "platform/Codec.h"
 #include "tests/patrol/FormatTestUtil.h"
@@ -92,6 +94,25 @@ TEST(WebConversion, LinkModeAndTableRules) {
   const std::string text = Convert(g, page);
   EXPECT_EQ(text.find("http://x/p"), std::string::npos);
   EXPECT_NE(text.find(std::string(70, '-')), std::string::npos);
+}
+
+// The table-rule step taking the page gives what the rules give, for every
+// pair of flags a title may hold, on random pages: rows and tables in both
+// cases, Shift_JIS characters whose second byte is '<', '|' or '[', lone lead
+// bytes, NUL bytes anywhere and pages without a final line end.
+TEST(WebConversion, TableRulesTakingThePageGiveWhatTheRulesGive) {
+  std::mt19937 rng(17);
+  const std::string pieces[] = {"</TR>", "</tr>", "</TABLE>", "</table>", "<td>", "x", " ", "\r\n",
+                                "\x83|", "\x95\\", "\x8E[", "\x81", "\xB1", std::string(1, '\0'), "<", ">"};
+  const char* const flags[] = {"", "0", "1", "2", " 1"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string page;
+    const std::size_t n = rng() % 60;
+    for (std::size_t i = 0; i < n; ++i) page += pieces[rng() % std::size(pieces)];
+    for (const char* tr : flags)
+      for (const char* table : flags)
+        EXPECT_EQ(WithTableRules(page, tr, table), AddTableRules(page, tr, table)) << round << " " << tr << table;
+  }
 }
 
 }  // namespace
