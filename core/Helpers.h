@@ -99,6 +99,8 @@ std::string PlainTextToShiftJis(std::string_view bytes);
 // Shift_JIS cannot hold (each read as "?").
 std::string RecordFileToShiftJis(std::string_view bytes, std::size_t* unmapped = nullptr);
 std::string HankakuKanaToZenkaku(std::string_view text);
+// The same in place; a text without half-width kana is not copied.
+void HankakuKanaToZenkakuInPlace(std::string& text);
 std::string ToZenkakuKana(std::string_view text);
 // True when a character of text is a half-width kana.
 bool HasHalfWidthKana(std::string_view text);

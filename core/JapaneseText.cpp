@@ -357,11 +357,20 @@ std::string HankakuKanaToZenkaku(std::string_view text) {
       put(platform::FullKanaCode(c));
       ++i;
     }
+    // i starts a character: a byte of the kana range there is the next kana
+    // itself (kana often come in runs).
+    if (i < text.size() && static_cast<unsigned char>(text[i]) >= 0xA1 &&
+        static_cast<unsigned char>(text[i]) <= 0xDF)
+      continue;
     const std::size_t next = i + FirstHalfKana(text.substr(i));
     out.append(text.substr(i, next - i));
     i = next;
   }
   return out;
+}
+
+void HankakuKanaToZenkakuInPlace(std::string& text) {
+  if (FirstHalfKana(text) < text.size()) text = HankakuKanaToZenkaku(std::string_view(text));
 }
 
 std::string ToZenkakuKana(std::string_view text) { return HankakuKanaToZenkaku(text); }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <cstring>
 
 #include "html/HtmlScan.h"
 #include "html/HtmlToText.h"
@@ -152,13 +152,48 @@ std::string_view CodeText(std::int32_t code) {
   return t.unknown;
 }
 
-const std::unordered_map<std::string_view, std::int32_t>& EntityMap() {
-  static const auto m = [] {
-    std::unordered_map<std::string_view, std::int32_t> map;
-    for (const HtmlEntity& e : kEntities) map.emplace(e.reference, e.code);
-    return map;
-  }();
-  return m;
+// The entity table by a hash of the reference's bytes, open addressing in
+// twice as many slots as it has entries (a page's references are looked up
+// one by one, most of them among the first few).
+class EntityIndex {
+ public:
+  EntityIndex() {
+    for (const HtmlEntity& e : kEntities) {
+      const std::string_view ref = e.reference;
+      longest_ = std::max(longest_, ref.size());
+      std::size_t k = Hash(ref) & kMask;
+      while (slots_[k].reference != nullptr) k = (k + 1) & kMask;
+      slots_[k] = {e.reference, ref.size(), e.code};
+    }
+  }
+  std::int32_t Find(std::string_view ref) const {
+    if (ref.size() < 3 || ref.size() > longest_) return 0;
+    for (std::size_t k = Hash(ref) & kMask; slots_[k].reference != nullptr; k = (k + 1) & kMask)
+      if (slots_[k].size == ref.size() && std::memcmp(slots_[k].reference, ref.data(), ref.size()) == 0)
+        return slots_[k].code;
+    return 0;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 1024;
+  static constexpr std::size_t kMask = kSlots - 1;
+  static std::size_t Hash(std::string_view ref) {
+    std::uint32_t h = 2166136261u;
+    for (char c : ref) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h ^ (h >> 15);
+  }
+  struct Slot {
+    const char* reference = nullptr;
+    std::size_t size = 0;
+    std::int32_t code = 0;
+  };
+  std::array<Slot, kSlots> slots_{};
+  std::size_t longest_ = 0;
+};
+
+const EntityIndex& Entities() {
+  static const EntityIndex index;
+  return index;
 }
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -173,17 +208,19 @@ constexpr std::size_t kMaxReference = 11;
 
 std::string CodePointToText(std::int32_t code) { return std::string(CodeText(code)); }
 
-std::int32_t EntityNameToCode(std::string_view reference) {
-  const auto& m = EntityMap();
-  auto it = m.find(reference);
-  return it == m.end() ? 0 : it->second;
-}
+std::int32_t EntityNameToCode(std::string_view reference) { return Entities().Find(reference); }
 
 std::span<const HtmlEntity> HtmlEntities() { return kEntities; }
 
 namespace html_scan {
 
 void AppendDecodedRefs(std::string_view s, std::string& out, bool markAngles) {
+  const CodeTexts& texts = Texts();
+  const EntityIndex& entities = Entities();
+  const auto codeText = [&texts](std::int32_t code) -> std::string_view {
+    if (code >= 0 && code < 512) return texts.text[code];
+    return code == kEllipsis ? texts.ellipsis : texts.unknown;
+  };
   auto put = [&](std::string_view t) {
     if (markAngles && t.size() == 1 && (t[0] == '<' || t[0] == '>')) {
       out += kMark;
@@ -213,7 +250,7 @@ void AppendDecodedRefs(std::string_view s, std::string& out, bool markAngles) {
         value = value * 10 + static_cast<unsigned>(s[d] - '0');
         if (value > 0x7FFFFFFFu) tooBig = true;
       }
-      put(CodeText(tooBig ? -1 : static_cast<std::int32_t>(value)));
+      put(codeText(tooBig ? -1 : static_cast<std::int32_t>(value)));
       i = d;
       // A digit is never a trail byte, so d starts a character. A double-byte
       // character there is kept whole instead of losing its lead byte.
@@ -223,7 +260,7 @@ void AppendDecodedRefs(std::string_view s, std::string& out, bool markAngles) {
       while (e < n && IsAsciiAlnum(s[e])) ++e;
       if (e < n && s[e] == ';') ++e;
       const std::size_t len = std::min(e - a, kMaxReference);
-      put(CodeText(EntityNameToCode(s.substr(a, len))));
+      put(codeText(entities.Find(s.substr(a, len))));
       i = a + len;
     } else {
       out += '&';

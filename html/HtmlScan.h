@@ -82,8 +82,12 @@ inline std::size_t FindFormStart(std::string_view s, std::size_t from, std::stri
     return _mm_cmpeq_epi8(_mm_and_si128(x, _mm_set1_epi8(static_cast<char>(mask))), _mm_set1_epi8(f));
   };
   for (; i + 18 <= n; i += 16) {
+    // Most blocks lack the first byte: the other two are compared only where
+    // it stands.
+    const __m128i firsts = same(p + i, a, maskA);
+    if (_mm_movemask_epi8(firsts) == 0) continue;
     const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_and_si128(same(p + i, a, maskA), same(p + i + 1, b, maskB)), same(p + i + 2, c, maskC))));
+        _mm_and_si128(_mm_and_si128(firsts, same(p + i + 1, b, maskB)), same(p + i + 2, c, maskC))));
     if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(hits));
   }
 #endif

@@ -29,26 +29,34 @@ inline bool EndsInCrLf(const std::string& out) {
 }
 
 // Keeps the parts of a text that a pass does not drop: Keep(to) keeps the
-// bytes from the last kept end up to `to`, Skip(to) drops them. The text
-// itself is handed back when nothing was dropped or added.
+// bytes from the last kept end up to `to`, Skip(to) drops them, Add adds a
+// text of its own. The text itself is handed back when nothing was dropped or
+// added.
 class Rebuild {
  public:
   explicit Rebuild(std::string_view s, std::size_t extra = 0) : s_(s), extra_(extra) {}
-  std::string& Keep(std::size_t to) {
+  void Keep(std::size_t to) {
     Start();
-    out_.append(s_.data() + from_, to - from_);
+    Put(s_.data() + from_, to - from_);
     from_ = to;
-    return out_;
+  }
+  void Add(std::string_view t) {
+    Start();
+    Put(t.data(), t.size());
   }
   void Skip(std::size_t to) {
     if (to != from_) Start();
     from_ = to;
   }
-  std::string Finish(std::string&& whole) {
-    if (!started_) return std::move(whole);
+  std::string Finish(std::string&& whole) { return Finish(&whole); }
+  // The same where the text may not be held as a string (whole is null):
+  // then a copy of it.
+  std::string Finish(std::string* whole) {
+    if (!started_) return whole ? std::move(*whole) : std::string(s_);
     Keep(s_.size());
     return std::move(out_);
   }
+  bool Changed() const { return started_; }
 
  private:
   void Start() {
@@ -56,6 +64,7 @@ class Rebuild {
     out_.reserve(s_.size() + extra_);
     started_ = true;
   }
+  void Put(const char* p, std::size_t n) { out_.append(p, n); }
 
   std::string_view s_;
   std::size_t extra_;
@@ -65,8 +74,9 @@ class Rebuild {
 };
 
 // Pass 1: blanks and TABs at the start of the text and after every CR LF go.
-std::string StripLineStarts(std::string t) {
-  const std::string_view s = t;
+// False, with out untouched, when there are none: the next pass then reads
+// the page itself.
+bool StripLineStarts(std::string_view s, std::string& result) {
   const std::size_t n = s.size();
   Rebuild out(s);
   auto blanksEnd = [&](std::size_t i) {
@@ -84,13 +94,15 @@ std::string StripLineStarts(std::string t) {
       out.Skip(i);
     }
   }
-  return out.Finish(std::move(t));
+  if (!out.Changed()) return false;
+  result = out.Finish(nullptr);
+  return true;
 }
 
 // Pass 2: outside <PRE> blocks CR LF and LF vanish (a lone CR stays); a
-// block's tags go and its content stays as it is.
-std::string JoinLines(std::string t) {
-  const std::string_view s = t;
+// block's tags go and its content stays as it is. The text is s, held by
+// whole when that is given.
+std::string JoinLines(std::string_view s, std::string* whole) {
   const std::size_t n = s.size();
   Rebuild out(s);
   std::size_t i = 0;
@@ -120,7 +132,7 @@ std::string JoinLines(std::string t) {
     i = lf + 1;
     out.Skip(i);
   }
-  return out.Finish(std::move(t));
+  return out.Finish(whole);
 }
 
 // Pass 3: character references. A '<' or '>' they give is marked so that it
@@ -208,15 +220,16 @@ std::string ListItemsAndTitle(std::string t) {
   Rebuild out(s, 64);
   for (std::size_t i = 0, lt; (lt = FindPair<'<', 'L', 'D', 'T'>(s, i)) != npos;) {
     if (FormAt(s, lt, "<LI>") || FormAt(s, lt, "<DT>") || FormAt(s, lt, "<DD>")) {
-      out.Keep(lt) += kCrLf;
+      out.Keep(lt);
+      out.Add(kCrLf);
       i = lt + 4;
     } else if (FormAt(s, lt, "<TITLE>")) {
       std::size_t from = lt + 7;
       std::size_t e = FindForm(s, from, "</TITLE");
       std::size_t contentEnd = e == npos ? s.size() : e;
-      std::string& o = out.Keep(lt);
-      o.append(s.data() + from, contentEnd - from);
-      o += "\r\n\r\n";
+      out.Keep(lt);
+      out.Add(s.substr(from, contentEnd - from));
+      out.Add("\r\n\r\n");
       i = e == npos ? s.size() : PastNextGt(s, e);
     } else {
       i = lt + 1;
@@ -416,9 +429,10 @@ AnchorParts SplitAnchor(std::string_view a) {
 std::string HtmlToPlainText(std::string_view html, std::int32_t linkMode, std::int32_t hrWidth,
                             std::string_view charset) {
   html = UpToNul(html);
-  std::string t = StripLineStarts(std::string(html));
-  if (debugMode) DumpForDebug("debugIn0.txt", "Debug0", t);
-  t = JoinLines(std::move(t));
+  std::string t;
+  const bool stripped = StripLineStarts(html, t);
+  if (debugMode) DumpForDebug("debugIn0.txt", "Debug0", stripped ? std::string_view(t) : html);
+  t = stripped ? JoinLines(t, &t) : JoinLines(html, nullptr);
   t = DecodeRefsMarked(std::move(t));
   t = StripBlanksAfterTags(std::move(t));
   t = RemoveComments(std::move(t));
@@ -427,6 +441,6 @@ std::string HtmlToPlainText(std::string_view html, std::int32_t linkMode, std::i
   t = ListItemsAndTitle(std::move(t));
   t = ConvertTags(t, linkMode, hrWidth);
   if (FindByte(t, 0, kMark) != npos) t = UnmarkAngles(t);
-  if (!t.empty() && (charset == "x-sjis" || charset == "shift_jis")) t = HankakuKanaToZenkaku(t);
+  if (!t.empty() && (charset == "x-sjis" || charset == "shift_jis")) HankakuKanaToZenkakuInPlace(t);
   return t;
 }
