@@ -542,7 +542,8 @@ void DocumentViewer::OpenSelectedDoc(int row) {
   }
   // The row holds the file-name form (see DeleteDocFiles).
   const std::string path = StoredTextPath(list.RowName(row));
-  auto text = platform::FileExists(path) ? platform::ReadWholeFile(path) : std::nullopt;
+  // One look-up of the file for its check and its reading.
+  auto text = platform::ReadRegularFile(path);
   if (!text) {
     SetEditorText("");
     ShowStatus("");

@@ -198,21 +198,38 @@ int RemoveStaleTempFiles(const std::string& folder) {
 
 bool WriteFileReplacing(const std::string& path, std::string_view data) {
   struct stat st {};
-  int fd = -1;
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+  bool writtenOver = false, sizeKnown = false;
+  // Most often the name is free (the work folders are emptied at exit) or a
+  // plain file this program wrote before: one open tells both, without a
+  // look-up of the name first. It follows no link, waits on no pipe and takes
+  // no terminal; whatever else stands under the name goes the long way below.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+      writtenOver = sizeKnown = true;
+    } else {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0 && ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
     // A plain file of one name only is written over in place; a link, or a
     // file with other names, goes first so that nothing is written through.
-    // It is cut to its new length after the write, not emptied before it:
-    // an emptied file is flushed to disk when it is closed.
     if (S_ISREG(st.st_mode) && st.st_nlink == 1) fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) ::unlink(path.c_str());
+    if (fd >= 0) {
+      writtenOver = true;
+      sizeKnown = ::fstat(fd, &st) == 0;
+    } else {
+      ::unlink(path.c_str());
+    }
   }
-  const bool writtenOver = fd >= 0;
   if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  // A file written over that was no longer than the data is as long as the
-  // data after the write (its length is taken from the file opened).
-  const bool cut = writtenOver && (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) > data.size());
+  // A file written over is cut to its new length after the write, not
+  // emptied before it: an emptied file is flushed to disk when it is closed.
+  // One that was no longer than the data is as long as the data after the
+  // write (its length is taken from the file opened).
+  const bool cut = writtenOver && (!sizeKnown || static_cast<std::size_t>(st.st_size) > data.size());
   bool ok = WriteAll(fd, data) && (!cut || ::ftruncate(fd, static_cast<off_t>(data.size())) == 0);
   const int saved = errno;
   if (::close(fd) != 0) ok = false;

@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -120,6 +121,8 @@ bool Save(const Store& store) {
   // elsewhere) is written where it leads, and the link stays a link; a link
   // whose file is away is not written over with what little was read.
   const std::string path = RegistryFilePath();
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return WriteFileAtomic(path, out, 0600);
   if (LinkLeadsNowhere(path)) return false;
   return WriteFileAtomic(FollowedLink(path), out, 0600);
 }

@@ -62,6 +62,39 @@ TEST(FileIo, StraightWriteReplacesWithoutWritingThrough) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));
 }
 
+// Whatever else stands under the name is replaced by a plain file without
+// being waited on or written through: a pipe (with or without a reader), a
+// link that leads nowhere, a file the user may not write. A new file gets the
+// usual permission.
+TEST(FileIo, StraightWriteReplacesPipesLinksAndReadOnlyFiles) {
+  testing_support::TempDir dir;
+  const std::string pipe = dir.file("pipe.htm"), heard = dir.file("heard.htm"), dangling = dir.file("dangling.htm"),
+                    locked = dir.file("locked.htm"), fresh = dir.file("fresh.htm");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo(heard.c_str(), 0644), 0);
+  const int reader = open(heard.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::filesystem::create_symlink(dir.file("nowhere.htm"), dangling);
+  testing_support::WriteFile(locked, "an old and longer text");
+  chmod(locked.c_str(), 0444);
+  for (const std::string& path : {pipe, heard, dangling, locked, fresh}) {
+    ASSERT_TRUE(platform::WriteFileReplacing(path, "text")) << path;
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0) << path;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << path;
+    EXPECT_EQ(testing_support::ReadFile(path), "text") << path;
+  }
+  char byte = 0;
+  EXPECT_LE(read(reader, &byte, 1), 0) << "the pipe was written to";
+  close(reader);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere.htm")));
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask);
+}
+
 // A link gives the file or folder it leads to, through a chain of links;
 // anything else (a plain file, a missing name, a link to nothing) is given
 // back as it is.
