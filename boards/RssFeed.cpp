@@ -1,7 +1,6 @@
 #include "boards/RssFeed.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -122,7 +121,7 @@ char DeclaredFeedCode(std::string_view feed) {
     if (i == decl.size() || (decl[i] != '"' && decl[i] != '\'')) continue;
     const std::size_t end = decl.find(decl[i], i + 1);
     std::string name(decl.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : name) c = platform::AsciiToLower(c);
     for (const char* n : {"shift_jis", "shift-jis", "x-sjis", "sjis", "windows-31j", "cp932", "ms_kanji", "csshiftjis"})
       if (name == n) return 'S';
     for (const char* n : {"euc-jp", "x-euc-jp", "euc_jp", "eucjp", "cseucpkdfmtjapanese"})
@@ -193,7 +192,7 @@ bool RootClosed(std::string_view s) {
       if (at == std::string_view::npos) return false;
       continue;
     }
-    if (at + 1 < s.size() && std::isalpha(static_cast<unsigned char>(s[at + 1]))) break;
+    if (at + 1 < s.size() && platform::IsAsciiLetter(s[at + 1])) break;
     ++at;
   }
   if (at == std::string_view::npos) return true;
@@ -283,7 +282,7 @@ std::string NormalizeFeedDate(std::string_view text) {
                                                    spaced[comma + 1] != ' ')
     spaced.insert(comma + 1, " ");
   std::vector<std::string_view> w = Words(spaced);
-  if (!w.empty() && w[0].size() >= 3 && std::isalpha(static_cast<unsigned char>(w[0][0])) && w[0].back() == ',')
+  if (!w.empty() && w[0].size() >= 3 && platform::IsAsciiLetter(w[0][0]) && w[0].back() == ',')
     w.erase(w.begin());
   // The older forms HTTP also writes: d-Mon-yy (after "Weekday,") and
   // "Www Mon d hh:nn:ss yyyy", read as the mail form.
@@ -311,8 +310,7 @@ std::string NormalizeFeedDate(std::string_view text) {
     if (zone.size() != 3 && zone.size() != 5) zone = "GMT";
     std::string month(w[1]);
     for (std::size_t i = 0; i < month.size(); ++i)
-      month[i] = static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(month[i]))
-                                          : std::tolower(static_cast<unsigned char>(month[i])));
+      month[i] = i == 0 ? platform::AsciiToUpper(month[i]) : platform::AsciiToLower(month[i]);
     std::string year(w[2]);
     if (year.size() == 2) year = (year < "50" ? "20" : "19") + year;
     return "Xxx, " + std::string(w[0].size() == 1 ? "0" : "") + std::string(w[0]) + " " + month + " " + year + " " +

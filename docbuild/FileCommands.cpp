@@ -55,7 +55,7 @@ bool IsHtmlPath(const std::string& path) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return false;
   std::string ext = name.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : ext) c = platform::AsciiToLower(c);
   return ext == ".htm" || ext == ".html";
 }
 

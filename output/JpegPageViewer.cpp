@@ -6,7 +6,6 @@
 #include <QPixmap>
 #include <QToolBar>
 #include <algorithm>
-#include <cctype>
 
 #include "core/AppState.h"
 #include "core/Helpers.h"
@@ -17,6 +16,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/Sjis.h"
 #include "ui_JpegPageViewer.h"
 
 TForm7* Form7 = nullptr;
@@ -34,7 +34,7 @@ std::function<void(TForm7&)>& PageViewerRunner() {
 namespace {
 
 std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : s) c = platform::AsciiToLower(c);
   return s;
 }
 

@@ -9,12 +9,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
+
+#include "platform/Sjis.h"
 
 namespace platform {
 
@@ -462,8 +463,7 @@ bool EndsWithNoCase(std::string_view name, std::string_view ext) {
   if (name.size() < ext.size()) return false;
   std::string_view tail = name.substr(name.size() - ext.size());
   for (std::size_t i = 0; i < ext.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(tail[i])) !=
-        std::tolower(static_cast<unsigned char>(ext[i])))
+    if (AsciiToLower(tail[i]) != AsciiToLower(ext[i]))
       return false;
   return true;
 }

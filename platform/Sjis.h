@@ -9,6 +9,14 @@
 
 namespace platform {
 
+// The letter case of ASCII letters alone, the same under every locale. The C
+// library's tolower and toupper follow the locale: a Turkish one leaves 'I'
+// and 'i' as they are (their other cases are not ASCII), a single-byte
+// Western one changes bytes of Japanese text.
+inline char AsciiToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char AsciiToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 inline bool IsSjisLead(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }

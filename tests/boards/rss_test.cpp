@@ -123,6 +123,22 @@ TEST(MakeRssText, ReadsTheCodeItsDeclarationNames) {
         << code;
 }
 
+// The code a declaration names is read alike in a Turkish session, whose C
+// library has other cases for 'I' and 'i' ("Shift_JIS", "ISO-8859-1").
+TEST(MakeRssText, ReadsTheDeclaredCodeUnderATurkishLocale) {
+  ClockScope clock(At(2024, 3, 12));
+  testing_support::LocaleScope turkish("tr_TR.UTF-8");
+  ASSERT_TRUE(turkish.ok()) << "localedef could not make tr_TR.UTF-8";
+  const auto feed = [](const std::string& code, const std::string& title) {
+    return "<?xml version=\"1.0\" encoding=\"" + code + "\"?><rss version=\"2.0\"><channel><title>Blog</title>"
+           "<item><title>" + title + "</title><link>http://example.jp/1</link></item></channel></rss>";
+  };
+  EXPECT_EQ(RunFeed(Convert(feed("Shift_JIS", "ｶﾗｵｹ"), "CP932"), "0\t0\t240\t"),
+            (Lines{kRuleUtf8, "■カラオケ", "http://example.jp/1"}));
+  EXPECT_EQ(RunFeed(feed("ISO-8859-1", "Caf\xE9 na\xEFve"), "0\t0\t240\t"),
+            (Lines{kRuleUtf8, "■Caf? na?ve", "http://example.jp/1"}));
+}
+
 // An item that carries a whole HTML page (a mail magazine's issue, an article
 // kept as its page) names the code of that page in its meta tag; the feed's
 // own code is the one its declaration gives, and the feed reads in it. A feed

@@ -50,6 +50,19 @@ TEST(PocketPcPath, DevicePathsMapBelowTheDeviceFolder) {
     EXPECT_EQ(platform::ResolvePocketPcPath(d.root, platform::Utf8ToSjis(c.device)), c.want) << c.device;
 }
 
+// A Turkish session's C library has other cases for 'I' and 'i': device
+// names still match without regard to ASCII case, so a copy replaces the
+// file it was sent as before rather than landing beside it.
+TEST(PocketPcPath, NamesMatchWithoutRegardToCaseUnderATurkishLocale) {
+  Device d;
+  fs::create_directories(d.root + "/My Documents/INBOX");
+  WriteFile(d.root + "/My Documents/INBOX/NEWS.PDB", "old");
+  testing_support::LocaleScope turkish("tr_TR.UTF-8");
+  ASSERT_TRUE(turkish.ok()) << "localedef could not make tr_TR.UTF-8";
+  EXPECT_EQ(platform::ResolvePocketPcPath(d.root, "\\My Documents\\Inbox\\news.pdb"),
+            d.root + "/My Documents/INBOX/NEWS.PDB");
+}
+
 TEST(PocketPcLink, LibraryConnectionAndWrites) {
   Device d;
   platform::PocketPcLink link;

@@ -316,3 +316,17 @@ TEST(FileIo, FindFileNoCaseMatchesNamesAsTheUsersPlatformDid) {
   EXPECT_EQ(FindFileNoCase(dir.path(), "FOLIVANT.CH"), "");
   EXPECT_EQ(FindFileNoCase(dir.file("missing"), "x"), "");
 }
+
+// Under a Turkish session the C library takes 'I' and 'i' for letters of
+// other cases ("ı", "İ"): names that differ in ASCII case alone still match,
+// as a settings file copied as FOLIVANT.INI or a Datula index "Box.IDX".
+TEST(FileIo, NamesDifferingInCaseMatchUnderATurkishLocale) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir.file("FOLIVANT.INI"), "x");
+  testing_support::WriteFile(dir.file("Box.IDX"), "x");
+  testing_support::LocaleScope turkish("tr_TR.UTF-8");
+  ASSERT_TRUE(turkish.ok()) << "localedef could not make tr_TR.UTF-8";
+  EXPECT_EQ(FindFileNoCase(dir.path(), "Folivant.ini"), dir.file("FOLIVANT.INI"));
+  EXPECT_EQ(FindFileNoCase(dir.path(), "Box.idx"), dir.file("Box.IDX"));
+  EXPECT_TRUE(EndsWithNoCase("MEMO.INI", ".ini"));
+}

@@ -46,4 +46,40 @@ WorkDirScope::~WorkDirScope() {
   debugMode = oldDebug_;
 }
 
+namespace {
+
+// The folder of the locales made for this process, kept until it ends.
+const std::string& LocaleFolder() {
+  static TempDir folder;
+  return folder.path();
+}
+
+}  // namespace
+
+LocaleScope::LocaleScope(const std::string& name, int category)
+    : category_(category), old_(std::setlocale(category, nullptr)) {
+  if (const char* was = std::getenv("LOCPATH")) {
+    hadLocPath_ = true;
+    oldLocPath_ = was;
+  }
+  const std::string folder = LocaleFolder();
+  const std::size_t dot = name.find('.');
+  if (dot == std::string::npos) return;
+  if (!std::filesystem::exists(folder + "/" + name)) {
+    // A charmap that is not ASCII-compatible (SHIFT_JIS) draws a warning
+    // and a non-zero status, yet the locale is made.
+    const std::string command = "localedef -i '" + name.substr(0, dot) + "' -f '" + name.substr(dot + 1) + "' '" +
+                                folder + "/" + name + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1) return;
+  }
+  ::setenv("LOCPATH", folder.c_str(), 1);
+  ok_ = std::setlocale(category_, name.c_str()) != nullptr;
+}
+
+LocaleScope::~LocaleScope() {
+  std::setlocale(category_, old_.c_str());
+  if (hadLocPath_) ::setenv("LOCPATH", oldLocPath_.c_str(), 1);
+  else ::unsetenv("LOCPATH");
+}
+
 }  // namespace testing_support

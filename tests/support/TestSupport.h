@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <clocale>
+
 #include <string>
 
 #include "platform/DateTime.h"
@@ -84,6 +86,27 @@ class FileSizeLimit {
  private:
   struct rlimit old_ {};
   sighandler_t oldHandler_ = SIG_DFL;
+};
+
+// While one lives, the C library of the process runs in the named locale
+// ("tr_TR.UTF-8", "de_DE.UTF-8"), for every category or the one given, as a
+// user's session sets it. The locale is made with localedef into a folder of
+// the process at its first use, so none need be installed on the system;
+// ok() tells whether it could be made and set.
+class LocaleScope {
+ public:
+  explicit LocaleScope(const std::string& name, int category = LC_ALL);
+  ~LocaleScope();
+  LocaleScope(const LocaleScope&) = delete;
+  LocaleScope& operator=(const LocaleScope&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  int category_;
+  std::string old_;  // as the C library names it
+  bool hadLocPath_ = false;
+  std::string oldLocPath_;
+  bool ok_ = false;
 };
 
 }  // namespace testing_support

@@ -14,6 +14,7 @@
 #include "core/AppState.h"
 #include "core/Status.h"
 #include "docbuild/DocumentList.h"
+#include "output/JpegPageViewer.h"
 #include "output/JpegPages.h"
 #include "platform/Codec.h"
 #include "tests/output/JpegTestUtil.h"
@@ -225,6 +226,19 @@ TEST_F(JpegPages, PageNumbersOfALargeSetKeepThePagesInNameOrder) {
   MakeJpgPages(Txt("Few", Numbered(85)), Pages(), JpgOptionsWith({{11, "1"}, {15, "1"}}));
   EXPECT_EQ(JpgNames(Pages() + "/FILE101").size(), 9u);
   EXPECT_EQ(JpgNames(Pages() + "/FILE101").back(), "FILE1019.jpg");
+}
+
+// The viewer steps through a folder in name order without regard to letter
+// case, also in a Turkish session, whose C library has other cases for 'I'
+// and 'i'.
+TEST(JpegPageViewerFolder, NameOrderIgnoresCaseUnderATurkishLocale) {
+  testing_support::TempDir dir;
+  for (const char* name : {"java.jpg", "Icon.jpg", "apple.jpg"}) WriteFile(dir.file(name), "x");
+  testing_support::LocaleScope turkish("tr_TR.UTF-8");
+  ASSERT_TRUE(turkish.ok()) << "localedef could not make tr_TR.UTF-8";
+  const std::vector<std::string> files = ListViewerFolder(dir.path());
+  EXPECT_EQ(files, (std::vector<std::string>{dir.file("apple.jpg"), dir.file("Icon.jpg"), dir.file("java.jpg")}));
+  EXPECT_EQ(ViewerPosition(files, dir.file("icon.jpg")), 1);
 }
 
 // A start number typed at the top of the 32-bit range goes on counting: the
