@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -67,12 +68,18 @@ QFont ToQFont(const FontSetting& f) {
   // face as a stand-in for it, about a twentieth of the start-up. A name
   // installed itself (a Windows font put on the system) stays that font.
   if (const QString mapped = QFont::substitute(family);
-      mapped.compare(family, Qt::CaseInsensitive) != 0 && !QFontDatabase::hasFamily(family))
+      mapped.compare(family, Qt::CaseInsensitive) != 0 && !QFontDatabase::hasFamily(family)) {
+    bool listed = false;
     for (const QString& installed : QFontDatabase::families())
       if (installed.compare(mapped, Qt::CaseInsensitive) == 0) {
         family = installed;
+        listed = true;
         break;
       }
+    // In a Japanese session the font is listed under its Japanese name
+    // ("IPAゴシック"), the mapped one being another of its names.
+    if (!listed && QFontDatabase::hasFamily(mapped)) family = QFontInfo(QFont(mapped)).family();
+  }
   QFont font(family);
   if (f.size > 0) font.setPointSize(f.size);
   return font;

@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <tuple>
@@ -414,8 +415,22 @@ TEST_F(MainFormTest, ItemFindsWhatASearchOfTheWindowFinds) {
 }
 
 // The editor's default font is asked for as the installed font its name maps
-// to: the same face as the name gives.
+// to: the same face as the name gives. In a Japanese session the toolkit lists
+// that font by its Japanese name ("IPAゴシック"); the test runs itself again in
+// such a session.
 TEST_F(MainFormTest, EditorFontIsTheFaceItsNameMapsTo) {
+  if (!std::getenv("FOLIVANT_TEST_JAPANESE_SESSION") && QFontDatabase::hasFamily(QStringLiteral("IPAGothic"))) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    const std::string command = std::string("env -u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8 FOLIVANT_TEST_JAPANESE_SESSION=1 "
+                                            "QT_QPA_PLATFORM=offscreen '") +
+                                self + "' --gtest_filter=MainFormTest.EditorFontIsTheFaceItsNameMapsTo >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "in a Japanese session";
+  }
   ScriptedDialogs dialogs;
   TMainForm& f = Start();
   QFont byName(QStringLiteral("ＭＳ ゴシック"));
@@ -423,10 +438,13 @@ TEST_F(MainFormTest, EditorFontIsTheFaceItsNameMapsTo) {
   const QFont editor = f.RichEdit1()->font();
   EXPECT_EQ(QFontInfo(editor).family(), QFontInfo(byName).family());
   EXPECT_EQ(editor.pointSize(), 10);
-  if (QFontDatabase::hasFamily(QStringLiteral("IPAGothic")))
-    EXPECT_EQ(editor.family(), QStringLiteral("IPAGothic"));
-  else
+  if (QFontDatabase::hasFamily(QStringLiteral("IPAGothic"))) {
+    // Asked for by an installed name, as the session lists it.
+    EXPECT_TRUE(QFontDatabase::families().contains(editor.family())) << editor.family().toStdString();
+    EXPECT_EQ(QFontInfo(editor).family(), editor.family());
+  } else {
     EXPECT_EQ(editor.family(), QStringLiteral("ＭＳ ゴシック"));
+  }
   EXPECT_EQ(f.TreeView1()->font(), editor);
 }
 
