@@ -10,18 +10,11 @@
 
 #include "html/HtmlToText.h"
 #include "platform/Codec.h"
+#include "tests/support/SmallRng.h"
 
 namespace {
 
-// A small deterministic generator so every run converts the same pages.
-struct Rng {
-  std::uint64_t s;
-  std::uint32_t Next() {
-    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(s >> 33);
-  }
-  std::size_t Below(std::size_t n) { return Next() % n; }
-};
+using Rng = testing_support::SmallRng;
 
 const std::vector<std::string>& Words() {
   static const std::vector<std::string> words = [] {

@@ -11,19 +11,12 @@
 
 #include "html/HtmlToText.h"
 #include "platform/Codec.h"
+#include "tests/support/SmallRng.h"
 #include "tests/html/ReferenceConverter.h"
 
 namespace {
 
-struct Rng {
-  std::uint64_t s;
-  std::uint32_t Next() {
-    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(s >> 33);
-  }
-  std::size_t Below(std::size_t n) { return n == 0 ? 0 : Next() % n; }
-  bool OneIn(std::size_t n) { return Below(n) == 0; }
-};
+using Rng = testing_support::SmallRng;
 
 // Letters in either case, at random.
 std::string AnyCase(Rng& r, std::string_view s) {
