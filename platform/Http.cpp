@@ -209,13 +209,13 @@ void PumpEvents() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-// The events of a transfer's wait, at most every 10 ms: the window stays
-// live, and a quick transfer (a page from a near server) is not slowed by a
-// round of events for each turn of its loop.
+// The events of a transfer's wait, at most every 16 ms (about one refresh
+// of the screen): the window stays live, and a quick transfer (a page from a
+// near server) is not slowed by a round of events for each turn of its loop.
 void PumpEventsNowAndThen() {
   static std::chrono::steady_clock::time_point last;
   const auto now = std::chrono::steady_clock::now();
-  if (now - last < std::chrono::milliseconds(10)) return;
+  if (now - last < std::chrono::milliseconds(16)) return;
   last = now;
   PumpEvents();
 }
