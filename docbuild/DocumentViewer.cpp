@@ -559,7 +559,9 @@ void DocumentViewer::OpenSelectedDoc(int row) {
     if (IndexPanelShown()) BuildIndexTree(firstLine);
   }
   list_->setFocus();
-  ShowStatus(platform::Utf8ToSjis(path));
+  // Shown as the copy folder is kept: a folder a Mac named with its voiced
+  // kana composed, not with a "?" for the mark.
+  ShowStatus(platform::DiskPathToSjis(path));
   UpdateDocNavButtons();
 }
 

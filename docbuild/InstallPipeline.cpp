@@ -572,8 +572,8 @@ int InstallDocument(int installMode) {
   if (!textStored) {
     const std::string failed = installFileName1 + J(".txtを保存できませんでした。");
     ShowStatus(failed);
-    ReportFailure(failed, platform::Utf8ToSjis(p.txtPath) + J("に書き込めません。"),
-                  platform::Utf8ToSjis(p.txtPath), J("エラー"));
+    ReportFailure(failed, platform::DiskPathToSjis(p.txtPath) + J("に書き込めません。"),
+                  platform::DiskPathToSjis(p.txtPath), J("エラー"));
     SetEditorText(std::move(textBefore));
     paths = StorePaths{};
     return finish();
@@ -625,7 +625,7 @@ int InstallDocument(int installMode) {
     if (converted != 0) {
       const std::string failed = installFileName1 + J(".pdbを作成できませんでした。");
       ShowStatus(failed);
-      ReportFailure(failed, message, platform::Utf8ToSjis(p.pdbPath), J("エラー"));
+      ReportFailure(failed, message, platform::DiskPathToSjis(p.pdbPath), J("エラー"));
       // Nothing was made: the editor gets back what it held, no row is
       // listed, and the stored text is that of the document made before.
       restoreTexts();
@@ -667,7 +667,9 @@ void ReportOutputFailure(const std::string& path, const std::string& reason) {
   const std::string name = platform::Utf8ToSjis(std::filesystem::path(path).filename().string());
   const std::string failed = name + J("を作成できませんでした。");
   ShowStatus(failed);
-  WriteErrLog(failed, reason, platform::Utf8ToSjis(path));
+  // Named as its folder is kept: a folder a Mac named with its voiced kana
+  // composed.
+  WriteErrLog(failed, reason, platform::DiskPathToSjis(path));
 }
 
 std::string DocumentFileName(const std::string& documentName) {

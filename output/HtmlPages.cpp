@@ -12,6 +12,7 @@
 #include "docbuild/InstallPipeline.h"
 #include "docbuild/QuarnIndex.h"
 #include "platform/Codec.h"
+#include "platform/DiskName.h"
 #include "platform/FileIo.h"
 #include "platform/Http.h"
 #include "platform/Sjis.h"
@@ -248,9 +249,11 @@ void WriteHtmlDocument(const std::string& txtPath, const std::string& htmlPath, 
   }
   if (!ok) {
     const int err = errno;
-    const std::string failed = platform::Utf8ToSjis(htmlPath) + J("を書き込めませんでした。");
+    // Named as its folder is kept: a folder a Mac named with its voiced kana
+    // composed.
+    const std::string failed = platform::DiskPathToSjis(htmlPath) + J("を書き込めませんでした。");
     ShowStatus(failed);
-    WriteErrLog(failed, ErrnoReason(err), platform::Utf8ToSjis(htmlPath));
+    WriteErrLog(failed, ErrnoReason(err), platform::DiskPathToSjis(htmlPath));
   }
 }
 

@@ -21,6 +21,7 @@
 #include "output/HtmlPages.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskName.h"
 #include "platform/FileIo.h"
 #include "platform/Sjis.h"
 
@@ -281,7 +282,7 @@ void iPodI1Click() {
     const std::string failed = J("iPodへ転送できませんでした。");
     ShowStatus(failed);
     const NoteFailure& f = FirstNoteFailure();
-    WriteErrLog(failed, ErrnoReason(f.err), platform::Utf8ToSjis(f.path));
+    WriteErrLog(failed, ErrnoReason(f.err), platform::DiskPathToSjis(f.path));
     return;
   }
   SetBusyCursor(true);
@@ -312,7 +313,9 @@ void iPodI1Click() {
     // The set on the iPod is not whole: never said as transferred.
     const std::string failed = J("iPodへ転送できませんでした。");
     ShowStatus(failed);
-    WriteErrLog(failed, ErrnoReason(copyFailure.err), platform::Utf8ToSjis(copyFailure.path));
+    // Named as the iPod's folder is kept: one a Mac named with its voiced
+    // kana composed.
+    WriteErrLog(failed, ErrnoReason(copyFailure.err), platform::DiskPathToSjis(copyFailure.path));
     return;
   }
   ShowStatus(count > 0 ? std::to_string(count) + J("個のファイルをiPodへ転送しました。")

@@ -253,7 +253,9 @@ const QImage& JpgPageRenderer::Render(const JpgPage& page) {
 namespace {
 
 void Fail(const std::string& what, const std::string& path, const std::string& reason) {
-  const std::string where = platform::Utf8ToSjis(path);
+  // Named as its folder is kept: a folder a Mac named with its voiced kana
+  // composed.
+  const std::string where = platform::DiskPathToSjis(path);
   ShowStatus(what + "(" + where + ")");
   WriteErrLog(what, where, reason);
 }

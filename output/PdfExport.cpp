@@ -19,6 +19,7 @@
 #include "docbuild/QuarnIndex.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskName.h"
 #include "platform/FileIo.h"
 #include "platform/PdfMerge.h"
 #include "platform/StringList.h"
@@ -134,7 +135,9 @@ void Report(const std::string& pdfPath, const std::string& message) {
   ShowStatus(failed);
   // A start-up or timed patrol runs unattended: no box waits for a user there.
   if (App().automaticRun || App().patrolRunMode != 0) {
-    WriteErrLog(failed, message, platform::Utf8ToSjis(pdfPath));
+    // Named as its folder is kept: a folder a Mac named with its voiced kana
+    // composed.
+    WriteErrLog(failed, message, platform::DiskPathToSjis(pdfPath));
     return;
   }
   platform::MsgBox(failed + "\n" + message, J("エラー"), platform::MB_OK);

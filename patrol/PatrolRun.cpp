@@ -55,12 +55,12 @@ void SaveMailLog() {
   std::string data;
   if (platform::FileExists(path)) {
     const auto old = platform::ReadWholeFile(path);
-    if (!old) throw platform::AppError(platform::Utf8ToSjis(path) + J("：メールログを読めません"));
+    if (!old) throw platform::AppError(platform::DiskPathToSjis(path) + J("：メールログを読めません"));
     data = *old;
   }
   data += a.mailLogList.Text();
   if (!platform::WriteFileAtomic(path, data))
-    throw platform::AppError(platform::Utf8ToSjis(path) + J("：メールログを保存できません"));
+    throw platform::AppError(platform::DiskPathToSjis(path) + J("：メールログを保存できません"));
   a.mailLogList.Clear();
 }
 

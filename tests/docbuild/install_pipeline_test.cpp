@@ -131,6 +131,17 @@ TEST(InstallDocument, CopiesGoIntoFoldersNamedOnAMac) {
   EXPECT_EQ(StatusText(), J("Memo.pdbを") + kept + J("へｺﾋﾟｰしました。(") + std::to_string(fs::file_size(pdb)) + "Bytes)");
   App().NotForPalm = "1";
   EXPECT_EQ(StoredTextPath("Memo"), folder + "/Memo.txt");
+
+  // A text copy that cannot be written there is logged as the folder is
+  // kept, not with a "?" for the mark.
+  App().NotForPalm = "2";
+  fs::remove(folder + "/Memo.txt");
+  fs::create_directory(folder + "/Memo.txt");
+  SetEditorText("Body\r\n");
+  InstallDocument(0);
+  EXPECT_EQ(StatusText(), J("Memo.txtを作成できませんでした。"));
+  EXPECT_NE(ReadFile(fx.Path("ErrLog.txt")).find(kept + "/Memo.txt"), std::string::npos)
+      << platform::SjisToUtf8(ReadFile(fx.Path("ErrLog.txt")));
 }
 
 // Without Palm Desktop the .pdb copy option still gives a .pdb in its

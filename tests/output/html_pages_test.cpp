@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <random>
 
 #include "core/AppState.h"
@@ -188,6 +189,12 @@ TEST(HtmlDocumentPage, WrittenPagesPassTidyAndFailuresKeepTheOldPage) {
   // A page path in a folder that is not there.
   WriteHtmlDocument(dir.file("in.txt"), dir.file("none/x.html"), "t");
   EXPECT_EQ(StatusText(), platform::Utf8ToSjis(dir.file("none/x.html") + "を書き込めませんでした。"));
+  // A page in a folder a Mac named (ダ as the kana and a combining mark) is
+  // named as the folder is kept, not with a "?" for the mark.
+  const std::string mac = dir.file("\xE3\x82\xBF\xE3\x82\x99");
+  std::filesystem::create_directories(mac + "/x.html");
+  WriteHtmlDocument(dir.file("in.txt"), mac + "/x.html", "t");
+  EXPECT_EQ(StatusText(), platform::Utf8ToSjis(dir.file("ダ/x.html") + "を書き込めませんでした。"));
 }
 
 namespace {

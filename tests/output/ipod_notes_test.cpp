@@ -296,6 +296,15 @@ TEST_F(IpodFixture, TransferGoesToAnIpodFolderNamedOnAMac) {
   EXPECT_NE(StatusText().find(J("個のファイルをiPodへ転送しました。")), std::string::npos) << U(StatusText());
   EXPECT_EQ(ReadFile(mac + "/FolivantIndex.linx"), ReadFile(dir.file("iPod/FolivantIndex.linx")));
   EXPECT_EQ(Tree(mac + "/FVN"), Tree(dir.file("iPod/FVN")));
+
+  // A file that cannot be copied there is logged as the folder is kept, not
+  // with a "?" for the mark.
+  fs::remove(mac + "/FolivantIndex.linx");
+  fs::create_directories(mac + "/FolivantIndex.linx");
+  iPodI1Click();
+  EXPECT_EQ(StatusText(), J("iPodへ転送できませんでした。"));
+  const std::string log = ReadFile(dir.file("ErrLog.txt"));
+  EXPECT_NE(log.find(platform::Utf8ToSjis(dir.file("ダウン/FolivantIndex.linx")) + "\r\n"), std::string::npos) << U(log);
 }
 
 // A set that cannot be staged whole (here a folder holds a note's name) is

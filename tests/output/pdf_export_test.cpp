@@ -236,6 +236,19 @@ TEST_F(ExportFixture, AnAutomaticPatrolLogsTheFailureWithoutABox) {
   }
 }
 
+// A PDF folder a Mac named (ダ as the kana and a combining mark) is named in
+// the log as the folder is kept, not with a "?" for the mark.
+TEST_F(ExportFixture, AFailureInAFolderNamedOnAMacIsLoggedAsTheFolderIsKept) {
+  App().automaticRun = true;
+  const std::string mac = work.file("\xE3\x82\xBF\xE3\x82\x99");
+  fs::create_directories(mac);
+  fs::create_directories(Temp("~pdf0001.txt"));
+  ScriptedDialogs none;
+  ExportPdf(WriteText(Combined()), mac + "/doc.pdf", "240\t320\t8\t");
+  const std::string log = ReadFile(work.file("ErrLog.txt"));
+  EXPECT_NE(log.find(platform::Utf8ToSjis(work.file("ダ/doc.pdf"))), std::string::npos) << platform::SjisToUtf8(log);
+}
+
 TEST_F(ExportFixture, AMissingTextDoesNothing) {
   ScriptedDialogs none;
   ExportPdf(work.file("missing.txt"), Pdf(), "240\t320\t8\t");

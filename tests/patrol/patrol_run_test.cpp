@@ -302,6 +302,16 @@ TEST_F(PatrolRunTest, MailLogGoesIntoAFolderNamedOnAMac) {
   EXPECT_EQ(ReadFile(folder + "/NiftyMail0301_1200.LOG"), "mail\r\n");
   EXPECT_EQ(App().mailLogList.Count(), 0u);
   EXPECT_FALSE(fs::exists(dir.file("ErrLog.txt")));
+
+  // A log that cannot be written there is named as the folder is kept, not
+  // with a "?" for the mark.
+  fs::remove(folder + "/NiftyMail0301_1200.LOG");
+  fs::create_directory(folder + "/NiftyMail0301_1200.LOG");
+  testing_support::ScriptedDialogs dialogs;
+  dialogs.ExpectMessage(logs.file("ダウン") + "/NiftyMail0301_1200.LOG：メールログを保存できません");
+  App().mailLogList.Add("more");
+  EXPECT_EQ(Run(true).back(), "close");
+  EXPECT_EQ(App().mailLogList.Count(), 1u);
 }
 
 // The combined mail document is asked for after the reception, also when no

@@ -281,6 +281,24 @@ TEST_F(DocListGuiTest, ARowReadBackFromACutLongNameShowsItsText) {
   EXPECT_TRUE(ShownText().contains("long named text"));
 }
 
+// A text copy folder a Mac named (a voiced kana as the kana and a combining
+// mark) is kept with the kana composed: the document opened from it shows
+// its path in the status bar as the folder is kept, not with a "?" for the
+// mark.
+TEST_F(DocListGuiTest, ADocumentOpenedFromAFolderNamedOnAMacShowsItsPathAsKept) {
+  const std::string folder = Path("\xE3\x83\x86\xE3\x82\x99\xE3\x83\xBC\xE3\x82\xBF");  // デ taken apart, ータ
+  fs::create_directories(folder);
+  WriteFile(folder + "/book.txt", "mac folder text\r\n");
+  const std::string kept = platform::Utf8ToSjis(Path("データ"));
+  App().NotForPalm = "1";
+  App().fileCopyDir = "0\t1\t\t" + kept + "\t0\t\t";
+  RebuildDocList();
+  ASSERT_EQ(List()->topLevelItemCount(), 1);
+  TreeDocList(List()).SelectRow(0);
+  EXPECT_TRUE(ShownText().contains("mac folder text"));
+  EXPECT_EQ(StatusText(), kept + "/book.txt");
+}
+
 TEST_F(DocListGuiTest, QuarnIndexDocumentShowsItsTreeAndJumps) {
   CopyFolderMode();
   std::string text = "#!Quarn index 3\r\n6:" + J("第一章") + "\r\n12:second\r\n20:third\r\n";

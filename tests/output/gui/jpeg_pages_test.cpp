@@ -333,6 +333,14 @@ TEST_F(JpegPages, FailuresEndThePagesWithAStatusAndALogEntry) {
   // The pages folder itself is gone.
   MakeJpgPages(Txt("Bar", Numbered(3)), dir_.file("nowhere"), JpgOptionsWith({{6, "0"}}));
   EXPECT_NE(StatusText().find("nowhere"), std::string::npos);
+
+  // In a pages folder a Mac named (ダ as the kana and a combining mark) the
+  // folder is named as it is kept, not with a "?" for the mark.
+  const std::string mac = dir_.file("\xE3\x82\xBF\xE3\x82\x99");
+  fs::create_directories(mac);
+  WriteFile(mac + "/Foo", "a file");
+  MakeJpgPages(Txt("Foo", Numbered(3)), mac, JpgOptionsWith());
+  EXPECT_NE(StatusText().find(platform::Utf8ToSjis(dir_.file("ダ/Foo"))), std::string::npos) << StatusText();
 }
 
 TEST_F(JpegPages, BadTextStillGivesPages) {
