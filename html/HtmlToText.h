@@ -91,6 +91,9 @@ std::string PageInShiftJis(std::string page);
 // in any case) becomes "<br>" followed by 70 '-'.
 std::string AddTableRules(std::string_view text, std::string_view trFlag,
                           std::string_view tableFlag);
+// The same taking the text: a text that gets no rule comes back without a
+// copy.
+std::string AddTableRulesTaken(std::string text, std::string_view trFlag, std::string_view tableFlag);
 
 // Every occurrence of searchText that starts on a character boundary becomes
 // replaceText; a replacement is not searched again. An empty searchText

@@ -514,12 +514,16 @@ std::string PageInShiftJis(std::string page) {
   return ConvertToShiftJis(page, charset);
 }
 
+namespace {
+bool AddsTableRules(std::string_view trFlag, std::string_view tableFlag) { return trFlag == "1" || tableFlag == "1"; }
+}  // namespace
+
 std::string AddTableRules(std::string_view text, std::string_view trFlag,
                           std::string_view tableFlag) {
   text = UpToNul(text);
+  if (!AddsTableRules(trFlag, tableFlag)) return std::string(text);
   const bool rows = trFlag == "1";
   const bool tables = tableFlag == "1";
-  if (!rows && !tables) return std::string(text);
   static const std::string rule = "<br>" + std::string(70, '-');
   std::string out;
   out.reserve(text.size() + text.size() / 8);
@@ -534,6 +538,12 @@ std::string AddTableRules(std::string_view text, std::string_view trFlag,
     }
     return npos;
   });
+}
+
+std::string AddTableRulesTaken(std::string text, std::string_view trFlag, std::string_view tableFlag) {
+  if (AddsTableRules(trFlag, tableFlag)) return AddTableRules(text, trFlag, tableFlag);
+  text.resize(UpToNul(text).size());
+  return text;
 }
 
 std::string ReplaceAllText(std::string_view text, std::string_view searchText,

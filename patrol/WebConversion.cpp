@@ -62,14 +62,6 @@ bool SaveWorkLines(const platform::StringList& lines, const std::string& path) {
   return SaveWorkText(lines.TextIn(joined), path);
 }
 
-std::string WithTableRules(std::string text, std::string_view trFlag, std::string_view tableFlag) {
-  if (trFlag == "1" || tableFlag == "1") return AddTableRules(text, trFlag, tableFlag);
-  // No rule to add: the text up to a NUL byte, as the rules give it back
-  // then, without a copy of the page.
-  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-  return text;
-}
-
 void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex) {
   AppState& a = App();
   // The texts come again for every page: each is looked up once.
@@ -106,7 +98,7 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
   // 4. Table rules.
   ShowStatus(kTagRules);
   if (!record.trToRule.empty() || !record.tableToRule.empty())
-    text = WithTableRules(std::move(text), record.trToRule, record.tableToRule);
+    text = AddTableRulesTaken(std::move(text), record.trToRule, record.tableToRule);
   TraceLength("03", text.size());
 
   // 5. Replacement rules on the HTML source, in order.

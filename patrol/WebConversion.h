@@ -3,7 +3,6 @@
 // pre-format copies the title dialog's viewer reads.
 #pragma once
 #include <string>
-#include <string_view>
 
 #include "platform/StringList.h"
 
@@ -15,10 +14,6 @@ struct PatrolState;
 // writes its own "02" copy, as the pre-format viewer expects. The main text
 // view shows the result.
 void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex = -1);
-
-// AddTableRules(text, trFlag, tableFlag) taking the text: a page that gets
-// no rule ("1" in neither flag) comes back without a copy.
-std::string WithTableRules(std::string text, std::string_view trFlag, std::string_view tableFlag);
 
 // Saves editStrList as the "02" copy of title.
 void SaveConvertedText(const std::string& title);

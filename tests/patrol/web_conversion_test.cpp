@@ -111,7 +111,7 @@ TEST(WebConversion, TableRulesTakingThePageGiveWhatTheRulesGive) {
     for (std::size_t i = 0; i < n; ++i) page += pieces[rng() % std::size(pieces)];
     for (const char* tr : flags)
       for (const char* table : flags)
-        EXPECT_EQ(WithTableRules(page, tr, table), AddTableRules(page, tr, table)) << round << " " << tr << table;
+        EXPECT_EQ(AddTableRulesTaken(page, tr, table), AddTableRules(page, tr, table)) << round << " " << tr << table;
   }
 }
 
