@@ -6,6 +6,7 @@
 // in a patrol run: the editor shows the document once, when the run ends.
 #include <benchmark/benchmark.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <QApplication>
@@ -91,7 +92,12 @@ struct Setup {
     a.SeikeiList.Clear();
     a.SeikeiList.Add(SetField(SetField(SetField(record, 30, "1"), 32, "1"), 53, "1"));
   }
-  ~Setup() { std::filesystem::remove_all(dir); }
+  // FOLIVANT_BENCH_KEEP set: the work folder stays, for comparing the
+  // files of two builds.
+  ~Setup() {
+    if (getenv("FOLIVANT_BENCH_KEEP")) fprintf(stderr, "kept %s\n", dir.c_str());
+    else std::filesystem::remove_all(dir);
+  }
 
   static std::string SetField(const std::string& record, int n, const std::string& value) {
     std::size_t from = 0;

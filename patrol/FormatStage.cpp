@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "boards/BoardKinds.h"
@@ -151,6 +152,10 @@ std::string Progress(int n, int checked, const std::string& title, const std::st
          "/" + std::to_string(count) + ")";
 }
 
+// The number of link pages from which their rules files are found by one
+// listing of the work folder rather than looked for one by one.
+constexpr std::size_t kListWorkFolderFrom = 16;
+
 // Step 12: one section per selected link page, in link order.
 void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, const std::string& record, int n) {
   AppState& a = App();
@@ -166,6 +171,10 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
   const std::string& formatting = J("  ﾘﾝｸ先を整形中(");
   const std::string& formatting1 = J("  ﾘﾝｸ先を整形中1(");
   const std::string& headingMark = J("■Qu■");
+  // Each link page may have a rules file of its own: for many pages the work
+  // folder is listed once, and only the files listed are read.
+  std::unordered_set<std::string> names;
+  const bool listed = count >= kListWorkFolderFrom && ListWorkFolderNames(names);
   for (std::size_t step = 0; step < count; ++step) {
     const std::size_t k = backwards ? count - 1 - step : step;
     if (At(state.links.subURLList1, k) != "1") continue;
@@ -179,7 +188,7 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
     std::string sectionTitle;
     if (saveMode == "1") sectionTitle = At(state.links.subURLtitleList(), k);
     else if (saveMode == "2") sectionTitle = PageTitleOf(a.editStrList.Text(), record);
-    ConvertWebPageToText(state, titleIndex, title, static_cast<int>(k));
+    ConvertWebPageToText(state, titleIndex, title, static_cast<int>(k), listed ? &names : nullptr);
     ShowStatus(Progress(n, checked, title, formatting1, k, count));
     CutOutWebText(ranges);
     DeleteWebRanges(ranges);

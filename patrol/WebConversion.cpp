@@ -1,5 +1,6 @@
 #include "patrol/WebConversion.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -62,7 +63,19 @@ bool SaveWorkLines(const platform::StringList& lines, const std::string& path) {
   return SaveWorkText(lines.TextIn(joined), path);
 }
 
-void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex) {
+bool ListWorkFolderNames(std::unordered_set<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(workDir.c_str());
+  if (!dir) return false;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) names.emplace(entry->d_name);
+  const bool listed = errno == 0;
+  ::closedir(dir);
+  return listed;
+}
+
+void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex,
+                          const std::unordered_set<std::string>* workFolderNames) {
   AppState& a = App();
   // The texts come again for every page: each is looked up once.
   static const std::string& kAuto = J("自動");
@@ -77,7 +90,10 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
   // 1. The ten grid rules (even empty ones), then the rules file's lines.
   state.tagRuleList.Clear();
   for (const TagRule& rule : RecordTagRules(record)) state.tagRuleList.Add(rule.from + '\t' + rule.to);
-  for (const TagRule& rule : ReadTagRuleFileAt(TagRulesPath(title, linkIndex))) state.tagRuleList.Add(rule.from + '\t' + rule.to);
+  const std::string rulesPath = TagRulesPath(title, linkIndex);
+  const bool rulesListed = !workFolderNames || workFolderNames->contains(rulesPath.substr(rulesPath.find_last_of('/') + 1));
+  if (rulesListed)
+    for (const TagRule& rule : ReadTagRuleFileAt(rulesPath)) state.tagRuleList.Add(rule.from + '\t' + rule.to);
 
   // 2. The charset: the title's, or the page's own under "自動" or none.
   // The page's text is taken out of the list, which gets the converted text.

@@ -3,6 +3,7 @@
 // pre-format copies the title dialog's viewer reads.
 #pragma once
 #include <string>
+#include <unordered_set>
 
 #include "platform/StringList.h"
 
@@ -12,8 +13,14 @@ struct PatrolState;
 // SeikeiList. linkIndex -1 converts the title's own page; link page k
 // (linkIndex k) reads the rules file of the title name followed by k and
 // writes its own "02" copy, as the pre-format viewer expects. The main text
-// view shows the result.
-void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex = -1);
+// view shows the result. workFolderNames, when given, holds the names in the
+// work folder (listed once for many pages): a rules file not among them is
+// not looked for.
+void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex = -1,
+                          const std::unordered_set<std::string>* workFolderNames = nullptr);
+
+// The names in the work folder; false when it cannot be listed.
+bool ListWorkFolderNames(std::unordered_set<std::string>& names);
 
 // Saves editStrList as the "02" copy of title.
 void SaveConvertedText(const std::string& title);

@@ -21,12 +21,20 @@ namespace platform {
 
 namespace {
 // Reads fd (open on a file whose size st gives) to its end and closes it.
+// The bytes go straight into the text. A file of known size is asked for one
+// byte more than it holds: a read that comes back short once that size is
+// reached has met the end, with no further call to find it; a file that grew
+// meanwhile, or one whose size is not told (those under /proc), is read on
+// until a read gives nothing.
 std::optional<std::string> ReadToEnd(int fd, const struct stat& st) {
+  const std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   std::string data;
-  if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
+  data.resize(size > 0 ? size + 1 : 4096);
+  std::size_t have = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (have == data.size()) data.resize(2 * data.size());
+    const std::size_t want = data.size() - have;
+    const ssize_t n = ::read(fd, data.data() + have, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int saved = errno;
@@ -35,9 +43,11 @@ std::optional<std::string> ReadToEnd(int fd, const struct stat& st) {
       return std::nullopt;
     }
     if (n == 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
+    have += static_cast<std::size_t>(n);
+    if (size > 0 && have >= size && static_cast<std::size_t>(n) < want) break;
   }
   ::close(fd);
+  data.resize(have);
   return data;
 }
 }  // namespace

@@ -39,6 +39,23 @@ TEST(WebConversion, RulesApplyInOrderOnTheSource) {
   EXPECT_EQ(Convert(f, page, 1), "a[6]b\r\nc\r\n");  // no rules file of its own
 }
 
+// With the work folder listed once for many link pages, a page whose rules
+// file is listed reads it and one without a file of its own gets none.
+TEST(WebConversion, ListedWorkFolderFindsTheLinkPagesRulesFiles) {
+  FormatFixture f;
+  f.AddRow("T", "1", "http://h/", {});
+  testing_support::WriteFile(TagRulesPath("T", 2), "[6]\t[L]\r\n");
+  std::unordered_set<std::string> names;
+  ASSERT_TRUE(ListWorkFolderNames(names));
+  const std::string page = "<html><body>a[6]b</body></html>";
+  for (int k : {1, 2}) {
+    App().editStrList.SetText(page);
+    ConvertWebPageToText(f.s, 0, "T", k, &names);
+    EXPECT_EQ(App().editStrList.Text(), k == 2 ? "a[L]b\r\n" : "a[6]b\r\n") << k;
+    EXPECT_EQ(ReadFile(PreFormatPath("T", k)), App().editStrList.Text()) << k;
+  }
+}
+
 // A rules file kept by hand may hold more lines than the title editor's
 // rows: blank lines between rules, and rules beyond the fortieth, under any
 // line ends. The patrol applies every rule in it.

@@ -236,6 +236,25 @@ TEST(FileIo, WritePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
   EXPECT_EQ(entries, 3u) << "a temporary file was left";
 }
 
+// Whole reads give every byte, whatever the size against the read's sizes
+// (one byte more than the file asked for, the buffer doubled when it grew),
+// and files that tell no size (those under /proc) are read to their end.
+TEST(FileIo, WholeReadsGiveEveryByte) {
+  testing_support::TempDir dir;
+  std::string data;
+  for (std::size_t i = 0; i < 300000; ++i) data += static_cast<char>((i * 131 + i / 7) & 0xFF);
+  for (std::size_t size : {0u, 1u, 4095u, 4096u, 4097u, 65536u, 65537u, 300000u}) {
+    const std::string path = dir.file("f" + std::to_string(size));
+    ASSERT_TRUE(platform::WriteFileReplacing(path, std::string_view(data).substr(0, size)));
+    EXPECT_EQ(platform::ReadRegularFile(path), data.substr(0, size)) << size;
+    EXPECT_EQ(platform::ReadWholeFile(path), data.substr(0, size)) << size;
+  }
+  const auto status = platform::ReadWholeFile("/proc/self/status");
+  ASSERT_TRUE(status);
+  EXPECT_NE(status->find("Name:"), std::string::npos);
+  EXPECT_NE(status->find("VmPeak:"), std::string::npos);
+}
+
 // A file read with one look-up of its name: a regular file or a link to one
 // is read; a missing name, a folder and a pipe are no such file (the pipe is
 // not waited on); a file without read permission is there but unreadable.
