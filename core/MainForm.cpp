@@ -77,8 +77,11 @@ QFont ToQFont(const FontSetting& f) {
         break;
       }
     // In a Japanese session the font is listed under its Japanese name
-    // ("IPAゴシック"), the mapped one being another of its names.
-    if (!listed && QFontDatabase::hasFamily(mapped)) family = QFontInfo(QFont(mapped)).family();
+    // ("IPAゴシック"), the mapped one being another of its names: asked for
+    // by that name it is the same face, found among the installed ones
+    // without a search. (Looking its listed name up first loaded the face
+    // once more at a size nothing draws in, a fiftieth of the start-up.)
+    if (!listed && QFontDatabase::hasFamily(mapped)) family = mapped;
   }
   QFont font(family);
   if (f.size > 0) font.setPointSize(f.size);

@@ -439,9 +439,11 @@ TEST_F(MainFormTest, EditorFontIsTheFaceItsNameMapsTo) {
   EXPECT_EQ(QFontInfo(editor).family(), QFontInfo(byName).family());
   EXPECT_EQ(editor.pointSize(), 10);
   if (QFontDatabase::hasFamily(QStringLiteral("IPAGothic"))) {
-    // Asked for by an installed name, as the session lists it.
-    EXPECT_TRUE(QFontDatabase::families().contains(editor.family())) << editor.family().toStdString();
-    EXPECT_EQ(QFontInfo(editor).family(), editor.family());
+    // Asked for by a name the installed face has (in a Japanese session not
+    // the one the session lists it by), never by the missing one.
+    EXPECT_NE(editor.family(), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_TRUE(QFontDatabase::hasFamily(editor.family())) << editor.family().toStdString();
+    EXPECT_TRUE(QFontDatabase::families().contains(QFontInfo(editor).family()));
   } else {
     EXPECT_EQ(editor.family(), QStringLiteral("ＭＳ ゴシック"));
   }
