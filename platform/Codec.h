@@ -36,10 +36,6 @@ std::string QToSjis(const QString& text, std::size_t* unmapped = nullptr, LineEn
 // leaves the text as it is, its line ends changed all the same.
 std::string ConvertEncoding(std::string_view in, const char* from, const char* to,
                             std::size_t* unmapped = nullptr, LineEnds ends = LineEnds::Keep);
-// The one code point a character and the combining mark after it compose
-// to ("か" and the voiced-sound mark to "が", "e" and the acute to "é"), or 0.
-char32_t ComposeWithMark(char32_t base, char32_t mark);
-
 // True when iconv converts from the encoding name to CP932.
 bool CanConvertToSjis(const std::string& from);
 
