@@ -131,7 +131,7 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
       if (more != 0 && IsRegionalIndicator(next)) len += more;
       at += len;
       left -= len;
-      out += '?';
+      writer.Append("?", 1);
       lostAt = out.size();
       ++lost;
       return true;
@@ -164,9 +164,9 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
           Utf8ToSjis(std::string_view(wholeUtf8.constData(), static_cast<std::size_t>(wholeUtf8.size())), &wholeLost);
       out.resize(out.size() - baseSjis.size());
       if (wholeLost == 0) {
-        out += wholeSjis;
+        writer.Append(wholeSjis.data(), wholeSjis.size());
       } else {
-        out += '?';
+        writer.Append("?", 1);
         lostAt = out.size();
         ++lost;
       }

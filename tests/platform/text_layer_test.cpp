@@ -73,6 +73,9 @@ TEST(Codec, OneCharacterAsTheReaderSeesItIsOneQuestionMark) {
     EXPECT_EQ(lost, c.lost) << c.utf8;
     EXPECT_EQ(QToSjis(QString::fromUtf8(c.utf8)), J(c.sjis)) << c.utf8;
   }
+  // Line ends around such a character keep their changes.
+  EXPECT_EQ(ConvertEncoding("a\r\U0001F1EF\U0001F1F5\nb\re\u0301\r\nc", "UTF-8", "CP932", nullptr, LineEnds::CrLf),
+            "a\r\n?\r\nb\r\n?\r\nc");
 }
 
 TEST(Codec, ChangesLineEndsInTheSamePass) {
