@@ -17,13 +17,17 @@ bool BoxesStorable(const std::vector<StorableBox>& boxes, const std::function<vo
     if (unmapped == 0) continue;
     if (bringUp) bringUp(b.box);
     b.box->setFocus();
-    platform::MsgBox(J(b.what) + (b.showText ? " " + text + " " : std::string()) +
-                         J("には設定ファイルに保存できない文字が含まれています。\n") + J("別の") + J(b.what) +
-                         J("を指定して下さい。"),
-                     J("エラー"), static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
+    TellUnstorable(b.what, b.showText ? &text : nullptr);
     return false;
   }
   return true;
+}
+
+void TellUnstorable(const char* what, const std::string* text) {
+  platform::MsgBox(J(what) + (text ? " " + *text + " " : std::string()) +
+                       J("には設定ファイルに保存できない文字が含まれています。\n") + J("別の") + J(what) +
+                       J("を指定して下さい。"),
+                   J("エラー"), static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
 }
 
 QString KeptPathText(const std::string& diskPath) {

@@ -25,6 +25,10 @@ struct StorableBox {
 // out for a password); false.
 bool BoxesStorable(const std::vector<StorableBox>& boxes, const std::function<void(QWidget*)>& bringUp = {});
 
+// The message BoxesStorable shows for a value (Shift_JIS text, "?" for each
+// character it cannot hold) named what (UTF-8); text null for a password.
+void TellUnstorable(const char* what, const std::string* text);
+
 // A path chosen on disk (a file or folder dialog's answer) as a box that
 // stores it shows it: name by name as the settings keep it
 // (platform::DiskPathToSjis: a name a Mac took apart with its voiced kana

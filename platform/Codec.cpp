@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <QList>
+
 #include "platform/Sjis.h"
 #include "platform/Utf8.h"
 
@@ -110,6 +112,74 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
   const bool fromSjis = fromName == "CP932" || fromName == "WINDOWS-31J";
   const bool fromUtf8 = fromName == "UTF-8" || fromName == "UTF8";
   const bool fromUtf16 = fromName.rfind("UTF-16", 0) == 0;
+  const std::string toName = SjisToUpperAscii(to);
+  const bool toSjis = fromUtf8 && (toName == "CP932" || toName == "WINDOWS-31J");
+  std::size_t lostEnd = std::string::npos;  // where the last "?" written ends
+  // A character CP932 has not is one "?" with the marks, selectors and
+  // joined characters that belong to it; a selector after a character CP932
+  // has only picks its glyph and goes; a mark after one is composed with it
+  // when the two make one character; an invisible format character goes.
+  // True when the character at src was dealt with so.
+  const auto SkipJoining = [&](char*& at, std::size_t& left, std::size_t& lost, std::size_t& lostAt) {
+    const std::string_view rest(at, left);
+    std::uint32_t cp = 0;
+    std::size_t len = Utf8CodePointAt(rest, 0, cp);
+    if (len == 0) return false;
+    if (IsRegionalIndicator(cp)) {  // a flag is one "?"
+      std::uint32_t next = 0;
+      const std::size_t more = Utf8CodePointAt(rest, len, next);
+      if (more != 0 && IsRegionalIndicator(next)) len += more;
+      at += len;
+      left -= len;
+      writer.Append("?", 1);
+      lostAt = out.size();
+      ++lost;
+      return true;
+    }
+    const Utf8Joining kind = JoiningOf(cp);
+    if (kind == Utf8Joining::None) return false;
+    const bool afterLost = out.size() == lostAt;
+    if (kind == Utf8Joining::Joiner && afterLost) {
+      std::uint32_t next = 0;
+      len += Utf8CodePointAt(rest, len, next);  // the joined character belongs to the "?"
+    } else if (kind == Utf8Joining::Mark && !afterLost) {
+      // The character before it in the input, when the output ends with it.
+      const std::size_t pos = static_cast<std::size_t>(at - in.data());
+      std::size_t start = pos;
+      while (start > 0 && pos - start < 4 && (static_cast<unsigned char>(in[start - 1]) & 0xC0) == 0x80) --start;
+      if (start == 0) return false;
+      --start;
+      std::uint32_t base = 0;
+      if (Utf8CodePointAt(in, start, base) != pos - start) return false;
+      const char32_t whole = ComposeWithMark(base, cp);
+      if (whole == 0) return false;
+      std::size_t baseLost = 0;
+      const std::string baseSjis = Utf8ToSjis(in.substr(start, pos - start), &baseLost);
+      if (baseLost != 0 || out.size() < baseSjis.size() ||
+          out.compare(out.size() - baseSjis.size(), baseSjis.size(), baseSjis) != 0)
+        return false;
+      const QByteArray wholeUtf8 = QString::fromUcs4(&whole, 1).toUtf8();
+      std::size_t wholeLost = 0;
+      const std::string wholeSjis =
+          Utf8ToSjis(std::string_view(wholeUtf8.constData(), static_cast<std::size_t>(wholeUtf8.size())), &wholeLost);
+      out.resize(out.size() - baseSjis.size());
+      if (wholeLost == 0) {
+        writer.Append(wholeSjis.data(), wholeSjis.size());
+      } else {
+        writer.Append("?", 1);
+        lostAt = out.size();
+        ++lost;
+      }
+    } else if (kind == Utf8Joining::Mark) {
+      // part of the character the "?" stands for
+    } else if (kind == Utf8Joining::Joiner && !afterLost) {
+      // an invisible joiner between two characters CP932 has
+    }
+    at += len;
+    left -= len;
+    if (afterLost) lostAt = out.size();
+    return true;
+  };
   char chunk[32768];
   char* src = const_cast<char*>(in.data());
   std::size_t srcLeft = in.size();
@@ -123,6 +193,7 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
     if (error == E2BIG) continue;
     // EILSEQ or EINVAL: skip one input character and emit "?".
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (toSjis && SkipJoining(src, srcLeft, bad, lostEnd)) continue;
     std::size_t skip = 1;
     if (fromSjis && srcLeft >= 2 &&
         IsSjisPair(static_cast<unsigned char>(src[0]), static_cast<unsigned char>(src[1])))
@@ -139,6 +210,7 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
     src += skip;
     srcLeft -= skip;
     writer.Append("?", 1);
+    lostEnd = out.size();
     ++bad;
   }
   // Flush any shift state.
@@ -190,6 +262,12 @@ std::string FileNameToSjis(std::string_view name, std::size_t* unmapped) {
   if (left >= *unmapped) return sjis;
   *unmapped = left;
   return whole;
+}
+
+char32_t ComposeWithMark(char32_t base, char32_t mark) {
+  const char32_t pair[2] = {base, mark};
+  const QList<uint> whole = QString::fromUcs4(pair, 2).normalized(QString::NormalizationForm_C).toUcs4();
+  return whole.size() == 1 ? static_cast<char32_t>(whole[0]) : 0;
 }
 
 QString SjisToQ(std::string_view sjis, LineEnds ends) {

@@ -11,6 +11,7 @@
 
 #include "platform/Codec.h"
 #include "platform/Kana.h"
+#include "platform/Utf8.h"
 
 namespace platform {
 
@@ -450,6 +451,82 @@ struct Decoder {
   Out& out;
   JisMode mode = JisMode::Ascii;
   bool shiftOut = false;
+  // The last character written from UTF-8 input: its code point and where
+  // its bytes begin and end in the output (it is still the last one while
+  // the output ends there), whether it was a "?" for a character CP932 has
+  // not, and whether a zero-width joiner tied the next character to it.
+  std::uint32_t lastCp = 0;
+  std::size_t lastAt = 0, lastEnd = std::string::npos;
+  bool lastLost = false, joined = false, flagOpen = false;
+
+  void Lost(std::uint32_t cp = '?') {
+    out.Byte('?');
+    Written('?', out.s.size() - 1, true);
+    flagOpen = IsRegionalIndicator(cp);  // its second letter belongs to it
+  }
+  void Written(std::uint32_t cp, std::size_t at, bool lost) {
+    lastCp = cp;
+    lastAt = at;
+    lastEnd = out.s.size();
+    lastLost = lost;
+    joined = false;
+    flagOpen = false;
+  }
+  void Mapped(std::uint32_t cp, std::uint16_t code) {
+    out.Flush();
+    const std::size_t at = out.s.size();
+    out.Put16(code);
+    Written(cp, at, false);
+  }
+
+  // One character of UTF-8 input. A character CP932 has not is one "?",
+  // together with the marks, selectors and joined characters that belong to
+  // it; a selector after a character CP932 has only picks its glyph and
+  // goes; a mark after one is composed with it where the two make one
+  // character; invisible format characters go.
+  void Utf8Char(std::uint32_t cp) {
+    const bool follows = out.pending < 0 && out.s.size() == lastEnd;
+    if (follows && lastLost && (joined || (flagOpen && IsRegionalIndicator(cp)))) {
+      joined = flagOpen = false;
+      return;
+    }
+    if (cp >= 0xFF61 && cp <= 0xFF9F) {
+      out.Kana(static_cast<unsigned char>(cp - 0xFF61 + 0xA1));
+      return;
+    }
+    if (cp < 0x10000 && t.fromUnicode[cp]) {
+      Mapped(cp, t.fromUnicode[cp]);
+      return;
+    }
+    if (cp == 0xA0) {  // a no-break space is a space
+      out.Byte(' ');
+      Written(' ', out.s.size() - 1, false);
+      return;
+    }
+    const Utf8Joining kind = JoiningOf(cp);
+    if (kind == Utf8Joining::Format || kind == Utf8Joining::Selector) return;
+    if (out.pending >= 0 && (cp == 0x3099 || cp == 0x309A)) {
+      out.Kana(cp == 0x3099 ? 0xDE : 0xDF);  // the marks of a half-width kana
+      return;
+    }
+    if (kind == Utf8Joining::Joiner) {
+      if (follows && lastLost) joined = true;
+      return;
+    }
+    if (kind == Utf8Joining::Mark && follows) {
+      if (lastLost) return;
+      if (const char32_t whole = ComposeWithMark(lastCp, cp)) {
+        out.s.resize(lastAt);
+        lastEnd = std::string::npos;
+        if (whole < 0x10000 && t.fromUnicode[whole])
+          Mapped(whole, t.fromUnicode[whole]);
+        else
+          Lost();
+        return;
+      }
+    }
+    Lost(cp);
+  }
 
   // Length of a recognised escape sequence at s[i] (setting the mode), 0 if none.
   std::size_t Escape(const unsigned char* s, std::size_t n, std::size_t i) {
@@ -502,6 +579,7 @@ struct Decoder {
           std::size_t j = i + 1;
           while (j < n && s[j] > 0x1B && s[j] < 0x80) ++j;
           out.Bytes(s + i, j - i);
+          Written(s[j - 1], out.s.size() - 1, false);
           i = j;
           continue;
         }
@@ -524,7 +602,12 @@ struct Decoder {
               if (mode == JisMode::Kanji) {
                 out.Code16(NormalizeOut(t, JisToSjis(c, s[i + 1])));
               } else if (mode == JisMode::X0212) {
-                if (const std::uint16_t code = X0212Code(c | 0x80, s[i + 1] | 0x80u)) out.Code16(code);
+                if (const std::uint16_t code = X0212Code(c | 0x80, s[i + 1] | 0x80u))
+                  out.Code16(code);
+                else
+                  out.Byte('?');
+              } else {
+                out.Byte('?');  // a character of a set CP932 has not
               }
               i += 2;
             } else {
@@ -562,7 +645,10 @@ struct Decoder {
             i += 2;
           } else if (c == 0x8F && i + 2 < n && s[i + 1] >= 0xA1 && s[i + 1] != 0xFF &&
                      s[i + 2] >= 0xA1 && s[i + 2] != 0xFF) {
-            if (const std::uint16_t code = X0212Code(s[i + 1], s[i + 2])) out.Code16(code);
+            if (const std::uint16_t code = X0212Code(s[i + 1], s[i + 2]))
+              out.Code16(code);
+            else
+              out.Byte('?');
             i += 3;
           } else {
             ++i;
@@ -576,14 +662,16 @@ struct Decoder {
             break;
           }
           i += len;
-          if (cp >= 0xFF61 && cp <= 0xFF9F)
-            out.Kana(static_cast<unsigned char>(cp - 0xFF61 + 0xA1));
-          else if (cp < 0x10000 && t.fromUnicode[cp])
-            out.Code16(t.fromUnicode[cp]);
+          Utf8Char(cp);
           break;
         }
         case Code::Latin1:
-          if (t.fromUnicode[c]) out.Code16(t.fromUnicode[c]);
+          if (t.fromUnicode[c])
+            out.Code16(t.fromUnicode[c]);
+          else if (c == 0xA0)
+            out.Byte(' ');
+          else if (c > 0xA0)
+            out.Byte('?');
           ++i;
           break;
       }

@@ -775,7 +775,8 @@ bool TForm2::RulesOfAnotherTitle(const std::string& name, int selected, const st
 // starts the query of an address) or the login fails. So would a cut-out or
 // delete marker, which then cut the text at the first "?" of a page or never
 // matched (the pages lose such characters too when they are converted). The
-// box is shown to be changed, and nothing is stored.
+// box is shown to be changed, and nothing is stored. The same for a cell of
+// the replacement rules.
 bool TForm2::BoxTextsStorable(bool file) {
   std::vector<StorableBox> boxes{{file ? ui->Edit52 : ui->Edit17, file ? "ファイル" : "URL"},
                                  {ui->Edit38, "ｵﾌﾟｼｮﾝ"},
@@ -790,7 +791,22 @@ bool TForm2::BoxTextsStorable(bool file) {
                                {ui->Edit20, "開始文字列"},
                                {ui->Edit21, "終了文字列"}});
   boxes.insert(boxes.end(), {{ui->Edit35, "ID"}, {ui->Edit36, "パスワード", false}});
-  return BoxesStorable(boxes, [this](QWidget* box) { ShowPageOf(ui->PageControl1, box); });
+  if (!BoxesStorable(boxes, [this](QWidget* box) { ShowPageOf(ui->PageControl1, box); })) return false;
+  // So would a replacement rule: one of "▶" alone would replace every "?"
+  // of every page.
+  QTableWidget* grid = file ? ui->StringGrid2 : ui->StringGrid1;
+  for (int row = 1; row <= grid->rowCount(); ++row)
+    for (int col = 0; col < 2; ++col) {
+      std::size_t unmapped = 0;
+      const std::string text = DeleteTabCrLf(platform::QToSjis(Cell(grid, row, col), &unmapped));
+      if (unmapped == 0) continue;
+      ShowPageOf(ui->PageControl1, grid);
+      grid->setCurrentCell(row - 1, col);
+      grid->setFocus();
+      TellUnstorable(col == 0 ? "HTMLﾀｸﾞ（置換前）" : "ﾃｷｽﾄ又はHTMLﾀｸﾞ（置換後）", &text);
+      return false;
+    }
+  return true;
 }
 
 bool TForm2::Button1Click() {

@@ -105,10 +105,9 @@ TEST(MakeRssText, ReadsTheCodeItsDeclarationNames) {
             (Lines{kRuleUtf8, "■表示ソフト", "http://example.jp/1"}));
   // A UTF-8 feed whose only characters past ASCII are of the Latin range
   // looks like EUC-JP or Shift_JIS: the code its declaration names decides.
-  // ("é" has no Shift_JIS form and is left out, as the converter leaves out
-  // every such character.)
+  // ("é" has no Shift_JIS form and reads "?", as every such character does.)
   for (const auto& [title, want] : std::vector<std::pair<std::string, std::string>>{
-           {"±0", "±0"}, {"Café 日本", "Caf 日本"}, {"×2 ÷3", "×2 ÷3"}})
+           {"±0", "±0"}, {"Café 日本", "Caf? 日本"}, {"×2 ÷3", "×2 ÷3"}})
     EXPECT_EQ(RunFeed(feed("<?xml version=\"1.0\" encoding=\"utf-8\"?>", title), "0\t0\t240\t"),
               (Lines{kRuleUtf8, "■" + want, "http://example.jp/1"}))
         << title;

@@ -194,9 +194,9 @@ TEST(PlainTextToShiftJis, KeepsShiftJisAndConvertsTheOtherCodes) {
   EXPECT_EQ(PlainTextToShiftJis(text), noHalfKana) << "UTF-8";
   EXPECT_EQ(PlainTextToShiftJis(Iconv(text, "EUC-JP")), noHalfKana) << "EUC-JP";
   // EUC-JP with JIS X 0212 (SS3) characters is still EUC-JP: the ones CP932
-  // holds (髙) come over, the others (ü) are left out.
+  // holds (髙) come over, the others (ü) read "?".
   EXPECT_EQ(PlainTextToShiftJis(Iconv("髙橋さんとMüllerさんの" + text, "EUC-JP-MS")),
-            platform::Utf8ToSjis("髙橋さんとMllerさんの") + noHalfKana) << "EUC-JP with JIS X 0212";
+            platform::Utf8ToSjis("髙橋さんとM?llerさんの") + noHalfKana) << "EUC-JP with JIS X 0212";
   const std::string jis = Iconv("日本語のテキスト\r\n", "ISO-2022-JP");
   EXPECT_EQ(PlainTextToShiftJis(jis), platform::Utf8ToSjis("日本語のテキスト\r\n")) << "ISO-2022-JP";
   EXPECT_EQ(PlainTextToShiftJis("\xEF\xBB\xBF" + text), noHalfKana) << "UTF-8 with its mark";

@@ -32,6 +32,19 @@ std::string Convert(const std::string& in, const char* option) {
   return NkfConvert(in);
 }
 
+// The reference leaves out a character CP932 has not; here it is a "?" (a
+// "?" is never a Shift_JIS trail byte). The text with those marks taken out.
+std::string WithoutMarksTheReferenceLeavesOut(const std::string& got, const std::string& ref) {
+  std::string out;
+  std::size_t j = 0;
+  for (char c : got) {
+    if (c == '?' && (j >= ref.size() || ref[j] != '?')) continue;
+    out += c;
+    ++j;
+  }
+  return out;
+}
+
 std::vector<std::string> FixtureNames() {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(Fixture("nkf")))
@@ -50,7 +63,7 @@ TEST(NkfConvert, EqualsReferenceOnEveryFixture) {
     for (const char* opt : {"s", "sm"}) {
       const std::string want = ReadFile(Fixture("nkf/" + name + "." + opt));
       const std::string got = Convert(in, (std::string("-") + opt).c_str());
-      EXPECT_EQ(Hex(got), Hex(want)) << name << " -" << opt;
+      EXPECT_EQ(Hex(WithoutMarksTheReferenceLeavesOut(got, want)), Hex(want)) << name << " -" << opt;
     }
   }
 }
@@ -95,6 +108,7 @@ TEST(NkfConvert, KanaAndNamedCharacters) {
 //   word is read in its own charset.
 // - Bytes that fit no character in the chosen code are dropped one at a time;
 //   the reference sometimes drops or passes its neighbours too.
+// - A character that CP932 has not is a "?" here; the reference leaves it out.
 // - Half-width kana in a Shift_JIS encoded-word are lost by the reference;
 //   here they come out full-width like everywhere else.
 // - JIS X 0212 characters (EUC-JP's SS3) count as doubtful for the guess but
@@ -140,6 +154,38 @@ TEST(NkfConvert, BadBytesAreDroppedAndConversionGoesOn) {
   EXPECT_EQ(Convert("\x1B$", "-s"), "\x1B$");
 }
 
+// A character CP932 has not (an emoji in a UTF-8 page, feed or subject, an
+// accented letter, a character of a set the converter does not read) comes
+// out as one "?", never left out without a trace; what the reader takes for
+// one character is one "?".
+TEST(NkfConvert, ACharacterCp932HasNotIsOneQuestionMark) {
+  const struct {
+    std::string in;
+    const char* option;
+    const char* want;  // UTF-8 of the Shift_JIS expected
+  } cases[] = {
+      {"今日は\U0001F600晴れ", "-s", "今日は?晴れ"},
+      {"今日は\u2764\uFE0F晴れ", "-s", "今日は?晴れ"},
+      {"家族\U0001F468\u200D\U0001F469\u200D\U0001F467です", "-s", "家族?です"},
+      {"走る\U0001F3C3\u200D\u2640\uFE0Fです", "-s", "走る?です"},
+      {"いいね\U0001F44D\U0001F3FDです", "-s", "いいね?です"},
+      {"日本\U0001F1EF\U0001F1F5\U0001F1FA\U0001F1F8です", "-s", "日本??です"},
+      {"\U00020B9Fる\U00029E3Dです", "-s", "?る?です"},
+      {"\u304B\u3099\u30CF\u309A\uFF8A\u309Aです", "-s", "がパパです"},
+      {"Mu\u0308ller Caf\u00E9 e\u0301です", "-s", "M?ller Caf? ?です"},
+      {"葛\U000E0100飾\uFE0Eです", "-s", "葛飾です"},
+      {"\uFEFFゼロ\u200B幅\u00A0です", "-s", "ゼロ幅 です"},
+      {"①㈱髙﨑\\|です", "-s", "①㈱髙﨑\\|です"},
+      // Encoded words in a subject: UTF-8 with an emoji, ISO-8859-1.
+      {"Subject: =?UTF-8?B?5Lu25ZCN8J+YgOOBp+OBmQ==?=", "-sm", "Subject: 件名?です"},
+      {"From: =?ISO-8859-1?Q?M=FCller?=", "-sm", "From: M?ller"},
+      // ISO-2022-JP with sets the converter does not read (JIS X 0213
+      // plane 2, GB 2312): one "?" a character.
+      {"\x1B$B$\"\x1B$(P!!!\"\x1B$A09\x1B(Bx", "-s", "あ???x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Hex(Convert(c.in, c.option)), Hex(J(c.want))) << c.in;
+}
+
 TEST(NkfConvert, RandomBytesNeverBreakIt) {
   std::mt19937 rng(12345);
   for (int round = 0; round < 3000; ++round) {
@@ -176,7 +222,6 @@ TEST(NkfConvert, UnicodeTableMatchesInstalledNkf) {
   const std::string ref = ReadFile(dir.file("ref.txt"));
   SetNkfOption("-sW");
   const std::string got = NkfConvert(in);
-  if (got == ref) return;
   // Report the first few code points that differ.
   std::size_t a = 0, b = 0;
   int shown = 0;
@@ -185,7 +230,10 @@ TEST(NkfConvert, UnicodeTableMatchesInstalledNkf) {
     ASSERT_NE(ea, std::string::npos);
     ASSERT_NE(eb, std::string::npos);
     std::string x = got.substr(a, ea - a), y = ref.substr(b, eb - b);
-    if (x != y && shown++ < 20) ADD_FAILURE() << std::hex << "U+" << cp << ": " << Hex(x) << "vs " << Hex(y);
+    // Where the reference leaves a character out, it is a "?" here; a
+    // no-break space is a space.
+    const bool known = y.empty() && (x == "?" || (cp == 0xA0 && x == " "));
+    if (x != y && !known && shown++ < 20) ADD_FAILURE() << std::hex << "U+" << cp << ": " << Hex(x) << "vs " << Hex(y);
     a = ea + 1;
     b = eb + 1;
   }
@@ -193,7 +241,7 @@ TEST(NkfConvert, UnicodeTableMatchesInstalledNkf) {
 
 // Every JIS X 0212 code in EUC-JP, against `nkf -E -s` (skipped without
 // nkf). The reference writes ◆ for the unassigned 0x2221 and drops the
-// numero sign 0x2271; here the first is dropped and the second kept.
+// numero sign 0x2271; here the first is a "?" and the second kept.
 TEST(NkfConvert, JisX0212TableMatchesInstalledNkf) {
   if (!std::filesystem::exists("/usr/bin/nkf")) GTEST_SKIP() << "nkf not installed";
   testing_support::TempDir dir;
@@ -215,10 +263,11 @@ TEST(NkfConvert, JisX0212TableMatchesInstalledNkf) {
       const std::string x = got.substr(a, ea - a), y = ref.substr(b, eb - b);
       a = ea + 1;
       b = eb + 1;
-      if (!x.empty()) ++mapped;
+      if (x != "?") ++mapped;
       const unsigned code = row << 8 | col;
-      if (code == 0xA2A1) EXPECT_EQ(x, "") << std::hex << code;
+      if (code == 0xA2A1) EXPECT_EQ(x, "?") << std::hex << code;
       else if (code == 0xA2F1) EXPECT_EQ(Hex(x), Hex("\xFA\x59")) << std::hex << code;
+      else if (y.empty()) EXPECT_EQ(x, "?") << std::hex << code;  // the reference leaves it out
       else EXPECT_EQ(Hex(x), Hex(y)) << std::hex << code;
     }
   }

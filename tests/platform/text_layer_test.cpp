@@ -42,6 +42,42 @@ TEST(Codec, AFileNameWithDecomposedKanaReadsAsItsWholeCharacters) {
   EXPECT_EQ(FileNameToSjis("\x95\x5C\x83\x5C.txt"), J("表ソ.txt"));  // Shift_JIS bytes as they stand
 }
 
+// What a reader takes for one character is one "?" when CP932 has not got it
+// (an emoji with its selector, skin tone or joined people, a flag), a glyph
+// selector after a character CP932 has goes, a voiced-sound mark written apart
+// joins its kana, and a zero-width space leaves nothing. Text pasted into the
+// editor or a dialog is converted so.
+TEST(Codec, OneCharacterAsTheReaderSeesItIsOneQuestionMark) {
+  const struct {
+    const char* utf8;
+    const char* sjis;  // UTF-8 of the Shift_JIS expected
+    std::size_t lost;
+  } cases[] = {
+      {"a\U0001F600b", "a?b", 1},
+      {"a\u2764\uFE0Fb", "a?b", 1},                              // red heart with its selector
+      {"\U0001F468\u200D\U0001F469\u200D\U0001F467x", "?x", 1},  // a family
+      {"\U0001F3C3\u200D\u2640\uFE0Fx", "?x", 1},                // the joined "♀" belongs to it
+      {"\U0001F44D\U0001F3FD!", "?!", 1},                        // skin tone
+      {"\U0001F1EF\U0001F1F5\U0001F1FA\U0001F1F8", "??", 2},     // two flags
+      {"\U00020B9Fる\U00029E3D", "?る?", 2},                     // JIS X 0213 only
+      {"\u304B\u3099\u30CF\u309A\u30A6\u3099", "がパヴ", 0},     // marks written apart
+      {"Mu\u0308ller e\u0301", "M?ller ?", 2},                   // letter and accent: one "?"
+      {"あ\u0301", "あ?", 1},                                     // a mark nothing takes
+      {"葛\U000E0100飾\uFE0E", "葛飾", 0},                       // glyph selectors
+      {"a\u200Bb\uFEFFc", "abc", 0},                             // invisible
+      {"①㈱髙﨑\\|", "①㈱髙﨑\\|", 0},
+  };
+  for (const auto& c : cases) {
+    std::size_t lost = 99;
+    EXPECT_EQ(Utf8ToSjis(c.utf8, &lost), J(c.sjis)) << c.utf8;
+    EXPECT_EQ(lost, c.lost) << c.utf8;
+    EXPECT_EQ(QToSjis(QString::fromUtf8(c.utf8)), J(c.sjis)) << c.utf8;
+  }
+  // Line ends around such a character keep their changes.
+  EXPECT_EQ(ConvertEncoding("a\r\U0001F1EF\U0001F1F5\nb\re\u0301\r\nc", "UTF-8", "CP932", nullptr, LineEnds::CrLf),
+            "a\r\n?\r\nb\r\n?\r\nc");
+}
+
 TEST(Codec, ChangesLineEndsInTheSamePass) {
   const std::string longRun(32767, 'a');  // its CR ends the first 32 KB of output, the LF starts the next
   const struct {

@@ -947,7 +947,7 @@ TEST(PatrolEndToEnd, LinksAndFramesOfARedirectedPageAreReadFromWhereItLed) {
 // bytes: an EUC-JP page with JIS X 0212 characters (SS3), and a short UTF-8
 // page whose only kanji include one of the IBM extension. Each comes over as
 // its text, the characters Shift_JIS holds kept (髙, 德) and the others (ü)
-// left out; before, each was read as Shift_JIS and stored garbled throughout.
+// read "?"; before, each was read as Shift_JIS and stored garbled throughout.
 TEST(PatrolEndToEnd, EucJpWithJisX0212AndShortUtf8PagesComeOverAsTheirText) {
   PatrolWorld w;
   const std::string euc = platform::ConvertEncoding("髙橋さんとMüllerさんの日本語の文章です。", "UTF-8", "EUC-JP-MS");
@@ -960,7 +960,7 @@ TEST(PatrolEndToEnd, EucJpWithJisX0212AndShortUtf8PagesComeOverAsTheirText) {
   w.Register("Euc", "1", "/euc.html");
   w.Register("Utf8", "1", "/utf8.html");
   w.Patrol();
-  EXPECT_NE(w.Stored("Euc").find(platform::Utf8ToSjis("髙橋さんとMllerさんの日本語の文章です。")), std::string::npos)
+  EXPECT_NE(w.Stored("Euc").find(platform::Utf8ToSjis("髙橋さんとM?llerさんの日本語の文章です。")), std::string::npos)
       << w.Stored("Euc");
   EXPECT_NE(w.Stored("Utf8").find(platform::Utf8ToSjis("德川家康の話")), std::string::npos) << w.Stored("Utf8");
 }

@@ -1383,6 +1383,38 @@ TEST_F(TitleDialogTest, AMarkerWithoutACp932FormIsNotStored) {
   EXPECT_EQ(Item(App().SeikeiList[0], 34), J("続きを読む"));
 }
 
+// So is a replacement rule: "▶" stored as "?" replaced every question mark
+// of every page, and a rule row of rows 11 to 50 went into the rules file so.
+TEST_F(TitleDialogTest, AReplacementRuleWithoutACp932FormIsNotStored) {
+  dialogs_.ExpectMessage("ﾃｷｽﾄ又はHTMLﾀｸﾞ（置換後） ?? には")
+      .ExpectMessage("HTMLﾀｸﾞ（置換前） ? には設定ファイルに保存できない文字が含まれています。\n別のHTMLﾀｸﾞ（置換前）を指定して下さい。");
+  Script([](TForm2& f) {
+    auto* pages = W<QTabWidget>(f, "PageControl1");
+    auto* grid = W<QTableWidget>(f, "StringGrid1");
+    Ed(f, "Edit1")->setText("News");
+    Pick(f, "ComboBox4", 3);  // "Web-一般"
+    Ed(f, "Edit17")->setText("http://example.jp/");
+    TForm2::SetCell(grid, 2, 0, U("【PR】"));
+    TForm2::SetCell(grid, 12, 0, U("▶"));
+    TForm2::SetCell(grid, 12, 1, U("・"));
+    TForm2::SetCell(grid, 3, 0, U("<hr>"));
+    TForm2::SetCell(grid, 3, 1, U("\U0001F600\u2764\uFE0F"));
+    Btn(f, "Button1")->click();
+    EXPECT_EQ(App().SeikeiList.Count(), 0u);
+    EXPECT_TRUE(pages->currentWidget()->isAncestorOf(grid)) << "the rules are shown";
+    EXPECT_EQ(grid->currentRow(), 2);
+    TForm2::SetCell(grid, 3, 1, U("----"));
+    Btn(f, "Button4")->click();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(App().SeikeiList.Count(), 0u);
+    EXPECT_EQ(grid->currentRow(), 11);
+    TForm2::SetCell(grid, 12, 0, U("▲"));
+    Btn(f, "Button4")->click();
+  });
+  OpenNewTitleDialog();
+  ASSERT_EQ(App().SeikeiList.Count(), 1u);
+}
+
 // A "¥" or "‾" copied from a page into a marker or a replacement rule was
 // stored as "\" or "~", came back so after a restart and never matched the
 // page, whose "¥" is read as "￥". They are stored in the form pages take.
