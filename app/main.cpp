@@ -16,6 +16,7 @@
 #include "platform/FirstPaint.h"
 #include "platform/Heap.h"
 #include "platform/UiConventions.h"
+#include "platform/DiskName.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int WinMain(int argc, char* argv[]) {
   if (lock < 0) {
     // No lock can be taken (an unwritable runtime folder, or a file of
     // another user's in its place): said, not taken for a second start.
-    platform::MsgBox(platform::Utf8ToSjis(SingleInstanceLockPath("Folivant")) + J("に書き込めません。"), J("エラー"),
+    platform::MsgBox(platform::DiskPathToSjis(SingleInstanceLockPath("Folivant")) + J("に書き込めません。"), J("エラー"),
                      platform::MB_OK | platform::MB_ICONERROR);
     return 1;
   }

@@ -19,6 +19,7 @@
 #include "platform/FileIo.h"
 #include "titles/TitleRecord.h"
 #include "platform/DialogRunner.h"
+#include "platform/DiskName.h"
 #include "ui_NiftyForumDialog.h"
 
 int niftyFetchCount = 0;
@@ -66,7 +67,7 @@ void TSetNifTitle::FormShow() {
   forumList_.Clear();
   // Lines are taken as they stand; a line without a TAB is a code with no name.
   listUnreadable_ = platform::FileExists(ForumTitlePath()) && !forumList_.LoadFromFile(ForumTitlePath());
-  if (listUnreadable_) SetStatus(platform::Utf8ToSjis(ForumTitlePath()) + J("を読めませんでした。"));
+  if (listUnreadable_) SetStatus(platform::DiskPathToSjis(ForumTitlePath()) + J("を読めませんでした。"));
   for (const auto& [code, name] : BuiltInForumList()) ::AddForumEntry(forumList_, code, name);
   SortForumList(forumList_);
   FillForumListView();
@@ -94,9 +95,9 @@ std::string TSetNifTitle::SaveForumList() {
   // over, it would lose the forums the user added.
   std::string failure;
   if (listUnreadable_)
-    failure = platform::Utf8ToSjis(ForumTitlePath()) + J("を読めませんでした。");
+    failure = platform::DiskPathToSjis(ForumTitlePath()) + J("を読めませんでした。");
   else if (!forumList_.SaveToFile(ForumTitlePath()))
-    failure = platform::Utf8ToSjis(ForumTitlePath()) + J("を保存できませんでした。");
+    failure = platform::DiskPathToSjis(ForumTitlePath()) + J("を保存できませんでした。");
   if (!failure.empty()) SetStatus(failure);
   return failure;
 }
@@ -181,7 +182,7 @@ void TSetNifTitle::Button1Click() {
     if (ui_->CheckBox1->isEnabled() && ui_->CheckBox1->isChecked()) platform::HangUpRasConnection();
     niftyFetchCount = static_cast<int>(n);
     if (!boardResultList_.SaveToFile(ForumListResultPath())) {
-      SetStatus(ForumListResultPath() + J("を保存できませんでした。"));
+      SetStatus(platform::DiskPathToSjis(ForumListResultPath()) + J("を保存できませんでした。"));
     } else {
       SetStatus(J("ﾃﾝﾌﾟﾚｰﾄ作成中･･･"));
       CreateForumTemplates([this](const std::string& s) { SetStatus(s); }, platform::Now());

@@ -10,6 +10,7 @@
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/StringList.h"
+#include "platform/DiskName.h"
 
 namespace {
 
@@ -156,11 +157,11 @@ void CreateForumTemplates(const std::function<void(const std::string&)>& status,
   const std::string input = ForumListResultPath();
   platform::StringList lines;
   if (!platform::FileExists(input)) {
-    status(platform::Utf8ToSjis(input) + J("がありません。"));
+    status(platform::DiskPathToSjis(input) + J("がありません。"));
     return;
   }
   if (!lines.LoadFromFile(input)) {
-    status(platform::Utf8ToSjis(input) + J("を読めませんでした。"));
+    status(platform::DiskPathToSjis(input) + J("を読めませんでした。"));
     return;
   }
   const std::size_t n = lines.Count() / 3;
@@ -177,7 +178,7 @@ void CreateForumTemplates(const std::function<void(const std::string&)>& status,
     out.Add("Seikei=" + BuildBoardTemplateRecord(board, now));
   }
   if (!out.SaveToFile(NiftyForumTemplatePath())) {
-    status(platform::Utf8ToSjis(NiftyForumTemplatePath()) + J("を保存できませんでした。"));
+    status(platform::DiskPathToSjis(NiftyForumTemplatePath()) + J("を保存できませんでした。"));
     return;
   }
   status(J("自動作成終了しました。"));

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTimer>
+#include <new>
 
 #include "core/ViewHooks.h"
 #include "platform/Dialogs.h"
@@ -161,7 +162,21 @@ void EditorView::FillUpTo(std::size_t end) {
   doc->setUndoRedoEnabled(false);
   QTextCursor cursor(doc);
   cursor.movePosition(QTextCursor::End);
-  cursor.insertText(EditorTextToView(text.substr(fillAt_, end - fillAt_)));
+  try {
+    cursor.insertText(EditorTextToView(text.substr(fillAt_, end - fillAt_)));
+  } catch (const std::bad_alloc&) {
+    // Memory ran out while the text came in (a document too large for the
+    // machine): the filling ends here and is told once. Left going, every
+    // key or click in the editor would try again and fail with another box.
+    // The part taken in goes too: edited and taken back, it would stand for
+    // the whole document.
+    doc->setUndoRedoEnabled(undo);
+    filling_ = false;
+    editor_->clear();
+    editor_->setReadOnly(wasReadOnly_);
+    doc->setModified(false);
+    throw;
+  }
   doc->setUndoRedoEnabled(undo);
   doc->setModified(false);
   fillAt_ = end;

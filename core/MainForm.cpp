@@ -40,6 +40,7 @@
 #include "platform/FileIo.h"
 #include "platform/LongLineLayout.h"
 #include "platform/UiConventions.h"
+#include "platform/DiskName.h"
 #include "ui_MainForm.h"
 
 TMainForm* MainForm = nullptr;
@@ -707,7 +708,7 @@ void TMainForm::Help2Click() {
   const std::string found = platform::FindFileNoCase(workDir, "FOLIVANT.CHM");
   const bool opened =
       !found.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(found)));
-  if (!opened) platform::MsgBox(platform::Utf8ToSjis(path) + J("が見つかりません。"), "", platform::MB_OK);
+  if (!opened) platform::MsgBox(platform::DiskPathToSjis(path) + J("が見つかりません。"), "", platform::MB_OK);
 }
 
 void TMainForm::ShowHtmlHelp(QWidget*, int) {

@@ -1,9 +1,12 @@
 #include "core/Settings.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/DiskName.h"
 
 namespace {
 
@@ -322,6 +326,26 @@ void SetDefaultSettings() {
   a.cmnLogProfile.clear();
 }
 
+namespace {
+// The settings file that cannot be read, told on the standard error as well
+// as in the box: with no file descriptor left (a limit set too low) the box
+// can come up empty, its fonts and the conversion of its text needing files
+// of their own. Written as it stands, UTF-8 text and the path's own bytes,
+// without a conversion that could fail the same way; the reason, when there
+// is one, in brackets.
+void TellUnreadableSettings(const std::string& path, const std::string& reason) {
+  const std::string line = "Folivant: 設定ファイル " + path + " を読み込めません" +
+                           (reason.empty() ? std::string() : "（" + reason + "）") +
+                           "。このファイルには設定を保存しません。\n";
+  for (std::size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+}  // namespace
+
 SettingsLoadResult LoadSettings() {
   AppState& a = App();
   const std::string path = SettingsPath();
@@ -345,11 +369,12 @@ SettingsLoadResult LoadSettings() {
   a.Font1 = DefaultFont0();
   a.Font2 = DefaultFont2();
 
-  const std::string name = platform::Utf8ToSjis(BaseName(path));
+  const std::string name = platform::FileNameToSjis(BaseName(path));
   ShowStatus(J("現在の設定ﾌｧｲﾙ=") + name);
 
   SettingsLoadResult result = SettingsLoadResult::Loaded;
   std::optional<std::string> data;
+  int readError = 0;
   if (platform::LinkLeadsNowhere(path)) {
     // A settings file kept elsewhere (a synchronised folder, a share) and
     // linked here, while that place is away: not a first start with no
@@ -359,8 +384,12 @@ SettingsLoadResult LoadSettings() {
   } else if (!platform::FileExists(path) && !platform::DirectoryExists(path)) {
     result = SettingsLoadResult::Missing;
   } else {
+    errno = 0;
     data = platform::ReadWholeFile(path);
-    if (!data) result = SettingsLoadResult::Unreadable;
+    if (!data) {
+      result = SettingsLoadResult::Unreadable;
+      readError = errno;
+    }
   }
 
   a.settingsFileDamaged = false;
@@ -372,7 +401,12 @@ SettingsLoadResult LoadSettings() {
     // settings of this run are not written over it.
     a.settingsFileUnreadable = true;
     AddBuiltInTitles(a.SeikeiList);
+    const bool outOfFiles = readError == EMFILE || readError == ENFILE;
+    TellUnreadableSettings(path, outOfFiles  ? std::string("開いているファイルが多すぎます")
+                                 : readError ? std::string(std::strerror(readError))
+                                             : std::string());
     platform::MsgBox(J("設定ファイル ") + name + J(" を読み込めません。\n") +
+                         (outOfFiles ? J("開いているファイルが多すぎます。\n") : std::string()) +
                          J("このファイルには設定を保存しません。"),
                      J("エラー"), platform::MB_OK);
   } else {
@@ -489,7 +523,7 @@ static bool KeepDamagedSettingsFile(const std::string& path) {
     return true;
   }
   const std::string broken = path + ".broken";
-  const std::string name = platform::Utf8ToSjis(BaseName(path));
+  const std::string name = platform::FileNameToSjis(BaseName(path));
   if (platform::WriteFileAtomic(broken, *old, 0600)) {
     ::chmod(broken.c_str(), 0600);
     a.settingsFileDamaged = false;
@@ -525,13 +559,13 @@ bool SaveSettings() {
   if (ok) ::chmod(target.c_str(), 0600);
   a.settingsLineList.Clear();
   if (!ok) {
-    const std::string failed = J("設定ファイル ") + platform::Utf8ToSjis(BaseName(path)) + J(" を保存できません。");
+    const std::string failed = J("設定ファイル ") + platform::FileNameToSjis(BaseName(path)) + J(" を保存できません。");
     const std::string kept = J("元のファイルはそのまま残っています。");
     if (a.automaticRun || a.closeUnattended) {
       // The quit after an automatic run must end the program: a message
       // waiting for a user would keep it, and its one-instance lock, for good.
       ShowStatus(failed);
-      WriteErrLog(failed, kept, platform::Utf8ToSjis(path));
+      WriteErrLog(failed, kept, platform::DiskPathToSjis(path));
     } else {
       platform::MsgBox(failed + "\n" + kept, J("エラー"), platform::MB_OK);
     }

@@ -65,7 +65,7 @@ bool IsHtmlPath(const std::string& path) {
 std::string ReadOrThrow(const std::string& path) {
   std::optional<std::string> text;
   if (platform::FileExists(path)) text = platform::ReadWholeFile(path);
-  if (!text) throw platform::AppError(platform::Utf8ToSjis(path) + J("を読み込めません。"));
+  if (!text) throw platform::AppError(platform::DiskPathToSjis(path) + J("を読み込めません。"));
   return *text;
 }
 
@@ -115,8 +115,8 @@ void SaveLinesOrThrow(const platform::StringList& lines, const std::string& path
   // all the same, and take its read-only mark with it.
   const std::string target = platform::FollowedLink(path);
   if (platform::IsReadOnlyFile(target) || !lines.SaveToFile(target))
-    throw platform::AppError(platform::Utf8ToSjis(path) + J("に書き込めません。"));
-  ShowStatus(platform::Utf8ToSjis(BaseName(path)) + J("を保存しました。"));
+    throw platform::AppError(platform::DiskPathToSjis(path) + J("に書き込めません。"));
+  ShowStatus(platform::FileNameToSjis(BaseName(path)) + J("を保存しました。"));
 }
 
 }  // namespace
@@ -421,7 +421,7 @@ platform::StringList SaveAllLines() {
     platform::StringList text;
     // A stored text that is there but cannot be read stops the save: the
     // file would lack that document while the status said it was saved.
-    if (!text.LoadFromFile(path)) throw platform::AppError(platform::Utf8ToSjis(path) + J("を読み込めません。"));
+    if (!text.LoadFromFile(path)) throw platform::AppError(platform::DiskPathToSjis(path) + J("を読み込めません。"));
     out.Add(separator);
     for (std::string& line : text) out.Add(std::move(line));
   }

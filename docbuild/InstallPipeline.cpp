@@ -609,7 +609,7 @@ int InstallDocument(int installMode) {
     // HotSync will ever see.
     const std::string failed = installFileName1 + J(".pdbを作成できませんでした。");
     ShowStatus(failed);
-    ReportFailure(failed, J("設定の変更はFolivantを終了させて再起動後有効となります。"), platform::Utf8ToSjis(pdbName),
+    ReportFailure(failed, J("設定の変更はFolivantを終了させて再起動後有効となります。"), platform::DiskPathToSjis(pdbName),
                   J("エラー"));
     restoreTexts();
     SetEditorText(std::move(textBefore));
@@ -653,7 +653,7 @@ int InstallDocument(int installMode) {
     // is emptied at the next start), never the missing folder.
     const std::string folder = platform::DirectoryExists(FileCopyFolder(3))
                                    ? Item(a.fileCopyDir, 3)
-                                   : platform::Utf8ToSjis(std::filesystem::path(p.copyPdbPath).parent_path().string());
+                                   : platform::DiskPathToSjis(std::filesystem::path(p.copyPdbPath).parent_path().string());
     ShowStatus(installFileName1 + ".pdb" + J("を") + folder + J("へｺﾋﾟｰしました。(") +
                std::to_string(FileSize(p.copyPdbPath)) + "Bytes)");
   }
@@ -664,7 +664,7 @@ int InstallDocument(int installMode) {
 std::string ErrnoReason(int err) { return err ? platform::Utf8ToSjis(std::strerror(err)) : std::string(); }
 
 void ReportOutputFailure(const std::string& path, const std::string& reason) {
-  const std::string name = platform::Utf8ToSjis(std::filesystem::path(path).filename().string());
+  const std::string name = platform::FileNameToSjis(std::filesystem::path(path).filename().string());
   const std::string failed = name + J("を作成できませんでした。");
   ShowStatus(failed);
   // Named as its folder is kept: a folder a Mac named with its voiced kana

@@ -24,6 +24,7 @@
 #include "titles/TemplateRegistration.h"
 #include "platform/FileIo.h"
 #include "platform/StringList.h"
+#include "platform/DiskName.h"
 
 namespace {
 
@@ -305,7 +306,7 @@ bool ImportCmnLogs(const std::string& path, const std::string& title) {
       // folder) is named in a message and makes nothing: its document of
       // "no new messages" would replace the board's document of that name.
       if (!ok && IsCmnLogExtension(file)) {
-        platform::MsgBox(platform::Utf8ToSjis(file) + J("が読めません"), "", platform::MB_OK);
+        platform::MsgBox(platform::DiskPathToSjis(file) + J("が読めません"), "", platform::MB_OK);
         result = false;
         continue;
       }
@@ -320,7 +321,7 @@ bool ImportCmnLogs(const std::string& path, const std::string& title) {
     // gone since) is not a log without new messages: the file patrol names it
     // as it names a forum log it cannot read, and makes no document.
     if (!ok && IsCmnLogExtension(path))
-      throw platform::AppError(platform::Utf8ToSjis(path) + J("を読み込めません。"));
+      throw platform::AppError(platform::DiskPathToSjis(path) + J("を読み込めません。"));
     result = MessageStep(ok, title, logs);
   }
   if (result) scope.ShowSummary(a.lastUserNameL + J("へｲﾝｽﾄｰﾙ終了(ﾛｸﾞ数=") + std::to_string(logs) + ")");

@@ -11,6 +11,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/DiskName.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void ConvertDatulaMailbox(const std::string& path, const std::string& outPath) {
   platform::StringList lines;
   lines.SetText(out);
   if (!lines.SaveToFile(outPath))
-    throw platform::AppError(platform::Utf8ToSjis(outPath) + J("を保存できませんでした。"));
+    throw platform::AppError(platform::DiskPathToSjis(outPath) + J("を保存できませんでした。"));
 }
 
 bool ConvertMyMailerFile(int /*mailerKind*/, platform::StringList& lines, const std::string& path) {
@@ -91,6 +92,6 @@ bool ConvertMyMailerFile(int /*mailerKind*/, platform::StringList& lines, const 
     }
   }
   const std::string work = platform::JoinPath(workDir, "MyMailerMail.txt");
-  if (!lines.SaveToFile(work)) throw platform::AppError(platform::Utf8ToSjis(work) + J("を保存できませんでした。"));
+  if (!lines.SaveToFile(work)) throw platform::AppError(platform::DiskPathToSjis(work) + J("を保存できませんでした。"));
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <numeric>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "importers/OutlookExpressMailbox.h"
 #include "platform/Codec.h"
 #include "platform/FileIo.h"
+#include "platform/DiskName.h"
 
 std::string lastMailFolder;
 
@@ -85,7 +87,7 @@ bool ReadOneFile(int kind, const std::string& path, platform::StringList& lines,
   AppState& a = App();
   lines.Clear();
   SetBusyCursor(true);
-  const std::string name = platform::Utf8ToSjis(BaseName(path));
+  const std::string name = platform::FileNameToSjis(BaseName(path));
   ShowStatus(name + J("を読み込み中・・・・"));
   SetMainWindowCaption(a.programTitle + " - " + name);
   lastMailFolder = FolderOf(path);
@@ -97,19 +99,25 @@ bool ReadOneFile(int kind, const std::string& path, platform::StringList& lines,
     // disk): the mailbox itself was read.
     platform::MsgBox(e.what(), "", platform::MB_OK);
     return false;
+  } catch (const std::bad_alloc&) {
+    // Memory ran out: the file is not the cause, and is not called unreadable.
+    platform::MsgBox(J("メモリを確保できませんでした。"), "", platform::MB_OK);
+    return false;
   } catch (const std::exception&) {
     loaded = false;  // a file that breaks while read or converted counts as unreadable
   }
   if (!loaded) {
-    platform::MsgBox(platform::Utf8ToSjis(path) + J("が読めません"), "", platform::MB_OK);
+    platform::MsgBox(platform::DiskPathToSjis(path) + J("が読めません"), "", platform::MB_OK);
     return false;
   }
   try {
     mails += ParseMailFile(kind, lines);
   } catch (const platform::AppError& e) {
     platform::MsgBox(e.what(), "", platform::MB_OK);
+  } catch (const std::bad_alloc&) {
+    platform::MsgBox(J("メモリを確保できませんでした。"), "", platform::MB_OK);
   } catch (const std::exception&) {
-    platform::MsgBox(platform::Utf8ToSjis(path) + J("が読めません"), "", platform::MB_OK);
+    platform::MsgBox(platform::DiskPathToSjis(path) + J("が読めません"), "", platform::MB_OK);
   }
   return true;
 }

@@ -183,7 +183,7 @@ bool SearchDbxForUrls(const std::string& path) {
     return false;
   }
   if (!loaded) {
-    platform::MsgBox(platform::Utf8ToSjis(path) + J("が読めません"), "", platform::MB_OK);
+    platform::MsgBox(platform::DiskPathToSjis(path) + J("が読めません"), "", platform::MB_OK);
     return false;
   }
   ParseMailFile(kMailSearchDbx, lines);
@@ -219,7 +219,7 @@ void Find1Click() {
   ThrottledStatus status;
   std::string result;
   for (const std::string& path : access) {
-    const std::string shown = platform::Utf8ToSjis(path);
+    const std::string shown = platform::DiskPathToSjis(path);
     ShowStatus(J("ﾌｧｲﾙ読み込み中・・・ ") + shown);
     platform::StringList fileLines;
     const std::string ext = LowerCaseExtension(path);

@@ -11,6 +11,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/DiskName.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ void ConvertOe5Dbx(const std::string& path, const std::string& outPath, std::vec
       // was read well.
       ::unlink(outPath.c_str());
       SetBusyCursor(false);
-      throw platform::AppError(platform::Utf8ToSjis(outPath) + J("を保存できませんでした。"));
+      throw platform::AppError(platform::DiskPathToSjis(outPath) + J("を保存できませんでした。"));
     }
   }
 }

@@ -26,6 +26,7 @@
 #include "titles/TemplateRegistration.h"
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskName.h"
 
 std::string niftyLoginMarker;
 std::string niftyLogInLine;
@@ -246,7 +247,7 @@ ImportOutcome ImportTerminalFiles(int kind, const std::string& path, const std::
       // says so, as a mailbox does; the other files still import. (A
       // clipping log also gives false when it holds no article.)
       if (!outcome.last && kind != 4)
-        platform::MsgBox(platform::Utf8ToSjis(file) + J("が読めません"), "", platform::MB_OK);
+        platform::MsgBox(platform::DiskPathToSjis(file) + J("が読めません"), "", platform::MB_OK);
     }
   } else {
     const LongWorkHold hold;

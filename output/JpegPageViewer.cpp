@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/Sjis.h"
+#include "platform/DiskName.h"
 #include "ui_JpegPageViewer.h"
 
 TForm7* Form7 = nullptr;
@@ -166,7 +167,7 @@ void TForm7::ShowPicture() {
   QImageReader reader(QString::fromStdString(files_[i]));
   const QImage image = ReadPicture(reader);
   if (image.isNull()) {
-    platform::MsgBox(platform::Utf8ToSjis(files_[i]) + "\n" + platform::QToSjis(reader.errorString()));
+    platform::MsgBox(platform::DiskPathToSjis(files_[i]) + "\n" + platform::QToSjis(reader.errorString()));
     return;
   }
   ui_->Image1->setPixmap(QPixmap::fromImage(image));

@@ -75,7 +75,7 @@ class WorkFiles {
 // Work files are thrown away after the merge: written without a flush to disk.
 void SaveWorkFile(const std::string& path, std::string_view data) {
   if (!platform::WriteFileReplacing(path, data))
-    throw platform::AppError(J("ファイルの作成に失敗しました。") + "\r\n" + platform::Utf8ToSjis(path));
+    throw platform::AppError(J("ファイルの作成に失敗しました。") + "\r\n" + platform::DiskPathToSjis(path));
 }
 
 // The lines of one section: start..end (1-based, inclusive) without the
@@ -130,7 +130,7 @@ void ExportSections(const platform::StringList& lines, const std::vector<QuarnIn
 }
 
 void Report(const std::string& pdfPath, const std::string& message) {
-  const std::string name = platform::Utf8ToSjis(std::filesystem::path(pdfPath).filename().string());
+  const std::string name = platform::FileNameToSjis(std::filesystem::path(pdfPath).filename().string());
   const std::string failed = name + J("を作成できませんでした。");
   ShowStatus(failed);
   // A start-up or timed patrol runs unattended: no box waits for a user there.

@@ -76,7 +76,7 @@ void N39Click() {
   for (int i = 1; i <= n; ++i) {
     const std::string& file = files[i - 1];
     if (CopyFileToFolder(file, f.target)) ++copied;
-    ShowStatus("(" + std::to_string(i) + "/" + std::to_string(n) + ")" + platform::Utf8ToSjis(FileNameOf(file)));
+    ShowStatus("(" + std::to_string(i) + "/" + std::to_string(n) + ")" + platform::FileNameToSjis(FileNameOf(file)));
   }
   ShowStatus(copied > 0 ? std::to_string(copied) + J("個のpdfﾌｧｲﾙを転送しました。") : J("転送できませんでした。"));
   SetBusyCursor(false);

@@ -16,6 +16,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/PocketPc.h"
+#include "platform/DiskName.h"
 
 int CopyFileToPocketPC(const std::string& localPath, const std::string& devicePath) {
   int ret = 0;
@@ -120,7 +121,7 @@ void SpeedButton17Click(TMainForm& form) {
     k.source = SourceFolder(k.copySwitch, k.folderItem);
     if (!On(k.sendSwitch) || k.source.empty()) continue;
     if (k.list == &a.jpgFileList) ScanJpgOutputs();
-    text += platform::Utf8ToSjis(k.source) + "\n" + J("転送ファイル数：") + std::to_string(k.list->Count()) + "\n";
+    text += platform::DiskPathToSjis(k.source) + "\n" + J("転送ファイル数：") + std::to_string(k.list->Count()) + "\n";
   }
   text += J("＜転送先＞") + "\n";
   if (On(14) || On(15) || On(16)) text += FileCopyItem(13) + "\n";

@@ -53,7 +53,7 @@ bool ImportByKind(int idx, const TitleRecord& rec, const std::string& path) {
   if (rec.WebKubun == "FN") {
     // False only when the log cannot be read.
     if (stages.ImportTerminalLogs && !stages.ImportTerminalLogs(2, path, rec.titleName))
-      throw platform::AppError(platform::Utf8ToSjis(path) + J("を読み込めません。"));
+      throw platform::AppError(platform::DiskPathToSjis(path) + J("を読み込めません。"));
   } else if (rec.WebKubun == "FNC") {
     // False when the log cannot be read or holds no article: no document.
     // The document is the title's own, as for a plain file.

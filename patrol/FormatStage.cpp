@@ -30,6 +30,7 @@
 #include "platform/Heap.h"
 #include "platform/Http.h"
 #include "platform/Nkf.h"
+#include "platform/DiskName.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ bool LoadFetchedPage(const PatrolState& state, const std::string& path) {
 // update checks go back, so that the next patrol takes it again. True when so.
 bool PageWentAway(PatrolState& state, const std::string& title, const std::string& path) {
   if (state.fetchedPageFiles.IndexOf(path) < 0 || platform::FileExists(path)) return false;
-  const std::string text = platform::Utf8ToSjis(path) + J("を読み込めません。");
+  const std::string text = platform::DiskPathToSjis(path) + J("を読み込めません。");
   ShowStatus(text);
   WriteErrLog(title, text, platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", platform::Now()));
   state.WithdrawPageUpdates(path);

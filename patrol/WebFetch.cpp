@@ -18,6 +18,7 @@
 #include "platform/FileIo.h"
 #include "platform/Sjis.h"
 #include "platform/StringList.h"
+#include "platform/DiskName.h"
 #include "titles/MailAccounts.h"
 
 bool patrolCancelled = false;
@@ -168,7 +169,7 @@ void WebFetcher::LogFailure(const std::string& url, const platform::HttpResult& 
 }
 
 void WebFetcher::LogWriteFailure(const std::string& path, const std::string& url) {
-  const std::string text = platform::Utf8ToSjis(path) + J("に書き込めません。");
+  const std::string text = platform::DiskPathToSjis(path) + J("に書き込めません。");
   SetStatusBar2(text);
   WriteErrLog(statusBar1_, text, platform::MaskUrlUserInfo(url));
 }

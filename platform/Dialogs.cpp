@@ -146,6 +146,18 @@ bool RunGuarded(const std::function<void()>& fn) {
   try {
     fn();
     return true;
+  } catch (const std::bad_alloc&) {
+    // While the box is open the window's events go on, and a view that runs
+    // out of memory the same way (the editor taking in the text that could
+    // not be opened) would put a second box of the same words over the
+    // first: memory running out is told once at a time.
+    static bool telling = false;
+    if (telling) return false;
+    telling = true;
+    struct Done {
+      ~Done() { telling = false; }
+    } done;
+    MsgBox(CurrentExceptionMessage(), J("エラー"), MB_OK | MB_ICONERROR);
   } catch (...) {
     MsgBox(CurrentExceptionMessage(), J("エラー"), MB_OK | MB_ICONERROR);
   }

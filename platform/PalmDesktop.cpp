@@ -107,7 +107,7 @@ int LoadPalmUsers(const std::string& usersFile, StringList& names, StringList& d
   if (trace) trace("UserData.dll NOT exists", "");
   auto data = ReadWholeFile(usersFile);
   if (!data) {
-    MsgBox(Utf8ToSjis(usersFile) + J("が開けません"), "", MB_OK);
+    MsgBox(DiskPathToSjis(usersFile) + J("が開けません"), "", MB_OK);
     return -1;
   }
   int flagged = 0;

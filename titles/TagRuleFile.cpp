@@ -91,7 +91,7 @@ bool WriteTagRuleFile(const std::string& titleName, const std::vector<TagRule>& 
   if (platform::ReadRegularFile(path) == text) return true;
   if (platform::WriteFileAtomic(path, text)) return true;
   std::size_t slash = path.find_last_of('/');
-  platform::MsgBox(platform::Utf8ToSjis(slash == std::string::npos ? path : path.substr(slash + 1)) +
+  platform::MsgBox(platform::FileNameToSjis(slash == std::string::npos ? path : path.substr(slash + 1)) +
                        J(" を保存できません。"),
                    J("エラー"), platform::MB_OK);
   return false;

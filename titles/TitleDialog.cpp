@@ -621,7 +621,7 @@ void TForm2::LoadTitleIntoDialog(const std::string& line) {
   const std::string unreadablePath = unreadable ? TagRuleFilePath(S(ui->Edit1->text())) : std::string();
   // Said once for the title, not again when it is shown anew after 登録.
   if (unreadable && unreadablePath != unreadableRulesFile_)
-    platform::MsgBox(platform::Utf8ToSjis(unreadablePath.substr(unreadablePath.find_last_of('/') + 1)) +
+    platform::MsgBox(platform::FileNameToSjis(unreadablePath.substr(unreadablePath.find_last_of('/') + 1)) +
                          J("を読み込めません。"),
                      J("エラー"), platform::MB_OK);
   unreadableRulesFile_ = unreadablePath;

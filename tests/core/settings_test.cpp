@@ -393,6 +393,42 @@ TEST_F(SettingsTest, UnreadableFileIsKeptAndNotOverwritten) {
   EXPECT_TRUE(SaveSettings());
 }
 
+// With no file descriptor left (a limit set far too low) the file cannot be
+// opened: it is kept, and the failure and its cause are told on the standard
+// error too, since the box then may come up empty.
+TEST_F(SettingsTest, NoFileDescriptorLeftIsToldOnTheStandardError) {
+  const std::string text = "Mailer=kept\r\n";
+  WriteFile(ini(), text);
+  dialogs.ExpectMessage("");
+  testing::internal::CaptureStderr();
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  const int lowest = dup(0);  // the lowest free descriptor: every one below is taken
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  struct rlimit none = old;
+  none.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  const SettingsLoadResult result = LoadSettings();
+  setrlimit(RLIMIT_NOFILE, &old);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, SettingsLoadResult::Unreadable);
+  EXPECT_NE(err.find("設定ファイル " + ini() + " を読み込めません（開いているファイルが多すぎます）"), std::string::npos)
+      << err;
+  EXPECT_FALSE(SaveSettings());
+  EXPECT_EQ(ReadFile(ini()), text);
+}
+
+// A settings file that is not a file is told without a made-up cause.
+TEST_F(SettingsTest, AnUnreadableFileIsToldOnTheStandardError) {
+  std::filesystem::create_directory(ini());
+  dialogs.ExpectMessage("を読み込めません");
+  testing::internal::CaptureStderr();
+  LoadSettings();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("設定ファイル " + ini() + " を読み込めません。"), std::string::npos) << err;
+}
+
 TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
   const std::string golden = ReadFile(Fixture("settings/Folivant.ini"));
   LoadText(golden);

@@ -126,6 +126,43 @@ TEST(FileCommands, AFileThatCannotBeReadLeavesNoNameInTheCaptionOrStatus) {
   }
 }
 
+// In a folder a Mac named ("ダ" kept as "タ" and a combining mark) the
+// messages of a file that cannot be read or written, and the status of one
+// saved, name it as the user knows it, not with a "?" for the mark.
+TEST(FileCommands, MessagesNameAFileInAFolderAMacNamedAsItReads) {
+  CommandFixture f;
+  const std::string mac = f.Path("\xE3\x82\xBF\xE3\x82\x99");
+  const std::string shown = platform::Utf8ToSjis(f.Path("ダ"));
+  fs::create_directories(mac + "/folder.txt");
+  for (const auto command : {&LoadDocumentFile, &QuickInstallFile}) {
+    try {
+      command(mac + "/folder.txt");
+      ADD_FAILURE() << "read a folder";
+    } catch (const platform::AppError& e) {
+      EXPECT_EQ(std::string(e.what()), shown + J("/folder.txtを読み込めません。")) << platform::SjisToUtf8(e.what());
+    }
+  }
+  const std::string kept = mac + "/kept.txt";
+  WriteFile(kept, "old\r\n");
+  fs::permissions(kept, fs::perms::owner_read);
+  SetEditorText("new\r\n");
+  try {
+    ScriptedDialogs d;
+    d.ExpectSave(kept);
+    SaveItemClick();
+    ADD_FAILURE() << "saved over a read-only file";
+  } catch (const platform::AppError& e) {
+    EXPECT_EQ(std::string(e.what()), shown + J("/kept.txtに書き込めません。")) << platform::SjisToUtf8(e.what());
+  }
+  fs::permissions(kept, fs::perms::owner_write, fs::perm_options::add);
+  {
+    ScriptedDialogs d;
+    d.ExpectSave(mac + "/\xE3\x82\xAB\xE3\x82\x99.txt");  // ガ.txt taken apart
+    SaveItemClick();
+  }
+  EXPECT_EQ(StatusText(), J("ガ.txtを保存しました。"));
+}
+
 TEST(FileCommands, ProposedNamesAreCutAtTheFirstDot) {
   struct Case {
     std::string file;

@@ -11,6 +11,7 @@
 #include "tests/importers/DbxBuilder.h"
 #include "tests/importers/MailParserFixture.h"
 #include "tests/importers/MailTestUtil.h"
+#include "tests/support/FailingAllocations.h"
 #include "tests/support/ScriptedDialogs.h"
 
 using testing_support::ReadFile;
@@ -236,6 +237,38 @@ TEST(ImportMailFiles, AWorkCopyThatCannotBeWrittenIsNamed) {
     }
     EXPECT_TRUE(fx.installs.empty());
   }
+}
+
+// A mailbox in a folder a Mac named ("ダ" kept as "タ" and a combining mark)
+// that cannot be read is named as the user knows it, not with a "?" for the
+// mark.
+TEST(ImportMailFiles, AMailboxAMacNamedIsNamedAsItReads) {
+  MailParserFixture fx;
+  mailEndMarker = ".";
+  const std::string mac = fx.Path("\xE3\x82\xBF\xE3\x82\x99");
+  fs::create_directories(mac);
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({mac + "/\xE3\x82\xAB\xE3\x82\x99.mbx"});  // ガ.mbx, not there
+  dialogs.ExpectMessage(fx.Path("ダ/ガ.mbx") + "が読めません");
+  ImportMailFiles(0);
+}
+
+// A mailbox that memory runs out on (a huge file on a small machine) is not
+// called unreadable: the box names the cause, and no mail counts as taken.
+TEST(ImportMailFiles, MemoryRunningOutIsNotBlamedOnTheFile) {
+  MailParserFixture fx;
+  mailEndMarker = ".";
+  std::string box;
+  for (int i = 0; box.size() < (std::size_t{2} << 20); ++i) box += Mail(1 + i % 28, "s" + std::to_string(i));
+  WriteFile(fx.Path("big.mbx"), box);
+  ScriptedDialogs dialogs;
+  dialogs.ExpectOpen({fx.Path("big.mbx")});
+  dialogs.ExpectMessage("メモリを確保できませんでした。");
+  {
+    testing_support::LargeAllocationsFail fail(std::size_t{1} << 20);
+    ImportMailFiles(0);
+  }
+  for (const std::string& shown : dialogs.shown()) EXPECT_EQ(shown.find("が読めません"), std::string::npos) << shown;
 }
 
 TEST(ImportMailFiles, EmptyDbxIsUnreadable) {

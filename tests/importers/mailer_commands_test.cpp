@@ -398,6 +398,30 @@ TEST(AutomaticSearch, ListsAndTextFilesInOtherJapaneseCodes) {
   EXPECT_EQ(ReadFile(fx.Path("maildataList.txt")), section("linked.txt") + J("東京 sjis\r\n表示ソ\\\r\n"));
 }
 
+// Files listed in accessList.txt from a folder a Mac named ("ダ" kept as "タ"
+// and a combining mark) or named in Shift_JIS bytes (a list and folder kept
+// from Windows) are headed and named as the user knows them: no "?" for the
+// mark, no "?" for each character of the Windows name.
+TEST(AutomaticSearch, FilesNamedOnOtherSystemsAreHeadedAsTheyRead) {
+  CommandFixture fx;
+  const std::string mac = fx.Path("\xE3\x82\xBF\xE3\x82\x99");
+  const std::string win = fx.Path("\x95\x5C\x8E\xA6");  // 表示 in Shift_JIS bytes
+  fs::create_directories(mac);
+  fs::create_directories(win);
+  WriteFile(mac + "/t.txt", J("東京\r\n"));
+  WriteFile(win + "/t.txt", J("東京\r\n"));
+  WriteFile(fx.Path("accessList.txt"), mac + "/t.txt\r\n" + win + "/t.txt\r\n" + mac + "/gone.dbx\r\n");
+  WriteFile(fx.Path("keyword.txt"), J("東京\r\n"));
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage(fx.Path("ダ/gone.dbx") + "が読めません");
+  Find1Click();
+  const std::string rule(37, '=');
+  auto section = [&](const std::string& name) {
+    return rule + "\r\n" + platform::Utf8ToSjis(fx.Path(name)) + "\r\n" + rule + "\r\n";
+  };
+  EXPECT_EQ(EditorText(), section("ダ/t.txt") + J("東京\r\n") + section("表示/t.txt") + J("東京\r\n"));
+}
+
 TEST(AutomaticSearch, AnyBytesInTheListsAndBusyPatrol) {
   CommandFixture fx;
   std::string junk(3000, 'x');

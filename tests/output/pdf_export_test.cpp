@@ -249,6 +249,18 @@ TEST_F(ExportFixture, AFailureInAFolderNamedOnAMacIsLoggedAsTheFolderIsKept) {
   EXPECT_NE(log.find(platform::Utf8ToSjis(work.file("ダ/doc.pdf"))), std::string::npos) << platform::SjisToUtf8(log);
 }
 
+// A work file in the TEMP folder of a data folder a Mac named is named as
+// the user knows the folder, not with a "?" for the mark.
+TEST_F(ExportFixture, AWorkFileInADataFolderAMacNamedIsNamedAsItReads) {
+  const std::string data = work.file("\xE3\x82\xBF\xE3\x82\x99");
+  fs::create_directories(data + "/TEMP/~pdf0002.pdf");  // the second section's PDF cannot be written
+  scope.reset();
+  scope = std::make_unique<WorkDirScope>(data);
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage(work.file("ダ/TEMP/~pdf0002.pdf"));
+  ExportPdf(WriteText(Combined()), Pdf(), "240\t320\t8\t");
+}
+
 TEST_F(ExportFixture, AMissingTextDoesNothing) {
   ScriptedDialogs none;
   ExportPdf(work.file("missing.txt"), Pdf(), "240\t320\t8\t");

@@ -21,3 +21,27 @@ TEST(GuardedCall, FailuresAreToldInTheProgramsWords) {
   EXPECT_FALSE(platform::RunGuarded([] { throw 1; }));
   EXPECT_TRUE(platform::RunGuarded([] {}));
 }
+
+// Memory running out again while its box is open (a view failing the same
+// way in the events the box lets through) puts no second box over the first;
+// once it is closed, the next failure is told again.
+TEST(GuardedCall, MemoryRunningOutIsToldOnceAtATime) {
+  struct Modal : testing_support::ScriptedDialogs {
+    bool inside = false;
+    int MessageBox(const std::string& text, const std::string& caption, int flags) override {
+      const int answer = ScriptedDialogs::MessageBox(text, caption, flags);
+      if (!inside) {
+        inside = true;
+        EXPECT_FALSE(platform::RunGuarded([] { throw std::bad_alloc(); }));
+        inside = false;
+      }
+      return answer;
+    }
+  } dialogs;
+  dialogs.ExpectMessage("メモリを確保できませんでした。");
+  EXPECT_FALSE(platform::RunGuarded([] { throw std::bad_alloc(); }));
+  EXPECT_EQ(dialogs.shown().size(), 1u);
+  dialogs.ExpectMessage("メモリを確保できませんでした。");
+  EXPECT_FALSE(platform::RunGuarded([] { throw std::bad_alloc(); }));
+  EXPECT_EQ(dialogs.shown().size(), 2u);
+}

@@ -5,6 +5,7 @@
 #include "platform/Codec.h"
 #include "platform/PdfMerge.h"
 #include "tests/output/PdfTestUtil.h"
+#include "tests/support/FailingAllocations.h"
 #include "tests/support/TestSupport.h"
 
 using testing_support::Fixture;
@@ -67,4 +68,20 @@ TEST_F(MergeFixture, AFailedMergeKeepsTheEarlierOutput) {
     EXPECT_EQ(ReadFile(out), "earlier") << c.what;
   }
   EXPECT_FALSE(platform::CombinePDFEx(dir.file("nolist.txt"), out).ok);
+}
+
+// Memory running out while the sections are merged is told in the program's
+// words, not as the library's "std::bad_alloc"; the earlier output stays.
+TEST_F(MergeFixture, MemoryRunningOutIsToldInTheProgramsWords) {
+  WriteFile(out, "earlier");
+  WriteFile(second, OtherPage() + std::string(std::size_t{4} << 20, '\n'));
+  WriteFile(list, first + "\r\n" + second + "\r\n");
+  platform::PdfMergeResult r;
+  {
+    testing_support::LargeAllocationsFail fail(std::size_t{1} << 20);
+    r = platform::CombinePDFEx(list, out);
+  }
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(platform::SjisToUtf8(r.message), "PDFファイルを結合できませんでした。\r\nメモリを確保できませんでした。");
+  EXPECT_EQ(ReadFile(out), "earlier");
 }

@@ -19,7 +19,9 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -42,6 +44,7 @@
 #include "platform/Codec.h"
 #include "platform/DiskName.h"
 #include "platform/FileIo.h"
+#include "tests/support/FailingAllocations.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
@@ -792,4 +795,60 @@ TEST_F(DocListGuiTest, AScrollWhileALongDocumentComesInIsKept) {
     if (choose) EXPECT_GT(v.FirstVisibleLine(), 240000);
     else EXPECT_EQ(v.FirstVisibleLine(), scrolled);
   }
+}
+
+namespace {
+// The dialogs as the user meets them: a message box runs the window's events
+// while it is open, as a modal box does.
+class ModalDialogs : public ScriptedDialogs {
+ public:
+  int MessageBox(const std::string& text, const std::string& caption, int flags) override {
+    const int answer = ScriptedDialogs::MessageBox(text, caption, flags);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    return answer;
+  }
+};
+}  // namespace
+
+// A document too large for the memory left (a huge text on a small machine,
+// or under ulimit -v) is told once: not in a second box over the first, nor
+// again at every click or key in the editor. The stored text stays as it was.
+TEST_F(DocListGuiTest, ADocumentTooLargeForMemoryIsToldOnce) {
+  CopyFolderMode();
+  std::string text;
+  const std::size_t size = std::size_t{8} << 20;
+  text.reserve(size + 64);
+  for (int line = 0; text.size() < size; ++line)
+    text += "line " + std::to_string(line) + " http://host.example/page" + std::to_string(line % 97) + "\r\n";
+  WriteFile(Path("USER/big.txt"), text);
+  WriteFile(Path("pdb/big.pdb"), "x");
+  Hooks().RebuildDocList();
+  ASSERT_EQ(List()->topLevelItemCount(), 1);
+  // Memory runs out at each step of the opening in turn: the file's read, the
+  // viewer's work, the editor's taking in of the text.
+  for (int given = 0; given <= 8; ++given) {
+    SCOPED_TRACE(given);
+    List()->clearSelection();
+    SetEditorText("");
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    ModalDialogs d;
+    d.ExpectMessage("メモリを確保できませんでした。");
+    // Allocations of the document's size fail after `given` of them.
+    testing_support::LargeAllocationsFail fail(std::size_t{256} << 10, given);
+    TreeDocList(List()).SelectRow(0);
+    for (int i = 0; i < 200; ++i) QApplication::processEvents();
+    QWidget* viewport = Editor()->viewport();
+    const QPoint at(viewport->width() / 2, viewport->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(Editor(), &key);
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();
+    if (fail.refused() == 0) continue;  // nothing of that size was left to fail
+    EXPECT_EQ(d.shown().size(), 1u);
+    EXPECT_FALSE(form_->RichEdit1View()->Filling());
+    EXPECT_FALSE(Editor()->isReadOnly());
+  }
+  EXPECT_EQ(ReadFile(Path("USER/big.txt")), text);
 }
