@@ -22,6 +22,7 @@
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
 #include "platform/ElapsedClock.h"
+#include "platform/Moment.h"
 #include "titles/TitleRecord.h"
 
 std::vector<std::string> SelectionNames(const std::string& selection) {
@@ -200,17 +201,30 @@ void NoteRun(const std::string& minute) {
   App().LastJunkaiDate = minute;
 }
 
+// A moment's minute counted from 1970 (UTC): a summer-time change does not
+// move it.
+long long RealMinute(std::time_t moment) {
+  return static_cast<long long>(std::floor(static_cast<double>(moment) / 60.0));
+}
+
 // When the hold of App().scheduleHeldMinute began, in platform::ElapsedSeconds.
 double& HeldSince() {
   static double since = 0;
   return since;
 }
 
+// The same minute as a moment (RealMinute): where the look back begins.
+long long& HeldFromMoment() {
+  static long long minute = 0;
+  return minute;
+}
+
 // Remembers the minute from which the timer could not run a due patrol.
-void NoteTimerHeld(TDateTime now) {
+void NoteTimerHeld() {
   AppState& a = App();
   if (a.scheduleHeldMinute < 0 && TimerModeOn(TimerMode())) {
-    a.scheduleHeldMinute = MinuteNumber(now);
+    a.scheduleHeldMinute = MinuteNumber(platform::Now());
+    HeldFromMoment() = RealMinute(platform::NowSeconds());
     HeldSince() = platform::ElapsedSeconds();
   }
 }
@@ -249,7 +263,7 @@ bool RunAutomaticOnce() {
   if (a.patrolBusy) return false;
   // The timer is off while the run lasts: a patrol time that falls into it
   // is run afterwards.
-  NoteTimerHeld(platform::Now());
+  NoteTimerHeld();
   bool cancelled = false;
   const int failedBefore = FailedInstallCount();
   {
@@ -341,17 +355,27 @@ bool MinuteDue(long long minute, const std::string& mode) {
 // Only the minutes that really went by count (a machine asleep meanwhile
 // included): a clock set forward meanwhile (a wrong time put right by hand
 // or by a time server) leaps over the times between, as it does when the
-// timer is free, instead of running each of them one after another.
-bool RunHeldMinute(long long nowMinute, const std::string& mode) {
+// timer is free, instead of running each of them one after another. The
+// minutes are counted as moments and each is read as the clock showed it, so
+// a summer-time change within the hold leaps over no minute that went by
+// (the hour before a jump forward, the hour before the clock went back) and
+// passes the repeated hour's minutes once each.
+bool RunHeldMinute(const std::string& mode) {
   AppState& a = App();
-  const long long held = a.scheduleHeldMinute;
+  const bool wasHeld = a.scheduleHeldMinute >= 0;
   a.scheduleHeldMinute = -1;
-  if (held < 0 || !TimerModeOn(mode)) return false;
+  if (!wasHeld || !TimerModeOn(mode)) return false;
+  const long long held = HeldFromMoment();
+  const long long nowReal = RealMinute(platform::NowSeconds());
+  const long long nowMinute = MinuteNumber(platform::Now());
   const double heldFor = std::max(0.0, platform::ElapsedSeconds() - HeldSince());
   const long long wentBy = static_cast<long long>(std::ceil(std::min(heldFor, 2.0 * 86400.0) / 60.0)) + 1;
-  for (long long m = std::max({held, nowMinute - 1439, nowMinute - wentBy}); m < nowMinute; ++m) {
-    if (!MinuteDue(m, mode)) continue;
+  for (long long r = std::max({held, nowReal - 1439, nowReal - wentBy}); r < nowReal; ++r) {
+    // The present minute is the timer's own check.
+    const long long m = MinuteNumber(platform::LocalTimeOf(static_cast<std::time_t>(r * 60)));
+    if (m == nowMinute || !MinuteDue(m, mode)) continue;
     a.scheduleHeldMinute = m + 1;
+    HeldFromMoment() = r + 1;
     const TDateTime t = MinuteTime(m);
     if (mode == "1" || mode == "4") CheckDailyPatrol(t);
     if ((mode == "2" || mode == "4") && a.scheduleList.Count() > 0) CheckScheduledPatrol(t);
@@ -362,17 +386,17 @@ bool RunHeldMinute(long long nowMinute, const std::string& mode) {
 
 }  // namespace
 
-void ScheduleHeldFromNow() { NoteTimerHeld(platform::Now()); }
+void ScheduleHeldFromNow() { NoteTimerHeld(); }
 
 void Timer3Timer() {
   AppState& a = App();
   if (a.patrolBusy || ModalOpen() || EventWaitRunning()) {
-    NoteTimerHeld(platform::Now());
+    NoteTimerHeld();
     return;
   }
-  const TDateTime now = platform::Now();
   const std::string mode = TimerMode();
-  if (RunHeldMinute(MinuteNumber(now), mode)) return;
+  if (RunHeldMinute(mode)) return;
+  const TDateTime now = platform::Now();
   if (mode == "1") {
     CheckDailyPatrol(now);
   } else if (mode == "2") {

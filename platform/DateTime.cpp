@@ -1,4 +1,5 @@
 #include "platform/DateTime.h"
+#include "platform/Moment.h"
 
 #include <cmath>
 #include <cstdio>
@@ -37,6 +38,10 @@ bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 std::function<TDateTime()>& ClockFn() {
   static std::function<TDateTime()> fn;
+  return fn;
+}
+std::function<std::time_t()>& SystemClockFn() {
+  static std::function<std::time_t()> fn;
   return fn;
 }
 }  // namespace
@@ -125,15 +130,39 @@ std::string FormatDateTime(const std::string& layout, TDateTime t) {
   return out;
 }
 
-TDateTime Now() {
-  if (ClockFn()) return ClockFn()();
-  std::time_t now = std::time(nullptr);
+TDateTime LocalTimeOf(std::time_t moment) {
   std::tm tm {};
-  localtime_r(&now, &tm);
+  if (!localtime_r(&moment, &tm)) return 0;
   return EncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) +
          EncodeTime(tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
+std::time_t MomentOf(TDateTime local) {
+  const DateParts p = DecodeDateTime(local + 0.5 / 86400.0);  // to the nearest second
+  std::tm tm {};
+  tm.tm_year = p.year - 1900;
+  tm.tm_mon = p.month - 1;
+  tm.tm_mday = p.day;
+  tm.tm_hour = p.hour;
+  tm.tm_min = p.minute;
+  tm.tm_sec = p.second;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+TDateTime Now() {
+  if (ClockFn()) return ClockFn()();
+  return LocalTimeOf(NowSeconds());
+}
+
 void SetClock(std::function<TDateTime()> clock) { ClockFn() = std::move(clock); }
+
+std::time_t NowSeconds() {
+  if (SystemClockFn()) return SystemClockFn()();
+  if (ClockFn()) return MomentOf(ClockFn()());
+  return std::time(nullptr);
+}
+
+void SetSystemClock(std::function<std::time_t()> clock) { SystemClockFn() = std::move(clock); }
 
 }  // namespace platform

@@ -1,6 +1,10 @@
 // The schedule list, the timed selection and the schedule timer's checks.
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 
 #include "core/Globals.h"
@@ -9,6 +13,7 @@
 #include "patrol/Schedule.h"
 #include "platform/Codec.h"
 #include "platform/ElapsedClock.h"
+#include "platform/Moment.h"
 #include "tests/patrol/PatrolTestUtil.h"
 #include "tests/support/TestSupport.h"
 #include "titles/TitleRecord.h"
@@ -355,6 +360,89 @@ TEST_F(ScheduleTest, AClockSetForwardWhileHeldDoesNotRunTheTimesLeaptOver) {
   SetNow(2008, 3, 2, 18, 2, 30);
   for (int i = 0; i < 5; ++i) Timer3Timer();
   EXPECT_EQ(runs, (std::vector<std::string>{"2:1\tT13\t", "1:1\tT13\t", "2:1\tT15\t", "2:1\tT17\t"}));
+}
+
+// The present zone set for one test.
+class ZoneScope {
+ public:
+  explicit ZoneScope(const char* zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneScope() {
+    if (saved_)
+      setenv("TZ", saved_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// A patrol time that went by while the timer was held across a summer-time
+// change runs once afterwards, in zones whose clocks move by an hour or half
+// an hour and at quarter-hour offsets. Before, the minutes of the hold were
+// counted on the clock's face: a jump forward was taken for a clock set
+// forward by hand and the hour before it was leapt over, and after the clock
+// went back the hold seemed to end before it began, so the patrol time before
+// the change was lost. The same time coming round again in the repeated hour
+// does not run a second time. (Before, after the clock went back the time
+// came an hour late, when its minute came round again.)
+TEST_F(ScheduleTest, ATimeHeldAcrossASummerTimeChangeRunsOnce) {
+  struct Change {
+    const char* zone;
+    int year, month, day;  // the change comes within that day (UTC)
+  };
+  const Change changes[] = {
+      {"Europe/Berlin", 2026, 3, 29},      {"Europe/Berlin", 2026, 10, 25},
+      {"America/New_York", 2026, 3, 8},    {"America/New_York", 2026, 11, 1},
+      {"Australia/Lord_Howe", 2026, 4, 4}, {"Australia/Lord_Howe", 2026, 10, 3},
+      {"Pacific/Chatham", 2026, 4, 4},     {"Pacific/Chatham", 2026, 9, 26},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.month));
+    ZoneScope zone(c.zone);
+    std::tm day{};
+    day.tm_year = c.year - 1900;
+    day.tm_mon = c.month - 1;
+    day.tm_mday = c.day;
+    std::time_t change = timegm(&day);
+    const auto offset = [](std::time_t t) {
+      std::tm tm{};
+      localtime_r(&t, &tm);
+      return tm.tm_gmtoff;
+    };
+    const long before = offset(change);
+    while (offset(change) == before) change += 15 * 60;
+    ASSERT_LT(change, timegm(&day) + 86400) << "no change that day";
+
+    ResetApp();
+    runs.clear();
+    AppState& a = App();
+    const platform::DateParts due = platform::DecodeDateTime(platform::LocalTimeOf(change - 5 * 60));
+    a.SeikeiList.Add(Title("P", std::to_string(due.hour), std::to_string(due.minute)));
+    a.CheckedWeb = "1\tP\t";
+    a.KidouOption = "0\t2\t\t\t";
+    BuildScheduleList();
+    std::time_t moment = change - 10 * 60;
+    platform::SetClock({});
+    platform::SetSystemClock([&] { return moment; });
+    platform::SetElapsedClock([&] { return static_cast<double>(moment); });
+    // A message is open from ten minutes before the change to ten after.
+    Launch().modalOpen = [] { return true; };
+    for (; moment < change + 10 * 60; moment += 10) Timer3Timer();
+    EXPECT_TRUE(runs.empty());
+    Launch().modalOpen = [] { return false; };
+    // It runs as soon as the message is closed, and not again.
+    Timer3Timer();
+    EXPECT_EQ(runs, (std::vector<std::string>{"2:1\tP\t"}));
+    for (; moment < change + 3 * 3600; moment += 10) Timer3Timer();
+    EXPECT_EQ(runs.size(), 1u);
+    platform::SetSystemClock({});
+  }
 }
 
 // The daily time too; a held timer in a mode without times keeps nothing.
