@@ -62,11 +62,21 @@ void ShowFailure(Pop3MailPage& page, const std::string& server, const platform::
   page.failure = page.statusLine1 + "\n" + reason;
 }
 
+// The port number of an account, its digits half-width or full-width (typed
+// with the Japanese input method on, "１１０").
 bool IsPort(const std::string& text, int& port) {
-  if (text.empty() || text.size() > 5) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  port = std::stoi(text);
+  std::string digits;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = platform::SjisCharLen(text, i);
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const auto trail = n == 2 ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (n == 1 && lead >= '0' && lead <= '9') digits += static_cast<char>(lead);
+    else if (n == 2 && lead == 0x82 && trail >= 0x4F && trail <= 0x58) digits += static_cast<char>('0' + trail - 0x4F);
+    else return false;
+    i += n;
+  }
+  if (digits.empty() || digits.size() > 5) return false;
+  port = std::stoi(digits);
   return port >= 1 && port <= 65535;
 }
 
@@ -219,6 +229,7 @@ bool ReceivePop3Mail(bool offline) {
   pop.SetCredentials(page.Edit1, page.Edit2);
   pop.SetTlsPort(page.tlsPort);
   pop.SetCaFile(page.caFile);
+  pop.SetResolve(page.resolve);
   platform::Pop3Limits limits;
   limits.connectTimeoutMs = limits.responseTimeoutMs = limits.stallMs = page.timeoutMs;
   pop.SetLimits(limits);

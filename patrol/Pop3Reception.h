@@ -43,6 +43,8 @@ struct Pop3MailPage {
   std::string caFile;
   long timeoutMs = 300000;
   int tlsPort = 995;  // the port that speaks POP3 over TLS
+  // Host names taken to given addresses ("host:port:address"), none in use.
+  std::vector<std::string> resolve;
 };
 
 // The mail page of the program's patrol dialog.

@@ -696,6 +696,11 @@ std::string AsciiHost(std::string_view host) {
 
 }  // namespace
 
+std::string NetworkHostName(std::string_view host) {
+  const std::string ascii = AsciiHost(host);
+  return ascii.empty() ? std::string(host) : ascii;
+}
+
 std::string EncodeUnsafeUrlBytes(std::string_view url) {
   // Blanks and control bytes around an address (pasted with it, unseen in
   // the address box) are no part of it, as browsers read addresses. They are

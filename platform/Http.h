@@ -182,6 +182,11 @@ class NetworkWait {
 // bytes, bytes 0x80 and above and both bytes of every double-byte character
 // elsewhere in it percent-encoded; every other byte as it stands.
 std::string EncodeUnsafeUrlBytes(std::string_view url);
+// A host name (CP932) as name servers know it: one typed with other letters
+// (an internationalised domain name such as "メール.example.jp", also with
+// full-width letters or "。") in its ASCII form ("xn--…"); a plain ASCII
+// name, or one with no such form, as it stands.
+std::string NetworkHostName(std::string_view host);
 // The text with every byte percent-encoded ("%" and two upper-case hex digits)
 // except the ASCII letters and digits, "-._~" and the bytes of keep: a path
 // segment (or, keeping "/", a path) that cannot change the host or the query.

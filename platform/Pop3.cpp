@@ -179,7 +179,9 @@ Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, 
   }
   NetworkWait wait;
   const bool tls = port_ == tlsPort_;
-  std::string host = host_;
+  // A name typed with other letters (メール.example.jp) is looked up, and
+  // its certificate checked, in the ASCII form the name servers know.
+  std::string host = NetworkHostName(host_);
   if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
   const std::string url =
       std::string(tls ? "pop3s://" : "pop3://") + host + ":" + std::to_string(port_) + "/" + path;
@@ -207,6 +209,10 @@ Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, 
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits_.stallMs / 1000));
   h_->RequireVerifiedTls(caFile_);
+  curl_slist* resolve = nullptr;
+  for (const std::string& entry : resolve_) resolve = curl_slist_append(resolve, entry.c_str());
+  const std::unique_ptr<curl_slist, void (*)(curl_slist*)> resolveList(resolve, &curl_slist_free_all);
+  if (resolve) curl_easy_setopt(e, CURLOPT_RESOLVE, resolve);
   // libcurl closes the connection after a -ERR answer: only then may the
   // next command log in again.
   SocketWatch watch;

@@ -56,7 +56,8 @@ class Pop3Session {
   Pop3Session& operator=(const Pop3Session&) = delete;
 
   // Port 995 speaks POP3 over TLS with the certificate chain and host name
-  // checked; any other port speaks plain POP3.
+  // checked; any other port speaks plain POP3. The host is CP932; a name
+  // typed with other letters goes out in its ASCII form.
   void SetServer(const std::string& host, int port);
   // The port that speaks POP3 over TLS (995 unless a test moves it).
   void SetTlsPort(int port) { tlsPort_ = port; }
@@ -65,6 +66,9 @@ class Pop3Session {
   // A further file of trusted certificates beside the system's roots ("" none).
   void SetCaFile(const std::string& path) { caFile_ = path; }
   void SetLimits(const Pop3Limits& limits) { limits_ = limits; }
+  // Host names taken to given addresses without asking the name servers,
+  // each as "host:port:address" (a test's loopback server under a name).
+  void SetResolve(std::vector<std::string> entries) { resolve_ = std::move(entries); }
   // A flag that ends the command waiting at once when an event of the wait
   // sets it (a Cancel button); a command asked for once it is set is not
   // sent. The connection of a command ended so is lost. Null: none.
@@ -95,6 +99,7 @@ class Pop3Session {
   int port_ = 110;
   int tlsPort_ = 995;
   std::string user_, password_, caFile_;
+  std::vector<std::string> resolve_;
   Pop3Limits limits_;
   const bool* cancel_ = nullptr;
   long connections_ = 0;

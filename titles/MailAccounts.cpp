@@ -1,17 +1,26 @@
 #include "titles/MailAccounts.h"
 
 #include "core/Helpers.h"
+#include "platform/Sjis.h"
 #include "titles/TitleRecord.h"
 
 namespace {
 std::string Item(const std::string& text, int n) { return FindAnsiStrItem(text + "\n", '\t', n); }
 
-// The text without the ASCII blanks at its two ends (a blank is never the
-// second byte of a double-byte character).
+// The text without the blanks at its two ends, half-width and full-width
+// (the full-width blank a Japanese input method types for the space key).
 std::string WithoutEndBlanks(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  std::size_t first = std::string::npos, end = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = platform::SjisCharLen(text, i);
+    const bool blank = text[i] == ' ' || (n == 2 && text.compare(i, 2, "\x81\x40") == 0);
+    if (!blank) {
+      if (first == std::string::npos) first = i;
+      end = i + n;
+    }
+    i += n;
+  }
+  return first == std::string::npos ? std::string() : text.substr(first, end - first);
 }
 }  // namespace
 

@@ -88,6 +88,25 @@ TEST(MailAccounts, PastedTabsAndLineBreaksNeverSplitTheStoredItems) {
   EXPECT_EQ(e.Register(Acc("\tA")), AccountEditor::RegisterResult::Duplicate);
 }
 
+TEST(MailAccounts, BlanksAroundTheServerAndPortAreDroppedHalfAndFullWidth) {
+  struct Case {
+    std::string typed, read;
+  } cases[] = {
+      {" pop.example.jp ", "pop.example.jp"},
+      {J("　メール.example.jp　 "), J("メール.example.jp")},
+      {J("　"), ""},
+      // "\x88\x81" is a double-byte character whose trail byte is the
+      // lead byte of the full-width blank: the "@" after it stays.
+      {"a\x88\x81@", "a\x88\x81@"},
+      {J("サーバー　"), J("サーバー")},
+  };
+  for (const Case& c : cases) {
+    const AccountFields back = ReadAccount(ComposeAccount({"a", c.typed, J("　１１０ "), "u", "p", false}));
+    EXPECT_EQ(back.server, c.read) << c.typed;
+    EXPECT_EQ(back.port, J("１１０"));
+  }
+}
+
 TEST(MailAccounts, AlwaysUseFlagStaysOnOneAccountAndNamesStayUnique) {
   platform::StringList list;
   list.Add(ComposeAccount(Acc("A", true)));

@@ -5,10 +5,12 @@
 #include <QByteArray>
 #include <memory>
 
+#include "core/Settings.h"
 #include "core/Status.h"
 #include "patrol/PatrolRun.h"
 #include "platform/Codec.h"
 #include "platform/Pop3.h"
+#include "titles/MailAccounts.h"
 #include "tests/patrol/net/Pop3Fixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/net/DovecotServer.h"
@@ -184,6 +186,72 @@ TEST_F(Pop3DovecotTest, AWrongPasswordIsAFailureWithAClearReason) {
   ASSERT_TRUE(ReceivePop3Mail(false));
   EXPECT_EQ(Received(), "<missing>");
   EXPECT_EQ(PatrolMailPage().statusLine2, J("ユーザーIDかパスワードが違います。"));
+}
+
+TEST_F(Pop3DovecotTest, AServerNamedInJapaneseIsReachedUnderItsAsciiName) {
+  server_->AddMail(kUser, Mail(1));
+  // The name servers know the name only in its ASCII form.
+  const std::string port = std::to_string(server_->pop3Port());
+  PatrolMailPage().resolve = {"xn--4dkua4c.example.jp:" + port + ":127.0.0.1"};
+  const std::string name = J("メール.example.jp");
+  struct Case {
+    const char* server;
+    std::string port;
+  } cases[] = {
+      {"メール.example.jp", port},
+      {"メール．ＥＸＡＭＰＬＥ．ｊｐ", port},
+      {"メール。example。jp", port},
+      {"　メール.example.jp　 ", " " + port + J("　")},
+      {"メール.example.jp", [&port] {  // full-width digits
+         std::string wide;
+         for (char c : port) wide += "\x82" + std::string(1, static_cast<char>(0x4F + c - '0'));
+         return wide;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.server);
+    App().mailAccountList = platform::StringList(std::vector<std::string>{
+        "jp\t" + J(c.server) + "\t" + c.port + "\t" + kUser + "\t" + ScramblePassword(false, kPassword) + "\t1"});
+    PatrolMailPage().accountIndex = 0;
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    EXPECT_EQ(Received(), Stuffed({Mail(1)}));
+    EXPECT_EQ(PatrolMailPage().failure, "");
+    std::filesystem::remove(ReceivedPath());
+  }
+  // As typed, the name is what the status line shows.
+  EXPECT_EQ(PatrolMailPage().statusLine1, name + J("への接続を切断しました。"));
+}
+
+TEST_F(Pop3DovecotTest, UserIdsAndPasswordsWithSymbolsLogInAfterTheSettingsFile) {
+  const struct {
+    const char* user;
+    std::string password;
+  } users[] = {
+      {"yamada.taro@example.jp", "p:a@s\\s w%\"'"},
+      {"hanako", J("表示ソフト\\")},  // trail bytes '\\'
+      {"jiro_3", " pass word "},
+      {"saburo", J("ﾊﾟｽﾜｰﾄﾞ＠：ＡＢＣ")},
+  };
+  App().mailAccountList.Clear();
+  for (const auto& u : users) {
+    server_->AddUser(u.user, u.password);
+    server_->ClearMailbox(u.user);
+    server_->AddMail(u.user, Mail(1));
+    App().mailAccountList.Add(ComposeAccount(
+        AccountFields{u.user, "127.0.0.1", std::to_string(server_->pop3Port()), u.user, u.password, false}));
+  }
+  App().settingsFilePath = dir_.file("Folivant.ini");
+  ASSERT_TRUE(SaveSettings());
+  App().mailAccountList.Clear();
+  LoadSettings();
+  ASSERT_EQ(App().mailAccountList.Count(), std::size(users));
+  for (std::size_t i = 0; i < std::size(users); ++i) {
+    SCOPED_TRACE(users[i].user);
+    PatrolMailPage().accountIndex = static_cast<int>(i);
+    ASSERT_TRUE(ReceivePop3Mail(false));
+    EXPECT_EQ(PatrolMailPage().failure, "");
+    EXPECT_EQ(Received(), Stuffed({Mail(1)}));
+  }
 }
 
 TEST_F(Pop3DovecotTest, AFailedReceptionIsAMessageOnlyInARunByHand) {

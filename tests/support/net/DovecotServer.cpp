@@ -169,7 +169,19 @@ void DovecotServer::Own(const std::string& path) const {
 
 void DovecotServer::AddUser(const std::string& user, const std::string& password) {
   std::ofstream f(dir_.path() + "/passwd", std::ios::app);
-  f << user << ":{PLAIN}" << password << "\n";
+  // The password in base64, so that it may hold ":" and any byte.
+  static const char* const kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string b64;
+  for (std::size_t i = 0; i < password.size(); i += 3) {
+    unsigned v = static_cast<unsigned char>(password[i]) << 16;
+    if (i + 1 < password.size()) v |= static_cast<unsigned char>(password[i + 1]) << 8;
+    if (i + 2 < password.size()) v |= static_cast<unsigned char>(password[i + 2]);
+    b64 += kDigits[(v >> 18) & 63];
+    b64 += kDigits[(v >> 12) & 63];
+    b64 += i + 1 < password.size() ? kDigits[(v >> 6) & 63] : '=';
+    b64 += i + 2 < password.size() ? kDigits[v & 63] : '=';
+  }
+  f << user << ":{PLAIN.b64}" << b64 << "\n";
   const std::string home = dir_.path() + "/mail/" + user;
   for (const char* sub : {"", "/Maildir", "/Maildir/new", "/Maildir/cur", "/Maildir/tmp"}) {
     std::filesystem::create_directories(home + sub);
