@@ -21,21 +21,40 @@ namespace platform {
 
 namespace {
 // Reads fd (open on a file whose size st gives) to its end and closes it.
+// The bytes the size promises are read straight into the string, with no
+// copy through a buffer; a file that has grown meanwhile, or that gives no
+// size (a pipe, a file under /proc), is read on in blocks.
 std::optional<std::string> ReadToEnd(int fd, const struct stat& st) {
-  std::string data;
-  if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+  const std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  std::string data(size, '\0');
+  std::size_t got = 0;
+  const auto fail = [fd]() -> std::optional<std::string> {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return std::nullopt;
+  };
+  while (got < size) {
+    const ssize_t n = ::read(fd, data.data() + got, size - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(fd);
-      errno = saved;
-      return std::nullopt;
+      return fail();
     }
-    if (n == 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
+    if (n == 0) break;  // cut short meanwhile: what is there is all
+    got += static_cast<std::size_t>(n);
+  }
+  data.resize(got);
+  if (got == size) {
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return fail();
+      }
+      if (n == 0) break;
+      data.append(buf, static_cast<std::size_t>(n));
+    }
   }
   ::close(fd);
   return data;
@@ -106,7 +125,11 @@ bool ReadNumber(std::string_view text, std::size_t& at, unsigned long& value) {
 }
 }  // namespace
 
-int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode) {
+namespace {
+// Tries make on new temporary names beside path until one is free; tmp gets
+// the name of the last try.
+template <class Make>
+int OnTempNameBeside(const std::string& path, std::string& tmp, Make make) {
   static std::atomic<unsigned> counter{0};
   const unsigned salt = TempSalt();
   const std::size_t slash = path.rfind('/');
@@ -116,10 +139,23 @@ int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode) {
     // its file system still gets a temporary file beside it.
     tmp = folder + ".fv" + std::to_string(::getpid()) + "-" + std::to_string(salt) + "-" +
           std::to_string(counter++) + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    const int result = make(tmp);
+    if (result >= 0 || errno != EEXIST) return result;
   }
   return -1;
+}
+}  // namespace
+
+int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode) {
+  return OnTempNameBeside(path, tmp, [mode](const std::string& name) {
+    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  });
+}
+
+bool LinkTempBeside(const std::string& path, std::string& tmp) {
+  return OnTempNameBeside(path, tmp, [&path](const std::string& name) {
+           return ::link(path.c_str(), name.c_str());
+         }) == 0;
 }
 
 bool ParseTempBesideName(std::string_view name, long& pid, unsigned& salt) {
