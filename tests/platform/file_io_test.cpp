@@ -239,6 +239,36 @@ TEST(FileIo, WritePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
 // A file read with one look-up of its name: a regular file or a link to one
 // is read; a missing name, a folder and a pipe are no such file (the pipe is
 // not waited on); a file without read permission is there but unreadable.
+// A file is read whole as it is, whether it gives its size (read straight
+// into the text, here across many blocks of 64 KB) or gives none (a file
+// under /proc).
+TEST(FileIo, WholeFilesAreReadAsTheyAre) {
+  testing_support::TempDir dir;
+  std::string big;
+  for (unsigned i = 0; big.size() < 300001; ++i) big += static_cast<char>((i * 7919u) >> 3);
+  const std::string path = dir.file("big.txt");
+  ASSERT_TRUE(platform::WriteFileReplacing(path, big));
+  EXPECT_TRUE(platform::ReadWholeFile(path).value_or("") == big);
+  EXPECT_TRUE(platform::ReadRegularFile(path).value_or("") == big);
+  const std::optional<std::string> status = platform::ReadWholeFile("/proc/self/status");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->substr(0, 5), "Name:");
+  EXPECT_NE(status->find("\nPid:"), std::string::npos);
+
+  // A second name beside it, for the same file.
+  std::string second;
+  ASSERT_TRUE(platform::LinkTempBeside(path, second));
+  EXPECT_EQ(std::filesystem::path(second).parent_path(), std::filesystem::path(path).parent_path());
+  long pid = 0;
+  unsigned salt = 0;
+  EXPECT_TRUE(platform::ParseTempBesideName(std::filesystem::path(second).filename().string(), pid, salt));
+  EXPECT_TRUE(std::filesystem::equivalent(path, second));
+  std::string third;
+  ASSERT_TRUE(platform::LinkTempBeside(path, third));
+  EXPECT_NE(second, third);
+  EXPECT_FALSE(platform::LinkTempBeside(dir.file("missing.txt"), third));
+}
+
 TEST(FileIo, RegularFileReadRefusesWhatIsNoFile) {
   testing_support::TempDir dir;
   const std::string page = dir.file("page.htm");
