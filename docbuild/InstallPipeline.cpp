@@ -306,14 +306,7 @@ class PreviousStoredText {
  public:
   explicit PreviousStoredText(const std::string& path) : path_(path) {
     if (!platform::IsRegularFile(path)) return;
-    int fd = platform::CreateTempBeside(path, kept_);
-    if (fd < 0) {
-      kept_.clear();
-      return;
-    }
-    ::close(fd);
-    ::unlink(kept_.c_str());
-    if (::link(path.c_str(), kept_.c_str()) != 0) kept_.clear();
+    if (!platform::LinkTempBeside(path, kept_)) kept_.clear();
   }
   ~PreviousStoredText() {
     if (!kept_.empty()) ::unlink(kept_.c_str());

@@ -116,7 +116,11 @@ bool ReadNumber(std::string_view text, std::size_t& at, unsigned long& value) {
 }
 }  // namespace
 
-int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode) {
+namespace {
+// Tries make on new temporary names beside path until one is free; tmp gets
+// the name of the last try.
+template <class Make>
+int OnTempNameBeside(const std::string& path, std::string& tmp, Make make) {
   static std::atomic<unsigned> counter{0};
   const unsigned salt = TempSalt();
   const std::size_t slash = path.rfind('/');
@@ -126,10 +130,23 @@ int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode) {
     // its file system still gets a temporary file beside it.
     tmp = folder + ".fv" + std::to_string(::getpid()) + "-" + std::to_string(salt) + "-" +
           std::to_string(counter++) + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    const int result = make(tmp);
+    if (result >= 0 || errno != EEXIST) return result;
   }
   return -1;
+}
+}  // namespace
+
+int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode) {
+  return OnTempNameBeside(path, tmp, [mode](const std::string& name) {
+    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  });
+}
+
+bool LinkTempBeside(const std::string& path, std::string& tmp) {
+  return OnTempNameBeside(path, tmp, [&path](const std::string& name) {
+           return ::link(path.c_str(), name.c_str());
+         }) == 0;
 }
 
 bool ParseTempBesideName(std::string_view name, long& pid, unsigned& salt) {

@@ -86,6 +86,9 @@ bool WriteAll(int fd, std::string_view data);
 // Creates a new file with a short name of its own in path's folder, opened for
 // writing; tmp gets its path. -1 when it cannot be made.
 int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode = 0644);
+// Gives the file at path a second name of the same kind beside it (a hard
+// link, in one step); tmp gets that name. False when no such name can be made.
+bool LinkTempBeside(const std::string& path, std::string& tmp);
 
 // Reads a name that CreateTempBeside makes (".fv<pid>-<salt>-<n>.tmp"): false
 // for any other name.

@@ -255,6 +255,25 @@ TEST(FileIo, WholeReadsGiveEveryByte) {
   EXPECT_NE(status->find("VmPeak:"), std::string::npos);
 }
 
+// A second name beside a file, for the same file, on a name of its own each
+// time; none for a file that is not there.
+TEST(FileIo, SecondNameBesideAFile) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("big.txt");
+  ASSERT_TRUE(platform::WriteFileReplacing(path, "text"));
+  std::string second;
+  ASSERT_TRUE(platform::LinkTempBeside(path, second));
+  EXPECT_EQ(std::filesystem::path(second).parent_path(), std::filesystem::path(path).parent_path());
+  long pid = 0;
+  unsigned salt = 0;
+  EXPECT_TRUE(platform::ParseTempBesideName(std::filesystem::path(second).filename().string(), pid, salt));
+  EXPECT_TRUE(std::filesystem::equivalent(path, second));
+  std::string third;
+  ASSERT_TRUE(platform::LinkTempBeside(path, third));
+  EXPECT_NE(second, third);
+  EXPECT_FALSE(platform::LinkTempBeside(dir.file("missing.txt"), third));
+}
+
 // A file read with one look-up of its name: a regular file or a link to one
 // is read; a missing name, a folder and a pipe are no such file (the pipe is
 // not waited on); a file without read permission is there but unreadable.
