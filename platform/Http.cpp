@@ -133,9 +133,12 @@ bool DecodeContentCodings(std::string& body, std::string_view codings, std::size
 // The address the Location value of a redirect from current names, relative
 // forms resolved. The value's bytes are encoded as a page's addresses are,
 // so both bytes of a Shift_JIS character go out encoded ('\' in 表, '|' in
-// ポ). "" when it names no address.
+// ポ). A '\' before the query stands for '/', as browsers read it (servers
+// on Windows write "\dir\page.htm"); the '\' of a double-byte character
+// is encoded by then. "" when it names no address.
 std::string RedirectTarget(const std::string& current, const std::string& location) {
-  const std::string encoded = EncodeUnsafeUrlBytes(location);
+  std::string encoded = EncodeUnsafeUrlBytes(location);
+  std::replace(encoded.begin(), encoded.begin() + std::min(encoded.find_first_of("?#"), encoded.size()), '\\', '/');
   CURLU* u = curl_url();
   if (!u) return {};
   std::string target;

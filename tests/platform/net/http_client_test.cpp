@@ -345,6 +345,10 @@ TEST(HttpClient, RedirectLocationsAreResolvedAsTheServerWroteThemAndAMissingOneF
       // Both bytes of 表 (95 5C) and ポ (83 7C) go out encoded, never a bare '\' or '|'.
       {"Shift_JIS bytes", "/\x95\x5C/\x83\x7C.html", "/%95%5C/%83%7C.html"},
       {"UTF-8 bytes", "/caf\xC3\xA9", "/caf%C3%A9"},
+      // A '\' before the query is read as '/', as browsers read it; the '\'
+      // that is the second byte of 表 still goes out encoded.
+      {"backslashes", "\\b\\\x95\x5C\\c.html?x=1", "/b/%95%5C/c.html?x=1"},
+      {"relative backslashes", "sub\\..\\next.html", "/dir/next.html"},
       {"no Location", "", ""},
       {"an empty Location", "-", ""},
   };
