@@ -101,5 +101,10 @@ void EndFromOutside() {
   if (Form5 && top == Form5) Form5->close();
   if (FormTitleDelete && top == FormTitleDelete) FormTitleDelete->close();
   if (Form4 && top == Form4 && !Form4->Running()) Form4->close();
+  // A patrol going on is cancelled as by its キャンセル, whatever is on top:
+  // the close waits for the run, and a run of slow pages could outlast the
+  // session's patience and be killed outright with the settings unsaved.
+  // What was finished is kept, as after a cancel by hand.
+  if (Form4 && Form4->Running()) Form4->Button6Click();
   RequestMainClose();
 }

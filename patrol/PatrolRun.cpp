@@ -34,7 +34,9 @@ bool RunPatrolStep(const std::string& where, bool byHand, const std::function<vo
     const std::string text = platform::CurrentExceptionMessage();
     ShowStatus(text);
     WriteErrLog(where, text, platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", platform::Now()));
-    if (byHand) platform::MsgBox(text, J("エラー"), platform::MB_OK | platform::MB_ICONERROR);
+    // Not while the program is being ended from outside: nobody would answer
+    // the message, and the close waits for the run.
+    if (byHand && !App().closeUnattended) platform::MsgBox(text, J("エラー"), platform::MB_OK | platform::MB_ICONERROR);
   }
   return false;
 }

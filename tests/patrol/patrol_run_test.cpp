@@ -255,6 +255,21 @@ TEST_F(PatrolRunTest, AMailFailureAsksNothingWhenTheProgramIsBeingEnded) {
   PatrolMailPage().failure.clear();
 }
 
+// The same for a stage that breaks (a proxy port that is no number, a mail
+// log folder gone) in a run by hand after an end signal: its message would
+// hold the close until the program is killed outright.
+TEST_F(PatrolRunTest, ABreakingStageAsksNothingWhenTheProgramIsBeingEnded) {
+  webThrows = true;
+  App().closeUnattended = true;
+  testing_support::ScriptedDialogs dialogs;
+  const std::vector<std::string> steps = Run(true);
+  App().closeUnattended = false;
+  EXPECT_EQ(steps.back(), "close");
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(StatusText(), "web stage broke");
+  EXPECT_NE(ReadFile(dir.file("ErrLog.txt")).find("PatrolWeb\r\nweb stage broke\r\n"), std::string::npos);
+}
+
 TEST_F(PatrolRunTest, MailLogIsAppendedWithinAMinuteAndKeptWhenItCannotBeWritten) {
   testing_support::TempDir logs;
   const std::string file = logs.file("NiftyMail0301_1200.LOG");

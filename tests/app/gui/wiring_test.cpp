@@ -17,6 +17,7 @@
 #include "docbuild/InstallPipeline.h"
 #include "patrol/PatrolDialog.h"
 #include "patrol/PatrolState.h"
+#include "patrol/WebFetch.h"
 #include "tests/support/GuiApp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
@@ -208,4 +209,39 @@ TEST(Wiring, AnEndFromOutsideClosesAnIdlePatrolDialogAndKeepsItsSwitches) {
   EndFromOutside();
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(FindAnsiStrItem(App().WebMailOption, '\t', 8), "1");
+}
+
+// Ended from outside while a patrol runs (the terminal closed, SIGTERM during
+// a fetch of slow pages): the run is cancelled as by its キャンセル, so the
+// close that waits for it comes before the session kills the program outright
+// with the settings unsaved.
+TEST(Wiring, AnEndFromOutsideCancelsARunningPatrol) {
+  GuiApp();
+  App().patrolRunMode = 0;
+  App().closeUnattended = false;
+  const PatrolStages saved = Stages();
+  bool runningAtEnd = false, cancelledAfterEnd = false;
+  Stages().ConnectIfNeeded = nullptr;
+  Stages().PatrolWeb = [&](PatrolState&, bool) {
+    runningAtEnd = Form4 && Form4->Running();
+    EndFromOutside();
+    cancelledAfterEnd = patrolCancelled;
+    return false;
+  };
+  {
+    TForm4 dialog;
+    dialog.byHand = false;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.ui()->CheckBox3->setChecked(true);   // web
+    dialog.ui()->CheckBox4->setChecked(false);  // mail
+    dialog.ui()->CheckBox7->setChecked(false);  // files
+    dialog.Button1Click();
+    EXPECT_FALSE(dialog.isVisible());
+  }
+  Stages() = saved;
+  EXPECT_TRUE(runningAtEnd);
+  EXPECT_TRUE(cancelledAfterEnd);
+  App().closeUnattended = false;
+  patrolCancelled = false;
 }
