@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -186,8 +187,20 @@ std::size_t CrLfLinesEnd(std::string_view text) {
   std::size_t i = 0;
   bool afterCr = false;  // whether the byte before p[i] is a CR
 #if defined(__SSE2__)
-  // An LF stands exactly where the byte before is a CR, sixteen at a time.
+  // An LF stands exactly where the byte before is a CR: sixty-four bytes at
+  // a time (a page holds few line ends), then sixteen.
   const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n');
+  const auto bits = [&](std::size_t at, __m128i of) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), of))));
+  };
+  for (; i + 64 <= n; i += 64) {
+    const std::uint64_t cr = bits(i, crs) | bits(i + 16, crs) << 16 | bits(i + 32, crs) << 32 | bits(i + 48, crs) << 48;
+    const std::uint64_t lf = bits(i, lfs) | bits(i + 16, lfs) << 16 | bits(i + 32, lfs) << 32 | bits(i + 48, lfs) << 48;
+    const std::uint64_t wrong = ((cr << 1) | (afterCr ? 1u : 0u)) ^ lf;
+    if (wrong != 0) return LinesEndBefore(p, i + static_cast<std::size_t>(__builtin_ctzll(wrong)));
+    afterCr = (cr >> 63) != 0;
+  }
   for (; i + 16 <= n; i += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const unsigned cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, crs)));

@@ -238,6 +238,36 @@ TEST(StringList, LineEndsAtEveryOffsetBecomeCrLf) {
   }
 }
 
+// Long pages are looked at sixty-four bytes at a time: Shift_JIS text whose
+// trail bytes are '\', '|' or '[', half-width kana, TABs and control bytes,
+// with CR, LF and CR LF line ends mixed at random places (across and at the
+// borders of blocks), against the lines that ForEachLine gives.
+TEST(StringList, LongMixedTextsBecomeCrLfAsLineByLine) {
+  std::mt19937 rng(36);
+  const std::vector<std::string> pieces = {J("表"), J("ソ"), J("ポ"), "\x83\x5B", "\x95\x7C", "\xB1\xB2",
+                                           "\t", "\x01", "\x0B", "\x7F", "ab", "\x81\x40"};
+  const std::vector<std::string> ends = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\r\r\n", "\n\r"};
+  int changed = 0;
+  for (int n = 0; n < 3000; ++n) {
+    std::string text;
+    const int lines = static_cast<int>(rng() % 12);
+    for (int l = 0; l < lines; ++l) {
+      const int chars = static_cast<int>(rng() % (rng() % 4 ? 40 : 200));
+      for (int c = 0; c < chars; ++c) text += pieces[rng() % pieces.size()];
+      // Mostly CR LF, so that the first other line end falls anywhere.
+      text += rng() % 10 ? "\r\n" : ends[rng() % ends.size()];
+    }
+    if (rng() % 3 == 0) text += "x";
+    std::string expected;
+    ForEachLine(text, [&](std::string_view line) { expected.append(line).append("\r\n"); });
+    ASSERT_EQ(StringList::WithCrLfLines(text), expected) << n;
+    ASSERT_EQ(StringList::IsCrLfText(text), expected == text) << n;
+    changed += expected != text;
+  }
+  EXPECT_GT(changed, 300);
+  EXPECT_LT(changed, 2700);
+}
+
 // Lines put in together stand in their order, before the line asked for,
 // whether the list is held as its text or as lines.
 TEST(StringList, SeveralLinesInsertedAtOnceKeepTheirOrder) {
