@@ -1,5 +1,7 @@
 #include "tests/support/FailingAllocations.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <limits>
@@ -11,8 +13,10 @@ std::atomic<int> allowedLeft{0};
 std::atomic<int> refusedCount{0};
 }  // namespace
 
-// The test program's operator new and delete: the other forms of the
-// library (arrays, nothrow, sized) come through these.
+// The test program's operator new: the other forms of the library (arrays,
+// nothrow) come through it. What it does not refuse it leaves to the next
+// operator new (the library's, or the address checker's in such a build), so
+// that every delete still meets the allocation it expects.
 void* operator new(std::size_t size) {
   if (size >= failFrom.load(std::memory_order_relaxed)) {
     if (allowedLeft.fetch_sub(1, std::memory_order_relaxed) <= 0) {
@@ -20,12 +24,11 @@ void* operator new(std::size_t size) {
       throw std::bad_alloc();
     }
   }
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
+  using PlainNew = void* (*)(std::size_t);
+  static const auto next = reinterpret_cast<PlainNew>(dlsym(RTLD_NEXT, "_Znwm"));
+  if (!next) std::abort();
+  return next(size);
 }
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace testing_support {
 
