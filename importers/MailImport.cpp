@@ -20,8 +20,9 @@
 #include "importers/MailParser.h"
 #include "importers/OutlookExpressMailbox.h"
 #include "platform/Codec.h"
-#include "platform/FileIo.h"
+#include "platform/Dialogs.h"
 #include "platform/DiskName.h"
+#include "platform/FileIo.h"
 
 std::string lastMailFolder;
 
@@ -101,7 +102,7 @@ bool ReadOneFile(int kind, const std::string& path, platform::StringList& lines,
     return false;
   } catch (const std::bad_alloc&) {
     // Memory ran out: the file is not the cause, and is not called unreadable.
-    platform::MsgBox(J("メモリを確保できませんでした。"), "", platform::MB_OK);
+    platform::MsgBox(platform::CurrentExceptionMessage(), "", platform::MB_OK);
     return false;
   } catch (const std::exception&) {
     loaded = false;  // a file that breaks while read or converted counts as unreadable
@@ -115,7 +116,7 @@ bool ReadOneFile(int kind, const std::string& path, platform::StringList& lines,
   } catch (const platform::AppError& e) {
     platform::MsgBox(e.what(), "", platform::MB_OK);
   } catch (const std::bad_alloc&) {
-    platform::MsgBox(J("メモリを確保できませんでした。"), "", platform::MB_OK);
+    platform::MsgBox(platform::CurrentExceptionMessage(), "", platform::MB_OK);
   } catch (const std::exception&) {
     platform::MsgBox(platform::DiskPathToSjis(path) + J("が読めません"), "", platform::MB_OK);
   }

@@ -140,8 +140,11 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
     if (kind == Utf8Joining::None) return false;
     const bool afterLost = out.size() == lostAt;
     if (kind == Utf8Joining::Joiner && afterLost) {
+      // The joined character belongs to the "?"; a line end or other ASCII
+      // after a joiner left at the end of a sequence stays, as in pages.
       std::uint32_t next = 0;
-      len += Utf8CodePointAt(rest, len, next);  // the joined character belongs to the "?"
+      const std::size_t more = Utf8CodePointAt(rest, len, next);
+      if (next >= 0x80) len += more;
     } else if (kind == Utf8Joining::Mark && !afterLost) {
       // The character before it in the input, when the output ends with it.
       const std::size_t pos = static_cast<std::size_t>(at - in.data());

@@ -1,6 +1,9 @@
 // CP932 <-> UTF-8. Document text stays CP932; it turns into Unicode only at
 // the widget and file-name borders. Never throws; a character that has no
-// mapping becomes "?" and is counted.
+// mapping becomes "?" and is counted. From UTF-8 to CP932 what a reader takes
+// for one character is one "?" (an emoji with its selector, skin tone or
+// joined people); a glyph selector and an invisible format character go
+// uncounted, and a mark written apart is composed with its character.
 #pragma once
 #include <QString>
 #include <cstddef>

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/Codec.h"
+#include "platform/Dialogs.h"
 #include "platform/DiskName.h"
 #include "platform/FileIo.h"
 #include "platform/OnDemand.h"
@@ -69,7 +70,7 @@ PdfMergeResult CombinePDFEx(const std::string& listPath, const std::string& outP
     if (!WriteFileAtomic(outPath, merged->Write())) return FailedAt(outPath);
   } catch (const std::bad_alloc&) {
     // Memory ran out (many large sections): said so, not as "std::bad_alloc".
-    return Failed(J("メモリを確保できませんでした。"));
+    return Failed(CurrentExceptionMessage());
   } catch (const std::exception& e) {
     return Failed(Utf8ToSjis(e.what()));
   }

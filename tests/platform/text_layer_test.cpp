@@ -57,6 +57,7 @@ TEST(Codec, OneCharacterAsTheReaderSeesItIsOneQuestionMark) {
       {"a\u2764\uFE0Fb", "a?b", 1},                              // red heart with its selector
       {"\U0001F468\u200D\U0001F469\u200D\U0001F467x", "?x", 1},  // a family
       {"\U0001F3C3\u200D\u2640\uFE0Fx", "?x", 1},                // the joined "♀" belongs to it
+      {"\U0001F468\u200D\r\n\U0001F468\u200D|\u200D", "?\r\n?|", 2},  // a joiner takes no line end or ASCII
       {"\U0001F44D\U0001F3FD!", "?!", 1},                        // skin tone
       {"\U0001F1EF\U0001F1F5\U0001F1FA\U0001F1F8", "??", 2},     // two flags
       {"\U00020B9Fる\U00029E3D", "?る?", 2},                     // JIS X 0213 only
