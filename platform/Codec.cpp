@@ -8,6 +8,7 @@
 #include "platform/Utf8.h"
 
 #include <cerrno>
+#include <new>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -76,7 +77,11 @@ class DescriptorCache {
       iconv_close(entries_.front().cd);
       entries_.erase(entries_.begin());
     }
-    entries_.push_back({from, to, cd});
+    try {
+      entries_.push_back({from, to, cd});
+    } catch (const std::bad_alloc&) {
+      iconv_close(cd);  // not kept when memory runs out; the next use opens one
+    }
   }
 
  private:
@@ -104,6 +109,15 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
     writer.Append(in.data(), in.size());
     return out;
   }
+  // Memory running out on the way (a text too large for the machine) ends
+  // the conversion with the descriptor closed, not lost.
+  struct CloseUnlessGiven {
+    iconv_t cd;
+    bool given = false;
+    ~CloseUnlessGiven() {
+      if (!given) iconv_close(cd);
+    }
+  } taken{cd};
   // Room for the usual growth (a double-byte character takes three bytes in
   // UTF-8); room never written costs nothing. The text grows when it needs more.
   out.reserve(in.size() + in.size() / 2 + 16);
@@ -226,6 +240,7 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
     if (r == static_cast<std::size_t>(-1) && error == E2BIG) continue;
     break;
   }
+  taken.given = true;
   descriptors.Give(from, to, cd);
   if (unmapped) *unmapped = bad;
   return out;
