@@ -992,6 +992,81 @@ TEST(PatrolEndToEnd, PagesAreReadInTheCharsetTheirMetaTagNames) {
     EXPECT_NE(w.Stored(title).find(platform::Utf8ToSjis(text)), std::string::npos) << title << ": " << w.Stored(title);
 }
 
+// Under "自動" a page's byte order mark decides its code before its meta
+// tag: a UTF-8 page whose meta tag still names Shift_JIS (a site converted
+// with its head left as it was), as a title's page and as a link page, and
+// pages in UTF-16 with the mark (both byte orders) or opening with "<" and
+// a NUL byte, whose meta tag names UTF-16. A title whose code is set by hand
+// is read as it says. Before, the UTF-8 pages were left as they came, every
+// character garbled (a link page lost its mark when cut to its HTML part),
+// and the UTF-16 pages were cut at their first NUL byte, their text lost.
+TEST(PatrolEndToEnd, AByteOrderMarkDecidesThePageCodeUnderAuto) {
+  PatrolWorld w;
+  const std::string text = "日本語の記事です。";
+  const std::string sjisHead =
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"></head>";
+  const std::string marked = "\xEF\xBB\xBF" + sjisHead + "<body><p>" + text + "</p></body></html>\n";
+  const std::string utf16 = "<html><head><meta charset=\"utf-16\"></head><body><p>" + text + "</p></body></html>\n";
+  w.pages = {
+      {"/marked.html", marked},
+      {"/list.html", sjisHead + "<body>" + A("linked.html", "LINK") + "</body></html>\n"},
+      {"/linked.html", marked},
+      {"/le.html", "\xFF\xFE" + platform::ConvertEncoding(utf16, "UTF-8", "UTF-16LE")},
+      {"/be.html", "\xFE\xFF" + platform::ConvertEncoding(utf16, "UTF-8", "UTF-16BE")},
+      {"/bare.html", platform::ConvertEncoding(utf16, "UTF-8", "UTF-16LE")},
+  };
+  w.Register("Marked", "1", "/marked.html", {{59, J("自動")}});
+  w.Register("Linked", "1", "/list.html", {{32, "1"}});
+  w.Register("Le", "1", "/le.html");
+  w.Register("Be", "1", "/be.html");
+  w.Register("Bare", "1", "/bare.html");
+  w.Register("ByHand", "1", "/marked.html", {{59, "shift_jis"}});
+  w.Patrol();
+  const std::string sjis = platform::Utf8ToSjis(text);
+  for (const char* title : {"Marked", "Linked", "Le", "Be", "Bare"})
+    EXPECT_NE(w.Stored(title).find(sjis), std::string::npos) << title << ": " << w.Stored(title);
+  EXPECT_NE(w.Stored("Linked").find("LINK"), std::string::npos) << w.Stored("Linked");
+  ASSERT_FALSE(w.Stored("ByHand").empty());
+  EXPECT_EQ(w.Stored("ByHand").find(sjis), std::string::npos) << w.Stored("ByHand");
+}
+
+// UTF-8 pages whose head names another code where browsers do not take it:
+// a meta tag naming UTF-16 or "unicode" (a page saved as UTF-8 by a tool that
+// kept its head), read as UTF-8 as browsers read it, and a Shift_JIS
+// declaration left inside a comment with no other, passed by as browsers
+// pass it. The charset names pages spell Shift_JIS with still leave a
+// Shift_JIS page as it is. Before, the first three were left unconverted or
+// read as Shift_JIS, every character garbled.
+TEST(PatrolEndToEnd, HeadsNamingUtf16OrACommentedCodeDoNotGarbleUtf8Pages) {
+  PatrolWorld w;
+  const std::string text = "日本語の記事です。";
+  const auto page = [&](const std::string& head, const std::string& body) {
+    return "<html><head>" + head + "</head><body><p>" + body + "</p></body></html>\n";
+  };
+  w.pages = {
+      {"/utf16.html", page("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">", text)},
+      {"/unicode.html", page("<meta charset=\"unicode\">", text)},
+      {"/comment.html", page("<!-- <meta charset=\"Shift_JIS\"> --><title>t</title>", text)},
+  };
+  const std::vector<std::string> sjisNames = {"x-sjis", "windows-31j", "cp932", "shift-jis", "MS_Kanji",
+                                              "csShiftJIS", "\"Shift_JIS\""};
+  for (std::size_t k = 0; k < sjisNames.size(); ++k)
+    w.pages["/sjis" + std::to_string(k) + ".html"] =
+        page("<meta http-equiv=\"Content-Type\" content='text/html; charset=" + sjisNames[k] + "'>",
+             J(text.c_str()));
+  w.Register("Utf16", "1", "/utf16.html");
+  w.Register("Unicode", "1", "/unicode.html");
+  w.Register("Comment", "1", "/comment.html");
+  for (std::size_t k = 0; k < sjisNames.size(); ++k)
+    w.Register("Sjis" + std::to_string(k), "1", "/sjis" + std::to_string(k) + ".html");
+  w.Patrol();
+  const std::string sjis = platform::Utf8ToSjis(text);
+  for (const char* title : {"Utf16", "Unicode", "Comment"})
+    EXPECT_NE(w.Stored(title).find(sjis), std::string::npos) << title << ": " << w.Stored(title);
+  for (std::size_t k = 0; k < sjisNames.size(); ++k)
+    EXPECT_NE(w.Stored("Sjis" + std::to_string(k)).find(sjis), std::string::npos) << sjisNames[k];
+}
+
 // @nifty board pages that name EUC-JP or UTF-8 as their charset: the thread
 // text comes over in Shift_JIS (titles, dates and bodies, "ソ" and "表" with
 // their '\' trail bytes too), as a Shift_JIS page is read, whether it names
