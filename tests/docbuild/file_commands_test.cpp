@@ -310,6 +310,7 @@ TEST(FileCommands, OpenedHtmlFileIsReadInTheCharsetItDeclares) {
       // A byte order mark before what the meta tag says: UTF-8 behind its
       // mark, and UTF-16 with its mark in both byte orders.
       {"marked.html", "\xEF\xBB\xBF" + page("Shift_JIS", body), platform::Utf8ToSjis(body)},
+      {"latin.html", "\xEF\xBB\xBF" + page("Shift_JIS", "Caf\xC3\xA9 au lait"), "Caf? au lait"},
       {"le.html", "\xFF\xFE" + platform::ConvertEncoding(page("utf-16", body), "UTF-8", "UTF-16LE"),
        platform::Utf8ToSjis(body)},
       {"be.htm", "\xFE\xFF" + platform::ConvertEncoding(page("unicode", body), "UTF-8", "UTF-16BE"),

@@ -997,9 +997,10 @@ TEST(PatrolEndToEnd, PagesAreReadInTheCharsetTheirMetaTagNames) {
 // with its head left as it was), as a title's page and as a link page, and
 // pages in UTF-16 with the mark (both byte orders) or opening with "<" and
 // a NUL byte, whose meta tag names UTF-16. A title whose code is set by hand
-// is read as it says. Before, the UTF-8 pages were left as they came, every
-// character garbled (a link page lost its mark when cut to its HTML part),
-// and the UTF-16 pages were cut at their first NUL byte, their text lost.
+// is read as it says. Before, the UTF-8 title page was left as it came, every
+// character garbled, a link page lost its mark when cut to its HTML part and
+// was left to the code guess ("Caf辿" for "Café"), and the UTF-16 pages
+// were cut at their first NUL byte, their text lost.
 TEST(PatrolEndToEnd, AByteOrderMarkDecidesThePageCodeUnderAuto) {
   PatrolWorld w;
   const std::string text = "日本語の記事です。";
@@ -1010,7 +1011,9 @@ TEST(PatrolEndToEnd, AByteOrderMarkDecidesThePageCodeUnderAuto) {
   w.pages = {
       {"/marked.html", marked},
       {"/list.html", sjisHead + "<body>" + A("linked.html", "LINK") + "</body></html>\n"},
-      {"/linked.html", marked},
+      // A link page whose only letter past ASCII is an accented one, which
+      // the code guess took for half of an EUC-JP character.
+      {"/linked.html", "\xEF\xBB\xBF" + sjisHead + "<body><p>Caf\xC3\xA9 au lait</p></body></html>\n"},
       {"/le.html", "\xFF\xFE" + platform::ConvertEncoding(utf16, "UTF-8", "UTF-16LE")},
       {"/be.html", "\xFE\xFF" + platform::ConvertEncoding(utf16, "UTF-8", "UTF-16BE")},
       {"/bare.html", platform::ConvertEncoding(utf16, "UTF-8", "UTF-16LE")},
@@ -1023,9 +1026,9 @@ TEST(PatrolEndToEnd, AByteOrderMarkDecidesThePageCodeUnderAuto) {
   w.Register("ByHand", "1", "/marked.html", {{59, "shift_jis"}});
   w.Patrol();
   const std::string sjis = platform::Utf8ToSjis(text);
-  for (const char* title : {"Marked", "Linked", "Le", "Be", "Bare"})
+  for (const char* title : {"Marked", "Le", "Be", "Bare"})
     EXPECT_NE(w.Stored(title).find(sjis), std::string::npos) << title << ": " << w.Stored(title);
-  EXPECT_NE(w.Stored("Linked").find("LINK"), std::string::npos) << w.Stored("Linked");
+  ExpectInOrder(w.Stored("Linked"), {"LINK", "Caf? au lait"});
   ASSERT_FALSE(w.Stored("ByHand").empty());
   EXPECT_EQ(w.Stored("ByHand").find(sjis), std::string::npos) << w.Stored("ByHand");
 }
