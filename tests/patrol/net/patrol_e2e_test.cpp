@@ -996,11 +996,11 @@ TEST(PatrolEndToEnd, PagesAreReadInTheCharsetTheirMetaTagNames) {
 // tag: a UTF-8 page whose meta tag still names Shift_JIS (a site converted
 // with its head left as it was), as a title's page and as a link page, and
 // pages in UTF-16 with the mark (both byte orders) or opening with "<" and
-// a NUL byte, whose meta tag names UTF-16. A title whose code is set by hand
+// a NUL byte, whose meta tag names UTF-16, and a feed in UTF-16. A title whose code is set by hand
 // is read as it says. Before, the UTF-8 title page was left as it came, every
 // character garbled, a link page lost its mark when cut to its HTML part and
 // was left to the code guess ("Caf辿" for "Café"), and the UTF-16 pages
-// were cut at their first NUL byte, their text lost.
+// and feed were cut at their first NUL byte: no document, and no word why.
 TEST(PatrolEndToEnd, AByteOrderMarkDecidesThePageCodeUnderAuto) {
   PatrolWorld w;
   const std::string text = "日本語の記事です。";
@@ -1017,16 +1017,23 @@ TEST(PatrolEndToEnd, AByteOrderMarkDecidesThePageCodeUnderAuto) {
       {"/le.html", "\xFF\xFE" + platform::ConvertEncoding(utf16, "UTF-8", "UTF-16LE")},
       {"/be.html", "\xFE\xFF" + platform::ConvertEncoding(utf16, "UTF-8", "UTF-16BE")},
       {"/bare.html", platform::ConvertEncoding(utf16, "UTF-8", "UTF-16LE")},
+      {"/feed.xml", "\xFF\xFE" + platform::ConvertEncoding(
+                                     "<?xml version=\"1.0\" encoding=\"UTF-16\"?><rss version=\"2.0\"><channel>"
+                                     "<title>F</title><item><title>" + text + "</title><link>http://x/1</link>"
+                                     "<pubDate>Sun, 10 Mar 2024 12:00:00 +0900</pubDate></item></channel></rss>\n",
+                                     "UTF-8", "UTF-16LE")},
   };
+  App().rssOption = "0\t0\t0\t";
   w.Register("Marked", "1", "/marked.html", {{59, J("自動")}});
   w.Register("Linked", "1", "/list.html", {{32, "1"}});
   w.Register("Le", "1", "/le.html");
   w.Register("Be", "1", "/be.html");
   w.Register("Bare", "1", "/bare.html");
   w.Register("ByHand", "1", "/marked.html", {{59, "shift_jis"}});
+  w.Register("Feed", "RSS", "/feed.xml");
   w.Patrol();
   const std::string sjis = platform::Utf8ToSjis(text);
-  for (const char* title : {"Marked", "Le", "Be", "Bare"})
+  for (const char* title : {"Marked", "Le", "Be", "Bare", "Feed"})
     EXPECT_NE(w.Stored(title).find(sjis), std::string::npos) << title << ": " << w.Stored(title);
   ExpectInOrder(w.Stored("Linked"), {"LINK", "Caf? au lait"});
   ASSERT_FALSE(w.Stored("ByHand").empty());
