@@ -483,6 +483,11 @@ std::string MetaCharset(std::string_view head) {
       for (std::string_view utf16 : {"utf-16", "utf-16le", "utf-16be", "unicode", "unicodefeff", "unicodefffe",
                                      "csunicode", "ucs-2", "iso-10646-ucs-2"})
         if (name == utf16) return "utf-8";
+      // Other spellings of EUC-JP and ISO-2022-JP that pages use: left
+      // unconverted, their text came out garbled.
+      for (std::string_view euc : {"euc_jp", "eucjp", "cseucpkdfmtjapanese"})
+        if (name == euc) return "euc-jp";
+      if (name == "csiso2022jp") return "iso-2022-jp";
       return DetectCharsetName("charset=" + std::string(name));
     }
     i = end;

@@ -186,6 +186,8 @@ TEST(GetHtmlCharset, Cases) {
       {"<meta http-equiv=Content-Type content=\"text/html; charset=Unicode\">", "utf-8"},
       {"<meta charset=UTF-16LE>", "utf-8"},
       {"<meta charset=utf-32>", "unknown"},
+      {"<meta charset=EUC_JP>", "euc-jp"},
+      {"<meta http-equiv=Content-Type content=\"text/html; charset=csISO2022JP\">", "iso-2022-jp"},
   };
   for (const Case& c : declared) EXPECT_EQ(GetHtmlCharset(page(c.head)), c.charset) << c.head;
   // Long pages: the opening anywhere, the HTML one before the XML one

@@ -1044,9 +1044,10 @@ TEST(PatrolEndToEnd, AByteOrderMarkDecidesThePageCodeUnderAuto) {
 // a meta tag naming UTF-16 or "unicode" (a page saved as UTF-8 by a tool that
 // kept its head), read as UTF-8 as browsers read it, and a Shift_JIS
 // declaration left inside a comment with no other, passed by as browsers
-// pass it. The charset names pages spell Shift_JIS with still leave a
-// Shift_JIS page as it is. Before, the first three were left unconverted or
-// read as Shift_JIS, every character garbled.
+// pass it, and EUC-JP and ISO-2022-JP under other names pages spell them
+// with. The names pages spell Shift_JIS with still leave a Shift_JIS page as
+// it is. Before, all but those were left unconverted or read as Shift_JIS,
+// every character garbled.
 TEST(PatrolEndToEnd, HeadsNamingUtf16OrACommentedCodeDoNotGarbleUtf8Pages) {
   PatrolWorld w;
   const std::string text = "日本語の記事です。";
@@ -1058,6 +1059,13 @@ TEST(PatrolEndToEnd, HeadsNamingUtf16OrACommentedCodeDoNotGarbleUtf8Pages) {
       {"/unicode.html", page("<meta charset=\"unicode\">", text)},
       {"/comment.html", page("<!-- <meta charset=\"Shift_JIS\"> --><title>t</title>", text)},
   };
+  // Other spellings of EUC-JP and ISO-2022-JP.
+  const std::string euc = platform::ConvertEncoding(text, "UTF-8", "EUC-JP-MS");
+  const std::vector<std::pair<std::string, std::string>> named = {
+      {"euc_jp", euc}, {"eucJP", euc}, {"csEUCPkdFmtJapanese", euc},
+      {"csISO2022JP", platform::ConvertEncoding(text, "UTF-8", "ISO-2022-JP")}};
+  for (std::size_t k = 0; k < named.size(); ++k)
+    w.pages["/named" + std::to_string(k) + ".html"] = page("<meta charset=\"" + named[k].first + "\">", named[k].second);
   const std::vector<std::string> sjisNames = {"x-sjis", "windows-31j", "cp932", "shift-jis", "MS_Kanji",
                                               "csShiftJIS", "\"Shift_JIS\""};
   for (std::size_t k = 0; k < sjisNames.size(); ++k)
@@ -1069,12 +1077,16 @@ TEST(PatrolEndToEnd, HeadsNamingUtf16OrACommentedCodeDoNotGarbleUtf8Pages) {
   w.Register("Comment", "1", "/comment.html");
   for (std::size_t k = 0; k < sjisNames.size(); ++k)
     w.Register("Sjis" + std::to_string(k), "1", "/sjis" + std::to_string(k) + ".html");
+  for (std::size_t k = 0; k < named.size(); ++k)
+    w.Register("Named" + std::to_string(k), "1", "/named" + std::to_string(k) + ".html");
   w.Patrol();
   const std::string sjis = platform::Utf8ToSjis(text);
   for (const char* title : {"Utf16", "Unicode", "Comment"})
     EXPECT_NE(w.Stored(title).find(sjis), std::string::npos) << title << ": " << w.Stored(title);
   for (std::size_t k = 0; k < sjisNames.size(); ++k)
     EXPECT_NE(w.Stored("Sjis" + std::to_string(k)).find(sjis), std::string::npos) << sjisNames[k];
+  for (std::size_t k = 0; k < named.size(); ++k)
+    EXPECT_NE(w.Stored("Named" + std::to_string(k)).find(sjis), std::string::npos) << named[k].first;
 }
 
 // @nifty board pages that name EUC-JP or UTF-8 as their charset: the thread
