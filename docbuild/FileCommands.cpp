@@ -193,13 +193,19 @@ HtmlOutcome CleanHtmlPage(std::string_view bytes, int mode, std::string& text, b
     return HtmlOutcome::NoData;
   }
   text = CleanHtmlBytes(bytes, mode, mayHoldFrame);
-  return text.empty() ? HtmlOutcome::Empty : HtmlOutcome::Converted;
+  if (text.empty()) return HtmlOutcome::Empty;
+  // Cut to its HTML part, a page keeps its byte order mark: the mark tells
+  // the code its bytes are in, where its meta tag may still name another.
+  if (BeginsWithUtf8Mark(bytes) && !BeginsWithUtf8Mark(text)) text.insert(0, "\xEF\xBB\xBF");
+  return HtmlOutcome::Converted;
 }
 
 // The file's bytes; none when it is missing or cannot be read.
 std::optional<std::string> ReadHtmlFile(const std::string& path) {
   if (!platform::FileExists(path)) return std::nullopt;
-  return platform::ReadWholeFile(path);
+  std::optional<std::string> bytes = platform::ReadWholeFile(path);
+  if (bytes) *bytes = Utf16PageAsUtf8(std::move(*bytes));
+  return bytes;
 }
 
 // The cleaned text of the file in text (its lines as they come).
@@ -255,6 +261,9 @@ HtmlOutcome CleanHtml(const std::string& path, int mode) { return CleanHtml(Read
 // file: with them the converter keeps to the declared code where its own
 // recognition would misread the text; every other file converts as before.
 std::string OpenedHtmlCharset(std::string_view cleaned, std::string_view bytes) {
+  // A file that begins with the UTF-8 byte order mark is UTF-8, whatever
+  // its meta tag says, as a browser shows it.
+  if (BeginsWithUtf8Mark(bytes)) return "utf-8";
   std::string charset = GetHtmlCharset(cleaned);
   if (!charset.empty()) return charset;
   std::string declared = GetHtmlCharset(bytes);

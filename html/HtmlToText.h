@@ -83,6 +83,18 @@ std::string GetHtmlTitle(std::string_view html);
 // Charset named in the page head (or, without an HTML element, in the XML
 // declaration), as DetectCharsetName gives it; empty when none is named.
 std::string GetHtmlCharset(std::string_view html);
+// The charset a page is read in under the automatic encoding: "utf-8" for a
+// page that begins with the UTF-8 byte order mark, which is what its bytes
+// are whatever its meta tag claims (browsers let the mark win too); else
+// GetHtmlCharset of the page.
+std::string AutoPageCharset(std::string_view html);
+// A page in UTF-16, known by its byte order mark or by the NUL byte beside
+// its opening "<", in UTF-8 behind the UTF-8 mark (which AutoPageCharset
+// reads); any other page as it is. Read as bytes, a UTF-16 page is cut at its
+// first NUL byte, or has its NUL bytes dropped and its Japanese garbled.
+std::string Utf16PageAsUtf8(std::string page);
+// True when the text begins with the UTF-8 byte order mark.
+bool BeginsWithUtf8Mark(std::string_view text);
 // The page in Shift_JIS when it names a charset that converts to it (EUC-JP,
 // UTF-8, ISO-2022-JP); any other page as it is.
 std::string PageInShiftJis(std::string page);

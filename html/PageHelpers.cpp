@@ -8,6 +8,7 @@
 #include "core/Helpers.h"
 #include "html/HtmlScan.h"
 #include "html/HtmlToText.h"
+#include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/Sjis.h"
 #include "platform/SjisBlocks.h"
@@ -475,11 +476,36 @@ std::string MetaCharset(std::string_view head) {
       const std::string_view name = tag.substr(at, stop - at);
       if (name.empty()) continue;
       if (name.ends_with("utf8")) return "utf-8";  // "utf8", "unicode20utf8" …
+      // A meta tag naming UTF-16 is read as UTF-8, as browsers read it: a page
+      // in UTF-16 itself was made UTF-8 with the mark when it came, and a page
+      // that names it while written in UTF-8 (a tool's head left as it was)
+      // is shown right by browsers and was left garbled.
+      for (std::string_view utf16 : {"utf-16", "utf-16le", "utf-16be", "unicode", "unicodefeff", "unicodefffe",
+                                     "csunicode", "ucs-2", "iso-10646-ucs-2"})
+        if (name == utf16) return "utf-8";
+      // Other spellings of EUC-JP and ISO-2022-JP that pages use: left
+      // unconverted, their text came out garbled.
+      for (std::string_view euc : {"euc_jp", "eucjp", "cseucpkdfmtjapanese"})
+        if (name == euc) return "euc-jp";
+      if (name == "csiso2022jp") return "iso-2022-jp";
       return DetectCharsetName("charset=" + std::string(name));
     }
     i = end;
   }
   return {};
+}
+
+// The text without its comments ("<!--" up to the next "-->", or to the end).
+std::string WithoutComments(std::string_view text) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t open = text.find("<!--"); open != npos; open = text.find("<!--", from)) {
+    out.append(text, from, open - from);
+    const std::size_t close = text.find("-->", open + 4);
+    from = close == npos ? text.size() : close + 3;
+  }
+  out.append(text, from);
+  return out;
 }
 
 }  // namespace
@@ -503,9 +529,33 @@ std::string GetHtmlCharset(std::string_view html) {
   if (lower.find("charset") == npos) return {};
   // The page's own declaration decides: a head also names charsets for the
   // scripts and style sheets it loads, which say nothing of the page.
-  if (opening == 1)
+  if (opening == 1) {
     if (std::string meta = MetaCharset(lower); !meta.empty()) return meta;
+    // Nor does a declaration left in a comment.
+    return DetectCharsetName(WithoutComments(lower));
+  }
   return DetectCharsetName(lower);
+}
+
+bool BeginsWithUtf8Mark(std::string_view text) { return text.starts_with("\xEF\xBB\xBF"); }
+
+std::string Utf16PageAsUtf8(std::string page) {
+  if (page.size() < 2) return page;
+  const std::string_view head(page.data(), 2);
+  // Without the mark: "<", or a blank or line end before it, beside a NUL.
+  const auto opens = [](char c) { return c == '<' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  const bool le = head == "\xFF\xFE", be = head == "\xFE\xFF";
+  const char* code = le || (opens(head[0]) && head[1] == '\0')   ? "UTF-16LE"
+                     : be || (head[0] == '\0' && opens(head[1])) ? "UTF-16BE"
+                                                                 : nullptr;
+  if (!code) return page;
+  const std::size_t mark = le || be ? 2 : 0;
+  return "\xEF\xBB\xBF" + platform::ConvertEncoding(std::string_view(page).substr(mark), code, "UTF-8");
+}
+
+std::string AutoPageCharset(std::string_view html) {
+  if (BeginsWithUtf8Mark(html)) return "utf-8";
+  return GetHtmlCharset(html);
 }
 
 std::string PageInShiftJis(std::string page) {

@@ -80,7 +80,7 @@ int ToInt(const std::string& text) {
 // for one it leaves as it is or reads with escapes.
 char TvPageCode(const std::string& page, const std::string& record) {
   const std::string field59 = Field(record, 59);
-  const std::string charset = (field59.empty() || field59 == J("自動")) ? GetHtmlCharset(page) : field59;
+  const std::string charset = (field59.empty() || field59 == J("自動")) ? AutoPageCharset(page) : field59;
   if (charset != "euc-jp" && charset != "utf-8" && !charset.empty()) return 'S';
   if (std::none_of(page.begin(), page.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
     return 'S';
@@ -136,7 +136,7 @@ void PrepareLinks(PatrolState& state, std::size_t row) {
 // heading line and leave its index entry empty.
 std::string PageTitleOf(const std::string& rawPage, const std::string& record) {
   const std::string field59 = Field(record, 59);
-  const std::string charset = (field59.empty() || field59 == J("自動")) ? GetHtmlCharset(rawPage) : field59;
+  const std::string charset = (field59.empty() || field59 == J("自動")) ? AutoPageCharset(rawPage) : field59;
   std::string title = GetHtmlTitle(rawPage);
   if (title.empty()) return title;
   if (ConvertsToShiftJis(charset)) title = ConvertToShiftJis(title, charset, platform::NkfInputCode(rawPage));

@@ -50,7 +50,7 @@ std::string SecondLevelLink(PatrolState& d, std::size_t i, const std::string& li
   r.linkTextFilter = RowItem(d.webSubLinkTextList, i);
   r.linkTextRegex = RowItem(d.webSubLinkRegexList, i);
   const std::string& encoding = RowItem(d.webEncodingList, i);
-  const std::string own = encoding.empty() || encoding == J("自動") ? GetHtmlCharset(App().editStrList.Text()) : "";
+  const std::string own = encoding.empty() || encoding == J("自動") ? AutoPageCharset(App().editStrList.Text()) : "";
   r.charset = own.empty() ? charset : own;
   r.titleName = RowItem(d.webTitleList, i);
   r.secondLevel = true;

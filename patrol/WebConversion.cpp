@@ -95,11 +95,12 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
   if (rulesListed)
     for (const TagRule& rule : ReadTagRuleFileAt(rulesPath)) state.tagRuleList.Add(rule.from + '\t' + rule.to);
 
-  // 2. The charset: the title's, or the page's own under "自動" or none.
+  // 2. The charset: the title's, or the page's own under "自動" or none (its
+  // byte order mark before what its meta tag says).
   // The page's text is taken out of the list, which gets the converted text.
   std::string text = a.editStrList.ReleaseText();
   const std::string& field59 = record.encoding;
-  const std::string charset = (field59.empty() || field59 == kAuto) ? GetHtmlCharset(text) : field59;
+  const std::string charset = (field59.empty() || field59 == kAuto) ? AutoPageCharset(text) : field59;
   TestLogStr("c59", field59);
   TestLogStr("charSetHTML", charset);
   TraceLength("01", text.size());

@@ -64,6 +64,7 @@ std::function<void(TDateTime)>& DefaultPause() {
 
 // The page buffer: the body up to its first zero byte, every line ended by CR LF.
 std::string PageText(std::string body) {
+  body = Utf16PageAsUtf8(std::move(body));
   const std::size_t nul = body.find('\0');
   if (nul != std::string::npos) body.resize(nul);
   return platform::StringList::WithCrLfLines(std::move(body));

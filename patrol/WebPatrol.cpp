@@ -358,7 +358,7 @@ void PatrolTitle(PatrolState& dialog, std::size_t i, int& n, bool offline) {
       return;
     }
     const std::string& encoding = RowItem(dialog.webEncodingList, i);
-    charset = encoding.empty() || encoding == J("自動") ? GetHtmlCharset(a.editStrList.Text()) : encoding;
+    charset = encoding.empty() || encoding == J("自動") ? AutoPageCharset(a.editStrList.Text()) : encoding;
     if (!follow) break;
     const std::string next = ExtractSubLinks(links, LinkRequest(dialog, i, base, charset, pass > 1));
     if (next.empty()) break;

@@ -7,6 +7,7 @@
 #include "core/MainGlue.h"
 #include "docbuild/DocumentList.h"
 #include "docbuild/FileCommands.h"
+#include "platform/Codec.h"
 #include "platform/FileIo.h"
 #include "platform/StringList.h"
 #include "html/HtmlToText.h"
@@ -306,11 +307,20 @@ TEST(FileCommands, OpenedHtmlFileIsReadInTheCharsetItDeclares) {
       {"utf8.html", page("utf-8", body), platform::Utf8ToSjis(body)},
       {"euc.html", page("euc-jp", eucBody), platform::Utf8ToSjis(Repeat("日本語", 6))},
       {"sjis.html", page("Shift_JIS", platform::Utf8ToSjis(body) + "\xB1"), platform::Utf8ToSjis(body) + J("ア")},
+      // A byte order mark before what the meta tag says: UTF-8 behind its
+      // mark, and UTF-16 with its mark in both byte orders.
+      {"marked.html", "\xEF\xBB\xBF" + page("Shift_JIS", body), platform::Utf8ToSjis(body)},
+      {"latin.html", "\xEF\xBB\xBF" + page("Shift_JIS", "Caf\xC3\xA9 au lait"), "Caf? au lait"},
+      {"le.html", "\xFF\xFE" + platform::ConvertEncoding(page("utf-16", body), "UTF-8", "UTF-16LE"),
+       platform::Utf8ToSjis(body)},
+      {"be.htm", "\xFE\xFF" + platform::ConvertEncoding(page("unicode", body), "UTF-8", "UTF-16BE"),
+       platform::Utf8ToSjis(body)},
   };
   for (const Case& c : cases) {
     CommandFixture f;
     LoadDocumentFile(f.File(c.name, c.data));
     EXPECT_NE(EditorText().find(c.expected), std::string::npos) << c.name << ": " << platform::SjisToUtf8(EditorText());
+    EXPECT_EQ(EditorText().find("\xEF\xBB\xBF"), std::string::npos) << c.name;
   }
 }
 

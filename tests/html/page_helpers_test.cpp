@@ -178,6 +178,16 @@ TEST(GetHtmlCharset, Cases) {
       // A meta tag that names no charset leaves the head to speak as before.
       {"<meta name=charset content=x><meta charset=\"\"><script charset=Shift_JIS></script>", "shift_jis"},
       {"<script charset=euc-jp></script>", "euc-jp"},
+      // A declaration in a comment alone names nothing; UTF-16 is read as
+      // UTF-8, as browsers read a meta tag naming it.
+      {"<!-- <meta charset=Shift_JIS> --><title>t</title>", ""},
+      {"<!-- old: charset=euc-jp --><meta charset=\"\"><link charset=x-sjis>", "x-sjis"},
+      {"<meta charset=utf-16>", "utf-8"},
+      {"<meta http-equiv=Content-Type content=\"text/html; charset=Unicode\">", "utf-8"},
+      {"<meta charset=UTF-16LE>", "utf-8"},
+      {"<meta charset=utf-32>", "unknown"},
+      {"<meta charset=EUC_JP>", "euc-jp"},
+      {"<meta http-equiv=Content-Type content=\"text/html; charset=csISO2022JP\">", "iso-2022-jp"},
   };
   for (const Case& c : declared) EXPECT_EQ(GetHtmlCharset(page(c.head)), c.charset) << c.head;
   // Long pages: the opening anywhere, the HTML one before the XML one
@@ -194,6 +204,28 @@ TEST(GetHtmlCharset, Cases) {
     EXPECT_EQ(GetHtmlCharset(lead + "<?XML charset=\"x-sjis\"?>" + tags), "x-sjis") << pad;
     EXPECT_EQ(GetHtmlCharset(lead + "<HEAD><meta charset=EUC-JP></HEAD>"), "") << pad;
   }
+}
+
+// Under the automatic encoding the UTF-8 mark decides before the meta tag;
+// UTF-16 pages, with or without their mark, become UTF-8 behind the mark.
+TEST(GetHtmlCharset, ByteOrderMarks) {
+  const std::string page = "<html><head><meta charset=Shift_JIS></head><body>\xE6\x97\xA5</body></html>";
+  EXPECT_EQ(AutoPageCharset(page), "shift_jis");
+  EXPECT_EQ(AutoPageCharset("\xEF\xBB\xBF" + page), "utf-8");
+  EXPECT_EQ(AutoPageCharset("\xEF\xBB\xBF"), "utf-8");
+  EXPECT_EQ(AutoPageCharset(" \xEF\xBB\xBF" + page), "shift_jis");  // a mark only at the start
+  const std::string marked = "\xEF\xBB\xBF" + page;
+  const std::string le = platform::ConvertEncoding(page, "UTF-8", "UTF-16LE");
+  const std::string be = platform::ConvertEncoding(page, "UTF-8", "UTF-16BE");
+  EXPECT_EQ(Utf16PageAsUtf8("\xFF\xFE" + le), marked);
+  EXPECT_EQ(Utf16PageAsUtf8("\xFE\xFF" + be), marked);
+  EXPECT_EQ(Utf16PageAsUtf8(le), marked);
+  EXPECT_EQ(Utf16PageAsUtf8(be), marked);
+  EXPECT_EQ(Utf16PageAsUtf8(platform::ConvertEncoding("\r\n" + page, "UTF-8", "UTF-16LE")), "\xEF\xBB\xBF\r\n" + page);
+  // Other pages stay as they are: Shift_JIS, UTF-8 with its mark, a NUL later on.
+  for (const std::string& same : {std::string("<html>\x93\xFA</html>"), marked, std::string("<h\0tml>", 7),
+                                  std::string("<"), std::string()})
+    EXPECT_EQ(Utf16PageAsUtf8(same), same);
 }
 
 TEST(AddTableRules, FlagsChooseTheEnds) {

@@ -992,6 +992,103 @@ TEST(PatrolEndToEnd, PagesAreReadInTheCharsetTheirMetaTagNames) {
     EXPECT_NE(w.Stored(title).find(platform::Utf8ToSjis(text)), std::string::npos) << title << ": " << w.Stored(title);
 }
 
+// Under "自動" a page's byte order mark decides its code before its meta
+// tag: a UTF-8 page whose meta tag still names Shift_JIS (a site converted
+// with its head left as it was), as a title's page and as a link page, and
+// pages in UTF-16 with the mark (both byte orders) or opening with "<" and
+// a NUL byte, whose meta tag names UTF-16, and a feed in UTF-16. A title whose code is set by hand
+// is read as it says. Before, the UTF-8 title page was left as it came, every
+// character garbled, a link page lost its mark when cut to its HTML part and
+// was left to the code guess ("Caf辿" for "Café"), and the UTF-16 pages
+// and feed were cut at their first NUL byte: no document, and no word why.
+TEST(PatrolEndToEnd, AByteOrderMarkDecidesThePageCodeUnderAuto) {
+  PatrolWorld w;
+  const std::string text = "日本語の記事です。";
+  const std::string sjisHead =
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"></head>";
+  const std::string marked = "\xEF\xBB\xBF" + sjisHead + "<body><p>" + text + "</p></body></html>\n";
+  const std::string utf16 = "<html><head><meta charset=\"utf-16\"></head><body><p>" + text + "</p></body></html>\n";
+  w.pages = {
+      {"/marked.html", marked},
+      {"/list.html", sjisHead + "<body>" + A("linked.html", "LINK") + "</body></html>\n"},
+      // A link page whose only letter past ASCII is an accented one, which
+      // the code guess took for half of an EUC-JP character.
+      {"/linked.html", "\xEF\xBB\xBF" + sjisHead + "<body><p>Caf\xC3\xA9 au lait</p></body></html>\n"},
+      {"/le.html", "\xFF\xFE" + platform::ConvertEncoding(utf16, "UTF-8", "UTF-16LE")},
+      {"/be.html", "\xFE\xFF" + platform::ConvertEncoding(utf16, "UTF-8", "UTF-16BE")},
+      {"/bare.html", platform::ConvertEncoding(utf16, "UTF-8", "UTF-16LE")},
+      {"/feed.xml", "\xFF\xFE" + platform::ConvertEncoding(
+                                     "<?xml version=\"1.0\" encoding=\"UTF-16\"?><rss version=\"2.0\"><channel>"
+                                     "<title>F</title><item><title>" + text + "</title><link>http://x/1</link>"
+                                     "<pubDate>Sun, 10 Mar 2024 12:00:00 +0900</pubDate></item></channel></rss>\n",
+                                     "UTF-8", "UTF-16LE")},
+  };
+  App().rssOption = "0\t0\t0\t";
+  w.Register("Marked", "1", "/marked.html", {{59, J("自動")}});
+  w.Register("Linked", "1", "/list.html", {{32, "1"}});
+  w.Register("Le", "1", "/le.html");
+  w.Register("Be", "1", "/be.html");
+  w.Register("Bare", "1", "/bare.html");
+  w.Register("ByHand", "1", "/marked.html", {{59, "shift_jis"}});
+  w.Register("Feed", "RSS", "/feed.xml");
+  w.Patrol();
+  const std::string sjis = platform::Utf8ToSjis(text);
+  for (const char* title : {"Marked", "Le", "Be", "Bare", "Feed"})
+    EXPECT_NE(w.Stored(title).find(sjis), std::string::npos) << title << ": " << w.Stored(title);
+  ExpectInOrder(w.Stored("Linked"), {"LINK", "Caf? au lait"});
+  ASSERT_FALSE(w.Stored("ByHand").empty());
+  EXPECT_EQ(w.Stored("ByHand").find(sjis), std::string::npos) << w.Stored("ByHand");
+}
+
+// UTF-8 pages whose head names another code where browsers do not take it:
+// a meta tag naming UTF-16 or "unicode" (a page saved as UTF-8 by a tool that
+// kept its head), read as UTF-8 as browsers read it, and a Shift_JIS
+// declaration left inside a comment with no other, passed by as browsers
+// pass it, and EUC-JP and ISO-2022-JP under other names pages spell them
+// with. The names pages spell Shift_JIS with still leave a Shift_JIS page as
+// it is. Before, all but those were left unconverted or read as Shift_JIS,
+// every character garbled.
+TEST(PatrolEndToEnd, HeadsNamingUtf16OrACommentedCodeDoNotGarbleUtf8Pages) {
+  PatrolWorld w;
+  const std::string text = "日本語の記事です。";
+  const auto page = [&](const std::string& head, const std::string& body) {
+    return "<html><head>" + head + "</head><body><p>" + body + "</p></body></html>\n";
+  };
+  w.pages = {
+      {"/utf16.html", page("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">", text)},
+      {"/unicode.html", page("<meta charset=\"unicode\">", text)},
+      {"/comment.html", page("<!-- <meta charset=\"Shift_JIS\"> --><title>t</title>", text)},
+  };
+  // Other spellings of EUC-JP and ISO-2022-JP.
+  const std::string euc = platform::ConvertEncoding(text, "UTF-8", "EUC-JP-MS");
+  const std::vector<std::pair<std::string, std::string>> named = {
+      {"euc_jp", euc}, {"eucJP", euc}, {"csEUCPkdFmtJapanese", euc},
+      {"csISO2022JP", platform::ConvertEncoding(text, "UTF-8", "ISO-2022-JP")}};
+  for (std::size_t k = 0; k < named.size(); ++k)
+    w.pages["/named" + std::to_string(k) + ".html"] = page("<meta charset=\"" + named[k].first + "\">", named[k].second);
+  const std::vector<std::string> sjisNames = {"x-sjis", "windows-31j", "cp932", "shift-jis", "MS_Kanji",
+                                              "csShiftJIS", "\"Shift_JIS\""};
+  for (std::size_t k = 0; k < sjisNames.size(); ++k)
+    w.pages["/sjis" + std::to_string(k) + ".html"] =
+        page("<meta http-equiv=\"Content-Type\" content='text/html; charset=" + sjisNames[k] + "'>",
+             J(text.c_str()));
+  w.Register("Utf16", "1", "/utf16.html");
+  w.Register("Unicode", "1", "/unicode.html");
+  w.Register("Comment", "1", "/comment.html");
+  for (std::size_t k = 0; k < sjisNames.size(); ++k)
+    w.Register("Sjis" + std::to_string(k), "1", "/sjis" + std::to_string(k) + ".html");
+  for (std::size_t k = 0; k < named.size(); ++k)
+    w.Register("Named" + std::to_string(k), "1", "/named" + std::to_string(k) + ".html");
+  w.Patrol();
+  const std::string sjis = platform::Utf8ToSjis(text);
+  for (const char* title : {"Utf16", "Unicode", "Comment"})
+    EXPECT_NE(w.Stored(title).find(sjis), std::string::npos) << title << ": " << w.Stored(title);
+  for (std::size_t k = 0; k < sjisNames.size(); ++k)
+    EXPECT_NE(w.Stored("Sjis" + std::to_string(k)).find(sjis), std::string::npos) << sjisNames[k];
+  for (std::size_t k = 0; k < named.size(); ++k)
+    EXPECT_NE(w.Stored("Named" + std::to_string(k)).find(sjis), std::string::npos) << named[k].first;
+}
+
 // @nifty board pages that name EUC-JP or UTF-8 as their charset: the thread
 // text comes over in Shift_JIS (titles, dates and bodies, "ソ" and "表" with
 // their '\' trail bytes too), as a Shift_JIS page is read, whether it names
