@@ -10,6 +10,7 @@
 #include "core/SingleInstance.h"
 #include "platform/BrowserStartup.h"
 #include "platform/Codec.h"
+#include "platform/DeferredStyleIcons.h"
 #include "platform/Dialogs.h"
 #include "platform/EndSignals.h"
 #include "platform/FileIo.h"
@@ -34,6 +35,7 @@ int WinMain(int argc, char* argv[]) {
   QApplication app(argc, argv);
   app.setApplicationName("Folivant");
   platform::InstallUiConventions(app);
+  platform::DeferExtensionButtonIcons(app);
   if (lock < 0) {
     // No lock can be taken (an unwritable runtime folder, or a file of
     // another user's in its place): said, not taken for a second start.
