@@ -14,9 +14,10 @@ namespace platform {
 void KeepFreedMemory();
 
 // Makes room for about `bytes` of a large job's work in the heap before it
-// starts (at most 256 MB): the pages are put in place in one call, some ten
-// times cheaper there than faulting them in one by one as the job first
-// touches them, and stay in the heap for its allocations. Only once the heap
+// starts (at most 256 MB): the range asks for large pages, so that the job
+// takes one fault for each 2 MB it touches instead of one for each small
+// page, or, where the kernel has no large pages, its pages are put in place
+// in one call. The range stays in the heap for the job's allocations. Only once the heap
 // keeps freed memory (KeepFreedMemory); from the main thread, whose heap the
 // job's allocations come from.
 void PrepareHeap(std::size_t bytes);

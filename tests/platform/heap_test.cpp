@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "platform/Heap.h"
 
@@ -14,6 +16,16 @@ long MinorFaults() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_minflt;
+}
+
+// How often the kernel had no large page free for a range that asked for one.
+long LargePageFallbacks() {
+  std::ifstream in("/proc/vmstat");
+  std::string name;
+  long value = 0;
+  while (in >> name >> value)
+    if (name == "thp_fault_fallback") return value;
+  return 0;
 }
 
 // Whether the kernel can put a range's pages in place in one call.
@@ -33,6 +45,7 @@ TEST(HeapTest, AJobOnAPreparedHeapFindsItsPagesInPlace) {
   constexpr std::size_t kJob = std::size_t{32} << 20;
   const std::size_t pages = kJob / 4096;
   platform::PrepareHeap(2 * kJob);
+  const long fallbacksBefore = LargePageFallbacks();
   const long before = MinorFaults();
   auto* work = static_cast<char*>(std::malloc(kJob));
   ASSERT_NE(work, nullptr);
@@ -40,6 +53,7 @@ TEST(HeapTest, AJobOnAPreparedHeapFindsItsPagesInPlace) {
   asm volatile("" : : "r"(work) : "memory");
   const long faults = MinorFaults() - before;
   std::free(work);
+  if (LargePageFallbacks() != fallbacksBefore) GTEST_SKIP() << "the kernel had no large page free";
   // Without the preparing, every page of the job is a fault of its own.
   EXPECT_LT(faults, static_cast<long>(pages / 16));
 }
