@@ -152,7 +152,7 @@ bool WriteUnwrittenTempPage(PatrolState& dialog) {
   if (platform::WriteFileReplacing(temp, dialog.tempPageText)) return true;
   // A page that cannot be stored: the file of an earlier fetch must not
   // stand in for it.
-  std::remove(temp.c_str());
+  if (platform::FileExists(temp)) std::remove(temp.c_str());
   dialog.fetcher.LogWriteFailure(temp, url);
   return false;
 }
