@@ -118,6 +118,13 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
   if (title.kind == "folomy") RewriteFolomyLinks(links);
   if (RowItem(d.webFollowLinksList, i) != "1") return;
 
+  // Each link page is kept in memory while it is turned into its page file;
+  // temp.htm is written when something reads it and, with the last page, on
+  // the way out.
+  struct LastPageWriter {
+    PatrolState& d;
+    ~LastPageWriter() { WriteUnwrittenTempPage(d); }
+  } lastPage{d};
   const std::size_t count = links.subURLList().Count();
   const bool backwards = RowItem(d.webLinkOrderList, i) == "1";
   const std::string& caption = RowItem(d.webTitleList, i);
@@ -139,10 +146,10 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
       continue;
     }
     if (IsBinaryUrl(url)) continue;
-    int result = FetchIntoTempPage(d, title, url, title.webOption);
+    int result = FetchIntoTempPage(d, title, url, title.webOption, true);
     const std::string base = f.PageBase(url);
     if (BeginsHttp(url) && !RowItem(d.webSubLinkTextList, i).empty() && f.fetchErrorCode == 0 && result == 0)
-      result = FollowSecondLevel(d, i, title, url, base, charset, result);
+      result = WriteUnwrittenTempPage(d) ? FollowSecondLevel(d, i, title, url, base, charset, result) : kFetchFailed;
     if (result == kFetchNotUpdated) continue;
     if (FetchFailed(d, result)) {
       ShowFetchFailure(d, url);
@@ -162,6 +169,7 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
       NoteLinkPageSaved(d, pagePath, SavePageFile(d, pagePath, url, d.framePageText));
       continue;
     }
+    WriteUnwrittenTempPage(d);
     a.editStrList.SetText(d.framePageText);
     AppendFramePages(d, title, 0, false);
     // Cancelled among its frames: the stored page of an earlier run stays.

@@ -71,6 +71,9 @@ struct PatrolState {
   // The text the last HTTP fetch of the web stage wrote to "01/temp.htm",
   // which is then read from here; empty when the file itself is to be read.
   std::string tempPageText;
+  // The address of the link page held in tempPageText while it is not yet
+  // written to "01/temp.htm" (see WriteUnwrittenTempPage); empty otherwise.
+  std::string unwrittenTempPageUrl;
   platform::StringList tagRuleList;
   platform::StringList notUpdatedTitleList;
   platform::StringList collectedForumList;

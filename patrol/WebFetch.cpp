@@ -221,7 +221,7 @@ std::string WebFetcher::GetLastModified(const std::string& url, platform::HttpRe
 int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& rawUrl,
                              const std::string& loginPassword, const std::string& loginId,
                              const std::string& outFileName, const std::string& webOption,
-                             std::string* page) {
+                             std::string* page, bool writeLater) {
   if (page) page->clear();
   redirectedTo.clear();
   TestLogStr("url", platform::MaskUrlUserInfo(rawUrl));
@@ -313,7 +313,7 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
       } else {
         std::string text = PageText(std::move(response.body));
         if (!text.empty()) {
-          if (!platform::WriteFileReplacing(outFileName, text)) {
+          if (!(writeLater && page) && !platform::WriteFileReplacing(outFileName, text)) {
             // A good page that cannot be stored: the file of an earlier fetch
             // must not stand in for it, and fetching again stores no more.
             RemoveFile(outFileName);

@@ -115,11 +115,13 @@ class WebFetcher {
   // 9999 failed, cancelled or not writable (no file then). When page is
   // given, it gets the text written to outFileName on the plain route, so
   // that the caller need not read the file back; it is emptied on every
-  // other way out.
+  // other way out. With writeLater as well, a page so given is not written:
+  // the caller writes it to outFileName before anything reads that file, or
+  // lets the next fetch into the same file replace it.
   int FetchHttpUrl(const std::string& WebKubun, const std::string& url,
                    const std::string& loginPassword, const std::string& loginId,
                    const std::string& outFileName, const std::string& webOption,
-                   std::string* page = nullptr);
+                   std::string* page = nullptr, bool writeLater = false);
   // Copies the local file of a "file:" address into outFileName: 0, or 9999
   // when it cannot be read or written.
   int FetchFileUrl(const std::string& WebKubun, const std::string& url,

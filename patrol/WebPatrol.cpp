@@ -119,8 +119,11 @@ void getFrameSrc(PatrolState& dialog, const std::string& urlSite, bool mayHoldFr
 }
 
 int FetchIntoTempPage(PatrolState& dialog, const TitleFetch& title, const std::string& address,
-                      const std::string& webOption) {
+                      const std::string& webOption, bool writeLater) {
   const std::string temp = TempPagePath();
+  // Every way of this fetch replaces or removes temp.htm: a page left
+  // unwritten before it would be written over unread.
+  dialog.unwrittenTempPageUrl.clear();
   // The folder is made again in case it went away during the run.
   mkdir(FetchedPageFolder().c_str(), 0755);
   WebFetcher& f = dialog.fetcher;
@@ -129,13 +132,29 @@ int FetchIntoTempPage(PatrolState& dialog, const TitleFetch& title, const std::s
   dialog.tempPageText.clear();
   // The HTTP fetch writes a page over the file of the fetch before (and
   // removes that file when it brings none); every other way starts without it.
-  if (BeginsNoCase(address, "http"))
-    return f.FetchHttpUrl(title.kind, address, title.loginPassword, title.loginId, temp, webOption,
-                          &dialog.tempPageText);
+  if (BeginsNoCase(address, "http")) {
+    const int result = f.FetchHttpUrl(title.kind, address, title.loginPassword, title.loginId, temp, webOption,
+                                      &dialog.tempPageText, writeLater);
+    if (writeLater && !dialog.tempPageText.empty()) dialog.unwrittenTempPageUrl = address;
+    return result;
+  }
   std::remove(temp.c_str());
   if (BeginsNoCase(address, "file"))
     return f.FetchFileUrl(title.kind, address, title.loginPassword, title.loginId, temp, webOption);
   return kFetchFailed;  // no scheme this stage can read
+}
+
+bool WriteUnwrittenTempPage(PatrolState& dialog) {
+  if (dialog.unwrittenTempPageUrl.empty()) return true;
+  const std::string url = std::move(dialog.unwrittenTempPageUrl);
+  dialog.unwrittenTempPageUrl.clear();
+  const std::string temp = TempPagePath();
+  if (platform::WriteFileReplacing(temp, dialog.tempPageText)) return true;
+  // A page that cannot be stored: the file of an earlier fetch must not
+  // stand in for it.
+  if (platform::FileExists(temp)) std::remove(temp.c_str());
+  dialog.fetcher.LogWriteFailure(temp, url);
+  return false;
 }
 
 bool TempPageToText(PatrolState& dialog, int htmlMode, std::string& text, bool* mayHoldFrame) {

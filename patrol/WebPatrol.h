@@ -40,9 +40,15 @@ struct TitleFetch {
 
 // Fetches address into temp.htm (deleted first) by its scheme: "http..."
 // through the HTTP fetch, "file..." as a local file; any other scheme fails.
-// fetchErrorCode is -9999 before the fetch. The fetch's result code.
+// fetchErrorCode is -9999 before the fetch. The fetch's result code. With
+// writeLater, a page the HTTP fetch brings is kept in tempPageText only,
+// until WriteUnwrittenTempPage writes it or the next fetch replaces it.
 int FetchIntoTempPage(PatrolState& dialog, const TitleFetch& title, const std::string& address,
-                      const std::string& webOption);
+                      const std::string& webOption, bool writeLater = false);
+// Writes the page a fetch with writeLater left in tempPageText to temp.htm.
+// False (the file removed, the failure shown and logged) when it cannot be
+// written; true when it is written or nothing was left unwritten.
+bool WriteUnwrittenTempPage(PatrolState& dialog);
 // The text of temp.htm after a fetch, cleaned by HtmlToText in htmlMode (its
 // lines, each ended by CR LF); the page the HTTP fetch wrote is taken from
 // memory. False where HtmlToText gives 0. When mayHoldFrame is given it is

@@ -616,6 +616,35 @@ TEST(WebPatrol, PagesThatCannotBeWrittenAreLoggedAndNotRecorded) {
   EXPECT_EQ(log.find(p.Url("/c")), std::string::npos);
 }
 
+TEST(WebPatrol, LinkPagesLeaveTheLastInTempHtmOrLogThatItCannotBeWritten) {
+  for (const bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked);
+    Patrol p({{"/", Html(A("l1", "L1") + A("l2", "L2") + A("l3", "L3"))},
+              {"/l1", Html("ONE")},
+              {"/l2", Html("TWO")},
+              {"/l3", "<html>\n<body>THREE</body>\n</html>\n"}});
+    p.Add(Title{.url = "/", .follow = "1"});
+    // A folder that is not empty stands at temp.htm by the time the last page comes.
+    if (blocked)
+      p.OnRequest("/l3", [] {
+        fs::remove(TempPagePath());
+        fs::create_directories(platform::JoinPath(TempPagePath(), "x"));
+      });
+    EXPECT_TRUE(p.Run());
+    for (const char* link : {"/l1", "/l2", "/l3"}) EXPECT_TRUE(p.LinkRecorded(link)) << link;
+    EXPECT_EQ(p.LinkPage("/l3"), "\r\n<body>THREE</body>\r\n");
+    const std::string log = ReadFile(platform::JoinPath(workDir, "ErrLog.txt"));
+    const std::string failure = platform::Utf8ToSjis(TempPagePath()) + J("に書き込めません。") + "\r\n" + p.Url("/l3");
+    if (blocked) {
+      EXPECT_TRUE(fs::is_directory(TempPagePath()));
+      EXPECT_NE(log.find(failure), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(ReadFile(TempPagePath()), "<html>\r\n<body>THREE</body>\r\n</html>\r\n");
+      EXPECT_EQ(log.find(failure), std::string::npos) << log;
+    }
+  }
+}
+
 TEST(WebPatrol, BadPagesSkipOnlyTheirTitleOrLink) {
   const std::string longLink = "/any/" + std::string(5000, 'x');
   std::string manyFrames;
