@@ -123,7 +123,14 @@ void FetchLinkPages(PatrolState& d, std::size_t i, int n, bool offline, const st
   // the way out.
   struct LastPageWriter {
     PatrolState& d;
-    ~LastPageWriter() { WriteUnwrittenTempPage(d); }
+    // Also on the way out of a failure (memory running out): a failure of
+    // this write then must not end the program; the next fetch replaces it.
+    ~LastPageWriter() {
+      try {
+        WriteUnwrittenTempPage(d);
+      } catch (...) {
+      }
+    }
   } lastPage{d};
   const std::size_t count = links.subURLList().Count();
   const bool backwards = RowItem(d.webLinkOrderList, i) == "1";
