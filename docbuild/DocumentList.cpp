@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 #include <cctype>
 #include <string_view>
 #include <unordered_map>
@@ -159,6 +162,15 @@ DocListHooks& ListHooks() {
 
 // ---- scans ----
 
+namespace {
+FolderListingFailure& LastListingFailure() {
+  static FolderListingFailure failure;
+  return failure;
+}
+}  // namespace
+
+FolderListingFailure TakeFolderListingFailure() { return std::exchange(LastListingFailure(), FolderListingFailure{}); }
+
 std::vector<std::string> ListFilesByAge(const std::string& folder, const std::string& ext) {
   struct Entry {
     std::string name;
@@ -170,7 +182,12 @@ std::vector<std::string> ListFilesByAge(const std::string& folder, const std::st
   // files of their own.
   if (folder.empty() || !platform::DirectoryExists(folder)) return {};
   DIR* d = opendir(folder.c_str());
-  if (!d) return {};
+  if (!d) {
+    // A folder gone in between is as a missing one; any other failure is
+    // kept for the caller to tell: the list must not pass for empty.
+    if (errno != ENOENT && errno != ENOTDIR) LastListingFailure() = FolderListingFailure{folder, errno};
+    return {};
+  }
   while (dirent* e = readdir(d)) {
     const std::string name = e->d_name;
     if (!SafeName(name) || !EndsWithNoCase(name, ext)) continue;
@@ -256,7 +273,24 @@ void EmptyJpgPageFolder(const std::string& folder) {
 
 void RebuildDocList() {
   RunClearView();
+  TakeFolderListingFailure();
   RebuildDocListKeepingView();
+  // A document folder that is there but cannot be read (at start-up with no
+  // file descriptor left, or no permission) lists no document: said, so that
+  // the empty list is not taken for documents lost. The files stay as they are.
+  const FolderListingFailure failure = TakeFolderListingFailure();
+  if (failure.folder.empty()) return;
+  const bool outOfFiles = failure.error == EMFILE || failure.error == ENFILE;
+  platform::TellOnStandardError("フォルダ " + failure.folder + " を読み込めません（" +
+                                (outOfFiles ? std::string("開いているファイルが多すぎます")
+                                            : std::string(std::strerror(failure.error))) +
+                                "）。文書の一覧を表示できません。文書はそのまま残っています。");
+  const std::string folder = platform::DiskPathToSjis(failure.folder);
+  ShowStatus(J("フォルダ ") + folder + J(" を読み込めません。"));
+  platform::MsgBox(J("フォルダ ") + folder + J(" を読み込めません。\n") +
+                       (outOfFiles ? J("開いているファイルが多すぎます。\n") : std::string()) +
+                       J("文書の一覧を表示できません。文書はそのまま残っています。"),
+                   J("エラー"), platform::MB_OK | platform::MB_ICONERROR);
 }
 
 void RebuildDocListKeepingView() {

@@ -97,6 +97,13 @@ void ScanJpgOutputs();
 // The normal files of folder whose names end in ext (any case), oldest first
 // (the same time: by name). A missing folder gives nothing.
 std::vector<std::string> ListFilesByAge(const std::string& folder, const std::string& ext);
+// The last folder ListFilesByAge could not read though it was there (no file
+// descriptor left, no permission), with the error; taking it clears it.
+struct FolderListingFailure {
+  std::string folder;  // on disk; empty when every listing worked
+  int error = 0;
+};
+FolderListingFailure TakeFolderListingFailure();
 
 // True when list holds the on-disk name of document F with ext (the extension
 // compared in any case).

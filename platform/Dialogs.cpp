@@ -7,6 +7,10 @@
 #include <QPushButton>
 #include <new>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/Codec.h"
 
 namespace platform {
@@ -124,6 +128,16 @@ void InstallDialogs(Dialogs* d) { Installed() = d; }
 
 int MsgBox(const std::string& text, const std::string& caption, int flags) {
   return CurrentDialogs().MessageBox(text, caption, flags);
+}
+
+void TellOnStandardError(const std::string& utf8Line) {
+  const std::string line = "Folivant: " + utf8Line + "\n";
+  for (std::size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 std::string CurrentExceptionMessage() {

@@ -49,6 +49,13 @@ void InstallDialogs(Dialogs* d);
 // Shorthand for CurrentDialogs().MessageBox.
 int MsgBox(const std::string& text, const std::string& caption = {}, int flags = MB_OK);
 
+// A start-up failure told on the standard error as well as in its box: with
+// no file descriptor left the box can come up empty, its fonts and the
+// conversion of its text needing files of their own. The line is UTF-8 (and
+// a path's own bytes), written as it stands with "Folivant: " before it and
+// a line end after it, without a conversion that could fail the same way.
+void TellOnStandardError(const std::string& utf8Line);
+
 // An error that carries a message for the user in CP932.
 class AppError : public std::runtime_error {
  public:

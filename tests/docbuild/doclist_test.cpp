@@ -1,6 +1,7 @@
 // The document list without a window: scans, rebuilds, de-duplication,
 // deletion and un-reserving.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -484,4 +485,35 @@ TEST(DocListDelete, RowsReadBackFromLongOrBlankNamesOpenAndDelete) {
     for (const std::string& file : files) EXPECT_FALSE(fs::exists(file)) << file;
     EXPECT_TRUE(MemoryList().rows.empty());
   }
+}
+
+// With no file descriptor left at start-up (a limit set far too low) the
+// user folder cannot be listed: said in the box and on the standard error,
+// not shown as a list with no document, and every stored text stays.
+TEST(DocListRebuild, AFolderThatCannotBeListedIsToldNotShownEmpty) {
+  ListFixture f("1");
+  App().fileCopyDir = "0\t0\tC:\tC:\t";
+  WriteAged(f.Stored("A", "USER"), 1, "A");
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("を読み込めません。\n開いているファイルが多すぎます。\n文書の一覧を表示できません。");
+  testing::internal::CaptureStderr();
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  const int lowest = dup(0);  // the lowest free descriptor: every one below is taken
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  struct rlimit none = old;
+  none.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  RebuildDocList();
+  setrlimit(RLIMIT_NOFILE, &old);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("フォルダ " + f.Path("USER") + " を読み込めません（開いているファイルが多すぎます）"), std::string::npos)
+      << err;
+  EXPECT_TRUE(RowNames().empty());
+  EXPECT_EQ(testing_support::ReadFile(f.Stored("A", "USER")), "A");
+
+  // With descriptors again the same folder lists its text, without a word.
+  RebuildDocList();
+  EXPECT_EQ(RowNames(), std::vector<std::string>{"A"});
 }
