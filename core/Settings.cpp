@@ -334,15 +334,9 @@ namespace {
 // without a conversion that could fail the same way; the reason, when there
 // is one, in brackets.
 void TellUnreadableSettings(const std::string& path, const std::string& reason) {
-  const std::string line = "Folivant: 設定ファイル " + path + " を読み込めません" +
-                           (reason.empty() ? std::string() : "（" + reason + "）") +
-                           "。このファイルには設定を保存しません。\n";
-  for (std::size_t done = 0; done < line.size();) {
-    const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  platform::TellOnStandardError("設定ファイル " + path + " を読み込めません" +
+                                (reason.empty() ? std::string() : "（" + reason + "）") +
+                                "。このファイルには設定を保存しません。");
 }
 }  // namespace
 
