@@ -95,15 +95,20 @@ class DescriptorCache {
 
 thread_local DescriptorCache descriptors;
 
-// The code point of the UTF-8 character that ends at text[end]; 0 when no
+// The code point of the UTF-8 character that ends at text[end], passing
+// over tag characters (which iconv passes over without a word); 0 when no
 // whole character ends there.
 std::uint32_t CodePointBefore(std::string_view text, std::size_t end) {
-  std::size_t start = end;
-  while (start > 0 && end - start < 3 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
-  if (start == 0) return 0;
-  --start;
-  std::uint32_t cp = 0;
-  return Utf8CodePointAt(text, start, cp) == end - start ? cp : 0;
+  for (;;) {
+    std::size_t start = end;
+    while (start > 0 && end - start < 3 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+    if (start == 0) return 0;
+    --start;
+    std::uint32_t cp = 0;
+    if (Utf8CodePointAt(text, start, cp) != end - start) return 0;
+    if (cp < 0xE0020 || cp > 0xE007F) return cp;
+    end = start;
+  }
 }
 
 }  // namespace

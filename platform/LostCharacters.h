@@ -3,7 +3,8 @@
 // "?": an emoji with its variation selector, skin tone, tags or joined
 // people, a flag (two regional indicator letters), a letter with an accent
 // written apart. A voiced-sound mark written apart (as a Mac writes it) is
-// composed with its kana, full-width or half-width; a glyph selector after a
+// composed with its kana, or follows a half-width kana as the half-width
+// mark; a glyph selector after a
 // character CP932 has only picks its glyph and goes; invisible format
 // characters (zero-width spaces, a byte order mark) go and leave the
 // characters around them as neighbours; a no-break space is a space.

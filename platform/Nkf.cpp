@@ -419,6 +419,10 @@ struct Out final : LostCharacterOutput {
   }
   std::string Cp932Of(char32_t cp) override {
     if (cp < 0x80) return std::string(1, static_cast<char>(cp));
+    if (cp >= 0xFF61 && cp <= 0xFF9F) {  // half-width kana come out full-width
+      const std::uint16_t wide = FullKanaCode(static_cast<unsigned char>(cp - 0xFF61 + 0xA1));
+      return {static_cast<char>(wide >> 8), static_cast<char>(wide & 0xFF)};
+    }
     const std::uint16_t code = cp < 0x10000 ? t.fromUnicode[cp] : 0;
     if (code == 0) return {};
     if (code < 0x100) return std::string(1, static_cast<char>(code));
@@ -485,6 +489,7 @@ struct Decoder {
     if (out.lost.Absorbs(cp, out.pending < 0 ? out.s.size() : std::string::npos)) return;
     if (cp >= 0xFF61 && cp <= 0xFF9F) {
       out.Kana(static_cast<unsigned char>(cp - 0xFF61 + 0xA1));
+      if (out.pending < 0) out.lost.Wrote(cp, out.s.size());  // written, widened
       return;
     }
     if (cp < 0x10000 && t.fromUnicode[cp]) {

@@ -55,7 +55,8 @@ const Case kCases[] = {
     {"\u306F\uFE0E\u309A", "\u3071"},                        // ... or a glyph selector
     {"\uFF76\uFF9E\uFF8A\uFF9F\uFF71", "\uFF76\uFF9E\uFF8A\uFF9F\uFF71", "\u30AC\u30D1\u30A2"},  // half-width kana
     {"\uFF8A\u309A\uFF76\u3099", "\uFF8A\uFF9F\uFF76\uFF9E", "\u30D1\u30AC"},  // ... with marks written apart
-    {"\uFF71\u3099", "\uFF71?", "\u30A2?"},                  // a half-width kana no mark voices
+    {"\uFF71\u3099\uFF76\u309A", "\uFF71\uFF9E\uFF76\uFF9F", "\u30A2\u309B\u30AB\u309C"},  // ... no mark voices
+    {"\uFF71\u0301", "\uFF71?", "\u30A2?"},                  // an accent after a half-width kana
     {"\u6F22a", "\u6F22a"},                                  // a kanji and an ASCII letter
     {"\u845B\U000E0100\u98FE\uFE0E", "\u845B\u98FE"},        // glyph selectors after kanji
     {"a\u200Bb\uFEFFc\u200B", "abc"},                        // zero-width space, byte order mark
