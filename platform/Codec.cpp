@@ -144,7 +144,8 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
   const bool fromUtf16 = fromName.rfind("UTF-16", 0) == 0;
   const std::string toName = SjisToUpperAscii(to);
   const bool toSjis = fromUtf8 && (toName == "CP932" || toName == "WINDOWS-31J");
-  // What a character CP932 has not becomes, with what follows it.
+  // What a character CP932 has not becomes, with what follows it: the rule
+  // the code converter keeps too.
   LostCharacters lost;
   class Output final : public LostCharacterOutput {
    public:

@@ -3,8 +3,7 @@
 // mapping becomes "?" and is counted. From UTF-8 to CP932 what a reader takes
 // for one character is one "?" (an emoji with its selector, skin tone or
 // joined people); a glyph selector and an invisible format character go
-// uncounted, and a mark written apart is composed with its character: the
-// rule of platform/LostCharacters.h, which the code converter keeps too.
+// uncounted, and a mark written apart is composed with its character.
 #pragma once
 #include <QString>
 #include <cstddef>
