@@ -259,10 +259,9 @@ std::string SetUpForumClient(platform::HttpClient& http, const std::string& prox
     http.SetProxy({}, 0);
     return {};
   }
-  int port = 0;
-  if (proxy.port.size() <= 5) port = NumberStringValue(proxy.port).value_or(0);
+  const int port = PortBoxNumber(proxy.port);
   http.SetProxy(proxy.server, port);  // a port outside 1..65535 fails every GET
-  return port >= 1 && port <= 65535 ? std::string() : J("ﾌﾟﾛｷｼのﾎﾟｰﾄ番号が正しくありません。");
+  return IsPortNumber(port) ? std::string() : J("ﾌﾟﾛｷｼのﾎﾟｰﾄ番号が正しくありません。");
 }
 
 std::string ForumCodeInPath(std::string_view code) { return platform::PercentEncode(code); }

@@ -62,24 +62,6 @@ void ShowFailure(Pop3MailPage& page, const std::string& server, const platform::
   page.failure = page.statusLine1 + "\n" + reason;
 }
 
-// The port number of an account, its digits half-width or full-width (typed
-// with the Japanese input method on, "１１０").
-bool IsPort(const std::string& text, int& port) {
-  std::string digits;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t n = platform::SjisCharLen(text, i);
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const auto trail = n == 2 ? static_cast<unsigned char>(text[i + 1]) : 0;
-    if (n == 1 && lead >= '0' && lead <= '9') digits += static_cast<char>(lead);
-    else if (n == 2 && lead == 0x82 && trail >= 0x4F && trail <= 0x58) digits += static_cast<char>('0' + trail - 0x4F);
-    else return false;
-    i += n;
-  }
-  if (digits.empty() || digits.size() > 5) return false;
-  port = std::stoi(digits);
-  return port >= 1 && port <= 65535;
-}
-
 // The ID as the server gave it, cut before its first line end; "" when it
 // holds a byte that no unique ID has (blanks, control bytes, 8-bit bytes).
 std::string CutId(const std::string& id) {
@@ -215,8 +197,8 @@ bool ReceivePop3Mail(bool offline) {
     page.receivedMailCount = platform::FileExists(ReceivedMailPath()) ? 1 : 0;
     return true;
   }
-  int port = 0;
-  if (!IsPort(portText, port) || server.empty()) {
+  const int port = PortBoxNumber(portText);
+  if (!IsPortNumber(port) || server.empty()) {
     page.receivedMailCount = 0;
     Status(page, server + J("のポート番号かサーバー名が正しくありません。"));
     page.failure = page.statusLine1;

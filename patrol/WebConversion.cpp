@@ -1,6 +1,5 @@
 #include "patrol/WebConversion.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -65,13 +64,10 @@ bool SaveWorkLines(const platform::StringList& lines, const std::string& path) {
 
 bool ListWorkFolderNames(std::unordered_set<std::string>& names) {
   names.clear();
-  DIR* dir = ::opendir(workDir.c_str());
-  if (!dir) return false;
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) names.emplace(entry->d_name);
-  const bool listed = errno == 0;
-  ::closedir(dir);
-  return listed;
+  return platform::ListFolder(workDir, [&names](const char* name) {
+    names.emplace(name);
+    return true;
+  });
 }
 
 void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex,

@@ -127,12 +127,9 @@ bool ApplyProxySet(platform::HttpClient& client, const std::string& proxySet) {
     client.SetProxy({}, 0);
     return true;
   }
-  int port = -1;
-  if (!p.port.empty() && p.port.size() <= 5 && IsNumberString(p.port) && p.port[0] != '+' &&
-      p.port[0] != '-')
-    port = std::stoi(p.port);
+  const int port = PortBoxNumber(p.port);
   client.SetProxy(p.server, port);
-  return port >= 1 && port <= 65535;
+  return IsPortNumber(port);
 }
 
 void SetDefaultFetchPause(std::function<void(TDateTime until)> pause) { DefaultPause() = std::move(pause); }

@@ -2,8 +2,8 @@
 
 #include <iconv.h>
 
-#include <QList>
 
+#include "platform/LostCharacters.h"
 #include "platform/Sjis.h"
 #include "platform/Utf8.h"
 
@@ -95,6 +95,22 @@ class DescriptorCache {
 
 thread_local DescriptorCache descriptors;
 
+// The code point of the UTF-8 character that ends at text[end], passing
+// over tag characters (which iconv passes over without a word); 0 when no
+// whole character ends there.
+std::uint32_t CodePointBefore(std::string_view text, std::size_t end) {
+  for (;;) {
+    std::size_t start = end;
+    while (start > 0 && end - start < 3 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+    if (start == 0) return 0;
+    --start;
+    std::uint32_t cp = 0;
+    if (Utf8CodePointAt(text, start, cp) != end - start) return 0;
+    if (cp < 0xE0020 || cp > 0xE007F) return cp;
+    end = start;
+  }
+}
+
 }  // namespace
 
 std::string ConvertEncoding(std::string_view in, const char* from, const char* to,
@@ -128,75 +144,27 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
   const bool fromUtf16 = fromName.rfind("UTF-16", 0) == 0;
   const std::string toName = SjisToUpperAscii(to);
   const bool toSjis = fromUtf8 && (toName == "CP932" || toName == "WINDOWS-31J");
-  std::size_t lostEnd = std::string::npos;  // where the last "?" written ends
-  // A character CP932 has not is one "?" with the marks, selectors and
-  // joined characters that belong to it; a selector after a character CP932
-  // has only picks its glyph and goes; a mark after one is composed with it
-  // when the two make one character; an invisible format character goes.
-  // True when the character at src was dealt with so.
-  const auto SkipJoining = [&](char*& at, std::size_t& left, std::size_t& lost, std::size_t& lostAt) {
-    const std::string_view rest(at, left);
-    std::uint32_t cp = 0;
-    std::size_t len = Utf8CodePointAt(rest, 0, cp);
-    if (len == 0) return false;
-    if (IsRegionalIndicator(cp)) {  // a flag is one "?"
-      std::uint32_t next = 0;
-      const std::size_t more = Utf8CodePointAt(rest, len, next);
-      if (more != 0 && IsRegionalIndicator(next)) len += more;
-      at += len;
-      left -= len;
-      writer.Append("?", 1);
-      lostAt = out.size();
-      ++lost;
-      return true;
+  // What a character CP932 has not becomes, with what follows it: the rule
+  // the code converter keeps too.
+  LostCharacters lost;
+  class Output final : public LostCharacterOutput {
+   public:
+    Output(std::string& out, LineEndWriter& writer) : out_(out), writer_(writer) {}
+    std::string_view Text() const override { return out_; }
+    void CutTo(std::size_t size) override { out_.resize(size); }
+    void Write(std::string_view bytes) override { writer_.Append(bytes.data(), bytes.size()); }
+    std::string Cp932Of(char32_t cp) override {
+      const QByteArray utf8 = QString::fromUcs4(&cp, 1).toUtf8();
+      std::size_t bad = 0;
+      std::string bytes = Utf8ToSjis(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), &bad);
+      if (bad != 0) bytes.clear();
+      return bytes;
     }
-    const Utf8Joining kind = JoiningOf(cp);
-    if (kind == Utf8Joining::None) return false;
-    const bool afterLost = out.size() == lostAt;
-    if (kind == Utf8Joining::Joiner && afterLost) {
-      // The joined character belongs to the "?"; a line end or other ASCII
-      // after a joiner left at the end of a sequence stays, as in pages.
-      std::uint32_t next = 0;
-      const std::size_t more = Utf8CodePointAt(rest, len, next);
-      if (next >= 0x80) len += more;
-    } else if (kind == Utf8Joining::Mark && !afterLost) {
-      // The character before it in the input, when the output ends with it.
-      const std::size_t pos = static_cast<std::size_t>(at - in.data());
-      std::size_t start = pos;
-      while (start > 0 && pos - start < 4 && (static_cast<unsigned char>(in[start - 1]) & 0xC0) == 0x80) --start;
-      if (start == 0) return false;
-      --start;
-      std::uint32_t base = 0;
-      if (Utf8CodePointAt(in, start, base) != pos - start) return false;
-      const char32_t whole = ComposeWithMark(base, cp);
-      if (whole == 0) return false;
-      std::size_t baseLost = 0;
-      const std::string baseSjis = Utf8ToSjis(in.substr(start, pos - start), &baseLost);
-      if (baseLost != 0 || out.size() < baseSjis.size() ||
-          out.compare(out.size() - baseSjis.size(), baseSjis.size(), baseSjis) != 0)
-        return false;
-      const QByteArray wholeUtf8 = QString::fromUcs4(&whole, 1).toUtf8();
-      std::size_t wholeLost = 0;
-      const std::string wholeSjis =
-          Utf8ToSjis(std::string_view(wholeUtf8.constData(), static_cast<std::size_t>(wholeUtf8.size())), &wholeLost);
-      out.resize(out.size() - baseSjis.size());
-      if (wholeLost == 0) {
-        writer.Append(wholeSjis.data(), wholeSjis.size());
-      } else {
-        writer.Append("?", 1);
-        lostAt = out.size();
-        ++lost;
-      }
-    } else if (kind == Utf8Joining::Mark) {
-      // part of the character the "?" stands for
-    } else if (kind == Utf8Joining::Joiner && !afterLost) {
-      // an invisible joiner between two characters CP932 has
-    }
-    at += len;
-    left -= len;
-    if (afterLost) lostAt = out.size();
-    return true;
-  };
+
+   private:
+    std::string& out_;
+    LineEndWriter& writer_;
+  } output(out, writer);
   char chunk[32768];
   char* src = const_cast<char*>(in.data());
   std::size_t srcLeft = in.size();
@@ -210,7 +178,24 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
     if (error == E2BIG) continue;
     // EILSEQ or EINVAL: skip one input character and emit "?".
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (toSjis && SkipJoining(src, srcLeft, bad, lostEnd)) continue;
+    std::uint32_t cp = 0;
+    const std::size_t len = toSjis ? Utf8CodePointAt(std::string_view(src, srcLeft), 0, cp) : 0;
+    if (len != 0) {
+      // The character before it, when the conversion wrote it since.
+      if (out.size() != lost.End()) lost.Wrote(CodePointBefore(in, static_cast<std::size_t>(src - in.data())), out.size());
+      if (!lost.Absorbs(cp, out.size())) bad += lost.Take(cp, output);
+      src += len;
+      srcLeft -= len;
+      // The character a joiner ties to a "?" goes with it, even one CP932 has.
+      std::uint32_t next = 0;
+      std::size_t more = 0;
+      while (lost.Joining(out.size()) && (more = Utf8CodePointAt(std::string_view(src, srcLeft), 0, next)) != 0 &&
+             next >= 0x80 && lost.Absorbs(next, out.size())) {
+        src += more;
+        srcLeft -= more;
+      }
+      continue;
+    }
     std::size_t skip = 1;
     if (fromSjis && srcLeft >= 2 &&
         IsSjisPair(static_cast<unsigned char>(src[0]), static_cast<unsigned char>(src[1])))
@@ -227,7 +212,7 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
     src += skip;
     srcLeft -= skip;
     writer.Append("?", 1);
-    lostEnd = out.size();
+    lost.WroteLost(out.size());
     ++bad;
   }
   // Flush any shift state.
@@ -280,12 +265,6 @@ std::string FileNameToSjis(std::string_view name, std::size_t* unmapped) {
   if (left >= *unmapped) return sjis;
   *unmapped = left;
   return whole;
-}
-
-char32_t ComposeWithMark(char32_t base, char32_t mark) {
-  const char32_t pair[2] = {base, mark};
-  const QList<uint> whole = QString::fromUcs4(pair, 2).normalized(QString::NormalizationForm_C).toUcs4();
-  return whole.size() == 1 ? static_cast<char32_t>(whole[0]) : 0;
 }
 
 QString SjisToQ(std::string_view sjis, LineEnds ends) {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -456,32 +457,41 @@ std::string FindFileNoCase(const std::string& folder, const std::string& name) {
   if (folder.empty()) return {};
   const std::string exact = JoinPath(folder, name);
   if (IsRegularFile(exact)) return exact;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return {};
   std::string found;
-  while (dirent* e = ::readdir(dir)) {
-    const std::string_view entry(e->d_name);
-    if (entry.size() == name.size() && EndsWithNoCase(entry, name) &&
-        IsRegularFile(JoinPath(folder, e->d_name))) {
-      found = JoinPath(folder, e->d_name);
+  ListFolder(folder, [&](const char* entry) {
+    if (std::strlen(entry) == name.size() && EndsWithNoCase(entry, name) && IsRegularFile(JoinPath(folder, entry)))
+      found = JoinPath(folder, entry);
+    return found.empty();
+  });
+  return found;
+}
+
+bool ListFolder(const std::string& folder, const std::function<bool(const char* name)>& each) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return false;
+  bool whole = true;
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(dir);
+    if (!e) {
+      whole = errno == 0;
       break;
     }
+    if (!each(e->d_name)) break;
   }
   ::closedir(dir);
-  return found;
+  return whole;
 }
 
 std::vector<std::string> ListRegularFiles(const std::string& folder, bool followLinks) {
   std::vector<std::string> names;
   if (folder.empty()) return names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return names;
-  while (dirent* e = ::readdir(dir)) {
-    if (e->d_name[0] == '.') continue;
-    const std::string path = JoinPath(folder, e->d_name);
-    if (followLinks ? FileExists(path) : IsRegularFile(path)) names.emplace_back(e->d_name);
-  }
-  ::closedir(dir);
+  ListFolder(folder, [&](const char* entry) {
+    if (entry[0] == '.') return true;
+    const std::string path = JoinPath(folder, entry);
+    if (followLinks ? FileExists(path) : IsRegularFile(path)) names.emplace_back(entry);
+    return true;
+  });
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -138,6 +138,12 @@ int FileTimeStep(const std::string& path);
 // case (an exact match first); empty when there is none.
 std::string FindFileNoCase(const std::string& folder, const std::string& name);
 
+// Calls each with the name of every entry in folder (".", ".." and hidden
+// names among them, entries of every kind), in the order the system lists
+// them, until each returns false. False when the folder cannot be opened or
+// its listing fails on the way (the names given so far are then not all).
+bool ListFolder(const std::string& folder, const std::function<bool(const char* name)>& each);
+
 // The names of the regular files in folder (symbolic links, folders, devices
 // and pipes left out) whose names do not begin with ".", in name order; empty
 // when the folder cannot be read. With followLinks, links that lead to a

@@ -11,6 +11,7 @@
 
 #include "platform/Codec.h"
 #include "platform/Kana.h"
+#include "platform/LostCharacters.h"
 #include "platform/Utf8.h"
 
 namespace platform {
@@ -399,9 +400,34 @@ struct Guesser {
 
 // ---------------------------------------------------------------- output
 
-struct Out {
+struct Out final : LostCharacterOutput {
+  explicit Out(const Tables& tables) : t(tables) {}
+
+  const Tables& t;
   std::string s;
   int pending = -1;  // a half-width kana that may still take a voiced mark
+  // What a character CP932 has not becomes, with what follows it. The
+  // encoded words of a mail and the text between them are one text to it.
+  LostCharacters lost;
+
+  std::string_view Text() const override { return s; }
+  bool Settled() const override { return pending < 0; }
+  void CutTo(std::size_t size) override { s.resize(size); }
+  void Write(std::string_view bytes) override {
+    Flush();
+    s.append(bytes);
+  }
+  std::string Cp932Of(char32_t cp) override {
+    if (cp < 0x80) return std::string(1, static_cast<char>(cp));
+    if (cp >= 0xFF61 && cp <= 0xFF9F) {  // half-width kana come out full-width
+      const std::uint16_t wide = FullKanaCode(static_cast<unsigned char>(cp - 0xFF61 + 0xA1));
+      return {static_cast<char>(wide >> 8), static_cast<char>(wide & 0xFF)};
+    }
+    const std::uint16_t code = cp < 0x10000 ? t.fromUnicode[cp] : 0;
+    if (code == 0) return {};
+    if (code < 0x100) return std::string(1, static_cast<char>(code));
+    return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  }
 
   void Put16(std::uint16_t code) {
     s.push_back(static_cast<char>(code >> 8));
@@ -451,81 +477,30 @@ struct Decoder {
   Out& out;
   JisMode mode = JisMode::Ascii;
   bool shiftOut = false;
-  // The last character written from UTF-8 input: its code point and where
-  // its bytes begin and end in the output (it is still the last one while
-  // the output ends there), whether it was a "?" for a character CP932 has
-  // not, and whether a zero-width joiner tied the next character to it.
-  std::uint32_t lastCp = 0;
-  std::size_t lastAt = 0, lastEnd = std::string::npos;
-  bool lastLost = false, joined = false, flagOpen = false;
 
-  void Lost(std::uint32_t cp = '?') {
-    out.Byte('?');
-    Written('?', out.s.size() - 1, true);
-    flagOpen = IsRegionalIndicator(cp);  // its second letter belongs to it
-  }
-  void Written(std::uint32_t cp, std::size_t at, bool lost) {
-    lastCp = cp;
-    lastAt = at;
-    lastEnd = out.s.size();
-    lastLost = lost;
-    joined = false;
-    flagOpen = false;
-  }
   void Mapped(std::uint32_t cp, std::uint16_t code) {
     out.Flush();
-    const std::size_t at = out.s.size();
     out.Put16(code);
-    Written(cp, at, false);
+    out.lost.Wrote(cp, out.s.size());
   }
 
-  // One character of UTF-8 input. A character CP932 has not is one "?",
-  // together with the marks, selectors and joined characters that belong to
-  // it; a selector after a character CP932 has only picks its glyph and
-  // goes; a mark after one is composed with it where the two make one
-  // character; invisible format characters go.
+  // One character of UTF-8 input.
   void Utf8Char(std::uint32_t cp) {
-    const bool follows = out.pending < 0 && out.s.size() == lastEnd;
-    if (follows && lastLost && (joined || (flagOpen && IsRegionalIndicator(cp)))) {
-      joined = flagOpen = false;
-      return;
-    }
+    if (out.lost.Absorbs(cp, out.pending < 0 ? out.s.size() : std::string::npos)) return;
     if (cp >= 0xFF61 && cp <= 0xFF9F) {
       out.Kana(static_cast<unsigned char>(cp - 0xFF61 + 0xA1));
+      if (out.pending < 0) out.lost.Wrote(cp, out.s.size());  // written, widened
       return;
     }
     if (cp < 0x10000 && t.fromUnicode[cp]) {
       Mapped(cp, t.fromUnicode[cp]);
       return;
     }
-    if (cp == 0xA0) {  // a no-break space is a space
-      out.Byte(' ');
-      Written(' ', out.s.size() - 1, false);
-      return;
-    }
-    const Utf8Joining kind = JoiningOf(cp);
-    if (kind == Utf8Joining::Format || kind == Utf8Joining::Selector) return;
     if (out.pending >= 0 && (cp == 0x3099 || cp == 0x309A)) {
       out.Kana(cp == 0x3099 ? 0xDE : 0xDF);  // the marks of a half-width kana
       return;
     }
-    if (kind == Utf8Joining::Joiner) {
-      if (follows && lastLost) joined = true;
-      return;
-    }
-    if (kind == Utf8Joining::Mark && follows) {
-      if (lastLost) return;
-      if (const char32_t whole = ComposeWithMark(lastCp, cp)) {
-        out.s.resize(lastAt);
-        lastEnd = std::string::npos;
-        if (whole < 0x10000 && t.fromUnicode[whole])
-          Mapped(whole, t.fromUnicode[whole]);
-        else
-          Lost();
-        return;
-      }
-    }
-    Lost(cp);
+    out.lost.Take(cp, out);
   }
 
   // Length of a recognised escape sequence at s[i] (setting the mode), 0 if none.
@@ -579,7 +554,7 @@ struct Decoder {
           std::size_t j = i + 1;
           while (j < n && s[j] > 0x1B && s[j] < 0x80) ++j;
           out.Bytes(s + i, j - i);
-          Written(s[j - 1], out.s.size() - 1, false);
+          out.lost.Wrote(s[j - 1], out.s.size());
           i = j;
           continue;
         }
@@ -923,7 +898,7 @@ std::string NkfConvert(std::string_view input) {
   }
   const Code guessed = g.Finish();
 
-  Out out;
+  Out out(t);
   out.s.reserve(input.size() + input.size() / 2 + 16);
   Decoder plain{t, out};
   for (const auto& seg : segs) {

@@ -51,10 +51,6 @@ inline Utf8Joining JoiningOf(std::uint32_t cp) {
   return Utf8Joining::None;
 }
 
-// The one code point a character and the combining mark after it compose
-// to ("か" and the voiced-sound mark to "が", "e" and the acute to "é"), or 0.
-char32_t ComposeWithMark(char32_t base, char32_t mark);
-
 // A regional indicator letter: two of them make one flag.
 inline bool IsRegionalIndicator(std::uint32_t cp) { return cp >= 0x1F1E6 && cp <= 0x1F1FF; }
 

@@ -24,6 +24,22 @@ std::string WithoutEndBlanks(const std::string& text) {
 }
 }  // namespace
 
+int PortBoxNumber(const std::string& text) {
+  int number = 0, digits = 0;
+  for (std::size_t i = 0; i < text.size(); ++digits) {
+    const std::size_t n = platform::SjisCharLen(text, i);
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const auto trail = n == 2 ? static_cast<unsigned char>(text[i + 1]) : 0;
+    int digit = -1;
+    if (n == 1 && lead >= '0' && lead <= '9') digit = lead - '0';
+    else if (n == 2 && lead == 0x82 && trail >= 0x4F && trail <= 0x58) digit = trail - 0x4F;  // "０" to "９"
+    if (digit < 0 || digits == 5) return -1;
+    number = number * 10 + digit;
+    i += n;
+  }
+  return digits == 0 ? -1 : number;
+}
+
 AccountFields ReadAccount(const std::string& record) {
   AccountFields f;
   f.name = Item(record, 1);

@@ -20,6 +20,14 @@ AccountFields ReadAccount(const std::string& record);
 // The record to store: the password scrambled, no final TAB.
 std::string ComposeAccount(const AccountFields& f);
 
+// The number in a port box (an account's or the proxy's, read without the
+// blanks at its ends): one to five digits, half-width or full-width (typed
+// with the Japanese input method on, "１１０"), read as its number even when
+// it is no port, for the message that names it; -1 for anything else.
+int PortBoxNumber(const std::string& text);
+// Whether that number is a port: 1 to 65535.
+inline bool IsPortNumber(int number) { return number >= 1 && number <= 65535; }
+
 struct ProxyFields {
   std::string server, port, id, password;
 };

@@ -57,6 +57,7 @@ TEST(FetchRoute, ProxySetPortMustBeAPort) {
   EXPECT_TRUE(ApplyProxySet(c, "\t\t\t"));
   EXPECT_TRUE(ApplyProxySet(c, "proxy\t8080\t\t"));
   EXPECT_TRUE(ApplyProxySet(c, "proxy\t65535\t\t"));
+  EXPECT_TRUE(ApplyProxySet(c, "proxy\t" + J("８０８０") + "\t\t"));  // typed with the input method on
   for (const char* bad : {"proxy\t\t\t", "proxy\t0\t", "proxy\t65536\t", "proxy\t-1\t", "proxy\t80x\t",
                           "proxy\t99999999999999\t", "proxy\t+80\t"})
     EXPECT_FALSE(ApplyProxySet(c, bad)) << bad;

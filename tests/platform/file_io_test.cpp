@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -344,4 +345,44 @@ TEST(FileIo, KeptPathWithQuestionMarkFindsNoOtherFile) {
   testing_support::WriteFile(dir.file("f\xF0\x9F\x98\x80/x.txt"), "other");
   for (const std::string kept : {"a?.txt", "f?/x.txt"})
     EXPECT_EQ(platform::SjisPathToDisk(platform::Utf8ToSjis(dir.file(kept))), dir.file(kept)) << kept;
+}
+
+// One walk of a folder serves every listing: the whole listing gives every
+// entry ("." and "..", hidden names, folders, links, pipes) and tells a
+// folder it cannot list; the regular files' listing leaves out what is no
+// regular file or begins with "."; the search by name stops at its match.
+TEST(FileIo, FolderListingsTellEntriesApartFromOneWalk) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir.file("b.txt"), "b");
+  testing_support::WriteFile(dir.file("A.TXT"), "a");
+  testing_support::WriteFile(dir.file(".hidden"), "h");
+  ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("b.txt", dir.file("link").c_str()), 0);
+  ASSERT_EQ(::symlink("gone", dir.file("dangling").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0644), 0);
+
+  std::vector<std::string> all;
+  ASSERT_TRUE(platform::ListFolder(dir.path(), [&all](const char* name) {
+    all.emplace_back(name);
+    return true;
+  }));
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(all, (std::vector<std::string>{".", "..", ".hidden", "A.TXT", "b.txt", "dangling", "link", "pipe", "sub"}));
+  std::size_t asked = 0;
+  EXPECT_TRUE(platform::ListFolder(dir.path(), [&asked](const char*) { return ++asked < 2; }));
+  EXPECT_EQ(asked, 2u);
+
+  EXPECT_EQ(platform::ListRegularFiles(dir.path()), (std::vector<std::string>{"A.TXT", "b.txt"}));
+  EXPECT_EQ(platform::ListRegularFiles(dir.path(), true), (std::vector<std::string>{"A.TXT", "b.txt", "link"}));
+  EXPECT_EQ(platform::FindFileNoCase(dir.path(), "a.txt"), dir.file("A.TXT"));
+  EXPECT_EQ(platform::FindFileNoCase(dir.path(), "SUB"), "");
+  EXPECT_EQ(platform::FindFileNoCase(dir.path(), "Pipe"), "");
+
+  for (const std::string& unreadable : {dir.file("missing"), dir.file("b.txt"), std::string()}) {
+    bool called = false;
+    EXPECT_FALSE(platform::ListFolder(unreadable, [&called](const char*) { return called = true; })) << unreadable;
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(platform::ListRegularFiles(unreadable).empty());
+    EXPECT_EQ(platform::FindFileNoCase(unreadable, "b.txt"), "");
+  }
 }

@@ -107,6 +107,25 @@ TEST(MailAccounts, BlanksAroundTheServerAndPortAreDroppedHalfAndFullWidth) {
   }
 }
 
+// The account's and the proxy's port boxes are read alike: digits
+// half-width or full-width, up to five of them.
+TEST(MailAccounts, PortBoxesReadHalfAndFullWidthDigits) {
+  const struct {
+    std::string typed;
+    int number;
+  } cases[] = {
+      {"110", 110},       {J("１１０"), 110}, {J("８0８0"), 8080}, {"00080", 80}, {J("６５５３５"), 65535},
+      {"65536", 65536},   {"99999", 99999},   {"0", 0},            {"", -1},      {"000080", -1},
+      {"+80", -1},        {"-1", -1},         {"80x", -1},         {"8 0", -1},   {J("８０　"), -1},
+      {J("１２３４５６"), -1}, {"N", -1},  // the trail byte before "０"
+  };
+  for (const auto& c : cases) EXPECT_EQ(PortBoxNumber(c.typed), c.number) << c.typed;
+  EXPECT_FALSE(IsPortNumber(0));
+  EXPECT_TRUE(IsPortNumber(1));
+  EXPECT_TRUE(IsPortNumber(65535));
+  EXPECT_FALSE(IsPortNumber(65536));
+}
+
 TEST(MailAccounts, AlwaysUseFlagStaysOnOneAccountAndNamesStayUnique) {
   platform::StringList list;
   list.Add(ComposeAccount(Acc("A", true)));

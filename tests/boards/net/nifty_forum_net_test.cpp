@@ -150,10 +150,11 @@ TEST_F(ForumFetch, ForumListPageAndABadProxyPort) {
   const std::size_t before = srv_.Requests().size();
   EXPECT_EQ(FetchForumListPage(http_, forums), 9999);
   EXPECT_EQ(srv_.Requests().size(), before);
-  for (const char* port : {"port", "-", "+"})
+  for (const char* port : {"port", "-", "+", "+80"})
     EXPECT_EQ(SetUpForumClient(http_, std::string("127.0.0.1\t") + port + "\t\t"),
               J("ﾌﾟﾛｷｼのﾎﾟｰﾄ番号が正しくありません。"))
         << port;
+  EXPECT_EQ(SetUpForumClient(http_, "127.0.0.1\t" + J("８０８０") + "\t\t"), "");  // full-width digits
   EXPECT_EQ(SetUpForumClient(http_, "\t8080\t\t"), "");  // no server: no proxy
   EXPECT_EQ(FetchForumListPage(http_, forums), 0);
 }

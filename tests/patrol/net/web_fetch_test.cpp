@@ -425,12 +425,16 @@ TEST_F(FetchFixture, BlanksAroundTheProxySettingAreNoPartOfIt) {
     s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nproxied");
   });
   const std::string port = std::to_string(proxy.port());
-  for (const std::string& set : {" 127.0.0.1\t" + port + "\t\t", "127.0.0.1  \t " + port + " \t\t"}) {
+  // The port may be typed with the input method on: full-width digits.
+  std::string widePort;
+  for (char c : port) widePort += "\x82" + std::string(1, static_cast<char>(0x4F + c - '0'));
+  for (const std::string& set : {" 127.0.0.1\t" + port + "\t\t", "127.0.0.1  \t " + port + " \t\t",
+                                 "127.0.0.1\t" + widePort + J("　") + "\t\t"}) {
     ASSERT_TRUE(ApplyProxySet(fetcher_.HTTP2, set)) << set;
     EXPECT_EQ(Fetch("1", "http://example.invalid/p.htm"), 0) << set << ErrLog();
     EXPECT_EQ(ReadFile(Out()), "proxied\r\n") << set;
   }
-  EXPECT_EQ(viaProxy, 2);
+  EXPECT_EQ(viaProxy, 3);
   EXPECT_EQ(ErrLogRecords(), 0);
 
   TestHttpServer srv;
