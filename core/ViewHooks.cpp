@@ -495,34 +495,34 @@ constexpr std::size_t kLinesAhead = 8;
 
 // Whether text is its own editor form (as FormOf would find it), given
 // formed, a text that is its own form and that text was made from by
-// dropping, changing and adding whole lines. Each line of text is read with
-// its line end; one that stands as a line of formed (searched in order, a few
+// dropping, changing and adding whole lines. Each line of text is read up to
+// its CR LF; one that stands as a line of formed (searched in order, a few
 // lines ahead) holds characters the editor keeps and no other line end, as
 // every line of formed does: only the other lines are looked through. A line
 // starts a character (CR and LF never end a double-byte one), so a line
 // reads the same wherever it stands.
 bool FormedAlongLinesOf(std::string_view text, std::string_view formed) {
   const KeptCharacters& kept = Kept();
-  // The line from `from` with its line end: up to its LF, or the text's end.
-  const auto lineAt = [](std::string_view t, std::size_t from) {
-    const void* lf = std::memchr(t.data() + from, '\n', t.size() - from);
-    const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - t.data()) + 1 : t.size();
-    return t.substr(from, end - from);
+  const auto lineAt = [](std::string_view t, std::size_t from, std::size_t& next) {
+    const std::size_t crLf = t.find("\r\n", from);
+    next = crLf == std::string_view::npos ? t.size() : crLf + 2;
+    return t.substr(from, (crLf == std::string_view::npos ? t.size() : crLf) - from);
   };
   std::size_t at = 0, ahead = 0;  // ahead: the start of a line of formed
   while (at < text.size()) {
-    const std::string_view line = lineAt(text, at);
-    bool matched = line == "\r\n";
+    std::size_t next = 0;
+    const std::string_view line = lineAt(text, at, next);
+    bool matched = line.empty();
     for (std::size_t q = ahead, seen = 0; !matched && q < formed.size() && seen < kLinesAhead;) {
-      const std::string_view candidate = lineAt(formed, q);
+      std::size_t after = 0;
+      const std::string_view candidate = lineAt(formed, q, after);
       if (candidate == line) {
         matched = true;
-        ahead = q + candidate.size();
+        ahead = after;
       }
-      if (candidate != "\r\n") ++seen;
-      q += candidate.size();
+      if (!candidate.empty()) ++seen;
+      q = after;
     }
-    const std::size_t next = at + line.size();
     if (!matched) {
       bool lineEnds = false;
       const std::string_view upTo = text.substr(0, next);
