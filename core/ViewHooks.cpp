@@ -487,66 +487,11 @@ void SetEditorText(std::string sjis) {
   if (Editor().changed) Editor().changed();
 }
 
-namespace {
-
-// The lines of `formed` looked at ahead of the last one matched, beyond its
-// empty lines, for a line of the new text.
-constexpr std::size_t kLinesAhead = 8;
-
-// Whether text is its own editor form (as FormOf would find it), given
-// formed, a text that is its own form and that text was made from by
-// dropping, changing and adding whole lines. Each line of text is read up to
-// its CR LF; one that stands as a line of formed (searched in order, a few
-// lines ahead) holds characters the editor keeps and no other line end, as
-// every line of formed does: only the other lines are looked through. A line
-// starts a character (CR and LF never end a double-byte one), so a line
-// reads the same wherever it stands.
-bool FormedAlongLinesOf(std::string_view text, std::string_view formed) {
-  const KeptCharacters& kept = Kept();
-  const auto lineAt = [](std::string_view t, std::size_t from, std::size_t& next) {
-    const std::size_t crLf = t.find("\r\n", from);
-    next = crLf == std::string_view::npos ? t.size() : crLf + 2;
-    return t.substr(from, (crLf == std::string_view::npos ? t.size() : crLf) - from);
-  };
-  std::size_t at = 0, ahead = 0;  // ahead: the start of a line of formed
-  while (at < text.size()) {
-    std::size_t next = 0;
-    const std::string_view line = lineAt(text, at, next);
-    bool matched = line.empty();
-    for (std::size_t q = ahead, seen = 0; !matched && q < formed.size() && seen < kLinesAhead;) {
-      std::size_t after = 0;
-      const std::string_view candidate = lineAt(formed, q, after);
-      if (candidate == line) {
-        matched = true;
-        ahead = after;
-      }
-      if (!candidate.empty()) ++seen;
-      q = after;
-    }
-    if (!matched) {
-      bool lineEnds = false;
-      const std::string_view upTo = text.substr(0, next);
-      if (FirstChanged(upTo, at, kept, lineEnds) != upTo.size() || lineEnds) return false;
-    }
-    at = next;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string ExchangeEditorText(std::string sjis) {
   EditorText();
-  StandIn& s = Local();
-  std::string old = std::move(s.editor);
-  // A text made from the one it replaces, when that one was its own form,
-  // is looked through only where its lines are not the old one's.
-  const bool formed = s.ownForm && FormedAlongLinesOf(sjis, old);
-  s.editor = std::move(sjis);
-  s.unformed = !formed;
-  s.ownForm = formed;
-  ++s.revision;
-  if (Editor().changed) Editor().changed();
+  std::string old = std::move(Local().editor);
+  Local().ownForm = false;
+  SetEditorText(std::move(sjis));
   return old;
 }
 

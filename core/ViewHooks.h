@@ -25,9 +25,7 @@ class QString;
 const std::string& EditorText();
 void SetEditorText(std::string sjis);
 // Sets the document and gives back the one it replaces (with the user's
-// edit taken in), without a copy of either. A document made from the one it
-// replaces (a build's formatted text) is put in the editor's form looking
-// only at the lines the two do not share.
+// edit taken in), without a copy of either.
 std::string ExchangeEditorText(std::string sjis);
 // Grows with every text set; the view compares it with the text it shows.
 std::uint64_t EditorRevision();

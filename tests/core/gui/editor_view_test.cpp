@@ -133,63 +133,6 @@ TEST(EditorText, LongTextsWithChangedCharactersReadBackAsTheEditorGivesThemBack)
   }
 }
 
-// A text made from the one the editor holds (a build's formatted text: lines
-// dropped, changed, repeated and added, empty lines collapsed, a header and
-// an index in front) reads back as that text alone would, whether the text
-// it replaces was its own form or not, and the replaced one comes back.
-TEST(EditorText, ATextMadeFromTheOneItReplacesReadsBackAsItselfAlone) {
-  GuiApp();
-  ResetViewHooks();
-  const std::vector<std::string> kept = {J("本日の会議の議事録をお送りします。"), J("表\\ソ|能予｜ー＼"), "plain ascii line",
-                                         "", "", J("■Qu■見出し"), Bytes("tab\tand \x1B esc")};
-  const std::vector<std::string> changed = {Bytes("\xEA\xAB"), Bytes("\x80"), Bytes("\xA0"), Bytes("\xFD\xFF"),
-                                            Bytes("\x82\x0A"), Bytes("\x82\x0D"), Bytes("\x82"), "\r", "\n",
-                                            J("ｶﾞ")};
-  std::mt19937 rng(23);
-  for (int n = 0; n < 400; ++n) {
-    std::vector<std::string> lines;
-    const int count = static_cast<int>(rng() % 60);
-    const bool ownForm = n % 4 != 0;
-    for (int i = 0; i < count; ++i) {
-      std::string line = kept[rng() % kept.size()];
-      if (!ownForm && rng() % 10 == 0) line += changed[rng() % changed.size()];
-      lines.push_back(line);
-    }
-    std::string before;
-    for (const std::string& l : lines) before += l + "\r\n";
-    SetEditorText(before);
-    const std::string formedBefore = EditorText();
-    // The new text from the old one's lines as the editor holds them.
-    std::vector<std::string> old;
-    for (std::size_t at = 0; at < formedBefore.size();) {
-      const std::size_t end = formedBefore.find("\r\n", at);
-      old.push_back(formedBefore.substr(at, end == std::string::npos ? std::string::npos : end - at));
-      at = end == std::string::npos ? formedBefore.size() : end + 2;
-    }
-    std::vector<std::string> made;
-    const unsigned rate = 2 + rng() % 40;  // one line in `rate` is changed or added
-    for (int k = static_cast<int>(rng() % 4); k > 0; --k) made.push_back(kept[rng() % kept.size()]);
-    if (rng() % 3 == 0) made.push_back(changed[rng() % changed.size()]);
-    for (const std::string& l : old) {
-      const unsigned pick = rng() % rate;
-      if (pick == 0) continue;  // dropped
-      if (pick == 1) made.push_back(l + changed[rng() % changed.size()]);
-      else if (pick == 2) made.push_back(kept[rng() % kept.size()]);
-      else if (pick == 3 && !l.empty()) made.push_back(l.substr(0, l.size() - 1));  // cut, maybe through a pair
-      else made.push_back(l);
-      if (pick == 4) made.push_back(l);
-    }
-    std::string text;
-    for (std::size_t i = 0; i < made.size(); ++i) text += made[i] + (i + 1 < made.size() || rng() % 2 ? "\r\n" : "");
-    const std::string expected = EditorFormOf(text);
-    EXPECT_EQ(ExchangeEditorText(text), formedBefore) << n;
-    EXPECT_EQ(EditorText(), expected) << n << " " << platform::SjisToUtf8(text);
-    // Set again as it stands: the same reading.
-    SetEditorText(text);
-    EXPECT_EQ(EditorText(), expected) << n;
-  }
-}
-
 // Runs of kept pairs, looked at eight and four pairs at a time, with one
 // character of another kind at every place of the run: a changed pair, a
 // broken pair, a pair cut by the text's end, ASCII, a lone line end,
