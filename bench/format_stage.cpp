@@ -8,6 +8,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <chrono>
@@ -146,17 +147,33 @@ TMainForm& Window() {
   return *form;
 }
 
+// The window thread's page faults and kernel time so far.
+struct ThreadUsage {
+  double faults = 0, kernelMs = 0;
+  static ThreadUsage Now() {
+    rusage u {};
+    getrusage(RUSAGE_THREAD, &u);
+    return {static_cast<double>(u.ru_minflt + u.ru_majflt),
+            static_cast<double>(u.ru_stime.tv_sec) * 1e3 + static_cast<double>(u.ru_stime.tv_usec) / 1e3};
+  }
+};
+
 // As in a run: the editor held while the stage runs, then shown once (the
-// showing is timed apart, as "show_ms").
+// showing is timed apart, as "show_ms"). The stage's page faults and kernel
+// time per run are printed as "faults" and "sys_ms".
 void BM_FormatStageInTheWindow(benchmark::State& state) {
   TMainForm& form = Window();
   Setup& s = Shared();
-  double show = 0;
+  double show = 0, faults = 0, kernelMs = 0;
   for (auto _ : state) {
+    const ThreadUsage before = ThreadUsage::Now();
     {
       const EditorViewHold run;
       FormatWebPages(s.state);
     }
+    const ThreadUsage after = ThreadUsage::Now();
+    faults += after.faults - before.faults;
+    kernelMs += after.kernelMs - before.kernelMs;
     state.PauseTiming();
     const auto t0 = std::chrono::steady_clock::now();
     while (!form.RichEdit1View()->ShowsDocument()) QApplication::processEvents();
@@ -164,7 +181,10 @@ void BM_FormatStageInTheWindow(benchmark::State& state) {
     state.ResumeTiming();
   }
   SetRate(state);
-  state.counters["show_ms"] = show / static_cast<double>(state.iterations());
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["show_ms"] = show / runs;
+  state.counters["faults"] = faults / runs;
+  state.counters["sys_ms"] = kernelMs / runs;
 }
 
 // The stage's own work on each link page (conversion by the title's rules,

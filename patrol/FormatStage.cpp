@@ -157,8 +157,11 @@ std::string Progress(int n, int checked, const std::string& title, const std::st
 // listing of the work folder rather than looked for one by one.
 constexpr std::size_t kListWorkFolderFrom = 16;
 
-// Step 12: one section per selected link page, in link order.
-void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, const std::string& record, int n) {
+// Step 12: one section per selected link page, in link order. installed: the
+// gathered document goes into the view for its install, so that the view
+// need not take each page on its way.
+void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, const std::string& record, int n,
+                        bool installed) {
   AppState& a = App();
   const std::string& title = state.webTitleList[row];
   const std::string saveMode = Field(record, 53);
@@ -189,7 +192,7 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
     std::string sectionTitle;
     if (saveMode == "1") sectionTitle = At(state.links.subURLtitleList(), k);
     else if (saveMode == "2") sectionTitle = PageTitleOf(a.editStrList.Text(), record);
-    ConvertWebPageToText(state, titleIndex, title, static_cast<int>(k), listed ? &names : nullptr);
+    ConvertWebPageToText(state, titleIndex, title, static_cast<int>(k), listed ? &names : nullptr, installed);
     ShowStatus(Progress(n, checked, title, formatting1, k, count));
     CutOutWebText(ranges);
     DeleteWebRanges(ranges);
@@ -329,7 +332,7 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
 
   const bool community = Begins(kind, "folomy") || Begins(kind, "mixi") || Begins(kind, "BusinessSpace");
   if (At(state.webFollowLinksList, row) == "1" && (!community || title == J("folomy_会議室")))
-    AppendLinkSections(state, row, titleIndex, record, n);
+    AppendLinkSections(state, row, titleIndex, record, n, !board.perTopic);
 
   // The install takes the document from the view (and editStrList with it).
   // A document that is not made leaves its pages unseen for the next patrol.

@@ -71,7 +71,7 @@ bool ListWorkFolderNames(std::unordered_set<std::string>& names) {
 }
 
 void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex,
-                          const std::unordered_set<std::string>* workFolderNames) {
+                          const std::unordered_set<std::string>* workFolderNames, bool shownLater) {
   AppState& a = App();
   // The texts come again for every page: each is looked up once.
   static const std::string& kAuto = J("自動");
@@ -130,12 +130,15 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
   // 7. Trailing blanks.
   TrimLineEnds(false);
   std::string joined;
-  const std::string_view converted = a.editStrList.TextIn(joined);
+  const std::string* const held = a.editStrList.HeldText();
+  if (!held) joined = a.editStrList.Text();
+  const std::string& converted = held ? *held : joined;
   TraceLength("06", converted.size());
 
   // 8-9. Shown, and kept as the pre-format text.
   ShowStatus(kShowing);
-  ShowTextInView(std::string(converted));
+  if (!shownLater) ShowTextInView(converted);
+  else if (FileHooks().SelectFontForText) FileHooks().SelectFontForText(converted);
   ShowStatus(kSaving);
   SaveWorkText(converted, PreFormatPath(title, linkIndex));
   ShowStatus(kSaved);

@@ -15,9 +15,13 @@ struct PatrolState;
 // writes its own "02" copy, as the pre-format viewer expects. The main text
 // view shows the result. workFolderNames, when given, holds the names in the
 // work folder (listed once for many pages): a rules file not among them is
-// not looked for.
+// not looked for. With shownLater, a text the view would show only to have it
+// replaced before anything reads it (a link page of a document that goes into
+// the view once its pages are gathered) is not put into the view: the display
+// font is still chosen for it, as the view would.
 void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex = -1,
-                          const std::unordered_set<std::string>* workFolderNames = nullptr);
+                          const std::unordered_set<std::string>* workFolderNames = nullptr,
+                          bool shownLater = false);
 
 // The names in the work folder; false when it cannot be listed.
 bool ListWorkFolderNames(std::unordered_set<std::string>& names);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Status.h"
+#include "core/ViewHooks.h"
+#include "docbuild/FileCommands.h"
 #include "patrol/WebConversion.h"
 #include "platform/Codec.h"
 #include "tests/patrol/FormatTestUtil.h"
@@ -46,6 +48,34 @@ TEST(FormatStage, PatrolDocumentWithLinkSectionsAndItsIndex) {
   EXPECT_EQ(ReadFile(PreFormatPath("News", 1)), "page b DELcutEND done\r\n");
   EXPECT_EQ(ReadFile(ConvertedPagePath("News")), "head[[main (xgonex)text]]tail\r\n");
   EXPECT_EQ(f.s.fetcher.StatusBar1(), J("接続終了"));
+}
+
+// The link pages of a document that is installed pass the view by (the
+// gathered document replaces what it holds before anything reads it), but
+// the display font is chosen for each of them in turn as before, as the
+// choice of one depends on the one before; the view ends with the document.
+TEST(FormatStage, LinkPagesChooseTheFontAndTheViewEndsWithTheDocument) {
+  FormatFixture f;
+  f.AddRow("News", "1", "http://h/top.html", {{32, "1"}});
+  f.SetLinks("News", {{"http://h/a.html", "A"}, {"http://h/b.html", "B"}});
+  f.TitlePage("News", Page("main"));
+  f.LinkPage("http://h/a.html", Page("page a"));
+  f.LinkPage("http://h/b.html", Page(J("ページ") + "b"));
+  const FileCommandHooks saved = FileHooks();
+  std::vector<std::string> fonts;
+  FileHooks().SelectFontForText = [&fonts](const std::string& text) { fonts.push_back(text); };
+  SetEditorText("before");
+  FormatWebPages(f.s);
+  FileHooks() = saved;
+
+  ASSERT_EQ(f.Documents(), 1u);
+  ASSERT_EQ(fonts.size(), 5u);
+  EXPECT_EQ(fonts[0], "main\r\n");  // the page converted, then shown with its address to come
+  EXPECT_EQ(fonts[1], "main\r\n");
+  EXPECT_EQ(fonts[2], "page a\r\n");
+  EXPECT_EQ(fonts[3], J("ページ") + "b\r\n");
+  EXPECT_NE(fonts[4].find("http://h/b.html"), std::string::npos);  // the gathered document
+  EXPECT_EQ(EditorText(), f.Stored("News"));
 }
 
 }  // namespace
