@@ -258,8 +258,6 @@ class FocusedButtonEnterFilter : public QObject {
 
 }  // namespace
 
-namespace {
-
 // The part of a window's screen its inside may take: the available area less
 // a title bar above and a thin border around.
 QRect RoomOnScreen(const QWidget* window) {
@@ -271,6 +269,8 @@ QRect RoomOnScreen(const QWidget* window) {
   return QRect(area.left() + kBorder, area.top() + bar, std::max(area.width() - 2 * kBorder, 100),
                std::max(area.height() - bar - kBorder, 100));
 }
+
+namespace {
 
 // The control of the layout that needs the most room (the page control of a
 // dialog of many pages), when it needs at least half of the whole.
