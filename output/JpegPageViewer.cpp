@@ -4,6 +4,8 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QStyle>
 #include <QToolBar>
 #include <algorithm>
 
@@ -18,6 +20,7 @@
 #include "platform/FileIo.h"
 #include "platform/Sjis.h"
 #include "platform/DiskName.h"
+#include "platform/UiConventions.h"
 #include "ui_JpegPageViewer.h"
 
 TForm7* Form7 = nullptr;
@@ -105,9 +108,37 @@ void TForm7::ApplyPageSize(const std::string& jpgOption) {
                                    FindAnsiStrItem(jpgOption, '\t', 2) + ")"));
   const int width = PageSide(jpgOption, 1, 320), height = PageSide(jpgOption, 2, 240);
   const int bar = ui_->ToolBar1->height();
-  ui_->ToolBar1->setGeometry(0, 0, width, bar);
-  ui_->Image1->setGeometry(0, bar, width, height);
-  setFixedSize(width, height + bar);
+  // A page larger than its screen's room (a tall page, a small screen, the
+  // desktop's scaling) is seen through a view that scrolls, cut to the
+  // screen: at the page's size the viewer, which cannot be resized, ran past
+  // the screen's edge with the lower part of the page out of reach.
+  const QRect room = platform::RoomOnScreen(this);
+  const bool wide = !room.isEmpty() && width > room.width();
+  const bool tall = !room.isEmpty() && height + bar > room.height();
+  QSize shown(width, height);
+  if (wide || tall) {
+    if (!pageView_) {
+      pageView_ = new QScrollArea(this);
+      pageView_->setObjectName("qt_page_view");
+      pageView_->setFrameShape(QFrame::NoFrame);
+      pageView_->setWidget(ui_->Image1);  // takes the page
+    }
+    const int scrollBar = pageView_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    shown = QSize(std::min(width + (tall ? scrollBar : 0), room.width()),
+                  std::min(height + (wide ? scrollBar : 0), room.height() - bar));
+    ui_->Image1->setGeometry(0, 0, width, height);
+    pageView_->setGeometry(0, bar, shown.width(), shown.height());
+  } else {
+    if (pageView_) {
+      pageView_->takeWidget()->setParent(this);
+      delete pageView_;
+      pageView_ = nullptr;
+      ui_->Image1->show();
+    }
+    ui_->Image1->setGeometry(0, bar, width, height);
+  }
+  ui_->ToolBar1->setGeometry(0, 0, shown.width(), bar);
+  setFixedSize(shown.width(), shown.height() + bar);
 }
 
 void TForm7::showEvent(QShowEvent* e) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class TMainForm;
+class QScrollArea;
 namespace Ui {
 class TForm7;
 }
@@ -41,6 +42,7 @@ class TForm7 : public QDialog {
  private:
   void ShowPicture();
   Ui::TForm7* ui_;
+  QScrollArea* pageView_ = nullptr;  // holds the page when it is larger than the screen
   std::vector<std::string> files_;
   bool shown_ = false;
 };

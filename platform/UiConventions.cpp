@@ -133,6 +133,8 @@ bool IsQtStandardDialog(QDialog* dlg) {
          qobject_cast<QProgressDialog*>(dlg) || qobject_cast<QErrorMessage*>(dlg);
 }
 
+void CutToScreen(QWidget* dialog);
+
 class DialogShowFilter : public QObject {
  public:
   using QObject::QObject;
@@ -141,6 +143,14 @@ class DialogShowFilter : public QObject {
     if (e->type() == QEvent::Polish) {
       auto* dlg = qobject_cast<QDialog*>(obj);
       if (dlg && dlg->isWindow() && !IsQtStandardDialog(dlg)) FitDialogToScreen(dlg);
+    }
+    // Qt's own file, font and colour dialogs take their size after their
+    // polish (the file dialog about 850 by 550 at the desktop's scaling): one
+    // larger than its screen is made as small as the screen before its show
+    // handler centres it. A message box sizes itself to its screen.
+    if (e->type() == QEvent::Show && !e->spontaneous()) {
+      auto* dlg = qobject_cast<QDialog*>(obj);
+      if (dlg && dlg->isWindow() && IsQtStandardDialog(dlg) && !qobject_cast<QMessageBox*>(dlg)) CutToScreen(dlg);
     }
     // ShowToParent comes after the dialog's own show handler has filled it.
     if (e->type() == QEvent::ShowToParent) {
@@ -248,8 +258,6 @@ class FocusedButtonEnterFilter : public QObject {
 
 }  // namespace
 
-namespace {
-
 // The part of a window's screen its inside may take: the available area less
 // a title bar above and a thin border around.
 QRect RoomOnScreen(const QWidget* window) {
@@ -261,6 +269,8 @@ QRect RoomOnScreen(const QWidget* window) {
   return QRect(area.left() + kBorder, area.top() + bar, std::max(area.width() - 2 * kBorder, 100),
                std::max(area.height() - bar - kBorder, 100));
 }
+
+namespace {
 
 // The control of the layout that needs the most room (the page control of a
 // dialog of many pages), when it needs at least half of the whole.
@@ -281,6 +291,12 @@ QWidget* LargestControl(QLayout* layout, const QSize& whole) {
 }
 
 constexpr const char* kScrollsToScreen = "qt_scrolls_to_screen";
+
+void CutToScreen(QWidget* dialog) {
+  const QRect room = RoomOnScreen(dialog);
+  if (!room.isEmpty() && (dialog->width() > room.width() || dialog->height() > room.height()))
+    dialog->resize(dialog->size().boundedTo(room.size()));
+}
 
 }  // namespace
 

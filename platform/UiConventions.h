@@ -33,6 +33,9 @@ void InstallDialogFocusRules(QApplication& app);
 // lower edge is moved onto it. Dialogs that fit are left as they are. Every
 // dialog shown after InstallDialogFocusRules gets this before it is placed.
 void FitDialogToScreen(QWidget* dialog);
+// The part of a window's screen its inside may take: the available area less
+// a title bar above and a thin border around (empty without a screen).
+QRect RoomOnScreen(const QWidget* window);
 
 // Orders the tab chain of the dialog's visible controls as they are read
 // (rows from top to bottom, left to right within a row; a control disabled

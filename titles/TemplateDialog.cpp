@@ -40,12 +40,21 @@ QIcon TitleKindIcon(int index) {
                  {"F", Qt::darkRed}, {"f", Qt::darkMagenta}, {"R", Qt::darkYellow}, {"m", Qt::darkGray},
                  {"天", Qt::blue}};
   if (index < 0 || index > 8) return {};
-  QPixmap pixmap(16, 16);
-  pixmap.fill(kImages[index].color);
-  QPainter painter(&pixmap);
-  painter.setPen(Qt::white);
-  painter.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8(kImages[index].letter));
-  return QIcon(pixmap);
+  // A 16-pixel image for each usual scaling of the desktop, the letter drawn
+  // at that scale: one image blown up to 1.5 or 2 times showed a smeared letter.
+  QIcon icon;
+  for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0, 4.0}) {
+    const int side = qRound(16 * scale);
+    QPixmap pixmap(side, side);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(kImages[index].color);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromUtf8(kImages[index].letter));
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
 }
 
 TFormTemplate::TFormTemplate(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::TFormTemplate>()) {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "output/JpegPageViewer.h"
 #include "output/JpegPages.h"
 #include "platform/DiskName.h"
+#include "platform/UiConventions.h"
 #include "tests/app/gui/UserFlowsFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
@@ -237,10 +239,47 @@ TEST(JpegPageViewer, APageSideBeyondTheLargestPageIsHeldToIt) {
   for (const auto& c : cases) {
     TForm7 viewer;
     viewer.ApplyPageSize(c.option);
-    EXPECT_EQ(viewer.width(), c.width) << c.option;
-    EXPECT_EQ(viewer.height() - viewer.findChild<QLabel*>("Image1")->y(), c.height) << c.option;
+    // The page has that size; the viewer is cut to the screen around it.
+    EXPECT_EQ(viewer.findChild<QLabel*>("Image1")->size(), QSize(c.width, c.height)) << c.option;
+    EXPECT_LE(viewer.width(), platform::RoomOnScreen(&viewer).width()) << c.option;
     EXPECT_EQ(ReadJpgLayout(c.option).width, c.width) << c.option;
   }
+}
+
+// A page larger than the screen (a tall page on a laptop, a page at the
+// desktop's scaling) is seen through a view that scrolls, the viewer cut to
+// the screen: at the page's size the viewer, which cannot be resized, ran
+// past the screen's lower edge and the bottom of the page was out of reach.
+// A page that fits is shown as before, without a scrolling view.
+TEST(JpegPageViewer, APageLargerThanTheScreenScrollsInAViewerCutToIt) {
+  GuiApp();
+  TForm7 probe;
+  const QRect room = platform::RoomOnScreen(&probe);
+  ASSERT_FALSE(room.isEmpty());
+  const struct {
+    int width, height;
+  } pages[] = {{320, room.height() + 100}, {room.width() + 100, 240}, {room.width() + 50, room.height() + 50}};
+  for (const auto& p : pages) {
+    SCOPED_TRACE(std::to_string(p.width) + "x" + std::to_string(p.height));
+    TForm7 viewer;
+    viewer.ApplyPageSize(std::to_string(p.width) + "\t" + std::to_string(p.height) + "\t");
+    EXPECT_LE(viewer.width(), room.width());
+    EXPECT_LE(viewer.height(), room.height());
+    auto* page = viewer.findChild<QLabel*>("Image1");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->size(), QSize(p.width, p.height));
+    // The page lies in a view that scrolls, which lies within the viewer.
+    auto* view = viewer.findChild<QScrollArea*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->widget(), page);
+    EXPECT_GT(view->height(), 0);
+    EXPECT_LE(view->geometry().bottom(), viewer.rect().bottom());
+    EXPECT_LE(view->geometry().right(), viewer.rect().right());
+  }
+  TForm7 fits;
+  fits.ApplyPageSize("320\t240\t");
+  EXPECT_EQ(fits.size(), QSize(320, 240 + fits.findChild<QLabel*>("Image1")->y()));
+  EXPECT_EQ(fits.findChild<QScrollArea*>(), nullptr);
 }
 
 // A page larger than the image reader's usual store is shown, up to the

@@ -106,6 +106,38 @@ TEST(UiConventions, QtsFileDialogOpensWithTheFocusInItsNameBox) {
   }
 }
 
+// Qt's own file dialog comes up at a size of its own, about 850 by 550 at
+// the desktop's scaling: on a small or scaled screen (800 pixels wide, 1.5
+// times on a 768-pixel-high screen) its buttons and file type box lay past
+// the screen's edge. It is now cut to the screen and lies on it.
+TEST(UiConventions, QtsFileDialogFitsTheScreen) {
+  GuiApp();
+  testing_support::TempDir tmp;
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QRect natural, placed;
+  int ticks = 0;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dlg || !dlg->isVisible()) return;
+    if (++ticks == 3 || ticks > 500) {
+      placed = dlg->frameGeometry();
+      natural = QRect(QPoint(), dlg->sizeHint());
+      dlg->reject();
+    }
+  });
+  user.start(10);
+  platform::FileDialogRequest r;
+  r.filter = J("テキスト|*.txt");
+  r.initialDir = tmp.path();
+  platform::CurrentDialogs().OpenFiles(r);
+  user.stop();
+  ASSERT_FALSE(placed.isEmpty());
+  EXPECT_TRUE(area.contains(placed)) << "on a screen of " << area.width() << "x" << area.height() << " the dialog lay at "
+                                     << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                     << placed.height();
+}
+
 // A letter that several items of a menu carry steps through the enabled
 // ones, passing disabled and hidden items by and opening no submenu.
 TEST(UiConventions, SharedMenuAcceleratorStepsThroughTheEnabledItems) {

@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,6 +105,35 @@ class TitleToolsDialogTest : public ::testing::Test {
 
 // ---------------------------------------------------------------------------
 // Templates and accounts
+
+// The kind marks of the template and patrol lists are drawn at the screen's
+// scale: at 1.5 or 2 times the one 16-pixel image was blown up and its letter
+// smeared. At 1 time the mark is the same 16-pixel image as ever.
+TEST(TitleKindIconTest, MarksAreDrawnAtTheScreensScale) {
+  GuiApp();
+  for (int kind = 1; kind <= 8; ++kind) {
+    SCOPED_TRACE(kind);
+    const QIcon icon = TitleKindIcon(kind);
+    const QPixmap one = icon.pixmap(QSize(16, 16), 1.0);
+    ASSERT_EQ(one.size(), QSize(16, 16));
+    EXPECT_EQ(one.devicePixelRatio(), 1.0);
+    for (const qreal scale : {1.5, 2.0, 3.0}) {
+      SCOPED_TRACE(scale);
+      const QPixmap sharp = icon.pixmap(QSize(16, 16), scale);
+      EXPECT_EQ(sharp.size(), QSize(qRound(16 * scale), qRound(16 * scale)));
+      EXPECT_EQ(sharp.devicePixelRatio(), scale);
+      // Not the small image enlarged: the letter itself has that many pixels.
+      const QImage enlarged =
+          one.toImage().scaled(sharp.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(
+              QImage::Format_RGB32);
+      QImage drawn = sharp.toImage().convertToFormat(QImage::Format_RGB32);
+      drawn.setDevicePixelRatio(1.0);
+      EXPECT_NE(drawn, enlarged);
+    }
+  }
+  EXPECT_TRUE(TitleKindIcon(-1).isNull());
+  EXPECT_TRUE(TitleKindIcon(9).isNull());
+}
 
 TEST_F(TitleToolsDialogTest, TemplateDialogListsChoosesAndRegistersWithTheAccountDialog) {
   const std::string tpl = File("Template.tpl");
