@@ -71,23 +71,32 @@ struct KeptCharacters {
   }
 };
 
-// Marks, for each of `chars` (each followed by LF in `batch`), whether the
-// codec's round trip through Unicode gives it back unchanged.
+// Marks, for each of the `count` characters of `batch` (each followed by LF),
+// whether the codec's round trip through Unicode gives it back unchanged and
+// the editor shows it as it is. The batch and what comes back are walked side
+// by side, character by character.
 template <class Mark>
-void CheckBatch(const std::string& batch, const std::vector<std::string>& chars, Mark mark) {
+void CheckBatch(const std::string& batch, std::size_t count, Mark mark) {
   const QString unicode = platform::SjisToQ(batch);
   const std::string back = platform::QToSjis(unicode);
-  std::vector<std::string_view> pieces;
-  std::vector<QStringView> shown;
-  for (std::size_t from = 0, at; (at = back.find('\n', from)) != std::string::npos; from = at + 1)
-    pieces.push_back(std::string_view(back).substr(from, at - from));
-  for (qsizetype from = 0, at; (at = unicode.indexOf(u'\n', from)) >= 0; from = at + 1)
-    shown.push_back(QStringView(unicode).mid(from, at - from));
-  if (pieces.size() != chars.size() || shown.size() != chars.size()) return;  // keep none: the exact path
-  for (std::size_t i = 0; i < chars.size(); ++i) {
-    bool kept = pieces[i] == chars[i];
-    for (QChar c : shown[i]) kept = kept && !ChangedByEditor(c.unicode());
+  // A character that came back as more than one line, or with none, leaves
+  // them all unmarked: the exact path.
+  if (static_cast<std::size_t>(std::count(back.begin(), back.end(), '\n')) != count ||
+      static_cast<std::size_t>(unicode.count(u'\n')) != count)
+    return;
+  const char* const sent = batch.data();
+  const char* const got = back.data();
+  const char16_t* shown = reinterpret_cast<const char16_t*>(unicode.constData());
+  std::size_t s = 0, g = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t sentEnd = batch.find('\n', s);
+    const std::size_t gotEnd = back.find('\n', g);
+    bool kept = sentEnd - s == gotEnd - g && std::memcmp(sent + s, got + g, sentEnd - s) == 0;
+    for (; *shown != u'\n'; ++shown) kept = kept && !ChangedByEditor(*shown);
+    ++shown;
     if (kept) mark(i);
+    s = sentEnd + 1;
+    g = gotEnd + 1;
   }
 }
 
@@ -95,27 +104,29 @@ const KeptCharacters& Kept() {
   static const KeptCharacters kept = [] {
     KeptCharacters k;
     std::string batch;
-    std::vector<std::string> chars;
+    std::vector<unsigned char> singles;
     for (int b = 0; b < 256; ++b) {
       const auto c = static_cast<unsigned char>(b);
       if (c == '\r' || c == '\n' || platform::IsSjisLead(c)) continue;
-      chars.emplace_back(1, static_cast<char>(c));
-      batch += chars.back();
+      singles.push_back(c);
+      batch += static_cast<char>(c);
       batch += '\n';
     }
-    CheckBatch(batch, chars, [&](std::size_t i) { k.single[static_cast<unsigned char>(chars[i][0])] = true; });
+    CheckBatch(batch, singles.size(), [&](std::size_t i) { k.single[singles[i]] = true; });
+    // The pairs, a lead byte and a second byte, the same way.
     batch.clear();
-    chars.clear();
+    std::vector<std::uint16_t> pairs;
+    pairs.reserve(60 * 189);
+    batch.reserve(3 * 60 * 189);
     for (int lead = 0x81; lead <= 0xFC; ++lead)
       for (int trail = 0x40; trail <= 0xFC; ++trail) {
         if (!platform::IsSjisPair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))) continue;
-        chars.push_back({static_cast<char>(lead), static_cast<char>(trail)});
-        batch += chars.back();
+        pairs.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
+        batch += static_cast<char>(lead);
+        batch += static_cast<char>(trail);
         batch += '\n';
       }
-    CheckBatch(batch, chars, [&](std::size_t i) {
-      k.Pair(static_cast<unsigned char>(chars[i][0]), static_cast<unsigned char>(chars[i][1])) = true;
-    });
+    CheckBatch(batch, pairs.size(), [&](std::size_t i) { k.Pair(pairs[i] >> 8, pairs[i] & 0xFF) = true; });
     k.printableAscii = std::all_of(k.single.begin() + 0x20, k.single.begin() + 0x7F, [](bool b) { return b; });
     return k;
   }();

@@ -119,9 +119,16 @@ std::vector<std::string> ListedTextFiles() {
   return ListFilesByAge(CurrentUserTextFolder(), ".txt");
 }
 
-void FinishRebuild() {
+void MarkRowsFromScans();
+
+// The rebuild has just listed the .pdb copies, the text copies or both: the
+// marks are set from those lists, not from a second listing of the same
+// folders a moment later.
+void FinishRebuild(bool pdbListed, bool txtListed) {
   DocList().EndUpdate();
-  RefreshDocListIcons();
+  if (!pdbListed) ScanPdbOutputs();
+  if (!txtListed) ScanTxtOutputs();
+  MarkRowsFromScans();
 }
 
 }  // namespace
@@ -313,7 +320,8 @@ void RebuildDocListKeepingView() {
     list.AddRow(name, "");
     a.docNameList.Add(name);
   }
-  FinishRebuild();
+  // Both kinds are listed in the .pdb mode; the text copies in the other.
+  FinishRebuild(pdbMode, true);
 }
 
 void RebuildDocListByNames() {
@@ -336,7 +344,7 @@ void RebuildDocListByNames() {
       kept.Add(name);
     }
   a.docNameList = std::move(kept);
-  FinishRebuild();
+  FinishRebuild(pdbMode, !pdbMode);
 }
 
 void RemoveDuplicateDocs() {
@@ -377,9 +385,17 @@ void RemoveDuplicateDocs() {
 }
 
 void RefreshDocListIcons() {
-  AppState& a = App();
   ScanPdbOutputs();
   ScanTxtOutputs();
+  MarkRowsFromScans();
+}
+
+namespace {
+
+// The rows' marks from the lists of .pdb and text copies just made; then the
+// HTML copies are listed and their list page written.
+void MarkRowsFromScans() {
+  AppState& a = App();
   ScanHtmlOutputs();
   DocListUi& list = DocList();
   // Each row's marks are set once, to what they end as: a row whose marks
@@ -396,6 +412,8 @@ void RefreshDocListIcons() {
   list.EndUpdate();
   if (ListHooks().WriteHtmlDocList) ListHooks().WriteHtmlDocList();
 }
+
+}  // namespace
 
 int DeleteDocFiles(int kind) {
   const std::string install = CurrentUserInstallFolder();

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPaintDevice>
 #include <QPixmap>
@@ -81,6 +83,26 @@ class DeferredIconEngine final : public QIconEngine {
   bool made_ = false;
 };
 
+// The arrow as the common style makes it: its image files, each added at its
+// own size. Read here as PNG, named as such, so that no image format plug-in
+// is loaded to guess what the files are (the style's own reading loads every
+// one installed, GIF, ICO, JPEG and more, with their libraries, for three
+// small images). A null icon when a file cannot be read: the style then makes
+// the arrow itself.
+QIcon CommonStyleArrow(QStyle::StandardPixmap arrow) {
+  static constexpr const char* horizontal[] = {"toolbar-ext-h-8.png", "toolbar-ext-h-16.png", "toolbar-ext-h-32.png"};
+  static constexpr const char* vertical[] = {"toolbar-ext-v-5.png", "toolbar-ext-v-10.png", "toolbar-ext-v-20.png"};
+  QIcon icon;
+  for (const char* file : arrow == QStyle::SP_ToolBarHorizontalExtensionButton ? horizontal : vertical) {
+    QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + QLatin1String(file), "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage image;
+    if (!reader.read(&image)) return QIcon();
+    icon.addPixmap(QPixmap::fromImage(image));
+  }
+  return icon;
+}
+
 class DeferredIconsStyle final : public QProxyStyle {
  public:
   using QProxyStyle::QProxyStyle;
@@ -96,6 +118,13 @@ class DeferredIconsStyle final : public QProxyStyle {
     QPointer<QWidget> asker = const_cast<QWidget*>(widget);
     return QIcon(new DeferredIconEngine([base, pixmap, copied, asker]() {
       if (!base) return QIcon();
+      // The Fusion style draws the arrows of the common style: left to right,
+      // with no icon theme to take them from, they are read here.
+      const bool leftToRight = copied ? copied->direction == Qt::LeftToRight
+                                      : QGuiApplication::layoutDirection() == Qt::LeftToRight;
+      if (leftToRight && QIcon::themeName().isEmpty() &&
+          base->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0)
+        if (QIcon arrow = CommonStyleArrow(pixmap); !arrow.isNull()) return arrow;
       return base->standardIcon(pixmap, copied ? &*copied : nullptr, asker.data());
     }));
   }

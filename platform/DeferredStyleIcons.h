@@ -15,7 +15,9 @@ namespace platform {
 // window too narrow for its menus or tool buttons. The application's style is
 // wrapped so that these arrows read their images when first drawn or
 // measured; everything else the style does is its own, and an arrow drawn is
-// the same pixmap, at every size and scale, as the style's own.
+// the same pixmap, at every size and scale, as the style's own. Drawn, the
+// Fusion style's arrows read their images as PNG, so that even a window too
+// narrow for its tool buttons starts without the image format plug-ins.
 void DeferExtensionButtonIcons(QApplication& app);
 
 }  // namespace platform
