@@ -62,9 +62,11 @@ bool CutTooWideRows(QString& view, double wide, double tab) {
       ++at;
     }
     if (at < end) {
-      if (!cut) out.reserve(view.size());
-      if (!cut) out = view.left(from);
-      cut = true;
+      if (!cut) {
+        out = view.left(from);
+        out.reserve(view.size());
+        cut = true;
+      }
       // A pair of surrogates stays whole.
       if (at > from && view.at(at - 1).isHighSurrogate()) --at;
       out += QStringView(view).mid(from, at - from);
