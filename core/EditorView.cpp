@@ -1,10 +1,12 @@
 #include "core/EditorView.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
 #include <new>
 
 #include "core/ViewHooks.h"
@@ -31,6 +33,52 @@ std::size_t PartEnd(std::string_view text, std::size_t from, std::size_t size) {
   // A CR is never the second byte of a pair: the bytes are searched.
   const std::size_t eol = text.find("\r\n", from + size);
   return eol == std::string_view::npos ? text.size() : eol;
+}
+
+// The editor places the characters of a row at positions it keeps in 32 bits,
+// 6 of them for parts of a pixel: past 2^25 pixels they run over and are
+// drawn over the row's start. No row of the editor is let grow wider than
+// this, a margin below that.
+constexpr double kWidestRow = 30'000'000;
+
+// Cuts each line of the view's text (lines ended by LF) where its row, drawn
+// without wrap, could grow wider than kWidestRow at a width of wide pixels a
+// character and tab pixels a TAB, and puts a note of what is left out there.
+// True when a line was cut.
+bool CutTooWideRows(QString& view, double wide, double tab) {
+  const double most = std::max(wide, tab);
+  if (most <= 0 || static_cast<double>(view.size()) * most <= kWidestRow) return false;
+  QString out;
+  bool cut = false;
+  qsizetype from = 0;
+  while (from < view.size()) {
+    qsizetype end = view.indexOf(QLatin1Char('\n'), from);
+    if (end < 0) end = view.size();
+    double width = 0;
+    qsizetype at = from;
+    while (at < end) {
+      width += view.at(at) == QLatin1Char('\t') ? tab : wide;
+      if (width > kWidestRow) break;
+      ++at;
+    }
+    if (at < end) {
+      if (!cut) {
+        out = view.left(from);
+        out.reserve(view.size());
+        cut = true;
+      }
+      // A pair of surrogates stays whole.
+      if (at > from && view.at(at - 1).isHighSurrogate()) --at;
+      out += QStringView(view).mid(from, at - from);
+      out += QString::fromUtf8("…（長すぎる行のため、ここから先の%1文字は表示していません）").arg(end - at);
+    } else if (cut) {
+      out += QStringView(view).mid(from, end - from);
+    }
+    if (cut && end < view.size()) out += QLatin1Char('\n');
+    from = end + 1;
+  }
+  if (cut) view = std::move(out);
+  return cut;
 }
 }  // namespace
 
@@ -103,6 +151,10 @@ void EditorView::Refresh() {
     filling_ = false;
     editor_->setReadOnly(wasReadOnly_);
   }
+  if (cut_) {  // an older text had a line cut
+    cut_ = false;
+    editor_->setReadOnly(cutWasReadOnly_);
+  }
   shown_ = EditorRevision();
   // The editor's own change signals would run the command states once per
   // line the decorations touch: they are run once, after the showing.
@@ -114,7 +166,7 @@ void EditorView::Refresh() {
   // is, from the document, when the editor takes it in.
   const std::string_view text = EditorBufferText();
   const std::size_t cut = PartEnd(text, 0, kFirstPart);
-  editor_->setPlainText(EditorTextToView(text.substr(0, cut)));
+  editor_->setPlainText(ShownPart(text.substr(0, cut)));
   if (cut == text.size()) {
     FinishShowing();
     return;
@@ -163,7 +215,7 @@ void EditorView::FillUpTo(std::size_t end) {
   QTextCursor cursor(doc);
   cursor.movePosition(QTextCursor::End);
   try {
-    cursor.insertText(EditorTextToView(text.substr(fillAt_, end - fillAt_)));
+    cursor.insertText(ShownPart(text.substr(fillAt_, end - fillAt_)));
   } catch (const std::bad_alloc&) {
     // Memory ran out while the text came in (a document too large for the
     // machine): the filling ends here and is told once. Left going, every
@@ -189,7 +241,23 @@ void EditorView::FillUpTo(std::size_t end) {
   FinishShowing();
 }
 
+QString EditorView::ShownPart(std::string_view sjis) {
+  QString view = EditorTextToView(sjis);
+  // A wrapped row is never wider than the view.
+  if (editor_->lineWrapMode() != QPlainTextEdit::NoWrap) return view;
+  const QFontMetricsF metrics(editor_->font());
+  const double wide = std::max({metrics.maxWidth(), metrics.horizontalAdvance(QChar(0x3042)),
+                                metrics.horizontalAdvance(QLatin1Char('W'))});
+  if (CutTooWideRows(view, wide, editor_->tabStopDistance()) && !cut_) {
+    cut_ = true;
+    cutWasReadOnly_ = filling_ ? wasReadOnly_ : editor_->isReadOnly();
+  }
+  return view;
+}
+
 void EditorView::FinishShowing() {
+  // What is left out of a cut line must not come back as the document's text.
+  if (cut_) editor_->setReadOnly(true);
   editor_->document()->setModified(false);
   if (caretAtEnd_ == shown_) editor_->moveCursor(QTextCursor::End);
   emit shown();
@@ -198,8 +266,9 @@ void EditorView::FinishShowing() {
 void EditorView::PlaceCaretAtEndOnShow() { caretAtEnd_ = EditorRevision(); }
 
 bool EditorView::TakeEdit(std::string& sjis) {
-  // An edit of a text the document has replaced since is dropped.
-  if (!ShowsDocument() || !editor_->document()->isModified()) return false;
+  // An edit of a text the document has replaced since is dropped, and so is
+  // one of a text shown with a line cut (the editor takes none from the user).
+  if (!ShowsDocument() || cut_ || !editor_->document()->isModified()) return false;
   sjis = ViewTextToEditor(editor_->toPlainText());
   editor_->document()->setModified(false);
   return true;

@@ -5,13 +5,16 @@
 // A long text is shown from its start at once and taken in to its end over
 // the next turns of the event loop, the editor read-only meanwhile; a command
 // that acts on the editor (ShowDocument), and any key, click or context menu
-// of the user in it, has it take in the rest first.
+// of the user in it, has it take in the rest first. A line wider than the
+// editor can place (megabytes without a line break) is shown cut, with a note
+// of what is left out, and the editor takes no edit while it shows that text.
 #pragma once
 #include <QObject>
 #include <QPointer>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class QPlainTextEdit;
 
@@ -58,6 +61,8 @@ class EditorView : public QObject {
   // last part.
   void FillUpTo(std::size_t end);
   void FinishShowing();
+  // The view's form of a part of the document's text, its too wide lines cut.
+  QString ShownPart(std::string_view sjis);
 
   QPointer<QPlainTextEdit> editor_;
   std::uint64_t shown_ = 0;
@@ -69,4 +74,8 @@ class EditorView : public QObject {
   std::size_t fillAt_ = 0;
   bool fillQueued_ = false;
   bool wasReadOnly_ = false;
+  // The text shown has a line cut: the editor is read-only until the next
+  // text, which gets back cutWasReadOnly_.
+  bool cut_ = false;
+  bool cutWasReadOnly_ = false;
 };

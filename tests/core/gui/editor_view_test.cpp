@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <random>
 #include <string>
@@ -382,6 +383,56 @@ TEST_F(EditorViewTest, KeysOfTheUserActOnTheWholeTextWhileItIsFilledIn) {
   EXPECT_TRUE(view_->ShowsDocument());
   EXPECT_EQ(shown_, 1);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), ViewOf(text));
+}
+
+// A line wider than the editor can place its characters in (a page of tens of
+// megabytes without a line break: past the editor's largest position its
+// characters were drawn over one another, and laying it out held the window
+// for minutes) is shown up to that width with a note of what is left out,
+// its neighbours whole, each line in its own row as in the document. The
+// editor takes no edit while it shows such a text, so that the part left out
+// never goes missing from the document; the next text is shown whole and
+// editable again. Here a large font makes the width come after fewer
+// characters.
+TEST_F(EditorViewTest, ALineTooWideToPlaceIsShownCutAndTheTextIsNotEdited) {
+  editorWidget_->setLineWrapMode(QPlainTextEdit::NoWrap);  // as in the main window
+  QFont font = editorWidget_->font();
+  font.setPixelSize(300);
+  editorWidget_->setFont(font);
+  const std::string pair = J("表") + Bytes("\x83\x7C");  // trail bytes '\\' and '|'
+  std::string wide;
+  for (int i = 0; i < 200 * 1024; ++i) wide += pair;
+  const std::string text = J("頭") + "\r\n" + wide + "\r\n" + J("終") + "\r\n";
+  SetEditorText(text);
+  ASSERT_TRUE(ShownWhole(*view_));
+  QTextDocument* doc = editorWidget_->document();
+  ASSERT_EQ(doc->blockCount(), 4);
+  EXPECT_EQ(doc->findBlockByNumber(0).text(), QString::fromUtf8("頭"));
+  const QString shownWide = doc->findBlockByNumber(1).text();
+  const QString whole = platform::SjisToQ(wide);
+  EXPECT_LT(shownWide.size(), whole.size() / 2);
+  const qsizetype kept = shownWide.indexOf(QString::fromUtf8("…"));
+  ASSERT_GT(kept, 1000);
+  EXPECT_TRUE(whole.startsWith(shownWide.left(kept)));
+  EXPECT_TRUE(shownWide.contains(QString::number(whole.size() - kept)));
+  EXPECT_EQ(doc->findBlockByNumber(2).text(), QString::fromUtf8("終"));
+  EXPECT_TRUE(editorWidget_->isReadOnly());
+  // Typed keys change nothing; the document keeps the whole line.
+  editorWidget_->moveCursor(QTextCursor::Start);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+  QApplication::sendEvent(editorWidget_.get(), &press);
+  EXPECT_EQ(EditorText(), text);
+
+  // A line that fits is shown whole, and the editor takes edits again.
+  std::string fits;
+  for (int i = 0; i < 1000; ++i) fits += pair;
+  SetEditorText(fits);
+  ASSERT_TRUE(ShownWhole(*view_));
+  EXPECT_EQ(editorWidget_->toPlainText(), platform::SjisToQ(fits));
+  EXPECT_FALSE(editorWidget_->isReadOnly());
+  editorWidget_->moveCursor(QTextCursor::Start);
+  editorWidget_->insertPlainText("typed");
+  EXPECT_EQ(EditorText(), "typed" + fits);
 }
 
 }  // namespace
