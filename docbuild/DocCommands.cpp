@@ -202,7 +202,12 @@ DocCommands::DocCommands(TMainForm& form) : QObject(&form), form_(form) {
       if (!on) v->DisableIndexButtons();
     });
   listView_ = form.ListView1();
-  listView_->installEventFilter(this);
+  // The columns follow the list's inside: its viewport, which the list sets
+  // after its own resize and again when its vertical scroll bar comes or
+  // goes. (Measured at the list's resize, the inside was still the old one:
+  // a list made narrower kept columns wider than itself and showed a
+  // horizontal scroll bar it had no use for.)
+  listView_->viewport()->installEventFilter(this);
 }
 
 DocCommands::~DocCommands() {
@@ -264,7 +269,7 @@ void DocCommands::FormResize() {
 }
 
 bool DocCommands::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == listView_ && event->type() == QEvent::Resize)
+  if (listView_ && watched == listView_->viewport() && event->type() == QEvent::Resize)
     platform::RunGuarded([this] { FormResize(); });
   return QObject::eventFilter(watched, event);
 }

@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QTabBar>
@@ -134,6 +135,7 @@ bool IsQtStandardDialog(QDialog* dlg) {
 }
 
 void CutToScreen(QWidget* dialog);
+void KeepOnScreen(QWidget* dialog);
 
 class DialogShowFilter : public QObject {
  public:
@@ -142,7 +144,10 @@ class DialogShowFilter : public QObject {
     // Polish comes before the dialog's first showing creates its window.
     if (e->type() == QEvent::Polish) {
       auto* dlg = qobject_cast<QDialog*>(obj);
-      if (dlg && dlg->isWindow() && !IsQtStandardDialog(dlg)) FitDialogToScreen(dlg);
+      if (dlg && dlg->isWindow() && !IsQtStandardDialog(dlg)) {
+        ShowStatusBarsOnlyWithText(dlg);
+        FitDialogToScreen(dlg);
+      }
     }
     // Qt's own file, font and colour dialogs take their size after their
     // polish (the file dialog about 850 by 550 at the desktop's scaling): one
@@ -156,6 +161,10 @@ class DialogShowFilter : public QObject {
     if (e->type() == QEvent::ShowToParent) {
       auto* dlg = qobject_cast<QDialog*>(obj);
       if (dlg && dlg->isWindow() && !IsQtStandardDialog(dlg)) {
+        // A show handler that waited on a question (the patrol dialog with no
+        // web titles) found its window back at the designed size, larger
+        // than the screen that the dialog had been cut to: cut it again.
+        KeepOnScreen(dlg);
         WatchTabPages(dlg);
         ApplyReadingOrder(dlg);
         // The window system may hand the focus to the first widget of the
@@ -256,6 +265,37 @@ class FocusedButtonEnterFilter : public QObject {
   }
 };
 
+// Ctrl+Tab and Ctrl+Shift+Tab in a page control step to the next shown page.
+// Qt's own handling passes over disabled pages only: in a dialog that hides
+// the pages its kind does not use (the mail page of the accounts dialog
+// opened for the proxy, the pages a title kind has no use for) it opened a
+// hidden page, with the tab of another page marked, and a press of 登録 then
+// stored what that hidden page held.
+class HiddenPageFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* tabs = qobject_cast<QTabWidget*>(obj);
+    if (!tabs) return false;
+    const auto* key = static_cast<QKeyEvent*>(e);
+    if (!(key->modifiers() & Qt::ControlModifier) || (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab))
+      return false;
+    const int count = tabs->count();
+    if (count < 2) return false;
+    const int step = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+    int page = tabs->currentIndex();
+    for (int pass = 0; pass < count; ++pass) {
+      page = (page + step + count) % count;
+      if (tabs->isTabVisible(page) && tabs->isTabEnabled(page)) {
+        tabs->setCurrentIndex(page);
+        break;
+      }
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 // The part of a window's screen its inside may take: the available area less
@@ -298,7 +338,35 @@ void CutToScreen(QWidget* dialog) {
     dialog->resize(dialog->size().boundedTo(room.size()));
 }
 
+// Moves a window whose inside runs past an edge of the room back onto it (its
+// frame follows): one above the room's top has its title bar out of reach.
+void MoveOntoRoom(QWidget* window, const QRect& room) {
+  const QRect inside = window->geometry();
+  const int left = std::clamp(inside.left(), room.left(), std::max(room.left(), room.right() + 1 - inside.width()));
+  const int top = std::clamp(inside.top(), room.top(), std::max(room.top(), room.bottom() + 1 - inside.height()));
+  if (QPoint(left, top) != inside.topLeft()) window->move(window->pos() + QPoint(left, top) - inside.topLeft());
+}
+
+// A shown dialog larger than its screen's room is cut to it and brought
+// onto it; one that fits is left where it is.
+void KeepOnScreen(QWidget* dialog) {
+  const QRect room = RoomOnScreen(dialog);
+  if (room.isEmpty() || (dialog->width() <= room.width() && dialog->height() <= room.height())) return;
+  dialog->resize(dialog->size().boundedTo(room.size()));
+  MoveOntoRoom(dialog, room);
+}
+
 }  // namespace
+
+void ShowStatusBarsOnlyWithText(QWidget* dialog) {
+  for (QStatusBar* bar : dialog->findChildren<QStatusBar*>()) {
+    if (bar->property("fvShownWithText").toBool()) continue;
+    bar->setProperty("fvShownWithText", true);
+    bar->setVisible(!bar->currentMessage().isEmpty());
+    QObject::connect(bar, &QStatusBar::messageChanged, bar,
+                     [bar](const QString& text) { bar->setVisible(!text.isEmpty()); });
+  }
+}
 
 void FitDialogToScreen(QWidget* dialog) {
   QLayout* top = dialog->layout();
@@ -347,12 +415,7 @@ void FitDialogToScreen(QWidget* dialog) {
   }
   // A form placed by the program (beside the main window) that would run
   // past the screen's right or lower edge comes back onto it.
-  if (dialog->testAttribute(Qt::WA_Moved)) {
-    const QRect inside = dialog->geometry();
-    const int left = std::min(inside.left(), std::max(room.left(), room.right() + 1 - inside.width()));
-    const int topEdge = std::min(inside.top(), std::max(room.top(), room.bottom() + 1 - inside.height()));
-    if (QPoint(left, topEdge) != inside.topLeft()) dialog->move(dialog->pos() + QPoint(left, topEdge) - inside.topLeft());
-  }
+  if (dialog->testAttribute(Qt::WA_Moved)) MoveOntoRoom(dialog, room);
 }
 
 void ApplyReadingOrder(QWidget* dialog) {
@@ -511,20 +574,22 @@ std::optional<QPoint> PlaceUnstoredWindow(QWidget* window) {
   const QScreen* screen = window->screen();
   if (!screen) return std::nullopt;
   const QRect area = screen->availableGeometry();
-  const int bar = std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 1);
+  const QRect room = RoomOnScreen(window);
+  const int bar = room.top() - area.top();
   const QSize size = window->size();
   const QPoint centred = area.center() - window->rect().center();
-  if (centred.x() >= area.left() && centred.y() - bar >= area.top() &&
-      centred.x() + size.width() <= area.left() + area.width() &&
-      centred.y() + size.height() <= area.top() + area.height()) {
+  if (room.contains(QRect(centred, size))) {
     window->move(centred);
     return std::nullopt;
   }
   // Centred, its title bar lay above the screen's top edge (or its sides off
-  // the screen), out of reach of the mouse.
-  const QSize cut(std::min(size.width(), area.width()), std::min(size.height(), std::max(area.height() - bar, 1)));
+  // the screen), out of reach of the mouse. Cut to the room, its frame's
+  // borders lie on the screen too: before, a window as wide as the screen
+  // had its frame run past the screen's edges by the borders' width.
+  const QSize cut = size.boundedTo(room.size());
+  const int border = room.left() - area.left();
   const QPoint frame(area.left() + (area.width() - cut.width()) / 2,
-                     area.top() + std::max((area.height() - bar - cut.height()) / 2, 0));
+                     area.top() + std::max((area.height() - bar - border - cut.height()) / 2, 0));
   // Before it is framed, a window's place is that of its inside.
   window->move(frame + QPoint(0, bar));
   window->resize(cut);
@@ -535,6 +600,13 @@ void InstallMenuAcceleratorRules(QApplication& app) {
   static MenuAcceleratorFilter* filter = nullptr;
   if (filter) return;
   filter = new MenuAcceleratorFilter(&app);
+  app.installEventFilter(filter);
+}
+
+void InstallHiddenPageRule(QApplication& app) {
+  static HiddenPageFilter* filter = nullptr;
+  if (filter) return;
+  filter = new HiddenPageFilter(&app);
   app.installEventFilter(filter);
 }
 
@@ -550,6 +622,7 @@ void InstallUiConventions(QApplication& app) {
   InstallDialogFocusRules(app);
   InstallMenuAcceleratorRules(app);
   InstallFocusedButtonEnterRule(app);
+  InstallHiddenPageRule(app);
 }
 
 }  // namespace platform

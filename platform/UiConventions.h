@@ -33,6 +33,10 @@ void InstallDialogFocusRules(QApplication& app);
 // lower edge is moved onto it. Dialogs that fit are left as they are. Every
 // dialog shown after InstallDialogFocusRules gets this before it is placed.
 void FitDialogToScreen(QWidget* dialog);
+// A dialog's status bar takes room only while it shows a message: empty, it
+// left a blank band under the dialog's buttons. Every dialog shown after
+// InstallDialogFocusRules gets this before it is placed.
+void ShowStatusBarsOnlyWithText(QWidget* dialog);
 // The part of a window's screen its inside may take: the available area less
 // a title bar above and a thin border around (empty without a screen).
 QRect RoomOnScreen(const QWidget* window);
@@ -97,8 +101,12 @@ std::optional<QPoint> PlaceUnstoredWindow(QWidget* window);
 // where the form's buttons take no part in Qt's default-button scheme.
 void InstallFocusedButtonEnterRule(QApplication& app);
 
-// The translation, the focus rules, the menu accelerator rules and the Enter
-// rule of focused buttons; called once at start-up.
+// Ctrl+Tab and Ctrl+Shift+Tab in a page control pass over hidden pages as
+// over disabled ones.
+void InstallHiddenPageRule(QApplication& app);
+
+// The translation, the focus rules, the menu accelerator rules, the Enter
+// rule of focused buttons and the hidden-page rule; called once at start-up.
 void InstallUiConventions(QApplication& app);
 
 }  // namespace platform

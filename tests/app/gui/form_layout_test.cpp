@@ -10,9 +10,11 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -378,6 +380,44 @@ TEST_F(FormLayout, EveryFormFitsTheScreenAndItsButtonsCanBeReached) {
   for (const std::string& f : faults) all += "\n  " + f;
   EXPECT_TRUE(faults.empty()) << all;
   EXPECT_GT(cut, 0) << "no form needed more room than the screen: the font is too small for this test";
+}
+
+}  // namespace
+
+namespace {
+
+// The forms with a status bar (the title dialog, the common settings, the
+// mail and proxy settings, the forum dialog) end under their buttons with
+// the layout's margin while the bar is empty. Before, the empty bar left a
+// blank band some 20 pixels high under the buttons at every scale.
+TEST_F(FormLayout, AnEmptyStatusBarLeavesNoBandUnderAFormsButtons) {
+  UseFormFont(kFormPointSizes[0]);
+  Start();
+  testing_support::ScriptedDialogs dialogs;
+  int withBar = 0;
+  for (const FormCase& c : Forms(&dialogs)) {
+    std::unique_ptr<QWidget> f = c.make();
+    f->show();
+    QApplication::processEvents();
+    auto* bar = f->findChild<QStatusBar*>("StatusBar1");
+    if (!bar) continue;
+    ++withBar;
+    bar->clearMessage();
+    QApplication::processEvents();
+    int lowest = 0;
+    for (QWidget* w : f->findChildren<QWidget*>()) {
+      if (w == bar || !w->isVisible() || w->isWindow() || w->parentWidget() != f.get()) continue;
+      lowest = std::max(lowest, w->geometry().bottom() + 1);
+    }
+    const int margin = f->layout() ? f->layout()->contentsMargins().bottom() : 0;
+    EXPECT_LE(f->height() - lowest, margin) << c.name << ": " << f->height() - lowest << " pixels under the buttons";
+    bar->showMessage(QString::fromUtf8("登録しました。"));
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible()) << c.name;
+    EXPECT_TRUE(f->rect().contains(bar->geometry())) << c.name;
+  }
+  Close();
+  EXPECT_GE(withBar, 3);
 }
 
 }  // namespace

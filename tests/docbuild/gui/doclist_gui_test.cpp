@@ -852,3 +852,24 @@ TEST_F(DocListGuiTest, ADocumentTooLargeForMemoryIsToldOnce) {
   }
   EXPECT_EQ(ReadFile(Path("USER/big.txt")), text);
 }
+
+// A long list (its vertical scroll bar shown) in a window made narrower, as
+// when the window is cut to a small or scaled screen, keeps its columns
+// within the list: before, they were worked out from the list's inside
+// before the resize and a horizontal scroll bar came up under the names.
+TEST_F(DocListGuiTest, ANarrowedLongListShowsNoHorizontalScrollBar) {
+  fs::create_directories(Path("USER"));
+  for (int i = 0; i < 60; ++i) WriteFile(Path("USER/doc" + std::to_string(i) + ".txt"), "x\r\n");
+  Hooks().RebuildDocList();
+  ASSERT_EQ(List()->topLevelItemCount(), 60);
+  for (int width : {600, 560, 420, 640, 380}) {
+    SCOPED_TRACE(width);
+    form_->resize(width, 480);
+    QApplication::processEvents();
+    ASSERT_TRUE(List()->verticalScrollBar()->isVisible());
+    int columns = 0;
+    for (int c = 0; c < List()->columnCount(); ++c) columns += List()->columnWidth(c);
+    EXPECT_LE(columns, List()->viewport()->width());
+    EXPECT_FALSE(List()->horizontalScrollBar()->isVisible());
+  }
+}

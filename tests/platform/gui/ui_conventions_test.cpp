@@ -15,7 +15,9 @@
 #include <QRect>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <string>
@@ -289,11 +291,16 @@ TEST(UiConventions, AWindowWithoutStoredBoundsOpensOnTheScreen) {
     EXPECT_GE(frame->y(), area.top());
     EXPECT_GE(frame->x(), area.left());
     EXPECT_EQ(large.pos(), *frame + QPoint(0, bar)) << "the inside below the title bar";
-    EXPECT_LE(large.width(), area.width());
-    EXPECT_LE(frame->x() + large.width(), area.left() + area.width());
-    EXPECT_LE(frame->y() + bar + large.height(), area.top() + area.height());
-    EXPECT_EQ(large.width(), std::min(size.width(), area.width()));
-    EXPECT_EQ(large.height(), std::min(size.height(), area.height() - bar));
+    // The frame's borders (a few pixels beside and below the inside) lie on
+    // the screen as well: before, a window cut to the screen's width had
+    // them past its edges.
+    constexpr int kFrameBorder = 4;
+    EXPECT_LE(large.width() + 2 * kFrameBorder, area.width());
+    EXPECT_GE(frame->x(), area.left() + kFrameBorder);
+    EXPECT_LE(frame->x() + large.width() + kFrameBorder, area.left() + area.width());
+    EXPECT_LE(frame->y() + bar + large.height() + kFrameBorder, area.top() + area.height());
+    EXPECT_EQ(large.width(), std::min(size.width(), area.width() - 2 * kFrameBorder));
+    EXPECT_EQ(large.height(), std::min(size.height(), area.height() - bar - kFrameBorder));
   }
 }
 
@@ -431,3 +438,101 @@ TEST(UiConventions, ADialogPlacedPastTheScreensEdgeComesBackOntoIt) {
   EXPECT_LE(dlg.geometry().bottom(), area.bottom());
   EXPECT_GE(dlg.geometry().top(), area.top());
 }
+
+namespace {
+
+// A dialog whose show handler asks a question before the window is up (the
+// patrol dialog with no web titles) found its window back at the designed
+// size, larger than the screen it had been cut to: at twice the scale on a
+// 768-pixel screen its buttons lay below the screen's edge. Here the show
+// handler grows the window as the window system did.
+class GrowsWhileShown : public QDialog {
+ protected:
+  void showEvent(QShowEvent* e) override {
+    QDialog::showEvent(e);
+    const QRect area = screen()->availableGeometry();
+    resize(area.width() + 100, area.height() + 200);
+  }
+};
+
+TEST(UiConventions, ADialogGrownByItsShowHandlerIsCutToTheScreenAgain) {
+  GuiApp();
+  GrowsWhileShown dlg;
+  auto* layout = new QVBoxLayout(&dlg);
+  layout->addWidget(new QPlainTextEdit);
+  auto* close = new QPushButton(QString::fromUtf8("閉じる(&X)"));
+  layout->addWidget(close);
+  const QRect area = dlg.screen()->availableGeometry();
+  dlg.show();
+  QApplication::processEvents();
+  EXPECT_LE(dlg.width(), area.width());
+  EXPECT_LE(dlg.height(), area.height());
+  EXPECT_TRUE(area.contains(dlg.geometry())) << dlg.geometry().x() << "," << dlg.geometry().y();
+  EXPECT_TRUE(dlg.rect().contains(QRect(close->mapTo(&dlg, QPoint(0, 0)), close->size())));
+}
+
+// A dialog's empty status bar takes no room under its buttons; a message
+// shows it below them, and clearing the message folds it away again.
+TEST(UiConventions, AnEmptyStatusBarLeavesNoBandUnderTheButtons) {
+  GuiApp();
+  QDialog dlg;
+  auto* layout = new QVBoxLayout(&dlg);
+  layout->addWidget(new QPlainTextEdit);
+  auto* close = new QPushButton(QString::fromUtf8("閉じる(&X)"));
+  layout->addWidget(close);
+  auto* bar = new QStatusBar;
+  bar->setSizeGripEnabled(false);
+  layout->addWidget(bar);
+  dlg.show();
+  QApplication::processEvents();
+  const auto below = [&] { return dlg.height() - close->geometry().bottom() - 1; };
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_LE(below(), layout->contentsMargins().bottom());
+
+  bar->showMessage(QString::fromUtf8("登録しました。"));
+  QApplication::processEvents();
+  ASSERT_TRUE(bar->isVisible());
+  EXPECT_GT(bar->geometry().top(), close->geometry().bottom());
+  EXPECT_TRUE(dlg.rect().contains(bar->geometry()));
+
+  bar->clearMessage();
+  QApplication::processEvents();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_LE(below(), layout->contentsMargins().bottom());
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab step over a hidden page as over a disabled one.
+// Before, they opened the hidden page under the tab of the page before it.
+TEST(UiConventions, CtrlTabPassesOverHiddenPages) {
+  GuiApp();
+  QDialog dlg;
+  auto* layout = new QVBoxLayout(&dlg);
+  auto* tabs = new QTabWidget;
+  layout->addWidget(tabs);
+  std::vector<QLineEdit*> edits;
+  for (const char* name : {"mail", "proxy", "other", "last"}) {
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    edits.push_back(new QLineEdit);
+    pageLayout->addWidget(edits.back());
+    tabs->addTab(page, name);
+  }
+  tabs->setTabVisible(1, false);
+  tabs->setTabEnabled(2, false);
+  dlg.show();
+  QApplication::processEvents();
+  auto press = [&](Qt::KeyboardModifiers mods) {
+    QWidget* focus = tabs->currentWidget()->findChild<QLineEdit*>();
+    focus->setFocus();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Tab, mods);
+    QApplication::sendEvent(focus, &key);
+    return tabs->currentIndex();
+  };
+  ASSERT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(press(Qt::ControlModifier), 3);
+  EXPECT_EQ(press(Qt::ControlModifier), 0) << "round to the first";
+  EXPECT_EQ(press(Qt::ControlModifier | Qt::ShiftModifier), 3);
+  EXPECT_EQ(press(Qt::ControlModifier | Qt::ShiftModifier), 0);
+}
+
+}  // namespace
