@@ -329,6 +329,25 @@ void TForm4::ShowStatusLine(QLabel* label, const std::string& sjis, ShownLine& s
 }
 
 void TForm4::ShowStatusLines() {
+  constexpr qint64 kPageTextSpanMs = 100;
+  if (state.fetcher.PageStatusChange() && statusShown_.isValid() && statusShown_.elapsed() < kPageTextSpanMs) {
+    // Each label change lays the dialog out and paints it again: a run of
+    // quick pages shows its texts at a pace the eye can follow.
+    if (!statusLater_) {
+      statusLater_ = new QTimer(this);
+      statusLater_->setSingleShot(true);
+      connect(statusLater_, &QTimer::timeout, this, [this] { ShowStatusLinesNow(); });
+    }
+    if (!statusLater_->isActive())
+      statusLater_->start(static_cast<int>(std::max<qint64>(0, kPageTextSpanMs - statusShown_.elapsed())));
+    return;
+  }
+  ShowStatusLinesNow();
+}
+
+void TForm4::ShowStatusLinesNow() {
+  if (statusLater_) statusLater_->stop();
+  statusShown_.start();
   ShowStatusLine(ui_->StatusBar1, state.fetcher.StatusBar1(), shownLine1_);
   ShowStatusLine(ui_->StatusBar2, state.fetcher.StatusBar2(), shownLine2_);
 }

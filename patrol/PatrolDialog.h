@@ -104,7 +104,11 @@ class TForm4 : public QDialog {
   void CopyWidgetsToState();
   void ShowChecks();
   void ShowSwitches();
+  // Shows the fetcher's status lines. The texts naming each page a run
+  // fetches are shown at most every 100 ms, the last of them once that time
+  // is up; every other change of the lines is shown at once.
   void ShowStatusLines();
+  void ShowStatusLinesNow();
   // A status line (CP932) shown in its label. A run gives both lines again
   // for every page, most often one of them unchanged: a text the label still
   // shows is not converted or set again.
@@ -135,6 +139,8 @@ class TForm4 : public QDialog {
   bool filling_ = false;       // the lists are being filled from state
   QElapsedTimer runTime_;      // since the run began, for the elapsed time
   ShownLine shownLine1_, shownLine2_;
+  QElapsedTimer statusShown_;             // since the status lines were last shown
+  QTimer* statusLater_ = nullptr;         // shows page texts held back meanwhile
 };
 
 // Fills Launch() with the dialog: by hand (modal on a page), automatic

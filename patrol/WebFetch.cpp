@@ -8,6 +8,7 @@
 #include "boards/BoardKinds.h"
 #include "boards/Messages.h"
 #include "core/EventWait.h"
+#include "core/Globals.h"
 #include "core/Helpers.h"
 #include "core/SiteHosts.h"
 #include "core/Status.h"
@@ -150,7 +151,14 @@ void WebFetcher::ShowFetchStatus() {
   // Both lines change at once, before anything is shown: one notice for the two.
   statusBar1_ = fetchStatusText;
   statusBar2_ = fetchDetailText;
-  if (onStatusChange) onStatusChange();
+  if (onStatusChange) {
+    pageStatusChange_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{pageStatusChange_};
+    onStatusChange();
+  }
   ShowStatus(fetchStatusText + " " + fetchDetailText);
 }
 
@@ -221,11 +229,14 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
                              std::string* page, bool writeLater) {
   if (page) page->clear();
   redirectedTo.clear();
-  TestLogStr("url", platform::MaskUrlUserInfo(rawUrl));
+  // The trace's texts are made only when it is written.
+  if (debugMode) TestLogStr("url", platform::MaskUrlUserInfo(rawUrl));
   const std::string url = DecodeAddressCharRefs(rawUrl);
-  TestLogStr("url", platform::MaskUrlUserInfo(url));
-  TestLogStr("outFileName", platform::Utf8ToSjis(outFileName));
-  TestLogStr("WebKubun", WebKubun);
+  if (debugMode) {
+    TestLogStr("url", platform::MaskUrlUserInfo(url));
+    TestLogStr("outFileName", platform::Utf8ToSjis(outFileName));
+    TestLogStr("WebKubun", WebKubun);
+  }
   const std::string password = ScramblePassword(true, loginPassword);
 
   const FetchRoute route = ChooseFetchRoute(WebKubun, url, webOption, loginId, password);
@@ -260,7 +271,7 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
   } guard{HTTP2};
 
   const std::string request = url + webOption;
-  TestLogStr("url+webOption", platform::MaskUrlUserInfo(request));
+  if (debugMode) TestLogStr("url+webOption", platform::MaskUrlUserInfo(request));
   int attempts = 0;
   int result = kFetchFailed;
   for (;;) {
@@ -321,7 +332,10 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
           result = kFetchDone;
           ConfirmInRun(judgement);
           if (page) *page = std::move(text);
-          if (response.url != platform::EncodeUnsafeUrlBytes(request)) redirectedTo = response.url;
+          // The address sent is the request encoded, and encoding an address
+          // sent changes nothing: one equal to the request needs no encoding.
+          if (response.url != request && response.url != platform::EncodeUnsafeUrlBytes(request))
+            redirectedTo = response.url;
         } else {
           RemoveFile(outFileName);
           fetchErrorCode = kFetchFailed;

@@ -101,6 +101,10 @@ class WebFetcher {
   // them.
   const std::string& StatusBar1() const { return statusBar1_; }
   const std::string& StatusBar2() const { return statusBar2_; }
+  // True while onStatusChange runs for the texts that name the page a fetch
+  // begins (one such change per page of a run, which a display may show
+  // throttled), false for every other change.
+  bool PageStatusChange() const { return pageStatusChange_; }
   void SetStatusBar1(const std::string& text);
   void SetStatusBar2(const std::string& text);
   std::function<void()> onStatusChange;
@@ -175,6 +179,7 @@ class WebFetcher {
   UpdateJudgement JudgeInRun(std::string_view key, std::string_view date, bool movedBackIsChange = false);
   void ConfirmInRun(const UpdateJudgement& judgement);
   std::string statusBar1_, statusBar2_;
+  bool pageStatusChange_ = false;
   UpdatesInRun updatesInRun_;
   bool inRun_ = false;
   std::vector<std::string> confirmedSinceTake_;

@@ -51,7 +51,14 @@ struct Exchange : CurlBody {
   // several such lines joined with ", " as one list.
   std::string contentEncoding;
   std::string location;  // the Location value, trimmed, as the server sent its bytes
+  // Whether a body follows the headers (not for HEAD): its Content-Length
+  // then makes room for it at once, rather than growing it piece by piece.
+  bool bodyFollows = true;
 };
+
+// The room made at once for a body whose length the server announces: a
+// length beyond it (or the cap) is believed only as the bytes come.
+constexpr std::size_t kBodyRoomAtOnce = 8 * 1024 * 1024;
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -180,6 +187,19 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   } else if (StartsWithNoCase(line, "content-encoding:")) {
     const std::string value = platform::SjisToLowerAscii(Trimmed(line.substr(17)));
     if (!value.empty()) ex->contentEncoding += (ex->contentEncoding.empty() ? "" : ", ") + value;
+  } else if (StartsWithNoCase(line, "content-length:")) {
+    const std::string_view value = Trimmed(line.substr(15));
+    std::size_t length = 0;
+    bool digits = !value.empty() && value.size() <= 10;
+    for (const char c : value) {
+      if (c < '0' || c > '9') {
+        digits = false;
+        break;
+      }
+      length = length * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (digits && ex->bodyFollows && ex->data.empty() && length <= ex->cap && length <= kBodyRoomAtOnce)
+      ex->data.reserve(length);
   } else if (StartsWithNoCase(line, "location:")) {
     ex->location.assign(Trimmed(line.substr(9)));
   } else if (StartsWithNoCase(line, "last-modified:")) {
@@ -364,7 +384,17 @@ void CurlHandles::RequireVerifiedTls(const std::string& caFile) {
   }
 }
 
-struct HttpClient::Handles : CurlHandles {};
+struct HttpClient::Handles : CurlHandles {
+  // The options every request of the client shares, set once after a reset
+  // of the handle and kept while they stay the same: the settings they were
+  // made from, and the header list they point to.
+  bool configured = false;
+  bool http10 = false;
+  std::string proxy, caFile;
+  long connectTimeoutMs = 0, stallSeconds = 0;
+  curl_slist* headers = nullptr;
+  ~Handles() { curl_slist_free_all(headers); }
+};
 
 HttpClient::HttpClient() : h_(std::make_unique<Handles>()) {}
 
@@ -423,12 +453,6 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
       proxyHost_.empty() ? std::string()
                          : "http://" + (bareIpv6 ? "[" + proxyHost_ + "]" : proxyHost_) + ":" +
                                std::to_string(proxyPort_);
-  curl_slist* headers = curl_slist_append(nullptr, "Accept: text/html, */*");
-  struct SlistGuard {
-    curl_slist* l;
-    ~SlistGuard() { curl_slist_free_all(l); }
-  } headerGuard{headers};
-
   CURL* e = h_->easy;
   for (int hop = 0;; ++hop) {
     const long elapsed = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -445,12 +469,47 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     }
     Exchange ex;
     ex.cap = limits_.maxBodyBytes;
+    ex.bodyFollows = !head;
     h_->errbuf[0] = '\0';
-    h_->TakeCookieFiles();
-    curl_easy_reset(e);
+    const long stallSeconds = std::max(1L, limits_.stallMs / 1000);
+    if (!h_->configured || h_->http10 != http10_ || h_->proxy != proxy || h_->caFile != caFile_ ||
+        h_->connectTimeoutMs != limits_.connectTimeoutMs || h_->stallSeconds != stallSeconds) {
+      h_->TakeCookieFiles();
+      curl_easy_reset(e);
+      h_->configured = true;
+      h_->http10 = http10_;
+      h_->proxy = proxy;
+      h_->caFile = caFile_;
+      h_->connectTimeoutMs = limits_.connectTimeoutMs;
+      h_->stallSeconds = stallSeconds;
+      if (!h_->headers) h_->headers = curl_slist_append(nullptr, "Accept: text/html, */*");
+      curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+      curl_easy_setopt(e, CURLOPT_HTTP_VERSION, http10_ ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+      curl_easy_setopt(e, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
+      curl_easy_setopt(e, CURLOPT_HTTPHEADER, h_->headers);
+      curl_easy_setopt(e, CURLOPT_PROXY, h_->proxy.c_str());  // "" keeps the environment's proxies out
+      // The proxy of the settings goes for every host: the environment's
+      // no_proxy list would send the hosts it names past it.
+      curl_easy_setopt(e, CURLOPT_NOPROXY, "");
+      curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+      // Cookies a site sets (a login, the check of a site that sets one and
+      // sends the browser back to the page) go back to it with the next hop
+      // of a redirect and with this client's later requests, as a browser
+      // sends them. They live in memory, for the client's life, and are
+      // never written anywhere.
+      curl_easy_setopt(e, CURLOPT_SHARE, h_->cookies);
+      curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
+      curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+      curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+      h_->RequireVerifiedTls(h_->caFile);
+      curl_easy_setopt(e, CURLOPT_ERRORBUFFER, h_->errbuf);
+      curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendCurlBody);
+      curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
+    }
+    // What differs from one request (and hop) to the next.
     curl_easy_setopt(e, CURLOPT_URL, current.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     if (head) {
       curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
       // Some servers send the page after their answer to HEAD as well: on a
@@ -458,38 +517,19 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
       // The connection of a HEAD goes with it.
       curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
     } else {
-      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);  // clears NOBODY too
+      curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 0L);
     }
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
-                     http10_ ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());  // "" keeps the environment's proxies out
-    // The proxy of the settings goes for every host: the environment's
-    // no_proxy list would send the hosts it names past it.
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "");
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    // Cookies a site sets (a login, the check of a site that sets one and
-    // sends the browser back to the page) go back to it with the next hop of
-    // a redirect and with this client's later requests, as a browser sends
-    // them. They live in memory, for the client's life, and are never
-    // written anywhere.
-    curl_easy_setopt(e, CURLOPT_SHARE, h_->cookies);
-    curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, limits_.stallMs / 1000));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, remaining);
-    h_->RequireVerifiedTls(caFile_);
     if (!user_.empty() && CredentialsGoTo(credentialOrigin_, UrlOrigin(current))) {
       curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
       curl_easy_setopt(e, CURLOPT_USERNAME, user_.c_str());
       curl_easy_setopt(e, CURLOPT_PASSWORD, password_.c_str());
+    } else {
+      curl_easy_setopt(e, CURLOPT_USERNAME, static_cast<char*>(nullptr));
+      curl_easy_setopt(e, CURLOPT_PASSWORD, static_cast<char*>(nullptr));
     }
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, h_->errbuf);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendCurlBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, static_cast<CurlBody*>(&ex));
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &ex);
 
     bool stalled = false;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QThread>
 #include <QTreeWidget>
 #include <memory>
 
@@ -21,6 +22,7 @@
 #include "patrol/PatrolTargets.h"
 #include "patrol/Pop3Reception.h"
 #include "patrol/Schedule.h"
+#include "patrol/WebFetch.h"
 #include "platform/Codec.h"
 #include "tests/patrol/PatrolTestUtil.h"
 #include "tests/support/GuiApp.h"
@@ -173,6 +175,34 @@ TEST_F(PatrolDialogTest, StatusLinesShowTheFetchersTextsAgainAfterTheMailPageWro
     EXPECT_EQ(lines(), std::pair(QString::fromUtf8("(1/1)ﾀｲﾄﾙ表"), QString("(2/2)b")));
     fetcher.SetStatusBar2("");
     EXPECT_EQ(lines(), std::pair(QString::fromUtf8("(1/1)ﾀｲﾄﾙ表"), QString()));
+  });
+}
+
+// The texts naming each page of a quick run may be held back for a moment,
+// but the last of them always comes; every other change shows at once.
+TEST_F(PatrolDialogTest, PageTextsInQuickSuccessionEndWithTheLastShown) {
+  App().CheckedWeb = "1\tA";
+  ByHand(PatrolPage::Web, [&](TForm4& f) {
+    WebFetcher& fetcher = f.state.fetcher;
+    const auto lines = [&] { return std::pair(f.ui()->StatusBar1->text(), f.ui()->StatusBar2->text()); };
+    // A browser-route title: its fetch names the page and goes to the
+    // browser, which nothing is wired to here.
+    const std::string out = dir_.file("out.htm");
+    for (int k = 1; k <= 5; ++k) {
+      fetcher.fetchStatusText = J("(1/1)ﾀｲﾄﾙ表");
+      fetcher.fetchDetailText = "(" + std::to_string(k) + "/5)p";
+      EXPECT_EQ(fetcher.FetchHttpUrl("B", "http://127.0.0.1:9/p" + std::to_string(k), "", "", out, ""), kFetchDone);
+    }
+    const auto last = std::pair(QString::fromUtf8("(1/1)ﾀｲﾄﾙ表"), QString("(5/5)p"));
+    for (int spins = 0; lines() != last && spins < 6000; ++spins) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(5);
+    }
+    EXPECT_EQ(lines(), last);
+    fetcher.fetchDetailText = "(6/6)p";
+    fetcher.FetchHttpUrl("B", "http://127.0.0.1:9/p6", "", "", out, "");
+    fetcher.SetStatusBar2(J("接続失敗 - x"));
+    EXPECT_EQ(lines(), std::pair(QString::fromUtf8("(1/1)ﾀｲﾄﾙ表"), QString::fromUtf8("接続失敗 - x")));
   });
 }
 
