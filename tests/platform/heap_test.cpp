@@ -54,8 +54,11 @@ TEST(HeapTest, AJobOnAPreparedHeapFindsItsPagesInPlace) {
   const long faults = MinorFaults() - before;
   std::free(work);
   if (LargePageFallbacks() != fallbacksBefore) GTEST_SKIP() << "the kernel had no large page free";
-  // Without the preparing, every page of the job is a fault of its own.
-  EXPECT_LT(faults, static_cast<long>(pages / 16));
+  // Without the preparing, every page of the job is a fault of its own. With
+  // large pages, the part of the job before the heap's first 2 MB boundary
+  // (wherever the heap happens to start) is still faulted in small pages: up
+  // to 511 of them, besides one a large page.
+  EXPECT_LT(faults, static_cast<long>(pages / 8));
 }
 
 }  // namespace
