@@ -168,15 +168,36 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
   char chunk[32768];
   char* src = const_cast<char*>(in.data());
   std::size_t srcLeft = in.size();
+  // How much input one call is given. The C library converts between two
+  // charsets through UCS-4 in steps, and a call that stops at a character the
+  // last step refuses has had the first step convert everything it was given,
+  // up to some thousands of characters, for nothing. So after a refused
+  // character the conversion goes on in a short piece, which doubles with
+  // each piece that converts whole: what is thrown away stays within what
+  // was converted since the last refusal.
+  constexpr std::size_t kShortPiece = 8;
+  std::size_t piece = srcLeft;
   while (srcLeft > 0) {
     char* dst = chunk;
     std::size_t dstLeft = sizeof chunk;
-    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    const std::size_t given = piece < srcLeft ? piece : srcLeft;
+    std::size_t givenLeft = given;
+    const std::size_t r = iconv(cd, &src, &givenLeft, &dst, &dstLeft);
     const int error = errno;
+    srcLeft -= given - givenLeft;
     writer.Append(chunk, static_cast<std::size_t>(dst - chunk));
-    if (r != static_cast<std::size_t>(-1)) break;
+    if (r != static_cast<std::size_t>(-1)) {
+      if (piece < srcLeft) piece *= 2;
+      continue;
+    }
     if (error == E2BIG) continue;
+    // A piece that ends within a character: the next one takes it whole.
+    if (error == EINVAL && givenLeft < srcLeft) {
+      piece *= 2;
+      continue;
+    }
     // EILSEQ or EINVAL: skip one input character and emit "?".
+    piece = kShortPiece;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::uint32_t cp = 0;
     const std::size_t len = toSjis ? Utf8CodePointAt(std::string_view(src, srcLeft), 0, cp) : 0;
