@@ -149,22 +149,49 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
   LostCharacters lost;
   class Output final : public LostCharacterOutput {
    public:
-    Output(std::string& out, LineEndWriter& writer) : out_(out), writer_(writer) {}
+    Output(std::string& out, LineEndWriter& writer, iconv_t cd) : out_(out), writer_(writer), cd_(cd) {}
     std::string_view Text() const override { return out_; }
     void CutTo(std::size_t size) override { out_.resize(size); }
     void Write(std::string_view bytes) override { writer_.Append(bytes.data(), bytes.size()); }
+    // Through the conversion's own descriptor, which is asked only between
+    // two calls, in its initial state (UTF-8 to CP932 keeps no other), and
+    // is left so.
     std::string Cp932Of(char32_t cp) override {
-      const QByteArray utf8 = QString::fromUcs4(&cp, 1).toUtf8();
-      std::size_t bad = 0;
-      std::string bytes = Utf8ToSjis(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), &bad);
-      if (bad != 0) bytes.clear();
-      return bytes;
+      char utf8[4];
+      std::size_t n = 0;
+      if (cp < 0x80) {
+        utf8[n++] = static_cast<char>(cp);
+      } else if (cp < 0x800) {
+        utf8[n++] = static_cast<char>(0xC0 | cp >> 6);
+        utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+      } else if (cp < 0x10000) {
+        utf8[n++] = static_cast<char>(0xE0 | cp >> 12);
+        utf8[n++] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+      } else if (cp < 0x110000) {
+        utf8[n++] = static_cast<char>(0xF0 | cp >> 18);
+        utf8[n++] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        utf8[n++] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+      } else {
+        return {};
+      }
+      char bytes[8];
+      char* src = utf8;
+      char* dst = bytes;
+      std::size_t srcLeft = n, dstLeft = sizeof bytes;
+      if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return {};
+      }
+      return std::string(bytes, static_cast<std::size_t>(dst - bytes));
     }
 
    private:
     std::string& out_;
     LineEndWriter& writer_;
-  } output(out, writer);
+    iconv_t cd_;
+  } output(out, writer, cd);
   char chunk[32768];
   char* src = const_cast<char*>(in.data());
   std::size_t srcLeft = in.size();
