@@ -111,6 +111,18 @@ std::uint32_t CodePointBefore(std::string_view text, std::size_t end) {
   }
 }
 
+// Whether an encoding name is CP932 or UTF-8, which write each ASCII byte as
+// it stands, as iconv converts them.
+bool WritesAsciiAsItStands(const char* name) {
+  for (const char* known : {"CP932", "WINDOWS-31J", "UTF-8", "UTF8"}) {
+    const char* a = name;
+    const char* b = known;
+    while (*a && *b && AsciiToUpper(*a) == *b) ++a, ++b;
+    if (!*a && !*b) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string ConvertEncoding(std::string_view in, const char* from, const char* to,
@@ -118,6 +130,14 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
   std::size_t bad = 0;
   std::string out;
   LineEndWriter writer(out, ends);
+  // Text all in ASCII between these two (file names, numbers, keys, most of
+  // the short texts converted one by one) is copied without the library.
+  if (AsciiRunEnd(in, 0) == in.size() && WritesAsciiAsItStands(from) && WritesAsciiAsItStands(to)) {
+    if (unmapped) *unmapped = 0;
+    out.reserve(in.size());
+    writer.Append(in.data(), in.size());
+    return out;
+  }
   iconv_t cd = descriptors.Take(from, to);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     if (unmapped) *unmapped = 0;
