@@ -2,8 +2,9 @@
 // against the same text with characters it cannot hold (emoji with their
 // selectors, skin tones, joiners and tags, flags, marks written apart,
 // no-break spaces, letters of other scripts): about 340 KB with 1,500 such
-// characters, and ten times as much. The two sides should differ by a small
-// constant for each character turned into "?" and grow with the text alone.
+// characters, and ten times as much; and a page in a script CP932 has not at
+// all. The two sides should differ by a small constant for each character
+// turned into "?", and each grow with the text alone.
 // Prints the sizes, the characters CP932 has not placed in the text and the
 // "?" they became ("lost": a mark composed, a no-break space or an invisible
 // character gives none).
@@ -71,7 +72,15 @@ std::string Text(int factor, bool refused, std::size_t* count) {
 
 enum class Kind { Whole, Refused, Foreign };
 
-std::string ForeignText(int factor);
+// A page in a script CP932 has not (Hangul) with ASCII and digits between
+// its words: nearly every character is lost.
+std::string ForeignText(int factor) {
+  const std::string line = "\uC624\uB298\uC758 \uB274\uC2A4: \uC11C\uC6B8\uC740 \uB9D1\uACE0 "
+                           "\uCD5C\uACE0 25\uB3C4. \uD55C\uAD6D\uC5B4 \uBB38\uC7A5\uC758 \uC608.\r\n";
+  std::string text;
+  while (text.size() < 340000u * static_cast<std::size_t>(factor)) text += line;
+  return text;
+}
 
 void Run(benchmark::State& state, Kind kind) {
   const int factor = static_cast<int>(state.range(0));
@@ -88,16 +97,6 @@ void Run(benchmark::State& state, Kind kind) {
   state.counters["output_MB"] = static_cast<double>(outBytes) / 1e6;
   if (kind == Kind::Refused) state.counters["placed"] = static_cast<double>(placed);
   state.counters["lost"] = static_cast<double>(lost);
-}
-
-// A page in a script CP932 has not (Hangul) with ASCII and digits between
-// its words: nearly every character is lost.
-std::string ForeignText(int factor) {
-  const std::string line = "\uC624\uB298\uC758 \uB274\uC2A4: \uC11C\uC6B8\uC740 \uB9D1\uACE0 "
-                           "\uCD5C\uACE0 25\uB3C4. \uD55C\uAD6D\uC5B4 \uBB38\uC7A5\uC758 \uC608.\r\n";
-  std::string text;
-  while (text.size() < 340000u * static_cast<std::size_t>(factor)) text += line;
-  return text;
 }
 
 void BM_Utf8ToSjisWhole(benchmark::State& state) { Run(state, Kind::Whole); }
