@@ -39,6 +39,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/LongLineLayout.h"
+#include "platform/Sjis.h"
 #include "platform/UiConventions.h"
 #include "platform/DiskName.h"
 #include "ui_MainForm.h"
@@ -251,12 +252,25 @@ void TMainForm::FormCreate() {
   for (auto& extension : Extensions()) extension(*this);
 }
 
-// The status texts of a run come again for each page and each title: each
-// is converted once, while the texts kept stay few.
-const QString& TMainForm::StatusBarText(const std::string& sjis) {
-  if (const auto known = statusTexts_.find(sjis); known != statusTexts_.end()) return known->second;
-  if (statusTexts_.size() >= 256) statusTexts_.clear();
-  return statusTexts_.emplace(sjis, platform::SjisToQ(sjis)).first->second;
+// The status texts of a run come again for each page and each title, most
+// with a count at their end that changes from page to page ("(1/3)title
+// ...(12/300)"): the text up to its last character past ASCII is converted
+// once, while the texts kept stay few, and the ASCII after it, which CP932
+// writes as Unicode does, is added as it stands.
+QString TMainForm::StatusBarText(const std::string& sjis) {
+  std::size_t head = 0;  // where the last character past ASCII ends
+  for (std::size_t i = platform::AsciiRunEnd(sjis, 0); i < sjis.size(); i = platform::AsciiRunEnd(sjis, i)) {
+    i += platform::SjisCharLen(sjis, i);
+    head = i;
+  }
+  const std::string_view tail = std::string_view(sjis).substr(head);
+  auto known = statusTexts_.find(sjis.substr(0, head));
+  if (known == statusTexts_.end()) {
+    if (statusTexts_.size() >= 256) statusTexts_.clear();
+    known = statusTexts_.emplace(sjis.substr(0, head), platform::SjisToQ(std::string_view(sjis).substr(0, head))).first;
+  }
+  if (tail.empty()) return known->second;
+  return known->second + QLatin1StringView(tail.data(), static_cast<qsizetype>(tail.size()));
 }
 
 void TMainForm::ConnectSinks() {

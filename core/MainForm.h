@@ -105,7 +105,7 @@ class TMainForm : public QMainWindow {
   void ApplyFontTo(const FontSetting& f, bool teal);
   void StoreGeometry();
   void RequestClose();
-  const QString& StatusBarText(const std::string& sjis);
+  QString StatusBarText(const std::string& sjis);
   void IndexItems() const;
 
   Ui::TMainForm* ui_;

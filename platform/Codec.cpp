@@ -111,6 +111,18 @@ std::uint32_t CodePointBefore(std::string_view text, std::size_t end) {
   }
 }
 
+// Whether an encoding name is CP932 or UTF-8, which write each ASCII byte as
+// it stands, as iconv converts them.
+bool WritesAsciiAsItStands(const char* name) {
+  for (const char* known : {"CP932", "WINDOWS-31J", "UTF-8", "UTF8"}) {
+    const char* a = name;
+    const char* b = known;
+    while (*a && *b && AsciiToUpper(*a) == *b) ++a, ++b;
+    if (!*a && !*b) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string ConvertEncoding(std::string_view in, const char* from, const char* to,
@@ -118,6 +130,14 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
   std::size_t bad = 0;
   std::string out;
   LineEndWriter writer(out, ends);
+  // Text all in ASCII between these two (file names, numbers, keys, most of
+  // the short texts converted one by one) is copied without the library.
+  if (AsciiRunEnd(in, 0) == in.size() && WritesAsciiAsItStands(from) && WritesAsciiAsItStands(to)) {
+    if (unmapped) *unmapped = 0;
+    out.reserve(in.size());
+    writer.Append(in.data(), in.size());
+    return out;
+  }
   iconv_t cd = descriptors.Take(from, to);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     if (unmapped) *unmapped = 0;
@@ -149,34 +169,82 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
   LostCharacters lost;
   class Output final : public LostCharacterOutput {
    public:
-    Output(std::string& out, LineEndWriter& writer) : out_(out), writer_(writer) {}
+    Output(std::string& out, LineEndWriter& writer, iconv_t cd) : out_(out), writer_(writer), cd_(cd) {}
     std::string_view Text() const override { return out_; }
     void CutTo(std::size_t size) override { out_.resize(size); }
     void Write(std::string_view bytes) override { writer_.Append(bytes.data(), bytes.size()); }
+    // Through the conversion's own descriptor, which is asked only between
+    // two calls, in its initial state (UTF-8 to CP932 keeps no other), and
+    // is left so.
     std::string Cp932Of(char32_t cp) override {
-      const QByteArray utf8 = QString::fromUcs4(&cp, 1).toUtf8();
-      std::size_t bad = 0;
-      std::string bytes = Utf8ToSjis(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), &bad);
-      if (bad != 0) bytes.clear();
-      return bytes;
+      char utf8[4];
+      std::size_t n = 0;
+      if (cp < 0x80) {
+        utf8[n++] = static_cast<char>(cp);
+      } else if (cp < 0x800) {
+        utf8[n++] = static_cast<char>(0xC0 | cp >> 6);
+        utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+      } else if (cp < 0x10000) {
+        utf8[n++] = static_cast<char>(0xE0 | cp >> 12);
+        utf8[n++] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+      } else if (cp < 0x110000) {
+        utf8[n++] = static_cast<char>(0xF0 | cp >> 18);
+        utf8[n++] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        utf8[n++] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+      } else {
+        return {};
+      }
+      char bytes[8];
+      char* src = utf8;
+      char* dst = bytes;
+      std::size_t srcLeft = n, dstLeft = sizeof bytes;
+      if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        return {};
+      }
+      return std::string(bytes, static_cast<std::size_t>(dst - bytes));
     }
 
    private:
     std::string& out_;
     LineEndWriter& writer_;
-  } output(out, writer);
+    iconv_t cd_;
+  } output(out, writer, cd);
   char chunk[32768];
   char* src = const_cast<char*>(in.data());
   std::size_t srcLeft = in.size();
+  // How much input one call is given. The C library converts between two
+  // charsets through UCS-4 in steps, and a call that stops at a character the
+  // last step refuses has had the first step convert everything it was given,
+  // up to some thousands of characters, for nothing. So after a refused
+  // character the conversion goes on in a short piece, which doubles with
+  // each piece that converts whole: what is thrown away stays within what
+  // was converted since the last refusal.
+  constexpr std::size_t kShortPiece = 8;
+  std::size_t piece = srcLeft;
   while (srcLeft > 0) {
     char* dst = chunk;
     std::size_t dstLeft = sizeof chunk;
-    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    const std::size_t given = piece < srcLeft ? piece : srcLeft;
+    std::size_t givenLeft = given;
+    const std::size_t r = iconv(cd, &src, &givenLeft, &dst, &dstLeft);
     const int error = errno;
+    srcLeft -= given - givenLeft;
     writer.Append(chunk, static_cast<std::size_t>(dst - chunk));
-    if (r != static_cast<std::size_t>(-1)) break;
+    if (r != static_cast<std::size_t>(-1)) {
+      if (piece < srcLeft) piece *= 2;
+      continue;
+    }
     if (error == E2BIG) continue;
+    // A piece that ends within a character: the next one takes it whole.
+    if (error == EINVAL && givenLeft < srcLeft) {
+      piece *= 2;
+      continue;
+    }
     // EILSEQ or EINVAL: skip one input character and emit "?".
+    piece = kShortPiece;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::uint32_t cp = 0;
     const std::size_t len = toSjis ? Utf8CodePointAt(std::string_view(src, srcLeft), 0, cp) : 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -106,6 +107,44 @@ TEST(Codec, ChangesLineEndsInTheSamePass) {
   std::string sjis;
   for (int i = 0; i < 20000; ++i) sjis += J("漢字ｶﾅ\\") + std::to_string(i) + "\r\n";
   EXPECT_EQ(Utf8ToSjis(SjisToUtf8(sjis)), sjis);
+}
+
+// After a character the conversion cannot take it goes on with the text in
+// short pieces that grow: a piece may end within a character, which is then
+// converted whole all the same. Refused characters at every offset, with
+// double-byte characters and shift sequences around them, and long runs
+// between that the pieces grow over.
+TEST(Codec, TheTextAfterARefusedCharacterConvertsWhole) {
+  const auto utf16 = [](const std::string& utf8) { return ConvertEncoding(utf8, "UTF-8", "UTF-16LE"); };
+  const std::string lowSurrogate("\x00\xDC", 2);
+  const struct {
+    const char* from;
+    const char* to;
+    std::string bad, run, badOut, runOut;
+  } cases[] = {
+      {"UTF-8", "CP932", "\U0001F600", "漢字ｶﾅ①é表示", "?", J("漢字ｶﾅ①?表示")},
+      {"UTF-8", "CP932", "\u00A0", "\U0001F1EF\U0001F1F5か\u3099", " ", J("?が")},
+      {"UTF-8", "EUC-JP", "\U0001F600", "漢字ｶﾅ表示", "?", ConvertEncoding("漢字ｶﾅ表示", "UTF-8", "EUC-JP")},
+      {"CP932", "UTF-8", "\xFF", J("漢字表示ｶﾅ\\"), "?", "漢字表示ｶﾅ\\"},
+      {"UTF-16LE", "UTF-8", lowSurrogate, utf16("漢字\U0001F600ｶﾅ"), "?", "漢字\U0001F600ｶﾅ"},
+      {"ISO-2022-JP", "UTF-8", "\x8E", "\x1B$B4A;z\x1B(B|", "?", "漢字|"},
+  };
+  for (const auto& c : cases) {
+    std::string in, out;
+    for (std::size_t k = 0; k < 80; ++k) {
+      const std::string ascii = c.from == std::string("UTF-16LE") ? utf16(std::string(k, 'a')) : std::string(k, 'a');
+      const std::size_t runs = k % 16 == 0 ? 100 : 1;
+      in += ascii + c.bad;
+      out += std::string(k, 'a') + c.badOut;
+      for (std::size_t i = 0; i < runs; ++i) {
+        in += c.run;
+        out += c.runOut;
+      }
+    }
+    std::size_t lost = 0;
+    EXPECT_EQ(ConvertEncoding(in, c.from, c.to, &lost), out) << c.from << " " << c.runOut;
+    EXPECT_EQ(lost, static_cast<std::size_t>(std::count(out.begin(), out.end(), '?'))) << c.from;  // never a trail byte
+  }
 }
 
 TEST(Codec, AConversionStartsFreshAfterOneCutShortInAShiftState) {

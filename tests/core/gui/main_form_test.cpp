@@ -799,6 +799,25 @@ TEST_F(MainFormTest, StatusBarShowsStatusTextAndHints) {
   TMainForm& f = Start();
   ShowStatus(J("整形開始・・・・"));
   EXPECT_EQ(f.StatusBar()->currentMessage(), "整形開始・・・・");
+  // The text before a count that changes is converted once and the count
+  // added after it: the bar shows each text whole, whatever ends its last
+  // character past ASCII (a trail byte that is ASCII, a half-width kana, a
+  // lone lead byte, a pair CP932 has no character for).
+  const std::string texts[] = {
+      "(1/2)" + J("ニュース  ﾘﾝｸ先を整形中(") + "1/300)",
+      "(1/2)" + J("ニュース  ﾘﾝｸ先を整形中(") + "2/300)",
+      "(1/2)" + J("ニュース  ﾘﾝｸ先を整形中1(") + "2/300)",
+      J("表") + "\\|12",  // 0x95 0x5C, then ASCII
+      J("ｶﾅ") + "7",
+      "a\x81" "7",
+      "a\x85\x40" "7",
+      "step 12",
+      "",
+  };
+  for (const std::string& text : texts) {
+    ShowStatus(text);
+    EXPECT_EQ(f.StatusBar()->currentMessage(), platform::SjisToQ(text)) << text;
+  }
   f.DisplayHint("次文書|次の文書を選択します。");
   EXPECT_EQ(f.StatusBar()->currentMessage(), "次の文書を選択します。");
   f.DisplayHint("no bar");
