@@ -36,6 +36,7 @@
 #include "core/ViewHooks.h"
 #include "core/WorkFolders.h"
 #include "platform/Codec.h"
+#include "platform/Sjis.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/LongLineLayout.h"
@@ -251,12 +252,41 @@ void TMainForm::FormCreate() {
   for (auto& extension : Extensions()) extension(*this);
 }
 
-// The status texts of a run come again for each page and each title: each
-// is converted once, while the texts kept stay few.
-const QString& TMainForm::StatusBarText(const std::string& sjis) {
-  if (const auto known = statusTexts_.find(sjis); known != statusTexts_.end()) return known->second;
-  if (statusTexts_.size() >= 256) statusTexts_.clear();
-  return statusTexts_.emplace(sjis, platform::SjisToQ(sjis)).first->second;
+namespace {
+
+// Where the counter that closes a status text begins ("(12/300)", a run of
+// digits, '/' and brackets after the text's last other character); the
+// text's size when it has none.
+std::size_t CounterStart(std::string_view sjis) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < sjis.size();) {
+    const std::size_t length = platform::SjisCharLen(sjis, i);
+    const char c = sjis[i];
+    // A lead byte without its second byte is converted with what follows it.
+    if (length == 1 && platform::IsSjisLead(static_cast<unsigned char>(c))) return sjis.size();
+    i += length;
+    if (length != 1 || !((c >= '0' && c <= '9') || c == '/' || c == '(' || c == ')')) start = i;
+  }
+  return start;
+}
+
+}  // namespace
+
+// The status texts of a run come again for each page and each title, most
+// of them with a counter of the pages at their end: each text is converted
+// once without its counter, which is the same in either code, while the
+// texts kept stay few.
+QString TMainForm::StatusBarText(const std::string& sjis) {
+  const std::string_view text(sjis);
+  const std::size_t counter = CounterStart(text);
+  const std::string_view head = text.substr(0, counter);
+  auto known = statusTexts_.find(head);
+  if (known == statusTexts_.end()) {
+    if (statusTexts_.size() >= 256) statusTexts_.clear();
+    known = statusTexts_.emplace(std::string(head), platform::SjisToQ(head)).first;
+  }
+  if (counter == text.size()) return known->second;
+  return known->second + QLatin1StringView(text.data() + counter, static_cast<qsizetype>(text.size() - counter));
 }
 
 void TMainForm::ConnectSinks() {
