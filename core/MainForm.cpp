@@ -36,6 +36,7 @@
 #include "core/ViewHooks.h"
 #include "core/WorkFolders.h"
 #include "platform/Codec.h"
+#include "platform/Sjis.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/LongLineLayout.h"
@@ -256,21 +257,27 @@ void TMainForm::FormCreate() {
 // with a count at their end that changes from page to page ("(1/3)title
 // ...(12/300)"): the text up to its last character past ASCII is converted
 // once, while the texts kept stay few, and the ASCII after it, which CP932
-// writes as Unicode does, is added as it stands.
+// writes as Unicode does, is added as it stands. A lead byte without its
+// second byte is converted with what follows it, the whole text at once.
 QString TMainForm::StatusBarText(const std::string& sjis) {
+  const std::string_view text(sjis);
   std::size_t head = 0;  // where the last character past ASCII ends
-  for (std::size_t i = platform::AsciiRunEnd(sjis, 0); i < sjis.size(); i = platform::AsciiRunEnd(sjis, i)) {
-    i += platform::SjisCharLen(sjis, i);
+  for (std::size_t i = platform::AsciiRunEnd(text, 0); i < text.size(); i = platform::AsciiRunEnd(text, i)) {
+    const std::size_t length = platform::SjisCharLen(text, i);
+    if (length == 1 && platform::IsSjisLead(static_cast<unsigned char>(text[i]))) {
+      head = text.size();
+      break;
+    }
+    i += length;
     head = i;
   }
-  const std::string_view tail = std::string_view(sjis).substr(head);
-  auto known = statusTexts_.find(sjis.substr(0, head));
+  auto known = statusTexts_.find(text.substr(0, head));
   if (known == statusTexts_.end()) {
     if (statusTexts_.size() >= 256) statusTexts_.clear();
-    known = statusTexts_.emplace(sjis.substr(0, head), platform::SjisToQ(std::string_view(sjis).substr(0, head))).first;
+    known = statusTexts_.emplace(std::string(text.substr(0, head)), platform::SjisToQ(text.substr(0, head))).first;
   }
-  if (tail.empty()) return known->second;
-  return known->second + QLatin1StringView(tail.data(), static_cast<qsizetype>(tail.size()));
+  if (head == text.size()) return known->second;
+  return known->second + QLatin1StringView(text.data() + head, static_cast<qsizetype>(text.size() - head));
 }
 
 void TMainForm::ConnectSinks() {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -113,7 +114,12 @@ class TMainForm : public QMainWindow {
   QTimer* timer3_ = nullptr;
   EditorView* editorView_ = nullptr;
   QElapsedTimer statusPainted_;
-  std::unordered_map<std::string, QString> statusTexts_;
+  // Looked up by a part of a text, without a copy of it.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, QString, TextHash, std::equal_to<>> statusTexts_;
   // Item()'s answers by name: the window's commands are looked up by name
   // at start-up and at every change of the editor or the list, and a search
   // of the window's hundreds of objects for each took longer than the rest.

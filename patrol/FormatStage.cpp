@@ -89,17 +89,21 @@ char TvPageCode(const std::string& page, const std::string& record) {
 
 // Loads a page fetched in this run into editStrList; false (and nothing to
 // format) for a binary address, a page of an earlier run, a missing file or
-// one without lines.
-bool LoadFetchedPage(const PatrolState& state, const std::string& path) {
+// one without lines. changed, when given, is set when editStrList was changed.
+bool LoadFetchedPage(const PatrolState& state, const std::string& path, bool* changed = nullptr) {
   if (IsBinaryPageFile(path) || state.fetchedPageFiles.IndexOf(path) < 0) return false;
   // One look-up of the file for its check and its reading.
   std::optional<std::string> page = platform::ReadRegularFile(path);
   if (!page) {
     // A page that is there but cannot be read leaves an empty list.
-    if (errno != ENOENT) App().editStrList.Clear();
+    if (errno != ENOENT) {
+      App().editStrList.Clear();
+      if (changed) *changed = true;
+    }
     return false;
   }
   App().editStrList.TakeText(std::move(*page));
+  if (changed) *changed = true;
   return !App().editStrList.Empty();
 }
 
@@ -179,13 +183,20 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
   // folder is listed once, and only the files listed are read.
   std::unordered_set<std::string> names;
   const bool listed = count >= kListWorkFolderFrom && ListWorkFolderNames(names);
+  // The head lines of the page that editStrList holds, when they went into
+  // the gathered text without being put before the page itself: they are put
+  // there once editStrList is left as it is, as for every page before.
+  std::vector<std::string> headPending;
   for (std::size_t step = 0; step < count; ++step) {
     const std::size_t k = backwards ? count - 1 - step : step;
     if (At(state.links.subURLList1, k) != "1") continue;
     const int checked = state.countCheckedWeb();
     ShowStatus(Progress(n, checked, title, formatting, k, count));
     const std::string pageFile = state.LinkPageFile(urls[k]);
-    if (!LoadFetchedPage(state, pageFile)) {
+    bool replaced = false;
+    const bool loaded = LoadFetchedPage(state, pageFile, &replaced);
+    if (replaced) headPending.clear();
+    if (!loaded) {
       PageWentAway(state, title, pageFile);
       continue;
     }
@@ -201,10 +212,20 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
     if (marker) head.push_back(headingMark + RemoveSpacesIfPadded(sectionTitle));
     head.push_back(urls[k]);
     head.emplace_back();
-    lines.Insert(0, std::move(head));
     Run().hasLinkPageSections = marker;
+    // Both held as their texts (as they mostly are), the head lines go
+    // straight into the gathered text: the page is not moved to make room
+    // for them before it is copied.
+    if (state.linkPageTextList.HeldText() && lines.HeldText() && std::none_of(head.begin(), head.end(), platform::HasLineEnd)) {
+      for (const std::string& line : head) state.linkPageTextList.Add(line);
+      state.linkPageTextList.AddLinesOf(lines);
+      headPending = std::move(head);
+      continue;
+    }
+    lines.Insert(0, std::move(head));
     state.linkPageTextList.AddLinesOf(lines);
   }
+  if (!headPending.empty()) a.editStrList.Insert(0, std::move(headPending));
 }
 
 // The bytes of a title's page and of its link pages on disk.

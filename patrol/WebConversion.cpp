@@ -123,7 +123,10 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
 
   // 6. Tags removed; the chosen charset decides the half-width kana pass.
   ShowStatus(kTags);
-  text = HtmlToPlainText(text, IsOn(record.showUrl) ? 1 : 0, a.lineStrLength, charset);
+  std::string plain = HtmlToPlainText(text, IsOn(record.showUrl) ? 1 : 0, a.lineStrLength, charset);
+  // The page's storage takes the next page read.
+  platform::KeepForNextRead(std::move(text));
+  text = std::move(plain);
   TraceLength("05", text.size());
   a.editStrList.TakeText(std::move(text));
 

@@ -27,10 +27,21 @@ namespace {
 // reached has met the end, with no further call to find it; a file that grew
 // meanwhile, or one whose size is not told (those under /proc), is read on
 // until a read gives nothing.
+// Storage given back for the next read (see KeepForNextRead), of this thread.
+std::string& SpareStorage() {
+  thread_local std::string spare;
+  return spare;
+}
+
 std::optional<std::string> ReadToEnd(int fd, const struct stat& st) {
   const std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  const std::size_t first = size > 0 ? size + 1 : 4096;
   std::string data;
-  data.resize(size > 0 ? size + 1 : 4096);
+  // Storage given back that holds the file without a move and is not far
+  // larger than it: only what lies past its own length is cleared for the read.
+  std::string& spare = SpareStorage();
+  if (spare.capacity() >= first && spare.capacity() <= 2 * first) data.swap(spare);
+  data.resize(first);
   std::size_t have = 0;
   for (;;) {
     if (have == data.size()) data.resize(2 * data.size());
@@ -52,6 +63,8 @@ std::optional<std::string> ReadToEnd(int fd, const struct stat& st) {
   return data;
 }
 }  // namespace
+
+void KeepForNextRead(std::string&& storage) { SpareStorage() = std::move(storage); }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

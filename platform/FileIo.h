@@ -17,6 +17,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // such file (missing, a folder, a pipe or a device: none of them is waited on
 // or read); nullopt with another errno for a file that cannot be read.
 std::optional<std::string> ReadRegularFile(const std::string& path);
+// Gives the storage of a string that is no longer needed (a page read and
+// converted) to the next read of this thread, which reads into it instead of
+// into new storage that it would clear first.
+void KeepForNextRead(std::string&& storage);
 
 // Writes data to a temporary file beside path, flushes it and renames it over
 // path. On failure the old file is left as it was and false is returned.

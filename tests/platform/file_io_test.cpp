@@ -249,6 +249,14 @@ TEST(FileIo, WholeReadsGiveEveryByte) {
     ASSERT_TRUE(platform::WriteFileReplacing(path, std::string_view(data).substr(0, size)));
     EXPECT_EQ(platform::ReadRegularFile(path), data.substr(0, size)) << size;
     EXPECT_EQ(platform::ReadWholeFile(path), data.substr(0, size)) << size;
+    // Read into storage given back, shorter, as long as or longer than the
+    // file, full of other bytes: the file's bytes alone come back.
+    for (std::size_t kept : {std::size_t{1}, size / 2, size, size + 1, size + 100, 2 * size + 4097}) {
+      std::string old(kept, 'x');
+      old.reserve(kept + kept / 3);
+      platform::KeepForNextRead(std::move(old));
+      EXPECT_EQ(platform::ReadRegularFile(path), data.substr(0, size)) << size << " " << kept;
+    }
   }
   const auto status = platform::ReadWholeFile("/proc/self/status");
   ASSERT_TRUE(status);

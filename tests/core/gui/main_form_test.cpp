@@ -822,6 +822,18 @@ TEST_F(MainFormTest, StatusBarShowsStatusTextAndHints) {
   EXPECT_EQ(f.StatusBar()->currentMessage(), "次の文書を選択します。");
   f.DisplayHint("no bar");
   EXPECT_EQ(StatusText(), "no bar");
+  // Texts with a counter at their end, converted without it once: the bar
+  // shows each as the codec reads it whole, again after the texts kept were
+  // let go.
+  const std::vector<std::string> rounds = {
+      J("(1/2)題  ﾘﾝｸ先を整形中(5/300)"), J("(1/2)題  ﾘﾝｸ先を整形中(6/300)"), "(3/5)", "12", J("ﾘﾝｸ1"),
+      J("表") + "(7/9)", std::string("a\x82") + "(1/2)", std::string("\x82") + "1", std::string("a\x82"),
+      J("ソ") + "/1", ""};
+  for (int round = 0; round < 300; ++round)
+    for (const std::string& text : rounds) {
+      ShowStatus((round % 3 ? "" : "x" + std::to_string(round)) + text + (round % 2 ? std::to_string(round) : ""));
+      ASSERT_EQ(f.StatusBar()->currentMessage(), platform::SjisToQ(StatusText())) << round << " " << text;
+    }
 }
 
 // Long work sets many status texts without returning to the event loop: the
