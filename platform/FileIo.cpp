@@ -302,10 +302,15 @@ bool WriteAtomic(const std::string& path, const std::function<bool(int fd)>& fil
     ::unlink(tmp.c_str());
     throw;
   }
-  if (ok && !(document ? FlushDocument(fd, path) : ::fsync(fd) == 0)) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && !RenameIntoPlace(tmp, path)) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
+  // The first failure's errno is the one kept for the caller to tell.
+  int err = ok ? 0 : errno;
+  if (ok && !(document ? FlushDocument(fd, path) : ::fsync(fd) == 0)) ok = false, err = errno;
+  if (::close(fd) != 0 && ok) ok = false, err = errno;
+  if (ok && !RenameIntoPlace(tmp, path)) ok = false, err = errno;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    errno = err;
+  }
   return ok;
 }
 

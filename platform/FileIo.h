@@ -19,7 +19,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 std::optional<std::string> ReadRegularFile(const std::string& path);
 
 // Writes data to a temporary file beside path, flushes it and renames it over
-// path. On failure the old file is left as it was and false is returned.
+// path. On failure the old file is left as it was and false is returned, with
+// errno telling why.
 // mode is the permission of a newly created file (e.g. 0600 for settings).
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);
 // The same with the data written in pieces by fill into the temporary file's
