@@ -99,7 +99,8 @@ bool ParseTempBesideName(std::string_view name, long& pid, unsigned& salt);
 // and only plain files. Returns how many went.
 int RemoveStaleTempFiles(const std::string& folder);
 
-// Appends to a file, creating it; false when it cannot be opened.
+// Appends to a file, creating it; false with errno set when it cannot be
+// opened or written, and then nothing of data stays in the file.
 bool AppendToFile(const std::string& path, std::string_view data);
 
 // Joins a folder and a name with "/" (an empty folder gives the name).
