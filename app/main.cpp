@@ -1,6 +1,7 @@
 // The process entry: the single-instance guard, then the main window.
 #include <QApplication>
 #include <QTimer>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ int WinMain(int argc, char* argv[]) {
   platform::KeepFreedMemory();
   platform::FailWritesPastFileSizeLimit();
   const int lock = AcquireSingleInstanceLock("Folivant");
+  const int lockError = lock < 0 ? errno : 0;
   if (lock == kLockHeld) return 1;  // another instance runs: end at once, show nothing
   // Another instance in this work folder (the current directory), started
   // with another runtime folder: the same.
@@ -39,8 +41,7 @@ int WinMain(int argc, char* argv[]) {
   if (lock < 0) {
     // No lock can be taken (an unwritable runtime folder, or a file of
     // another user's in its place): said, not taken for a second start.
-    platform::MsgBox(platform::DiskPathToSjis(SingleInstanceLockPath("Folivant")) + J("に書き込めません。"), J("エラー"),
-                     platform::MB_OK | platform::MB_ICONERROR);
+    platform::MsgBox(SingleInstanceLockFailure("Folivant", lockError), J("エラー"), platform::MB_OK | platform::MB_ICONERROR);
     return 1;
   }
   InstallFontSubstitutes();

@@ -525,7 +525,9 @@ static bool KeepDamagedSettingsFile(const std::string& path) {
                J(".broken に残しました。"));
     return true;
   }
+  const int err = errno;
   ShowStatus(J("設定ファイル ") + name + J(" の元の内容を ") + name + J(".broken に残せませんでした。"));
+  errno = err;  // for the caller's message
   return false;
 }
 
@@ -542,26 +544,31 @@ bool SaveSettings() {
   // A file made read-only is not replaced (and made writable) behind the
   // user's back: the save fails as for a full disk and the file stays.
   // A damaged file is not written over before its copy is kept.
+  // err keeps why it failed, for the message.
+  int err = 0;
   bool ok = !platform::IsReadOnlyFile(path);
-  ok = ok && (!a.settingsFileDamaged || KeepDamagedSettingsFile(path));
+  if (!ok) err = EACCES;
+  if (ok && a.settingsFileDamaged && !KeepDamagedSettingsFile(path)) ok = false, err = errno;
   // A settings file that is a link (to a copy kept in a synchronised or
   // backed-up folder) is written where it leads; the link stays a link.
   const std::string target = platform::FollowedLink(path);
-  ok = ok && platform::WriteFileAtomic(target, text, 0600);
+  if (ok && !platform::WriteFileAtomic(target, text, 0600)) ok = false, err = errno;
   // The file holds account passwords: only its owner may read it, also when
   // an older copy was readable by others.
   if (ok) ::chmod(target.c_str(), 0600);
   a.settingsLineList.Clear();
   if (!ok) {
     const std::string failed = J("設定ファイル ") + platform::FileNameToSjis(BaseName(path)) + J(" を保存できません。");
+    const std::string reason = platform::SystemErrorText(err);
     const std::string kept = J("元のファイルはそのまま残っています。");
     if (a.automaticRun || a.closeUnattended) {
       // The quit after an automatic run must end the program: a message
       // waiting for a user would keep it, and its one-instance lock, for good.
-      ShowStatus(failed);
-      WriteErrLog(failed, kept, platform::DiskPathToSjis(path));
+      ShowStatus(reason.empty() ? failed : failed + "(" + reason + ")");
+      WriteErrLog(failed, reason.empty() ? kept : reason + J("。") + kept, platform::DiskPathToSjis(path));
     } else {
-      platform::MsgBox(failed + "\n" + kept, J("エラー"), platform::MB_OK);
+      platform::MsgBox(failed + (reason.empty() ? std::string() : "\n" + reason + J("。")) + "\n" + kept, J("エラー"),
+                       platform::MB_OK);
     }
   }
   return ok;

@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/Codec.h"
+#include "platform/Dialogs.h"
+#include "platform/DiskName.h"
+
 std::string SingleInstanceLockPath(const std::string& name) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   struct stat st {};
@@ -24,15 +28,25 @@ int AcquireSingleInstanceLock(const std::string& name) {
   if (fd < 0) return kLockUnusable;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+    // Another user's file, or not a plain file: not ours to use.
+    const int err = errno;
     close(fd);
+    errno = st.st_mode == 0 ? err : EPERM;
     return kLockUnusable;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int held = errno == EWOULDBLOCK;
+    const int err = errno;
     close(fd);
-    return held ? kLockHeld : kLockUnusable;
+    errno = err;
+    return err == EWOULDBLOCK ? kLockHeld : kLockUnusable;
   }
   return fd;
+}
+
+std::string SingleInstanceLockFailure(const std::string& name, int err) {
+  std::string text = platform::DiskPathToSjis(SingleInstanceLockPath(name)) + J("に書き込めません。");
+  if (err != 0) text += "\n" + platform::SystemErrorText(err) + J("。");
+  return text;
 }
 
 int AcquireWorkFolderLock(const std::string& folder) {

@@ -14,7 +14,11 @@ std::string SingleInstanceLockPath(const std::string& name);
 // caller says so and ends).
 inline constexpr int kLockHeld = -1;
 inline constexpr int kLockUnusable = -2;
+// errno tells why when it is kLockUnusable.
 int AcquireSingleInstanceLock(const std::string& name);
+// The message (CP932) for a lock of name that cannot be taken, with the
+// system's reason err (none for 0).
+std::string SingleInstanceLockFailure(const std::string& name, int err);
 // The same for the work folder itself, so that two copies never share one
 // whatever their runtime folders (a start from cron or su has another, or
 // none). kLockUnusable when the folder cannot be locked (a network file

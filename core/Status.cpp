@@ -1,6 +1,10 @@
 #include "core/Status.h"
 
+#include <cerrno>
+
 #include "core/Globals.h"
+#include "platform/Codec.h"
+#include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 
 namespace {
@@ -48,7 +52,14 @@ void TestLogInt(const std::string& label, std::int32_t value) {
 }
 
 void WriteErrLog(const std::string& first, const std::string& second, const std::string& third) {
-  platform::AppendToFile(platform::JoinPath(workDir, "ErrLog.txt"),
-                         first + "\r\n" + second + "\r\n" + third + "\r\n" +
-                             std::string(33, '-') + "\r\n");
+  if (platform::AppendToFile(platform::JoinPath(workDir, "ErrLog.txt"),
+                             first + "\r\n" + second + "\r\n" + third + "\r\n" + std::string(33, '-') + "\r\n"))
+    return;
+  // A log that cannot be written (a full disk, no file descriptor left) must
+  // not swallow the failure it was to keep, often the same one: an automatic
+  // run that quits afterwards leaves no other trace of it.
+  const int err = errno;
+  platform::TellOnStandardError("ErrLog.txt に書き込めません（" + platform::SystemErrorTextUtf8(err) +
+                                "）: " + platform::SjisToUtf8(first) + " / " + platform::SjisToUtf8(second) + " / " +
+                                platform::SjisToUtf8(third));
 }

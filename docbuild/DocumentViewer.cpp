@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <numeric>
 
@@ -543,10 +544,19 @@ void DocumentViewer::OpenSelectedDoc(int row) {
   // The row holds the file-name form (see DeleteDocFiles).
   const std::string path = StoredTextPath(list.RowName(row));
   // One look-up of the file for its check and its reading.
+  errno = 0;
   auto text = platform::ReadRegularFile(path);
   if (!text) {
+    const int err = errno;
     SetEditorText("");
     ShowStatus("");
+    if (err != ENOENT && err != 0) {
+      // There but not readable (no permission, no file descriptor left, a
+      // read error): said, so that the empty view is not taken for an empty
+      // document. The file stays as it is; the row chosen again reads it
+      // again.
+      TellUnreadableDocument(path, err);
+    }
     UpdateDocNavButtons();
     return;
   }
@@ -563,6 +573,28 @@ void DocumentViewer::OpenSelectedDoc(int row) {
   // kana composed, not with a "?" for the mark.
   ShowStatus(platform::DiskPathToSjis(path));
   UpdateDocNavButtons();
+}
+
+void TellUnreadableDocument(const std::string& path, int err) {
+  const AppState& a = App();
+  // Shown as the copy folder is kept (see OpenSelectedDoc).
+  const std::string name = platform::DiskPathToSjis(path);
+  const std::string reason = platform::SystemErrorText(err);
+  const std::string failed = name + J(" を読み込めません。");
+  const std::string kept = J("文書はそのまま残っています。");
+  ShowStatus(failed + "(" + reason + ")");
+  // With no file descriptor left the box can come up empty: said on the
+  // standard error as well, as it stands.
+  if (err == EMFILE || err == ENFILE)
+    platform::TellOnStandardError("文書 " + path + " を読み込めません（" + platform::SystemErrorTextUtf8(err) +
+                                  "）。文書はそのまま残っています。");
+  if (a.automaticRun || a.closeUnattended || a.patrolAtStartup) {
+    // An automatic run (the start-up patrol that follows among them) never
+    // waits on a message.
+    WriteErrLog(failed, reason, kept);
+    return;
+  }
+  platform::MsgBox(failed + "\n" + reason + J("。\n") + kept, J("エラー"), platform::MB_OK | platform::MB_ICONERROR);
 }
 
 void DocumentViewer::SelectItemHook(int row) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/Codec.h"
 
@@ -138,6 +139,17 @@ void TellOnStandardError(const std::string& utf8Line) {
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
+}
+
+std::string SystemErrorTextUtf8(int err) {
+  if (err == 0) return {};
+  if (err == EMFILE || err == ENFILE) return "開いているファイルが多すぎます";
+  return std::strerror(err);
+}
+
+std::string SystemErrorText(int err) {
+  if (err == EMFILE || err == ENFILE) return J("開いているファイルが多すぎます");
+  return Utf8ToSjis(SystemErrorTextUtf8(err));
 }
 
 std::string CurrentExceptionMessage() {

@@ -56,6 +56,13 @@ int MsgBox(const std::string& text, const std::string& caption = {}, int flags =
 // a line end after it, without a conversion that could fail the same way.
 void TellOnStandardError(const std::string& utf8Line);
 
+// Why a file could not be read or written, in the system's words (strerror),
+// for a message: "開いているファイルが多すぎます" for no file descriptor left,
+// said without a conversion that needs a file of its own. Empty for 0.
+// SystemErrorText gives CP932, SystemErrorTextUtf8 UTF-8 for the standard error.
+std::string SystemErrorText(int err);
+std::string SystemErrorTextUtf8(int err);
+
 // An error that carries a message for the user in CP932.
 class AppError : public std::runtime_error {
  public:

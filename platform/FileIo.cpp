@@ -315,10 +315,15 @@ bool WriteAtomic(const std::string& path, const std::function<bool(int fd)>& fil
     ::unlink(tmp.c_str());
     throw;
   }
-  if (ok && !(document ? FlushDocument(fd, path) : ::fsync(fd) == 0)) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && !RenameIntoPlace(tmp, path)) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
+  // The first failure's errno is the one kept for the caller to tell.
+  int err = ok ? 0 : errno;
+  if (ok && !(document ? FlushDocument(fd, path) : ::fsync(fd) == 0)) ok = false, err = errno;
+  if (::close(fd) != 0 && ok) ok = false, err = errno;
+  if (ok && !RenameIntoPlace(tmp, path)) ok = false, err = errno;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    errno = err;
+  }
   return ok;
 }
 
@@ -396,10 +401,23 @@ FlushBatch::~FlushBatch() {
 }
 
 bool AppendToFile(const std::string& path, std::string_view data) {
-  FILE* f = std::fopen(path.c_str(), "ab");
-  if (!f) return false;
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  if (std::fclose(f) != 0) ok = false;
+  struct stat before {};
+  const bool existed = ::stat(path.c_str(), &before) == 0;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && WriteAll(fd, data);
+  const int err = errno;
+  // A write cut short (a full disk) leaves no part of data: the file ends as
+  // it ended, or is gone again when this write made it.
+  if (!ok && S_ISREG(st.st_mode)) {
+    if (!existed && st.st_size == 0)
+      ::unlink(path.c_str());
+    else
+      (void)::ftruncate(fd, st.st_size);
+  }
+  if (::close(fd) != 0 && ok) ok = false;
+  else if (!ok) errno = err;
   return ok;
 }
 

@@ -23,7 +23,8 @@ std::optional<std::string> ReadRegularFile(const std::string& path);
 void KeepForNextRead(std::string&& storage);
 
 // Writes data to a temporary file beside path, flushes it and renames it over
-// path. On failure the old file is left as it was and false is returned.
+// path. On failure the old file is left as it was and false is returned, with
+// errno telling why.
 // mode is the permission of a newly created file (e.g. 0600 for settings).
 bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);
 // The same with the data written in pieces by fill into the temporary file's
@@ -102,7 +103,8 @@ bool ParseTempBesideName(std::string_view name, long& pid, unsigned& salt);
 // and only plain files. Returns how many went.
 int RemoveStaleTempFiles(const std::string& folder);
 
-// Appends to a file, creating it; false when it cannot be opened.
+// Appends to a file, creating it; false with errno set when it cannot be
+// opened or written, and then nothing of data stays in the file.
 bool AppendToFile(const std::string& path, std::string_view data);
 
 // Joins a folder and a name with "/" (an empty folder gives the name).

@@ -3,6 +3,9 @@
 #include <curl/curl.h>
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QUrl>
@@ -19,6 +22,23 @@
 namespace platform {
 
 namespace {
+
+// True when this process has reached its limit of open files: the few
+// descriptors a transfer needs (its socket, the resolver's) cannot be had.
+bool OutOfDescriptors() {
+  int fds[3] = {-1, -1, -1};
+  bool out = false;
+  for (int& fd : fds) {
+    fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      out = errno == EMFILE || errno == ENFILE;
+      break;
+    }
+  }
+  for (int fd : fds)
+    if (fd >= 0) ::close(fd);
+  return out;
+}
 
 int& RunningDepth() {
   static int depth = 0;
@@ -546,6 +566,10 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     if (rc != CURLE_OK) {
       if (rc == CURLE_ABORTED_BY_CALLBACK && cancel_ && *cancel_) {
         result.Fail(HttpFailure::Cancelled);
+      } else if (stalled && OutOfDescriptors()) {
+        // The transfer could not get its descriptors (a limit set far too
+        // low): told as such, not as a server that sent nothing.
+        result.Fail(HttpFailure::Other, J("開いているファイルが多すぎます"));
       } else if (stalled) {
         result.Fail(HttpFailure::TimedOut, std::to_string(limits_.stallMs) + J("ミリ秒間受信なし"));
       } else if (ex.tooLarge) {

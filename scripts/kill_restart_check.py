@@ -196,7 +196,10 @@ def problem(text):
 
 
 def start():
-    return subprocess.Popen([binary, data], cwd=data, env=env, stdout=log, stderr=log)
+    # The data folder is the current directory, not an argument: a first
+    # argument holding a "1" (as a temporary folder's name may) asks for the
+    # start-up option dialog, which would wait for a user.
+    return subprocess.Popen([binary], cwd=data, env=env, stdout=log, stderr=log)
 
 
 def run_to_end(what):

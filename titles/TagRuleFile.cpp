@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/Helpers.h"
 #include "core/Globals.h"
@@ -90,9 +91,10 @@ bool WriteTagRuleFile(const std::string& titleName, const std::vector<TagRule>& 
   // registered for a change of its boxes alone is stored on a full disk too.
   if (platform::ReadRegularFile(path) == text) return true;
   if (platform::WriteFileAtomic(path, text)) return true;
+  const int err = errno;
   std::size_t slash = path.find_last_of('/');
   platform::MsgBox(platform::FileNameToSjis(slash == std::string::npos ? path : path.substr(slash + 1)) +
-                       J(" を保存できません。"),
+                       J(" を保存できません。\n") + platform::SystemErrorText(err) + J("。"),
                    J("エラー"), platform::MB_OK);
   return false;
 }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "core/AppState.h"
@@ -440,6 +442,10 @@ TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
   EXPECT_EQ(ReadFile(ini()), golden);
   for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
     EXPECT_EQ(e.path().filename(), "Folivant.ini");  // no temporary file left
+  // The message says why, in the system's words.
+  ASSERT_FALSE(dialogs.shown().empty());
+  EXPECT_EQ(dialogs.shown().back(), "設定ファイル Folivant.ini を保存できません。\n" + std::string(std::strerror(EFBIG)) +
+                                        "。\n元のファイルはそのまま残っています。");
 }
 
 // A settings file its owner made read-only (to keep a fixed set of settings)
@@ -450,7 +456,7 @@ TEST_F(SettingsTest, AReadOnlyFileIsNotWrittenOver) {
   LoadText(golden);
   App().Mailer = "changed";
   ASSERT_EQ(::chmod(ini().c_str(), 0444), 0);
-  dialogs.ExpectMessage("を保存できません");
+  dialogs.ExpectMessage("を保存できません。\n" + std::string(std::strerror(EACCES)) + "。\n元のファイル");
   EXPECT_FALSE(SaveSettings());
   EXPECT_EQ(ReadFile(ini()), golden);
   struct stat st {};
@@ -520,8 +526,9 @@ TEST_F(SettingsTest, AFailedSaveAtTheQuitAfterAnAutomaticRunAsksNothing) {
   }
   EXPECT_EQ(ReadFile(ini()), golden);
   const std::string failed = J("設定ファイル Folivant.ini を保存できません。");
-  EXPECT_EQ(StatusText(), failed);
-  EXPECT_EQ(ReadFile(tmp.file("ErrLog.txt")).rfind(failed + "\r\n" + J("元のファイルはそのまま残っています。") + "\r\n" +
+  const std::string reason = std::strerror(EFBIG);
+  EXPECT_EQ(StatusText(), failed + "(" + reason + ")");
+  EXPECT_EQ(ReadFile(tmp.file("ErrLog.txt")).rfind(failed + "\r\n" + reason + J("。元のファイルはそのまま残っています。") + "\r\n" +
                                                       platform::Utf8ToSjis(ini()) + "\r\n",
                                                   0),
             0u);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "core/Globals.h"
@@ -82,4 +86,70 @@ TEST(ShowStatus, KeepsTheTextForTheTrace) {
   EXPECT_EQ(StatusText(), J("完了"));
   SetStatusSink({});
   ShowStatus("");
+}
+
+namespace {
+// The standard error through a pipe while it lives (a captured file would
+// meet the file-size limit of the test itself).
+class StderrPipe {
+ public:
+  StderrPipe() {
+    EXPECT_EQ(pipe(fds_), 0);
+    saved_ = dup(STDERR_FILENO);
+    dup2(fds_[1], STDERR_FILENO);
+    close(fds_[1]);
+  }
+  ~StderrPipe() { Take(); }
+  std::string Take() {
+    if (saved_ < 0) return {};
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds_[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    close(fds_[0]);
+    return out;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  int saved_ = -1;
+};
+}  // namespace
+
+// An entry that cannot be written (a full disk) leaves no part of itself in
+// the log, and is not lost without a word: it goes to the standard error,
+// with the reason.
+TEST(ErrLog, AnEntryThatCannotBeWrittenGoesWholeToTheStandardError) {
+  TempDir dir;
+  WorkDirScope scope(dir.path(), false);
+  WriteErrLog("first", "a", "b");
+  const std::string before = ReadFile(dir.file("ErrLog.txt"));
+  std::string err;
+  {
+    StderrPipe stderrPipe;
+    {
+      testing_support::FileSizeLimit full(before.size() + 10);
+      WriteErrLog("http://a/", J("取得失敗"), std::string(100, 'x'));
+    }
+    err = stderrPipe.Take();
+  }
+  EXPECT_EQ(ReadFile(dir.file("ErrLog.txt")), before);
+  EXPECT_NE(err.find("ErrLog.txt に書き込めません（" + std::string(std::strerror(EFBIG)) + "）: http://a/ / 取得失敗 / xxx"),
+            std::string::npos)
+      << err;
+
+  // A log that the failed write would have made is not left behind empty.
+  std::filesystem::remove(dir.file("ErrLog.txt"));
+  {
+    StderrPipe stderrPipe;
+    {
+      testing_support::FileSizeLimit full(0);
+      WriteErrLog("x", "y", "z");
+    }
+    err = stderrPipe.Take();
+  }
+  EXPECT_NE(err.find("x / y / z"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ErrLog.txt")));
 }

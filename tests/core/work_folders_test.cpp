@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "core/AppState.h"
@@ -11,6 +13,7 @@
 #include "core/SingleInstance.h"
 #include "core/StartUp.h"
 #include "core/WorkFolders.h"
+#include "platform/Codec.h"
 #include "platform/DateTime.h"
 #include "tests/support/TestSupport.h"
 
@@ -156,6 +159,11 @@ TEST(SingleInstance, SecondLockFailsUntilTheFirstIsReleased) {
   // running one.
   fs::create_directory(runtime.file("Folder.lock"));
   EXPECT_EQ(AcquireSingleInstanceLock("Folder"), kLockUnusable);
+  // Its message says why, in the system's words.
+  const int err = errno;
+  EXPECT_EQ(err, EISDIR);
+  EXPECT_EQ(platform::SjisToUtf8(SingleInstanceLockFailure("Folder", err)),
+            runtime.file("Folder.lock") + "に書き込めません。\n" + std::strerror(EISDIR) + "。");
   if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
 }
 

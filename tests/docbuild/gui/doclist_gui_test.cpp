@@ -19,6 +19,10 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -872,4 +876,70 @@ TEST_F(DocListGuiTest, ANarrowedLongListShowsNoHorizontalScrollBar) {
     EXPECT_LE(columns, List()->viewport()->width());
     EXPECT_FALSE(List()->horizontalScrollBar()->isVisible());
   }
+}
+
+// A stored text that is there but cannot be read (a loop of links, no file
+// descriptor left, a read error) is told, in a box and in the status bar with
+// the system's reason, not shown as an empty document: at start-up, when the
+// first document is shown, as when a row is chosen. The file stays as it is
+// and is read once it can be. An automatic run is told in the error log,
+// with no box.
+TEST_F(DocListGuiTest, AStoredTextThatCannotBeReadIsToldNotShownEmpty) {
+  form_.reset();
+  fs::create_directories(Path("pdb"));
+  fs::create_directories(Path("USER"));
+  WriteFile(Path("Folivant.ini"), "Version=0.43\r\nNotForPalm=2\r\nfileCopyDir=1\t0\t" + Path("pdb") + "\t\t0\t\t\r\n");
+  WriteFile(Path("pdb/a.pdb"), "x");
+  fs::create_symlink("a.txt", Path("USER/a.txt"));  // a link to itself: the first row
+  WriteFile(Path("pdb/b.pdb"), "x");
+  WriteFile(Path("USER/b.txt"), "text of b");
+  const std::string loop = std::strerror(ELOOP);
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("a.txt を読み込めません。\n" + loop + "。\n文書はそのまま残っています。");
+    form_ = std::make_unique<TMainForm>(std::vector<std::string>{"folivant"});
+    form_->resize(640, 480);
+    form_->show();
+    ASSERT_EQ(List()->topLevelItemCount(), 2);
+    ASSERT_EQ(SelectedRow(), 0);
+    EXPECT_TRUE(ShownText().isEmpty());
+    EXPECT_EQ(d.shown().size(), 1u);
+    EXPECT_EQ(d.remaining(), 0u);
+  }
+  FileHooks().Wait = [](double) {};
+  const int a = 0, b = 1;
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("b.txt を読み込めません。\n開いているファイルが多すぎます。\n文書はそのまま残っています。");
+    testing::internal::CaptureStderr();
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    const int lowest = dup(0);  // the lowest free descriptor: every one below is taken
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    struct rlimit none = old;
+    none.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    TreeDocList(List()).SelectRow(b);
+    setrlimit(RLIMIT_NOFILE, &old);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("b.txt を読み込めません（開いているファイルが多すぎます）"), std::string::npos) << err;
+    EXPECT_TRUE(ShownText().isEmpty());
+    EXPECT_NE(StatusText().find(J("b.txt を読み込めません。(開いているファイルが多すぎます)")), std::string::npos);
+    EXPECT_EQ(d.remaining(), 0u);
+  }
+  {
+    ScriptedDialogs none;  // no box may come up
+    App().automaticRun = true;
+    TreeDocList(List()).SelectRow(a);
+    App().automaticRun = false;
+    EXPECT_TRUE(none.shown().empty());
+    const std::string log = ReadFile(Path("ErrLog.txt"));
+    EXPECT_NE(log.find(J("a.txt を読み込めません。")), std::string::npos) << log;
+  }
+  // With descriptors again the row chosen again shows its text.
+  TreeDocList(List()).SelectRow(b);
+  EXPECT_EQ(ShownText(), "text of b");
+  EXPECT_TRUE(fs::is_symlink(Path("USER/a.txt")));
+  EXPECT_EQ(ReadFile(Path("USER/b.txt")), "text of b");
 }

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/Codec.h"
 #include "platform/Http.h"
 #include "platform/Pop3.h"
 #include "tests/support/net/TestServers.h"
@@ -1153,4 +1155,34 @@ TEST(HttpClient, TheCancelFlagEndsAWaitingRequestAndKeepsTheNextFromGoingOut) {
   r = c.Get(quick.Url());
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.body, "ok");
+}
+
+// With no file descriptor left (a limit set far too low, or a leak elsewhere)
+// a request cannot get its socket: it fails saying why, not as a server that
+// sent nothing for the stall limit. With descriptors again the same client
+// fetches.
+TEST(HttpClient, NoFileDescriptorLeftIsToldAsSuch) {
+  RawTcpServer ok([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  });
+  HttpClient c;
+  Quick(c);
+  platform::HttpLimits l = c.limits();
+  l.stallMs = 3000;
+  c.SetLimits(l);
+  ASSERT_TRUE(c.Get(ok.Url()).ok);
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  const int lowest = dup(0);  // the lowest free descriptor: every one below is taken
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  struct rlimit none = old;
+  none.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  const HttpResult r = c.Get(ok.Url());
+  setrlimit(RLIMIT_NOFILE, &old);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.failure, platform::HttpFailure::Other) << r.error;
+  EXPECT_NE(r.error.find(J("開いているファイルが多すぎます")), std::string::npos) << r.error;
+  EXPECT_TRUE(c.Get(ok.Url()).ok);
 }

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QApplication>
 
 #include "tests/support/GuiApp.h"
@@ -317,7 +320,9 @@ TEST_F(TitleDialogTest, RulesThatCannotBeStoredKeepTheDialogOpen) {
   const std::string before = App().SeikeiList[0];
   const std::string path = TagRuleFilePath("News");
   testing_support::WriteFile(path, "<old>\tx\r\n");
-  dialogs_.ExpectMessage("NewsHTML2TXT.txt を保存できません。").ExpectMessage("NewsHTML2TXT.txt を保存できません。");
+  // Said with the system's reason.
+  const std::string failed = "NewsHTML2TXT.txt を保存できません。\n" + std::string(std::strerror(EFBIG)) + "。";
+  dialogs_.ExpectMessage(failed).ExpectMessage(failed);
   Script([&](TForm2& f) {
     auto* grid = W<QTableWidget>(f, "StringGrid1");
     Pick(f, "ComboBox2", 0);
