@@ -3,7 +3,10 @@
 #include <dirent.h>
 
 #include <QByteArray>
+#include <chrono>
+#include <ctime>
 #include <memory>
+#include <thread>
 
 #include "core/Settings.h"
 #include "core/Status.h"
@@ -252,6 +255,22 @@ TEST_F(Pop3DovecotTest, UserIdsAndPasswordsWithSymbolsLogInAfterTheSettingsFile)
     EXPECT_EQ(PatrolMailPage().failure, "");
     EXPECT_EQ(Received(), Stuffed({Mail(1)}));
   }
+}
+
+// A user added just after a login logs in at once. The server reads its
+// users again only in a later second than it last read them, so a login in
+// the same second as the one before it was refused as a wrong password.
+// This test starts at a fresh second so that both logins fall in one.
+TEST_F(Pop3DovecotTest, AUserAddedJustAfterALoginLogsInAtOnce) {
+  const std::time_t begun = std::time(nullptr);
+  while (std::time(nullptr) == begun) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(ServerIds().empty());  // a login: the server has read its users
+  server_->AddUser("shiro", "shiro-pw");
+  server_->AddMail("shiro", Mail(1));
+  UseAccount("127.0.0.1", server_->pop3Port(), "shiro", "shiro-pw");
+  ASSERT_TRUE(ReceivePop3Mail(false));
+  EXPECT_EQ(PatrolMailPage().failure, "");
+  EXPECT_EQ(Received(), Stuffed({Mail(1)}));
 }
 
 TEST_F(Pop3DovecotTest, AFailedReceptionIsAMessageOnlyInARunByHand) {

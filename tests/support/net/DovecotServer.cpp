@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -168,6 +169,15 @@ void DovecotServer::Own(const std::string& path) const {
 }
 
 void DovecotServer::AddUser(const std::string& user, const std::string& password) {
+  // Dovecot reads the passwd file again only in a later second than it last
+  // read it. A login in the second the user came in would miss the user, so
+  // this returns in a later second than it began.
+  const std::time_t begun = std::time(nullptr);
+  WriteUser(user, password);
+  while (std::time(nullptr) <= begun) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void DovecotServer::WriteUser(const std::string& user, const std::string& password) {
   std::ofstream f(dir_.path() + "/passwd", std::ios::app);
   // The password in base64, so that it may hold ":" and any byte.
   static const char* const kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -37,6 +37,7 @@ class DovecotServer {
   std::size_t MailCount(const std::string& user) const;
 
  private:
+  void WriteUser(const std::string& user, const std::string& password);
   std::string MailDir(const std::string& user) const;
   void Own(const std::string& path) const;
   TempDir dir_;
