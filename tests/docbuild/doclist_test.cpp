@@ -12,6 +12,7 @@
 #include "docbuild/FileCommands.h"
 #include "tests/docbuild/InstallFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using testing_support::ScriptedDialogs;
@@ -497,16 +498,10 @@ TEST(DocListRebuild, AFolderThatCannotBeListedIsToldNotShownEmpty) {
   ScriptedDialogs dialogs;
   dialogs.ExpectMessage("を読み込めません。\n開いているファイルが多すぎます。\n文書の一覧を表示できません。");
   testing::internal::CaptureStderr();
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
-  const int lowest = dup(0);  // the lowest free descriptor: every one below is taken
-  ASSERT_GE(lowest, 0);
-  close(lowest);
-  struct rlimit none = old;
-  none.rlim_cur = static_cast<rlim_t>(lowest);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  testing_support::NoFreeDescriptors noDescriptors;
+  ASSERT_TRUE(noDescriptors.ok());
   RebuildDocList();
-  setrlimit(RLIMIT_NOFILE, &old);
+  noDescriptors.End();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("フォルダ " + f.Path("USER") + " を読み込めません（開いているファイルが多すぎます）"), std::string::npos)
       << err;

@@ -2,6 +2,7 @@
 #pragma once
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <clocale>
 
@@ -86,6 +87,35 @@ class FileSizeLimit {
  private:
   struct rlimit old_ {};
   sighandler_t oldHandler_ = SIG_DFL;
+};
+
+// While one lives, the process may open no more file descriptors: its limit
+// is the lowest free one, so every one below is taken (a limit set far too
+// low). End() gives the old limit back before the destructor does; ok() tells
+// whether the limit could be set.
+class NoFreeDescriptors {
+ public:
+  NoFreeDescriptors() {
+    if (getrlimit(RLIMIT_NOFILE, &old_) != 0) return;
+    const int lowest = dup(0);
+    if (lowest < 0) return;
+    close(lowest);
+    struct rlimit none = old_;
+    none.rlim_cur = static_cast<rlim_t>(lowest);
+    set_ = setrlimit(RLIMIT_NOFILE, &none) == 0;
+  }
+  ~NoFreeDescriptors() { End(); }
+  NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+  NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+  bool ok() const { return set_; }
+  void End() {
+    if (set_) setrlimit(RLIMIT_NOFILE, &old_);
+    set_ = false;
+  }
+
+ private:
+  struct rlimit old_ {};
+  bool set_ = false;
 };
 
 // While one lives, the C library of the process runs in the named locale

@@ -912,16 +912,10 @@ TEST_F(DocListGuiTest, AStoredTextThatCannotBeReadIsToldNotShownEmpty) {
     ScriptedDialogs d;
     d.ExpectMessage("b.txt を読み込めません。\n開いているファイルが多すぎます。\n文書はそのまま残っています。");
     testing::internal::CaptureStderr();
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
-    const int lowest = dup(0);  // the lowest free descriptor: every one below is taken
-    ASSERT_GE(lowest, 0);
-    close(lowest);
-    struct rlimit none = old;
-    none.rlim_cur = static_cast<rlim_t>(lowest);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    testing_support::NoFreeDescriptors noDescriptors;
+    ASSERT_TRUE(noDescriptors.ok());
     TreeDocList(List()).SelectRow(b);
-    setrlimit(RLIMIT_NOFILE, &old);
+    noDescriptors.End();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("b.txt を読み込めません（開いているファイルが多すぎます）"), std::string::npos) << err;
     EXPECT_TRUE(ShownText().isEmpty());

@@ -1171,16 +1171,10 @@ TEST(HttpClient, NoFileDescriptorLeftIsToldAsSuch) {
   l.stallMs = 3000;
   c.SetLimits(l);
   ASSERT_TRUE(c.Get(ok.Url()).ok);
-  struct rlimit old {};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
-  const int lowest = dup(0);  // the lowest free descriptor: every one below is taken
-  ASSERT_GE(lowest, 0);
-  close(lowest);
-  struct rlimit none = old;
-  none.rlim_cur = static_cast<rlim_t>(lowest);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  testing_support::NoFreeDescriptors noDescriptors;
+  ASSERT_TRUE(noDescriptors.ok());
   const HttpResult r = c.Get(ok.Url());
-  setrlimit(RLIMIT_NOFILE, &old);
+  noDescriptors.End();
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.failure, platform::HttpFailure::Other) << r.error;
   EXPECT_NE(r.error.find(J("開いているファイルが多すぎます")), std::string::npos) << r.error;
