@@ -125,8 +125,10 @@ bool WritesAsciiAsItStands(const char* name) {
 
 }  // namespace
 
-std::string ConvertEncoding(std::string_view in, const char* from, const char* to,
-                            std::size_t* unmapped, LineEnds ends) {
+// lostRule: whether a conversion from UTF-8 to CP932 makes of a character
+// CP932 has not what LostCharacters makes of it, else one "?" each.
+static std::string Convert(std::string_view in, const char* from, const char* to, std::size_t* unmapped,
+                           LineEnds ends, bool lostRule) {
   std::size_t bad = 0;
   std::string out;
   LineEndWriter writer(out, ends);
@@ -163,7 +165,8 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
   const bool fromUtf8 = fromName == "UTF-8" || fromName == "UTF8";
   const bool fromUtf16 = fromName.rfind("UTF-16", 0) == 0;
   const std::string toName = SjisToUpperAscii(to);
-  const bool toSjis = fromUtf8 && (toName == "CP932" || toName == "WINDOWS-31J");
+  const bool toSjis = lostRule && fromUtf8 && (toName == "CP932" || toName == "WINDOWS-31J");
+  const bool toUtf8 = toName == "UTF-8" || toName == "UTF8";
   // What a character CP932 has not becomes, with what follows it: the rule
   // the code converter keeps too.
   LostCharacters lost;
@@ -264,6 +267,20 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
       }
       continue;
     }
+    // A character of several bytes (EUC-KR, GB18030, UTF-16 or -32) or read
+    // in a shift state (ISO-2022-KR, UTF-7) that the target has not: where
+    // it ends the library alone knows, and a shift state goes with the
+    // reset. The text goes to UTF-8 first, which has every character, and
+    // from there, where each character is skipped whole.
+    if (!fromSjis && !fromUtf8 && !toUtf8) {
+      taken.given = true;
+      descriptors.Give(from, to, cd);
+      std::size_t badIn = 0, badOut = 0;
+      const std::string utf8 = Convert(in, from, "UTF-8", &badIn, LineEnds::Keep, lostRule);
+      std::string whole = Convert(utf8, "UTF-8", to, &badOut, ends, false);
+      if (unmapped) *unmapped = badIn + badOut;
+      return whole;
+    }
     std::size_t skip = 1;
     if (fromSjis && srcLeft >= 2 &&
         IsSjisPair(static_cast<unsigned char>(src[0]), static_cast<unsigned char>(src[1])))
@@ -297,6 +314,11 @@ std::string ConvertEncoding(std::string_view in, const char* from, const char* t
   descriptors.Give(from, to, cd);
   if (unmapped) *unmapped = bad;
   return out;
+}
+
+std::string ConvertEncoding(std::string_view in, const char* from, const char* to, std::size_t* unmapped,
+                            LineEnds ends) {
+  return Convert(in, from, to, unmapped, ends, true);
 }
 
 bool CanConvertToSjis(const std::string& from) {

@@ -10,6 +10,7 @@
 #include "platform/FileIo.h"
 #include "platform/Sjis.h"
 #include "platform/StringList.h"
+#include "platform/Utf8.h"
 #include "tests/support/TestSupport.h"
 
 using namespace platform;
@@ -144,6 +145,45 @@ TEST(Codec, TheTextAfterARefusedCharacterConvertsWhole) {
     std::size_t lost = 0;
     EXPECT_EQ(ConvertEncoding(in, c.from, c.to, &lost), out) << c.from << " " << c.runOut;
     EXPECT_EQ(lost, static_cast<std::size_t>(std::count(out.begin(), out.end(), '?'))) << c.from;  // never a trail byte
+  }
+}
+
+// A mail or page in a charset of several bytes a character, or with shift
+// states, whose characters CP932 has not (Hangul, letters with accents, an
+// emoji): each is one "?", and the characters after it are read as they
+// stand, not from its second byte on or after a shift state let go.
+TEST(Codec, ACharacterCp932HasNotIsOneQuestionMarkInEveryCharset) {
+  const std::string text = "가나 한국어 abc 漢字 é ü \U0001F600 end\r\nかな";
+  const std::string expected = J("?? ??? abc 漢字 ? ? ? end\r\nかな");
+  for (const char* code : {"EUC-KR", "CP949", "GB18030", "BIG5", "UTF-16", "UTF-16BE", "UTF-32LE", "UTF-7",
+                           "ISO-2022-KR", "ISO-2022-JP-2", "ISO-2022-CN-EXT", "EUC-JP", "SHIFT_JIS"}) {
+    const std::string in = ConvertEncoding(text, "UTF-8", code);
+    std::size_t roundTripLost = 0;
+    const std::string roundTrip = ConvertEncoding(in, code, "UTF-8", &roundTripLost);
+    std::size_t lost = 0;
+    const std::string out = ConvertEncoding(in, code, "CP932", &lost);
+    // What the charset could not hold became "?" on the way in; all else
+    // that CP932 lacks is one "?" each.
+    std::string reference;
+    std::size_t referenceLost = 0;
+    for (std::size_t i = 0; i < roundTrip.size();) {
+      std::uint32_t cp = 0;
+      const std::size_t n = std::max<std::size_t>(1, Utf8CodePointAt(roundTrip, i, cp));
+      std::size_t bad = 0;
+      const std::string one = ConvertEncoding(std::string_view(roundTrip).substr(i, n), "UTF-8", "CP932", &bad);
+      reference += bad ? "?" : one;
+      referenceLost += bad ? 1 : 0;
+      i += n;
+    }
+    EXPECT_EQ(out, reference) << code;
+    EXPECT_EQ(lost, referenceLost) << code;
+    EXPECT_EQ(roundTripLost, 0u) << code;
+  }
+  // Those that hold every character.
+  for (const char* code : {"GB18030", "UTF-16", "UTF-7", "UTF-32LE"}) {
+    std::size_t lost = 0;
+    EXPECT_EQ(ConvertEncoding(ConvertEncoding(text, "UTF-8", code), code, "CP932", &lost), expected) << code;
+    EXPECT_EQ(lost, 8u) << code;
   }
 }
 
