@@ -1,17 +1,16 @@
 #include "core/EditorView.h"
 
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTimer>
-#include <algorithm>
 #include <new>
 
 #include "core/ViewHooks.h"
 #include "platform/Dialogs.h"
 #include "platform/Heap.h"
+#include "platform/LongLineLayout.h"
 
 namespace {
 EditorView*& Current() {
@@ -35,51 +34,6 @@ std::size_t PartEnd(std::string_view text, std::size_t from, std::size_t size) {
   return eol == std::string_view::npos ? text.size() : eol;
 }
 
-// The editor places the characters of a row at positions it keeps in 32 bits,
-// 6 of them for parts of a pixel: past 2^25 pixels they run over and are
-// drawn over the row's start. No row of the editor is let grow wider than
-// this, a margin below that.
-constexpr double kWidestRow = 30'000'000;
-
-// Cuts each line of the view's text (lines ended by LF) where its row, drawn
-// without wrap, could grow wider than kWidestRow at a width of wide pixels a
-// character and tab pixels a TAB, and puts a note of what is left out there.
-// True when a line was cut.
-bool CutTooWideRows(QString& view, double wide, double tab) {
-  const double most = std::max(wide, tab);
-  if (most <= 0 || static_cast<double>(view.size()) * most <= kWidestRow) return false;
-  QString out;
-  bool cut = false;
-  qsizetype from = 0;
-  while (from < view.size()) {
-    qsizetype end = view.indexOf(QLatin1Char('\n'), from);
-    if (end < 0) end = view.size();
-    double width = 0;
-    qsizetype at = from;
-    while (at < end) {
-      width += view.at(at) == QLatin1Char('\t') ? tab : wide;
-      if (width > kWidestRow) break;
-      ++at;
-    }
-    if (at < end) {
-      if (!cut) {
-        out = view.left(from);
-        out.reserve(view.size());
-        cut = true;
-      }
-      // A pair of surrogates stays whole.
-      if (at > from && view.at(at - 1).isHighSurrogate()) --at;
-      out += QStringView(view).mid(from, at - from);
-      out += QString::fromUtf8("…（長すぎる行のため、ここから先の%1文字は表示していません）").arg(end - at);
-    } else if (cut) {
-      out += QStringView(view).mid(from, end - from);
-    }
-    if (cut && end < view.size()) out += QLatin1Char('\n');
-    from = end + 1;
-  }
-  if (cut) view = std::move(out);
-  return cut;
-}
 }  // namespace
 
 EditorView::EditorView(QPlainTextEdit* editor, QObject* parent)
@@ -243,12 +197,7 @@ void EditorView::FillUpTo(std::size_t end) {
 
 QString EditorView::ShownPart(std::string_view sjis) {
   QString view = EditorTextToView(sjis);
-  // A wrapped row is never wider than the view.
-  if (editor_->lineWrapMode() != QPlainTextEdit::NoWrap) return view;
-  const QFontMetricsF metrics(editor_->font());
-  const double wide = std::max({metrics.maxWidth(), metrics.horizontalAdvance(QChar(0x3042)),
-                                metrics.horizontalAdvance(QLatin1Char('W'))});
-  if (CutTooWideRows(view, wide, editor_->tabStopDistance()) && !cut_) {
+  if (platform::CutTooWideRows(view, *editor_) && !cut_) {
     cut_ = true;
     cutWasReadOnly_ = filling_ ? wasReadOnly_ : editor_->isReadOnly();
   }

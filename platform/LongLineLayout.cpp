@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QAbstractTextDocumentLayout>
 #include <QResizeEvent>
@@ -57,6 +58,52 @@ class ResizeFilter : public QObject {
   bool passing_ = false;
 };
 
+// The editor places the characters of a row at positions it keeps in 32 bits,
+// 6 of them for parts of a pixel: past 2^25 pixels they run over and are
+// drawn over the row's start. No row of the editor is let grow wider than
+// this, a margin below that.
+constexpr double kWidestRow = 30'000'000;
+
+// Cuts each line of the view's text (lines ended by LF) where its row, drawn
+// without wrap, could grow wider than kWidestRow at a width of wide pixels a
+// character and tab pixels a TAB, and puts a note of what is left out there.
+// True when a line was cut.
+bool CutRows(QString& view, double wide, double tab) {
+  const double most = std::max(wide, tab);
+  if (most <= 0 || static_cast<double>(view.size()) * most <= kWidestRow) return false;
+  QString out;
+  bool cut = false;
+  qsizetype from = 0;
+  while (from < view.size()) {
+    qsizetype end = view.indexOf(QLatin1Char('\n'), from);
+    if (end < 0) end = view.size();
+    double width = 0;
+    qsizetype at = from;
+    while (at < end) {
+      width += view.at(at) == QLatin1Char('\t') ? tab : wide;
+      if (width > kWidestRow) break;
+      ++at;
+    }
+    if (at < end) {
+      if (!cut) {
+        out = view.left(from);
+        out.reserve(view.size());
+        cut = true;
+      }
+      // A pair of surrogates stays whole.
+      if (at > from && view.at(at - 1).isHighSurrogate()) --at;
+      out += QStringView(view).mid(from, at - from);
+      out += QString::fromUtf8("…（長すぎる行のため、ここから先の%1文字は表示していません）").arg(end - at);
+    } else if (cut) {
+      out += QStringView(view).mid(from, end - from);
+    }
+    if (cut && end < view.size()) out += QLatin1Char('\n');
+    from = end + 1;
+  }
+  if (cut) view = std::move(out);
+  return cut;
+}
+
 }  // namespace
 
 void KeepLongLinesLaidOut(QPlainTextEdit* edit) {
@@ -76,6 +123,15 @@ void KeepLongLinesLaidOut(QPlainTextEdit* edit) {
   // Told of a change before the changed lines are laid out again.
   QObject::connect(doc, &QTextDocument::contentsChange, edit,
                    [keepGlyphs](int from, int, int added) { keepGlyphs(from, added); });
+}
+
+bool CutTooWideRows(QString& view, const QPlainTextEdit& edit) {
+  // A wrapped row is never wider than the view.
+  if (edit.lineWrapMode() != QPlainTextEdit::NoWrap) return false;
+  const QFontMetricsF metrics(edit.font());
+  const double wide = std::max({metrics.maxWidth(), metrics.horizontalAdvance(QChar(0x3042)),
+                                metrics.horizontalAdvance(QLatin1Char('W'))});
+  return CutRows(view, wide, edit.tabStopDistance());
 }
 
 }  // namespace platform

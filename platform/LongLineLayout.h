@@ -6,10 +6,12 @@
 // closed over the view) shapes the whole line again. Without line wrap it also
 // lays every line out again whenever its view changes width, where the width
 // changes nothing in a line: every step of a window's resize, and the resizes
-// of its showing, cost that much again.
+// of its showing, cost that much again. A line of tens of megabytes goes
+// further than the editor can place at all, and is shown cut.
 #pragma once
 
 class QPlainTextEdit;
+class QString;
 
 namespace platform {
 
@@ -21,5 +23,16 @@ namespace platform {
 // through the editor as usual. The scroll bars follow the new size either
 // way. Calling it again for the same editor does nothing.
 void KeepLongLinesLaidOut(QPlainTextEdit* edit);
+
+// Makes view (a text in the editor's form, lines ended by LF) what `edit` can
+// show. The editor places the characters of a row at positions it keeps in 32
+// bits: past 2^25 pixels they run over and are drawn over the row's start, and
+// laying such a row out holds the window for minutes. While `edit` does not
+// wrap, each line whose row could grow wider than that in the editor's font
+// is cut there and ends with "…（長すぎる行のため、ここから先のN文字は表示して
+// いません）" (N the characters left out); the other lines stay as they are,
+// each in its own row. True when a line was cut: what is shown is then not the
+// whole text, and must not be taken back as it.
+bool CutTooWideRows(QString& view, const QPlainTextEdit& edit);
 
 }  // namespace platform

@@ -39,6 +39,13 @@ QString LinesToText(const platform::StringList& lines) {
   return out.join('\n');
 }
 
+// Puts the text into the read-only view; a line wider than the view can
+// place (a page of tens of megabytes on one line) is shown cut.
+void Show(QPlainTextEdit* view, QString text) {
+  platform::CutTooWideRows(text, *view);
+  view->setPlainText(text);
+}
+
 const QString kCaption = QStringLiteral("整形前文書");
 
 }  // namespace
@@ -109,7 +116,7 @@ void TForm8::ShowTitle(const std::string& sjisTitle, QStatusBar* titleStatus) {
   if (text.found) {
     if (titleStatus) titleStatus->clearMessage();
     setWindowTitle(kCaption + " - " + Q(sjisTitle));
-    ui_->RichEdit1->setPlainText(LinesToText(text.lines));
+    Show(ui_->RichEdit1, LinesToText(text.lines));
   } else {
     if (titleStatus) titleStatus->showMessage(QStringLiteral("ファイルがありません。"));
     setWindowTitle(kCaption + QStringLiteral(" - ファイルがありません。"));
@@ -181,7 +188,7 @@ void TForm8::Open1Click() {
   if (chosen.empty() || chosen.front().empty()) return;
   platform::StringList lines;
   lines.LoadFromFile(chosen.front());
-  ui_->RichEdit1->setPlainText(LinesToText(lines));
+  Show(ui_->RichEdit1, LinesToText(lines));
   setWindowTitle(kCaption + " - " + QFileInfo(QString::fromStdString(chosen.front())).fileName());
 }
 

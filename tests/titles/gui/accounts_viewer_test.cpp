@@ -491,6 +491,46 @@ TEST_F(PreFormatViewer, SendItemsFollowTheSelectionInBothMenus) {
   });
 }
 
+// A page line wider than the view can place (tens of megabytes without a line
+// break: past the view's largest position its characters were drawn over one
+// another, and laying it out held the window for minutes) is shown up to that
+// width with a note of what is left out, the other lines whole and in their
+// own rows; so is such a line in a file opened in the viewer. Here a large
+// font makes the width come after fewer characters.
+TEST_F(PreFormatViewer, ALineTooWideToPlaceIsShownCutWithANote) {
+  std::string wide;
+  for (int i = 0; i < 200 * 1024; ++i) wide += J("表") + "\x83\x7C";  // trail bytes '\\' and '|'
+  WriteFile(PreFormatPagePath("abc"), J("頭") + "\r\n" + wide + "\r\n" + J("終") + "\r\n");
+  WriteFile(PreFormatPagePath("abc", 0), "link\r\n");
+  WriteFile(dir_.file("02/one.txt"), wide);
+  const QString whole = platform::SjisToQ(wide);
+  TForm8 v(dialog_.get());
+  QPlainTextEdit* view = v.findChild<QPlainTextEdit*>("RichEdit1");
+  QFont font = view->font();
+  font.setPixelSize(300);
+  view->setFont(font);
+  const auto expectCut = [&](const QString& shown) {
+    EXPECT_LT(shown.size(), whole.size() / 2);
+    const qsizetype kept = shown.indexOf(QString::fromUtf8("…（長すぎる行のため、ここから先の"));
+    ASSERT_GT(kept, 1000);
+    EXPECT_TRUE(whole.startsWith(shown.left(kept)));
+    EXPECT_TRUE(shown.endsWith(QString::fromUtf8("の%1文字は表示していません）").arg(whole.size() - kept)));
+  };
+  v.ShowTitle("abc", nullptr);
+  QTextDocument* doc = view->document();
+  ASSERT_EQ(doc->blockCount(), 6);
+  EXPECT_EQ(doc->findBlockByNumber(0).text(), QString::fromUtf8("頭"));
+  expectCut(doc->findBlockByNumber(1).text());
+  EXPECT_EQ(doc->findBlockByNumber(2).text(), QString::fromUtf8("終"));
+  EXPECT_EQ(doc->findBlockByNumber(5).text(), "link");
+
+  ScriptedDialogs d;
+  d.ExpectOpen({dir_.file("02/one.txt")});
+  v.Open1Click();
+  ASSERT_EQ(doc->blockCount(), 1);
+  expectCut(view->toPlainText());
+}
+
 TEST_F(PreFormatViewer, MissingPageOpensEmptyAndNoTitleOpensNothing) {
   Open(1, [&](TForm8& v) {
     EXPECT_EQ(v.windowTitle(), "整形前文書 - ファイルがありません。");
