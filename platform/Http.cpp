@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -413,8 +414,23 @@ struct HttpClient::Handles : CurlHandles {
   std::string proxy, caFile;
   long connectTimeoutMs = 0, stallSeconds = 0;
   curl_slist* headers = nullptr;
+  // The errno of the last socket that could not be made for a request, 0
+  // when every one could.
+  int socketErrno = 0;
   ~Handles() { curl_slist_free_all(headers); }
 };
+
+namespace {
+
+// The socket of a new connection, made as the library makes it; why it could
+// not be made is kept for the failure told.
+curl_socket_t OnOpenHttpSocket(void* user, curlsocktype, curl_sockaddr* address) {
+  const curl_socket_t fd = ::socket(address->family, address->socktype, address->protocol);
+  if (fd == CURL_SOCKET_BAD) *static_cast<int*>(user) = errno;
+  return fd;
+}
+
+}  // namespace
 
 HttpClient::HttpClient() : h_(std::make_unique<Handles>()) {}
 
@@ -491,6 +507,7 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     ex.cap = limits_.maxBodyBytes;
     ex.bodyFollows = !head;
     h_->errbuf[0] = '\0';
+    h_->socketErrno = 0;
     const long stallSeconds = std::max(1L, limits_.stallMs / 1000);
     if (!h_->configured || h_->http10 != http10_ || h_->proxy != proxy || h_->caFile != caFile_ ||
         h_->connectTimeoutMs != limits_.connectTimeoutMs || h_->stallSeconds != stallSeconds) {
@@ -527,6 +544,8 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
       curl_easy_setopt(e, CURLOPT_ERRORBUFFER, h_->errbuf);
       curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &AppendCurlBody);
       curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
+      curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OnOpenHttpSocket);
+      curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &h_->socketErrno);
     }
     // What differs from one request (and hop) to the next.
     curl_easy_setopt(e, CURLOPT_URL, current.c_str());
@@ -566,9 +585,13 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
     if (rc != CURLE_OK) {
       if (rc == CURLE_ABORTED_BY_CALLBACK && cancel_ && *cancel_) {
         result.Fail(HttpFailure::Cancelled);
-      } else if (stalled && OutOfDescriptors()) {
+      } else if (h_->socketErrno == EMFILE || h_->socketErrno == ENFILE ||
+                 ((stalled || rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY) &&
+                  OutOfDescriptors())) {
         // The transfer could not get its descriptors (a limit set far too
-        // low): told as such, not as a server that sent nothing.
+        // low): its socket or the resolver's could not be made, at once, or
+        // it stalled meanwhile. Told as such, not as a server that refused,
+        // a name not found or a server that sent nothing.
         result.Fail(HttpFailure::Other, J("開いているファイルが多すぎます"));
       } else if (stalled) {
         result.Fail(HttpFailure::TimedOut, std::to_string(limits_.stallMs) + J("ミリ秒間受信なし"));

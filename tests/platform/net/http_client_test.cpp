@@ -1158,25 +1158,36 @@ TEST(HttpClient, TheCancelFlagEndsAWaitingRequestAndKeepsTheNextFromGoingOut) {
 }
 
 // With no file descriptor left (a limit set far too low, or a leak elsewhere)
-// a request cannot get its socket: it fails saying why, not as a server that
-// sent nothing for the stall limit. With descriptors again the same client
-// fetches.
+// a request fails saying why, not as a server that refused or sent nothing.
+// No connection kept: the socket cannot be made and the request fails at
+// once, within a stall limit of an hour (the run's own bound is far below
+// it) and without reaching the server. A kept connection the server has
+// closed gives its descriptor back, and the connection then made is never
+// taken by the server (this process cannot accept it either): the stall ends
+// it, told the same way. With descriptors again the same client fetches.
 TEST(HttpClient, NoFileDescriptorLeftIsToldAsSuch) {
-  RawTcpServer ok([](RawTcpServer& s, int fd, const std::string&) {
-    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
-  });
-  HttpClient c;
-  Quick(c);
-  platform::HttpLimits l = c.limits();
-  l.stallMs = 3000;
-  c.SetLimits(l);
-  ASSERT_TRUE(c.Get(ok.Url()).ok);
-  testing_support::NoFreeDescriptors noDescriptors;
-  ASSERT_TRUE(noDescriptors.ok());
-  const HttpResult r = c.Get(ok.Url());
-  noDescriptors.End();
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.failure, platform::HttpFailure::Other) << r.error;
-  EXPECT_NE(r.error.find(J("開いているファイルが多すぎます")), std::string::npos) << r.error;
-  EXPECT_TRUE(c.Get(ok.Url()).ok);
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept connection" : "no connection kept");
+    RawTcpServer ok([kept](RawTcpServer& s, int fd, const std::string&) {
+      s.Send(fd, std::string("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n") + (kept ? "" : "Connection: close\r\n") +
+                     "\r\nok");
+    });
+    HttpClient c;
+    Quick(c);
+    platform::HttpLimits l = c.limits();
+    l.stallMs = kept ? 3000 : 3600000;
+    l.connectTimeoutMs = l.stallMs;
+    l.totalTimeoutMs = 2 * l.stallMs;
+    c.SetLimits(l);
+    ASSERT_TRUE(c.Get(ok.Url()).ok);
+    testing_support::NoFreeDescriptors noDescriptors;
+    ASSERT_TRUE(noDescriptors.ok());
+    const HttpResult r = c.Get(ok.Url());
+    noDescriptors.End();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, platform::HttpFailure::Other) << r.error;
+    EXPECT_NE(r.error.find(J("開いているファイルが多すぎます")), std::string::npos) << r.error;
+    if (!kept) EXPECT_EQ(ok.connections(), 1);
+    EXPECT_TRUE(c.Get(ok.Url()).ok);
+  }
 }
