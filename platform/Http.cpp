@@ -422,10 +422,11 @@ struct HttpClient::Handles : CurlHandles {
 
 namespace {
 
-// The socket of a new connection, made as the library makes it; why it could
-// not be made is kept for the failure told.
+// The socket of a new connection, made as the library makes it (and not
+// handed on to a program the process starts); why it could not be made is
+// kept for the failure told.
 curl_socket_t OnOpenHttpSocket(void* user, curlsocktype, curl_sockaddr* address) {
-  const curl_socket_t fd = ::socket(address->family, address->socktype, address->protocol);
+  const curl_socket_t fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
   if (fd == CURL_SOCKET_BAD) *static_cast<int*>(user) = errno;
   return fd;
 }

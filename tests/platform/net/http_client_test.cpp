@@ -1184,9 +1184,14 @@ TEST(HttpClient, NoFileDescriptorLeftIsToldAsSuch) {
     ASSERT_TRUE(noDescriptors.ok());
     const HttpResult r = c.Get(ok.Url());
     noDescriptors.End();
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.failure, platform::HttpFailure::Other) << r.error;
-    EXPECT_NE(r.error.find(J("開いているファイルが多すぎます")), std::string::npos) << r.error;
+    // Over a kept connection the request may need no new descriptor at all
+    // (whether the wait for the answer takes one depends on how soon it
+    // comes): then it is simply fetched. What fails says why.
+    if (!(kept && r.ok)) {
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.failure, platform::HttpFailure::Other) << r.error;
+      EXPECT_NE(r.error.find(J("開いているファイルが多すぎます")), std::string::npos) << r.error;
+    }
     if (!kept) EXPECT_EQ(ok.connections(), 1);
     EXPECT_TRUE(c.Get(ok.Url()).ok);
   }
