@@ -40,7 +40,6 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/LongLineLayout.h"
-#include "platform/Sjis.h"
 #include "platform/UiConventions.h"
 #include "platform/DiskName.h"
 #include "ui_MainForm.h"

@@ -396,9 +396,7 @@ SettingsLoadResult LoadSettings() {
     a.settingsFileUnreadable = true;
     AddBuiltInTitles(a.SeikeiList);
     const bool outOfFiles = readError == EMFILE || readError == ENFILE;
-    TellUnreadableSettings(path, outOfFiles  ? std::string("開いているファイルが多すぎます")
-                                 : readError ? std::string(std::strerror(readError))
-                                             : std::string());
+    TellUnreadableSettings(path, platform::SystemErrorTextUtf8(readError));
     platform::MsgBox(J("設定ファイル ") + name + J(" を読み込めません。\n") +
                          (outOfFiles ? J("開いているファイルが多すぎます。\n") : std::string()) +
                          J("このファイルには設定を保存しません。"),

@@ -188,21 +188,16 @@ std::vector<std::string> ListFilesByAge(const std::string& folder, const std::st
   // written through it, and listed through it. Only the files in it must be
   // files of their own.
   if (folder.empty() || !platform::DirectoryExists(folder)) return {};
-  DIR* d = opendir(folder.c_str());
-  if (!d) {
-    // A folder gone in between is as a missing one; any other failure is
-    // kept for the caller to tell: the list must not pass for empty.
-    if (errno != ENOENT && errno != ENOTDIR) LastListingFailure() = FolderListingFailure{folder, errno};
-    return {};
-  }
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (!SafeName(name) || !EndsWithNoCase(name, ext)) continue;
+  const bool whole = platform::ListFolder(folder, [&](const char* entry) {
+    const std::string name = entry;
     struct stat st {};
-    if (!IsRegularFile(platform::JoinPath(folder, name), &st)) continue;
-    entries.push_back(Entry{name, st.st_mtim});
-  }
-  closedir(d);
+    if (SafeName(name) && EndsWithNoCase(name, ext) && IsRegularFile(platform::JoinPath(folder, name), &st))
+      entries.push_back(Entry{name, st.st_mtim});
+    return true;
+  });
+  // A folder gone in between is as a missing one; any other failure is kept
+  // for the caller to tell: the list must not pass for whole.
+  if (!whole && errno != ENOENT && errno != ENOTDIR) LastListingFailure() = FolderListingFailure{folder, errno};
   std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
     if (x.time.tv_sec != y.time.tv_sec) return x.time.tv_sec < y.time.tv_sec;
     if (x.time.tv_nsec != y.time.tv_nsec) return x.time.tv_nsec < y.time.tv_nsec;
@@ -289,8 +284,7 @@ void RebuildDocList() {
   if (failure.folder.empty()) return;
   const bool outOfFiles = failure.error == EMFILE || failure.error == ENFILE;
   platform::TellOnStandardError("フォルダ " + failure.folder + " を読み込めません（" +
-                                (outOfFiles ? std::string("開いているファイルが多すぎます")
-                                            : std::string(std::strerror(failure.error))) +
+                                platform::SystemErrorTextUtf8(failure.error) +
                                 "）。文書の一覧を表示できません。文書はそのまま残っています。");
   const std::string folder = platform::DiskPathToSjis(failure.folder);
   ShowStatus(J("フォルダ ") + folder + J(" を読み込めません。"));
