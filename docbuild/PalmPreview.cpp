@@ -73,7 +73,7 @@ void TForm3::FormShow() {
   // the page is drawn, for a minute and more: it is shown cut, with a note of
   // what is left out, as the main editor shows it. The preview is read only.
   QString shown = text_;
-  platform::CutTooWideRows(shown, *ui_->RichEdit1);
+  platform::CutTooLongWrappedLines(shown);
   ui_->RichEdit1->setPlainText(shown);
   if (App().unit3Font != 0) L1Click();
   else S1Click();

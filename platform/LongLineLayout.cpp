@@ -130,13 +130,14 @@ void KeepLongLinesLaidOut(QPlainTextEdit* edit) {
 }
 
 bool CutTooWideRows(QString& view, const QPlainTextEdit& edit) {
-  // A wrapped row is never wider than the view; the line is laid out whole
-  // all the same, row by row.
-  if (edit.lineWrapMode() != QPlainTextEdit::NoWrap) return CutRows(view, 1, 1, kLongestWrappedLine);
+  // A wrapped row is never wider than the view.
+  if (edit.lineWrapMode() != QPlainTextEdit::NoWrap) return false;
   const QFontMetricsF metrics(edit.font());
   const double wide = std::max({metrics.maxWidth(), metrics.horizontalAdvance(QChar(0x3042)),
                                 metrics.horizontalAdvance(QLatin1Char('W'))});
   return CutRows(view, wide, edit.tabStopDistance(), kWidestRow);
 }
+
+bool CutTooLongWrappedLines(QString& view) { return CutRows(view, 1, 1, kLongestWrappedLine); }
 
 }  // namespace platform

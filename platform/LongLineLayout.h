@@ -31,11 +31,15 @@ void KeepLongLinesLaidOut(QPlainTextEdit* edit);
 // wrap, each line whose row could grow wider than that in the editor's font
 // is cut there and ends with "…（長すぎる行のため、ここから先のN文字は表示して
 // いません）" (N the characters left out); the other lines stay as they are,
-// each in its own row. While it wraps, a line is laid out whole, in all its
-// rows, before any of it is drawn, a second for every few hundred thousand
-// characters: a line longer than 200000 characters is cut there the same way.
-// True when a line was cut: what is shown is then not the whole text, and must
-// not be taken back as it.
+// each in its own row. True when a line was cut: what is shown is then not the
+// whole text, and must not be taken back as it.
 bool CutTooWideRows(QString& view, const QPlainTextEdit& edit);
+
+// The same for a view that wraps its lines: no row grows too wide there, but
+// a line is laid out whole, in all its rows, before any of it is drawn, a
+// second for every few hundred thousand characters. Each line longer than
+// 200000 characters is cut there and ends with the same note; the other lines
+// stay as they are. True when a line was cut.
+bool CutTooLongWrappedLines(QString& view);
 
 }  // namespace platform
