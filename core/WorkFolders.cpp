@@ -1,6 +1,5 @@
 #include "core/WorkFolders.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,16 +25,17 @@ using platform::EndsWithNoCase;
 using platform::IsRealFolder;
 using platform::IsRegularFile;
 
-// The names in a folder; nullopt when it cannot be opened.
+// The names in a folder, in name order; nullopt when it cannot be listed,
+// also when its listing fails part-way: a part of it must not pass for the
+// whole.
 std::optional<std::vector<std::string>> ListFolder(const std::string& folder) {
-  DIR* d = opendir(folder.c_str());
-  if (!d) return std::nullopt;
   std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
+  const bool whole = platform::ListFolder(folder, [&names](const char* entry) {
+    std::string name = entry;
     if (IsPlainEntryName(name)) names.push_back(std::move(name));
-  }
-  closedir(d);
+    return true;
+  });
+  if (!whole) return std::nullopt;
   std::sort(names.begin(), names.end());
   return names;
 }

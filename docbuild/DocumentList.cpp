@@ -1,6 +1,5 @@
 #include "docbuild/DocumentList.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -256,19 +255,22 @@ std::string JpgPageFolderName(const std::string& txtDiskName) {
   return SafeName(name) ? name : std::string("_");
 }
 
-void EmptyJpgPageFolder(const std::string& folder) {
-  if (folder.empty() || !IsRealFolder(folder)) return;
-  DIR* d = opendir(folder.c_str());
-  if (!d) return;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (!SafeName(name) || !EndsWithNoCase(name, ".jpg")) continue;
+bool EmptyJpgPageFolder(const std::string& folder) {
+  if (folder.empty() || !IsRealFolder(folder)) return true;
+  std::vector<std::string> pages;
+  const bool whole = platform::ListFolder(folder, [&pages](const char* entry) {
+    std::string name = entry;
+    if (SafeName(name) && EndsWithNoCase(name, ".jpg")) pages.push_back(std::move(name));
+    return true;
+  });
+  if (!whole) return false;
+  for (const std::string& name : pages) {
     const std::string path = platform::JoinPath(folder, name);
     if (IsRegularFile(path)) unlink(path.c_str());
   }
-  closedir(d);
   // Pages are written through temporary files: those of a killed run go too.
   platform::RemoveStaleTempFiles(folder);
+  return true;
 }
 
 // ---- list operations ----

@@ -129,8 +129,9 @@ class DocFileSet {
 std::string JpgPageFolderName(const std::string& txtDiskName);
 // Removes the .jpg files (any case) lying in folder, and the temporary files
 // that a killed run left there; other files, sub-folders and links stay, and
-// a folder that is itself a link is left alone.
-void EmptyJpgPageFolder(const std::string& folder);
+// a folder that is itself a link is left alone. False, with errno set and
+// nothing removed, when the folder is there but cannot be listed whole.
+bool EmptyJpgPageFolder(const std::string& folder);
 
 // ---- list operations ----
 void RebuildDocList();

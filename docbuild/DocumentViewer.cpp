@@ -550,13 +550,14 @@ void DocumentViewer::OpenSelectedDoc(int row) {
     const int err = errno;
     SetEditorText("");
     ShowStatus("");
-    if (err != ENOENT && err != 0) {
-      // There but not readable (no permission, no file descriptor left, a
-      // read error): said, so that the empty view is not taken for an empty
-      // document. The file stays as it is; the row chosen again reads it
-      // again.
-      TellUnreadableDocument(path, err);
-    }
+    // Not there (removed while the program runs, or a row whose text never
+    // came back), or there but not readable (no permission, no file
+    // descriptor left, a read error): said, so that the empty view is not
+    // taken for an empty document. Nothing on disk is changed; the row chosen
+    // again reads it again.
+    TellUnreadableDocument(path, err != 0 ? err : ENOENT);
+    // The row's marks follow the files that are there now.
+    if (err == ENOENT || err == 0) RefreshDocListIcons();
     UpdateDocNavButtons();
     return;
   }
@@ -581,7 +582,9 @@ void TellUnreadableDocument(const std::string& path, int err) {
   const std::string name = platform::DiskPathToSjis(path);
   const std::string reason = platform::SystemErrorText(err);
   const std::string failed = name + J(" を読み込めません。");
-  const std::string kept = J("文書はそのまま残っています。");
+  // A text that is not there is not said to be kept.
+  const bool missing = err == ENOENT;
+  const std::string kept = missing ? std::string() : J("文書はそのまま残っています。");
   ShowStatus(failed + "(" + reason + ")");
   // With no file descriptor left the box can come up empty: said on the
   // standard error as well, as it stands.
@@ -594,7 +597,8 @@ void TellUnreadableDocument(const std::string& path, int err) {
     WriteErrLog(failed, reason, kept);
     return;
   }
-  platform::MsgBox(failed + "\n" + reason + J("。\n") + kept, J("エラー"), platform::MB_OK | platform::MB_ICONERROR);
+  platform::MsgBox(failed + "\n" + reason + J("。") + (missing ? std::string() : "\n" + kept), J("エラー"),
+                   platform::MB_OK | platform::MB_ICONERROR);
 }
 
 void DocumentViewer::SelectItemHook(int row) {

@@ -52,9 +52,9 @@ std::string LinkTarget(const std::string& linkText);
 
 // The stored text of document row name F (on-disk path).
 std::string StoredTextPath(const std::string& F);
-// Tells that the stored text at path (on disk) is there but could not be read
-// (err from the read): the status bar, and a box, or the error log during an
-// automatic run.
+// Tells that the stored text at path (on disk) could not be read (err from
+// the read; ENOENT when it is not there): the status bar, and a box, or the
+// error log during an automatic run.
 void TellUnreadableDocument(const std::string& path, int err);
 
 // ---- the list on the main window's tree widget ----

@@ -69,7 +69,12 @@ void TForm3::FormShow() {
   if (HasLongUnbrokenRun(text_, kLongestUnbrokenRun)) ui_->RichEdit1->setWordWrapMode(QTextOption::WrapAnywhere);
   SetFontSize(12);
   ui_->RichEdit1->clear();
-  ui_->RichEdit1->setPlainText(text_);
+  // A line of megabytes (a page kept on one line) is laid out whole before
+  // the page is drawn, for a minute and more: it is shown cut, with a note of
+  // what is left out, as the main editor shows it. The preview is read only.
+  QString shown = text_;
+  platform::CutTooLongWrappedLines(shown);
+  ui_->RichEdit1->setPlainText(shown);
   if (App().unit3Font != 0) L1Click();
   else S1Click();
 }

@@ -267,20 +267,22 @@ std::string BaseFileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The prepared target folder: emptied of its pages, or created. False when
-// the name is taken by something else than a plain folder or it cannot be
-// made.
-bool PrepareFolder(const std::string& folder) {
+// The prepared target folder: emptied of its pages, or created. Empty when it
+// is ready, else what went wrong (errno tells why): the name is taken by
+// something else than a plain folder, it cannot be made, or the pages of an
+// earlier set in it cannot be listed, which would leave them among the new.
+std::string PrepareFolder(const std::string& folder) {
   struct stat st {};
   if (::lstat(folder.c_str(), &st) == 0) {
     if (!S_ISDIR(st.st_mode)) {
       errno = ENOTDIR;
-      return false;
+      return J("画像ﾌｫﾙﾀﾞを作成できません。");
     }
-    EmptyJpgPageFolder(folder);
-    return true;
+    if (!EmptyJpgPageFolder(folder)) return J("画像ﾌｫﾙﾀﾞを読み込めません。");
+    return {};
   }
-  return ::mkdir(folder.c_str(), 0755) == 0;
+  if (::mkdir(folder.c_str(), 0755) == 0) return {};
+  return J("画像ﾌｫﾙﾀﾞを作成できません。");
 }
 
 }  // namespace
@@ -315,7 +317,7 @@ void MakeJpgPages(const std::string& txtPath, const std::string& pagesDir, const
     TestLogStr("folderName", platform::Utf8ToSjis(target));
     TestLogStr("MainForm->jpgFolderRenban", std::to_string(a.jpgFolderRenban));
     TestLogInt("folderRenbanKeta", l.folderDigits);
-    if (!PrepareFolder(target)) return Fail(J("画像ﾌｫﾙﾀﾞを作成できません。"), target, Reason());
+    if (const std::string failed = PrepareFolder(target); !failed.empty()) return Fail(failed, target, Reason());
   }
 
   platform::StringList lines;

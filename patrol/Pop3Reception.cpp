@@ -47,6 +47,7 @@ std::string ReasonOf(const platform::Pop3Reply& reply) {
     case F::TimedOut: return J("サーバーから応答がありません。");
     case F::Dropped: return J("接続が切れました。");
     case F::Refused: return J("サーバーが要求を拒否しました。");
+    case F::OutOfFiles: return J("開いているファイルが多すぎます。");
     default: return J("サーバーの応答が正しくありません。");
   }
 }

@@ -7,6 +7,11 @@
 
 namespace platform {
 
+// True when this process has reached its limit of open files: the few
+// descriptors a transfer needs (its socket, the resolver's, the handles'
+// own) cannot be had.
+bool OutOfDescriptors();
+
 struct CurlHandles {
   CURL* easy = nullptr;
   CURLM* multi = nullptr;

@@ -22,10 +22,6 @@
 
 namespace platform {
 
-namespace {
-
-// True when this process has reached its limit of open files: the few
-// descriptors a transfer needs (its socket, the resolver's) cannot be had.
 bool OutOfDescriptors() {
   int fds[3] = {-1, -1, -1};
   bool out = false;
@@ -40,6 +36,8 @@ bool OutOfDescriptors() {
     if (fd >= 0) ::close(fd);
   return out;
 }
+
+namespace {
 
 int& RunningDepth() {
   static int depth = 0;

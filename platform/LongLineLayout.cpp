@@ -64,13 +64,17 @@ class ResizeFilter : public QObject {
 // this, a margin below that.
 constexpr double kWidestRow = 30'000'000;
 
-// Cuts each line of the view's text (lines ended by LF) where its row, drawn
-// without wrap, could grow wider than kWidestRow at a width of wide pixels a
-// character and tab pixels a TAB, and puts a note of what is left out there.
-// True when a line was cut.
-bool CutRows(QString& view, double wide, double tab) {
+// A wrapped line is laid out whole, in all its rows, before any of it is
+// drawn: about a second for every few hundred thousand characters. No wrapped
+// line is let grow longer than this.
+constexpr double kLongestWrappedLine = 200'000;
+
+// Cuts each line of the view's text (lines ended by LF) where it could grow
+// longer than `longest`, at a length of wide a character and tab a TAB, and
+// puts a note of what is left out there. True when a line was cut.
+bool CutRows(QString& view, double wide, double tab, double longest) {
   const double most = std::max(wide, tab);
-  if (most <= 0 || static_cast<double>(view.size()) * most <= kWidestRow) return false;
+  if (most <= 0 || static_cast<double>(view.size()) * most <= longest) return false;
   QString out;
   bool cut = false;
   qsizetype from = 0;
@@ -81,7 +85,7 @@ bool CutRows(QString& view, double wide, double tab) {
     qsizetype at = from;
     while (at < end) {
       width += view.at(at) == QLatin1Char('\t') ? tab : wide;
-      if (width > kWidestRow) break;
+      if (width > longest) break;
       ++at;
     }
     if (at < end) {
@@ -131,7 +135,9 @@ bool CutTooWideRows(QString& view, const QPlainTextEdit& edit) {
   const QFontMetricsF metrics(edit.font());
   const double wide = std::max({metrics.maxWidth(), metrics.horizontalAdvance(QChar(0x3042)),
                                 metrics.horizontalAdvance(QLatin1Char('W'))});
-  return CutRows(view, wide, edit.tabStopDistance());
+  return CutRows(view, wide, edit.tabStopDistance(), kWidestRow);
 }
+
+bool CutTooLongWrappedLines(QString& view) { return CutRows(view, 1, 1, kLongestWrappedLine); }
 
 }  // namespace platform

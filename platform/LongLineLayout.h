@@ -35,4 +35,11 @@ void KeepLongLinesLaidOut(QPlainTextEdit* edit);
 // whole text, and must not be taken back as it.
 bool CutTooWideRows(QString& view, const QPlainTextEdit& edit);
 
+// The same for a view that wraps its lines: no row grows too wide there, but
+// a line is laid out whole, in all its rows, before any of it is drawn, a
+// second for every few hundred thousand characters. Each line longer than
+// 200000 characters is cut there and ends with the same note; the other lines
+// stay as they are. True when a line was cut.
+bool CutTooLongWrappedLines(QString& view);
+
 }  // namespace platform

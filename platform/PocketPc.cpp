@@ -1,6 +1,5 @@
 #include "platform/PocketPc.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,22 +44,21 @@ bool IsFolder(const std::string& path) {
 }
 
 // The entry of folder named name (an exact match first, then one that differs
-// only in letter case) that passes want; empty when none does.
+// only in letter case) that passes want; empty when none does. listed is
+// false when the folder had to be listed and could not be, whole (errno
+// tells why): whether such an entry is there is then not known.
 template <class Want>
-std::string FindEntry(const std::string& folder, const std::string& name, Want want) {
+std::string FindEntry(const std::string& folder, const std::string& name, Want want, bool& listed) {
+  listed = true;
   const std::string exact = JoinPath(folder, name);
   struct stat st {};
   if (::lstat(exact.c_str(), &st) == 0) return want(exact) ? exact : std::string();
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return {};
   std::string found;
-  while (dirent* e = ::readdir(dir)) {
-    if (SameNoCase(e->d_name, name) && want(JoinPath(folder, e->d_name))) {
-      found = JoinPath(folder, e->d_name);
-      break;
-    }
-  }
-  ::closedir(dir);
+  listed = ListFolder(folder, [&](const char* entry) {
+    if (SameNoCase(entry, name) && want(JoinPath(folder, entry))) found = JoinPath(folder, entry);
+    return found.empty();
+  });
+  if (!listed) found.clear();
   return found;
 }
 
@@ -70,18 +68,28 @@ bool ValidPart(const std::string& utf8) {
 
 }  // namespace
 
-std::string ResolvePocketPcPath(const std::string& root, const std::string& devicePathSjis) {
+std::string ResolvePocketPcPath(const std::string& root, const std::string& devicePathSjis, int* listingError) {
+  if (listingError) *listingError = 0;
   const std::vector<std::string> parts = SplitDevicePath(devicePathSjis);
   std::string folder = root;
+  bool listed = true;
+  const auto unlisted = [&] {
+    if (listingError) *listingError = errno ? errno : EIO;
+    return std::string();
+  };
   for (std::size_t k = 0; k < parts.size(); ++k) {
     const std::string part = SjisToUtf8(parts[k]);
     if (!ValidPart(part)) return {};
     if (k + 1 < parts.size()) {
-      folder = FindEntry(folder, part, IsFolder);
+      folder = FindEntry(folder, part, IsFolder, listed);
+      if (!listed) return unlisted();
       if (folder.empty()) return {};
       continue;
     }
-    const std::string existing = FindEntry(folder, part, [](const std::string& p) { return !IsFolder(p); });
+    const std::string existing = FindEntry(folder, part, [](const std::string& p) { return !IsFolder(p); }, listed);
+    // A file of that name in other letter case may be there unlisted: a new
+    // one beside it would give the device two files of one name.
+    if (!listed) return unlisted();
     if (!existing.empty()) return existing;
     struct stat st {};
     if (::lstat(JoinPath(folder, part).c_str(), &st) == 0) return {};  // a folder of that name
@@ -109,9 +117,12 @@ int PocketPcLink::RapiInit() {
 
 bool PocketPcLink::WriteDeviceFile(const std::string& devicePathSjis, std::string_view data) {
   if (!connected_) return false;
-  const std::string target = ResolvePocketPcPath(root_, devicePathSjis);
+  int listingError = 0;
+  const std::string target = ResolvePocketPcPath(root_, devicePathSjis, &listingError);
   if (target.empty()) {
-    lastError_ = ENOENT;
+    // A folder that could not be listed says why; a path that names nothing
+    // there is not found.
+    lastError_ = listingError ? listingError : ENOENT;
     return false;
   }
   // Through a temporary file beside it, renamed into place.

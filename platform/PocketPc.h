@@ -34,7 +34,10 @@ class PocketPcLink {
 
 // The on-disk path a device path names below root: existing folders matched
 // without regard to case, the file name matched to an existing file the same
-// way (else kept as given). Empty when the path cannot name a file there.
-std::string ResolvePocketPcPath(const std::string& root, const std::string& devicePathSjis);
+// way (else kept as given). Empty when the path cannot name a file there, or
+// when a folder on the way that had to be listed could not be listed whole
+// (listingError, when given, then holds why; else 0).
+std::string ResolvePocketPcPath(const std::string& root, const std::string& devicePathSjis,
+                                int* listingError = nullptr);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 #include "platform/CurlHandles.h"
@@ -26,17 +27,24 @@ std::size_t OnHeader(char*, std::size_t size, std::size_t count, void* user) {
 struct SocketWatch {
   bool mayConnect = false;
   int* socket = nullptr;  // the session's open socket, -1 when none
+  int socketErrno = 0;    // why the socket could not be made, 0 when it could
 };
 
-// The socket of a new connection; none once the session has had its one
-// connection (a lost connection is never silently replaced).
+// The socket of a new connection (not handed on to a program the process
+// starts); none once the session has had its one connection (a lost
+// connection is never silently replaced).
 curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
   auto* watch = static_cast<SocketWatch*>(user);
   if (!watch->mayConnect) return CURL_SOCKET_BAD;
-  const curl_socket_t fd = socket(address->family, address->socktype, address->protocol);
+  const curl_socket_t fd = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
   if (fd != CURL_SOCKET_BAD) *watch->socket = fd;
+  else watch->socketErrno = errno;
   return fd;
 }
+
+bool NoDescriptorFor(int err) { return err == EMFILE || err == ENFILE; }
+
+constexpr const char* kOutOfFiles = "too many open files";
 
 int OnCloseSocket(void* user, curl_socket_t fd) {
   int* socket = static_cast<int*>(user);
@@ -157,7 +165,13 @@ Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, 
   Pop3Reply reply;
   if (!h_->easy || !h_->multi) {
     // Handles that could not be made (no file descriptor or memory left)
-    // leave a session that never connected: its connection failed.
+    // leave a session that never connected: its connection failed, for want
+    // of descriptors when none can be had.
+    if (connections_ == 0 && OutOfDescriptors()) {
+      reply.failure = Pop3Failure::OutOfFiles;
+      reply.error = kOutOfFiles;
+      return reply;
+    }
     reply.failure = connections_ == 0 ? Pop3Failure::Connect : Pop3Failure::Dropped;
     reply.error = connections_ == 0 ? "no connection could be set up" : "the session is closed";
     return reply;
@@ -249,6 +263,16 @@ Pop3Reply Pop3Session::Run(const std::string& request, const std::string& path, 
     if (rc == CURLE_ABORTED_BY_CALLBACK) {
       reply.failure = Pop3Failure::Cancelled;
       reply.error = "cancelled";
+    } else if (NoDescriptorFor(watch.socketErrno) ||
+               ((stalled || rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY ||
+                 rc == CURLE_OUT_OF_MEMORY || rc == CURLE_FAILED_INIT) &&
+                OutOfDescriptors())) {
+      // The command could not get its descriptors (a limit set far too
+      // low): its socket or the resolver's could not be made, or it stalled
+      // meanwhile. Told as such, not as a server that cannot be reached or
+      // that sent nothing.
+      reply.failure = Pop3Failure::OutOfFiles;
+      reply.error = kOutOfFiles;
     } else if (stalled)
       reply.error = "no answer for " + std::to_string(waitMs) + " ms";
     else if (t.tooLarge)

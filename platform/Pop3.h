@@ -22,6 +22,7 @@ enum class Pop3Failure {
   Dropped,      // the connection was closed or lost
   Protocol,     // an answer that is no POP3, or a message larger than the limit
   Cancelled,    // the cancel flag was set before or during the command
+  OutOfFiles,   // no file descriptor left for the connection (the process's limit of open files)
 };
 
 struct Pop3Reply {

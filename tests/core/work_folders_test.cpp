@@ -15,6 +15,7 @@
 #include "core/WorkFolders.h"
 #include "platform/Codec.h"
 #include "platform/DateTime.h"
+#include "tests/support/FailingListings.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -103,6 +104,37 @@ TEST_F(CleanupTest, DeletesTextsWhosePdbLeftTheInstallFolder) {
   EXPECT_TRUE(fs::exists(dir_.file("Gone/c.txt")));
   EXPECT_TRUE(fs::exists(dir_.file("outside.txt")));
   EXPECT_EQ(a.pdbFileList.Count(), 0u);  // the last user scanned has no Install folder
+}
+
+// An Install folder whose listing fails part-way (a failing disk, a share
+// that drops) does not tell which texts are still reserved: every text of
+// that user stays, as for an Install folder that cannot be read at all. A
+// listing of the text folder itself that fails deletes nothing either.
+TEST_F(CleanupTest, AListingThatFailsPartWayDeletesNoText) {
+  AppState& a = App();
+  a.NotForPalm = "0";
+  a.palmDesktopDir = dir_.file("palm");
+  a.palmUserDirList = platform::StringList({"Taro"});
+  fs::create_directories(dir_.file("palm/Taro/Install"));
+  fs::create_directories(dir_.file("Taro"));
+  for (const char* name : {"a", "b", "c"}) {
+    WriteFile(dir_.file("palm/Taro/Install/") + name + ".pdb", "p");
+    WriteFile(dir_.file("Taro/") + name + ".txt", "t");
+  }
+  WriteFile(dir_.file("Taro/gone.txt"), "t");
+  for (const char* failing : {"palm/Taro/Install", "Taro"}) {
+    SCOPED_TRACE(failing);
+    for (const int given : {0, 3}) {
+      testing_support::ListingFails fails(dir_.file(failing), given);
+      CleanupWorkFolders();
+      ASSERT_GT(fails.failed(), 0);
+      for (const char* name : {"a.txt", "b.txt", "c.txt", "gone.txt"})
+        EXPECT_TRUE(fs::exists(dir_.file("Taro/") + name)) << name << " after " << given;
+    }
+  }
+  CleanupWorkFolders();
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) EXPECT_TRUE(fs::exists(dir_.file("Taro/") + name)) << name;
+  EXPECT_FALSE(fs::exists(dir_.file("Taro/gone.txt")));
 }
 
 TEST_F(CleanupTest, WithoutPalmNoDocumentTextIsDeleted) {

@@ -2,10 +2,12 @@
 // the work folder.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/Codec.h"
 #include "platform/PocketPc.h"
+#include "tests/support/FailingListings.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -86,4 +88,28 @@ TEST(PocketPcLink, LibraryConnectionAndWrites) {
   ASSERT_TRUE(dangling.Load(empty.path()));
   EXPECT_NE(dangling.RapiInit(), 0);
   EXPECT_FALSE(dangling.WriteDeviceFile("\\x", "x"));
+}
+
+// A device folder whose listing fails (a card that drops out) cannot tell
+// whether the file is there in other letter case: the copy fails, saying
+// why, rather than landing beside it as a second file of the same name. A
+// name found as it stands needs no listing and is written.
+TEST(PocketPcLink, AFolderThatCannotBeListedTakesNoSecondFileOfOneName) {
+  Device d;
+  platform::PocketPcLink link;
+  ASSERT_TRUE(link.Load(d.work.path()));
+  ASSERT_EQ(link.RapiInit(), 0);
+  for (const int given : {0, 2}) {
+    testing_support::ListingFails fails(d.root + "/My Documents", given);
+    EXPECT_FALSE(link.WriteDeviceFile("\\My Documents\\old.txt", "new"));
+    EXPECT_EQ(link.LastError(), EIO);
+    EXPECT_FALSE(link.WriteDeviceFile("\\my documents\\new.pdb", "x"));  // the folder found in the root
+    EXPECT_GT(fails.failed(), 0);
+    EXPECT_TRUE(link.WriteDeviceFile("\\My Documents\\Old.TXT", "kept name"));
+  }
+  EXPECT_EQ(ReadFile(d.root + "/My Documents/Old.TXT"), "kept name");
+  EXPECT_FALSE(fs::exists(d.root + "/My Documents/old.txt"));
+  EXPECT_FALSE(fs::exists(d.root + "/My Documents/new.pdb"));
+  EXPECT_TRUE(link.WriteDeviceFile("\\My Documents\\old.txt", "new"));
+  EXPECT_EQ(ReadFile(d.root + "/My Documents/Old.TXT"), "new");
 }

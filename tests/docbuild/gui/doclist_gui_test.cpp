@@ -722,7 +722,12 @@ TEST_F(DocListGuiTest, ARowWhoseTextIsGoneLeavesTheIndexButtonsOff) {
   EXPECT_TRUE(form_->findChild<QToolButton*>("SpeedButton10")->isEnabled());
 
   fs::remove(Path("USER/b.txt"));
-  TreeDocList(List()).SelectRow(1 - a);
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("b.txt を読み込めません。");
+    TreeDocList(List()).SelectRow(1 - a);
+    EXPECT_EQ(d.remaining(), 0u);
+  }
   EXPECT_TRUE(ShownText().isEmpty());
   EXPECT_EQ(form_->TreeView1()->topLevelItemCount(), 0);
   for (const char* b : buttons) EXPECT_FALSE(form_->findChild<QToolButton*>(b)->isEnabled()) << b;
@@ -936,4 +941,53 @@ TEST_F(DocListGuiTest, AStoredTextThatCannotBeReadIsToldNotShownEmpty) {
   EXPECT_EQ(ShownText(), "text of b");
   EXPECT_TRUE(fs::is_symlink(Path("USER/a.txt")));
   EXPECT_EQ(ReadFile(Path("USER/b.txt")), "text of b");
+}
+
+// A row whose stored text has gone (removed by another program while this one
+// runs) is told in a box and in the status bar with the system's reason, not
+// shown as an empty document, and not said to be kept. The row's mark of a
+// text copy goes with the file; the row itself, the other documents and the
+// files left stay as they are. An automatic run puts it in the error log,
+// with no box.
+TEST_F(DocListGuiTest, ARowWhoseTextIsGoneIsToldAndLosesItsMark) {
+  fs::create_directories(Path("txt"));
+  App().NotForPalm = "1";
+  App().fileCopyDir = "0\t1\t\t" + Path("txt") + "\t0\t\t";
+  WriteFile(Path("txt/a.txt"), "text of a\r\n");
+  WriteFile(Path("txt/b.txt"), "text of b\r\n");
+  Hooks().RebuildDocList();
+  ASSERT_EQ(List()->topLevelItemCount(), 2);
+  const int b = List()->topLevelItem(0)->text(2).startsWith("b") ? 0 : 1;
+  TreeDocList rows(List());
+  rows.SelectRow(1 - b);
+  ASSERT_EQ(ShownText(), "text of a\n");
+  ASSERT_EQ(rows.RowSubImage(b), 2);
+
+  fs::remove(Path("txt/b.txt"));
+  const std::string gone = std::strerror(ENOENT);
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("b.txt を読み込めません。\n" + gone + "。");
+    rows.SelectRow(b);
+    ASSERT_EQ(d.shown().size(), 1u);
+    EXPECT_EQ(d.shown()[0].find("残っています"), std::string::npos) << d.shown()[0];
+    EXPECT_EQ(d.remaining(), 0u);
+  }
+  EXPECT_TRUE(ShownText().isEmpty());
+  EXPECT_NE(StatusText().find(J("b.txt を読み込めません。(") + platform::Utf8ToSjis(gone) + ")"), std::string::npos);
+  ASSERT_EQ(List()->topLevelItemCount(), 2);
+  EXPECT_EQ(rows.RowSubImage(b), -1);
+  EXPECT_EQ(rows.RowSubImage(1 - b), 2);
+  {
+    ScriptedDialogs none;  // no box may come up
+    rows.SelectRow(1 - b);
+    App().automaticRun = true;
+    rows.SelectRow(b);
+    App().automaticRun = false;
+    EXPECT_TRUE(none.shown().empty());
+  }
+  const std::string log = ReadFile(Path("ErrLog.txt"));
+  EXPECT_NE(log.find(J("b.txt を読み込めません。")), std::string::npos) << log;
+  EXPECT_EQ(ReadFile(Path("txt/a.txt")), "text of a\r\n");
+  EXPECT_FALSE(fs::exists(Path("txt/b.txt")));
 }

@@ -289,3 +289,21 @@ TEST(Preview, ATextWithARunThatCannotBreakIsWrappedAnywhere) {
     EXPECT_EQ(edit->toPlainText(), c.text);
   }
 }
+
+// A line of megabytes (a page kept on one line) was laid out whole, in all
+// its wrapped rows, before the preview was drawn: a minute and more for tens
+// of megabytes. Such a line is shown cut with a note of what is left out, as
+// the main editor shows it; a line as long as the limit and the lines after
+// it are shown as they are.
+TEST(Preview, ALineTooLongToLayOutQuicklyIsShownCutWithANote) {
+  GuiApp();
+  ResetApp();
+  const QString unit = QStringLiteral("<a href=\"http://example.jp/\">吾輩は猫である。名前はまだ無い。</a> ");
+  QString huge;
+  while (huge.size() < 250000) huge += unit;
+  const QString fits = huge.left(200000);
+  TForm3 f(huge + "\n" + fits + "\nlast", QFont("IPAGothic", 10));
+  f.show();
+  const QString note = QString::fromUtf8("…（長すぎる行のため、ここから先の%1文字は表示していません）").arg(huge.size() - 200000);
+  EXPECT_TRUE(Find<QPlainTextEdit>(f, "RichEdit1")->toPlainText() == fits + note + "\n" + fits + "\nlast");
+}

@@ -20,6 +20,7 @@
 #include "tests/output/JpegTestUtil.h"
 #include "platform/DiskName.h"
 #include "tests/support/GuiApp.h"
+#include "tests/support/FailingListings.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -341,6 +342,31 @@ TEST_F(JpegPages, FailuresEndThePagesWithAStatusAndALogEntry) {
   WriteFile(mac + "/Foo", "a file");
   MakeJpgPages(Txt("Foo", Numbered(3)), mac, JpgOptionsWith());
   EXPECT_NE(StatusText().find(platform::Utf8ToSjis(dir_.file("ダ/Foo"))), std::string::npos) << StatusText();
+}
+
+// A document's folder whose listing fails (a failing disk, a share that
+// drops) cannot be emptied of the pages of its earlier set: the new set is
+// not written among them, the status bar and the error log say so, and the
+// earlier set stays whole. Listed again, the folder gets the new set alone.
+TEST_F(JpegPages, AFolderThatCannotBeListedKeepsItsEarlierSet) {
+  MakeJpgPages(Txt("Again", Numbered(40)), Pages(), JpgOptionsWith());
+  const std::string folder = Pages() + "/Again";
+  const std::vector<std::string> earlier = JpgNames(folder);
+  ASSERT_GT(earlier.size(), 2u);
+  const std::string first = ReadFile(folder + "/" + earlier[0]);
+  for (const int given : {0, 3}) {
+    testing_support::ListingFails fails(folder, given);
+    MakeJpgPages(Txt("Again", Numbered(3)), Pages(), JpgOptionsWith());
+    ASSERT_GT(fails.failed(), 0);
+    EXPECT_NE(StatusText().find(J("画像ﾌｫﾙﾀﾞを読み込めません。(") + platform::Utf8ToSjis(folder) + ")"),
+              std::string::npos)
+        << StatusText();
+    EXPECT_EQ(JpgNames(folder), earlier);
+    EXPECT_EQ(ReadFile(folder + "/" + earlier[0]), first);
+  }
+  EXPECT_NE(ReadFile(dir_.file("ErrLog.txt")).find(J("画像ﾌｫﾙﾀﾞを読み込めません。")), std::string::npos);
+  MakeJpgPages(Txt("Again", Numbered(3)), Pages(), JpgOptionsWith());
+  EXPECT_EQ(JpgNames(folder), (std::vector<std::string>{"Again0001.jpg"}));
 }
 
 TEST_F(JpegPages, BadTextStillGivesPages) {

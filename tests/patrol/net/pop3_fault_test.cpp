@@ -657,7 +657,9 @@ void TakeEveryDescriptor() {
   }
 }
 
-TEST_F(Pop3FaultTest, NoDescriptorLeftForTheConnectionIsAFailedConnection) {
+// With no file descriptor left the reception fails saying so, as a web fetch
+// does, not as a server that cannot be reached.
+TEST_F(Pop3FaultTest, NoDescriptorLeftForTheConnectionIsToldAsSuch) {
   // Run in a child, whose descriptors can all be taken. Cold: the network
   // library starts up in the reception and cannot make its handles. Warm: it
   // started before, and the session's socket cannot be opened.
@@ -682,9 +684,10 @@ TEST_F(Pop3FaultTest, NoDescriptorLeftForTheConnectionIsAFailedConnection) {
       // Compared here: text conversion itself may lack a descriptor.
       const std::string& reason = PatrolMailPage().statusLine2;
       const std::string line = (pop ? std::to_string(static_cast<int>(list.failure)) + " " : std::string()) +
-                               (reason == J("サーバーに接続できません。") ? "connect"
-                                : reason == J("接続が切れました。")         ? "dropped"
-                                                                             : "other: " + reason);
+                               (reason == J("開いているファイルが多すぎます。") ? "files"
+                                : reason == J("サーバーに接続できません。")      ? "connect"
+                                : reason == J("接続が切れました。")              ? "dropped"
+                                                                                  : "other: " + reason);
       const ssize_t written = write(out[1], line.data(), line.size());
       _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
     }
@@ -696,8 +699,8 @@ TEST_F(Pop3FaultTest, NoDescriptorLeftForTheConnectionIsAFailedConnection) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const std::string connect = std::to_string(static_cast<int>(platform::Pop3Failure::Connect)) + " ";
-    EXPECT_EQ(line, (warm ? connect : std::string()) + "connect");
+    const std::string failure = std::to_string(static_cast<int>(platform::Pop3Failure::OutOfFiles)) + " ";
+    EXPECT_EQ(line, (warm ? failure : std::string()) + "files");
   }
   EXPECT_EQ(server_.connections(), 0);
 }
