@@ -53,6 +53,7 @@ class SystemConnectionService : public ConnectionService {
   }
   int PlatformId() override { return 2; }
   bool PhonebookDialog() override { return RunPppPhonebook(); }
+  bool HasPhonebook() override { return !ListPppPeers().empty() && !FindOnPath("pon").empty(); }
   // poff for the peer of the link's pppd (or the peer this program dialled
   // for it); without one, the pppd of its pid file is ended.
   bool HangUp(RasHandle handle) override {
@@ -150,6 +151,9 @@ int ConnectIfNeeded() {
   const std::string platform = GetPlatformName();
   if (hRasCon != 0) return 0;
   if (platform != "Windows NT") return 0;
+  // A dialog with nothing to dial could only be closed: the run would end
+  // without a word, its dialog locked.
+  if (!CurrentConnectionService().HasPhonebook()) return 0;
   return ShowPhonebookDialog() ? 0 : 1;
 }
 

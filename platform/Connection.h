@@ -38,6 +38,9 @@ class ConnectionService {
   virtual int PlatformId() = 0;
   // The system's dial-up dialog; true when the user connected.
   virtual bool PhonebookDialog() = 0;
+  // False when there is nothing the dialog could dial (no peer set up, or no
+  // way to dial one): it is then not offered.
+  virtual bool HasPhonebook() { return true; }
   // Asks the line to hang up; false when nothing could be asked to.
   virtual bool HangUp(RasHandle handle) = 0;
   // True while the handle still names a connection.
@@ -58,7 +61,9 @@ void FindRasConnection();
 // The kinds of connection up as blank-terminated words: "LAN接続 ", "MODEM接続 ",
 // "OFFLINE ", "PROXY接続 " in this order (CP932).
 std::string GetConnectionStateText();
-// 1 when the user was offered the dial-up dialog and did not connect; 0 else.
+// 1 when the user was offered the dial-up dialog and did not connect; 0 else,
+// also when there is no connection and nothing to dial: the patrol then goes on
+// and its fetches fail, each saying why.
 int ConnectIfNeeded();
 bool ShowPhonebookDialog();
 // Hangs up the connected dial-up entry, if any, and returns when it is gone:

@@ -84,6 +84,11 @@ TEST(Connection, ConnectIfNeededOffersTheDialogOnlyWithoutAnyConnectionOnNt) {
   EXPECT_EQ(platform::ConnectIfNeeded(), 0);  // connected through it
   EXPECT_EQ(f.dialogShown, 2);
   EXPECT_EQ(platform::GetPlatformName(), "Windows NT");
+  // Nothing to dial: no dialog that could only be closed, and the run goes on.
+  f.dialogConnects = false;
+  f.hasPhonebook = false;
+  EXPECT_EQ(platform::ConnectIfNeeded(), 0);
+  EXPECT_EQ(f.dialogShown, 2);
 }
 
 TEST(Connection, HangUpTakesTheFirstConnectedEntryAndWaitsUntilItIsGone) {
@@ -153,7 +158,9 @@ TEST(PppConnection, LinksGiveTheStateWordsAndTheFirstConnectedPppLine) {
 TEST(PppConnection, OnlyPeerFilesAreOfferedAndWithoutPeersOrPonNoDialogIsShown) {
   FakePpp ppp;
   ModalDialogRunner() = [](QDialog&) { ADD_FAILURE() << "a phone book was shown"; };
-  EXPECT_EQ(platform::ConnectIfNeeded(), 1);  // offline, no peer: could not be shown
+  // Offline with nothing to dial: no dialog, and the patrol goes on (its
+  // fetches then fail, saying why) instead of ending without a word.
+  EXPECT_EQ(platform::ConnectIfNeeded(), 0);
 
   ppp.AddPeer("isp");
   ppp.AddPeer("work line");
@@ -167,7 +174,7 @@ TEST(PppConnection, OnlyPeerFilesAreOfferedAndWithoutPeersOrPonNoDialogIsShown) 
 
   fs::remove(ppp.Path("bin/pon"));
   setenv("PATH", ppp.Path("bin").c_str(), 1);  // no pon anywhere
-  EXPECT_EQ(platform::ConnectIfNeeded(), 1);
+  EXPECT_EQ(platform::ConnectIfNeeded(), 0);
 
   platform::SetPppPeersFolder(ppp.Path("missing"));
   EXPECT_TRUE(platform::ListPppPeers().empty());

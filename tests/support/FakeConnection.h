@@ -15,6 +15,7 @@ struct FakeConnection : platform::ConnectionService {
   std::vector<DialConnection> dial;
   int platformId = -1;
   bool dialogConnects = false;
+  bool hasPhonebook = true;
   int dialogShown = 0;
   std::vector<platform::RasHandle> hungUp;
   int validQueriesLeft = 0;  // how many status queries still find the line up
@@ -53,6 +54,7 @@ struct FakeConnection : platform::ConnectionService {
     ++dialogShown;
     return dialogConnects;
   }
+  bool HasPhonebook() override { return hasPhonebook; }
   bool HangUp(platform::RasHandle h) override {
     hungUp.push_back(h);
     return hangUpAsked;
