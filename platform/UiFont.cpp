@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFont>
-#include <QFontInfo>
+#include <QRawFont>
 #include <QStringList>
 
 namespace platform {
@@ -31,9 +31,12 @@ void NameUiFontFamily(QApplication& app) {
       "QComboMenuItem", "QComboLineEdit", "QSmallFont", "QMiniFont"};
   for (const char* kind : kKinds)
     if (QApplication::font(kind) != ui) return;
-  // The family the generic name gives for Latin text; the same font is
-  // loaded for the window's first text anyway.
-  const QString family = QFontInfo(ui).family();
+  // The family the generic name gives for Latin text (the same font is loaded
+  // for the window's first text anyway), as the font configuration names it:
+  // asked for by that name, the font found here is used again as it is
+  // (by its localised name, listed in a Japanese session, it would be set up
+  // a second time).
+  const QString family = QRawFont::fromFont(ui).familyName();
   if (family.isEmpty() || ui.families().contains(family, Qt::CaseInsensitive)) return;
   QFont named = ui;
   named.setFamilies({family});
