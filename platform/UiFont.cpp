@@ -1,7 +1,6 @@
 #include "platform/UiFont.h"
 
 #include <QApplication>
-#include <QByteArray>
 #include <QFont>
 #include <QRawFont>
 #include <QStringList>
@@ -25,10 +24,11 @@ void NameUiFontFamily(QApplication& app) {
   // Fonts the desktop gives some kinds of widgets stay theirs: setting the
   // application font would let them go.
   static const char* const kKinds[] = {
-      "QMenu",       "QMenuBar",  "QMenuItem",   "QMessageBox",       "QLabel",         "QTipLabel",
-      "QStatusBar",  "QMdiSubWindowTitleBar",  "QDockWidgetTitle",  "QPushButton",    "QCheckBox",
-      "QRadioButton", "QToolButton", "QAbstractItemView", "QListView", "QHeaderView",  "QListBox",
-      "QComboMenuItem", "QComboLineEdit", "QSmallFont", "QMiniFont"};
+      "QMenu",         "QMenuBar",         "QMenuItem",      "QMessageBox",    "QLabel",
+      "QTipLabel",     "QStatusBar",       "QMdiSubWindowTitleBar",            "QDockWidgetTitle",
+      "QPushButton",   "QCheckBox",        "QRadioButton",   "QToolButton",    "QAbstractItemView",
+      "QListView",     "QHeaderView",      "QListBox",       "QComboMenuItem", "QComboLineEdit",
+      "QSmallFont",    "QMiniFont"};
   for (const char* kind : kKinds)
     if (QApplication::font(kind) != ui) return;
   // The family the generic name gives for Latin text (the same font is loaded

@@ -17,13 +17,15 @@ bool FontLanguageIsJapanese(const QString& languages);
 
 // A generic system font ("Sans Serif") is no installed family: the toolkit
 // finds the family it stands for by having the font configuration sort every
-// installed font, again for each script a text holds (Latin, kanji, hiragana,
-// katakana: most captions hold three of them). When the configuration ranks
-// fonts for Japanese for all of them alike, they all come to the family the
-// generic name gives for Latin text; the application font then names that
-// family, which spares the searches and draws the same glyphs. Left as it is
-// otherwise, or where the desktop gives some kinds of widget fonts of their own.
-// Called once, before the first window is built.
+// installed font, and does so again for each script a text holds (Latin,
+// kanji, hiragana, katakana: most captions of the windows hold three of them).
+// For Latin and kanji text the configuration ranks the fonts for its own
+// language, for kana for Japanese; when its language is Japanese the searches
+// are all one search and come to the family found for Latin text. The
+// application font then names that family: the searches are spared and every
+// glyph is drawn as before. Left as it is in other sessions (where kana may
+// come from another font than kanji) and where the desktop gives some kinds
+// of widgets fonts of their own. Called once, before the first window is built.
 void NameUiFontFamily(QApplication& app);
 
 }  // namespace platform
