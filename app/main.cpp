@@ -18,6 +18,7 @@
 #include "platform/FirstPaint.h"
 #include "platform/Heap.h"
 #include "platform/UiConventions.h"
+#include "platform/UiFont.h"
 #include "platform/DiskName.h"
 
 namespace {
@@ -45,6 +46,7 @@ int WinMain(int argc, char* argv[]) {
     return 1;
   }
   InstallFontSubstitutes();
+  platform::NameUiFontFamily(app);
   InstallSubsystemHooks();
 
   std::vector<std::string> args(argv, argv + argc);

@@ -8,12 +8,15 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include "platform/UiFont.h"
 #include "ui_MainForm.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   // The editor's default font as the program maps it (core/MainForm.cpp).
   QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+  // The windows' font named as the program names it.
+  platform::NameUiFontFamily(app);
   QMainWindow window;
   Ui::TMainForm ui;
   ui.setupUi(&window);
