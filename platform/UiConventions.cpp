@@ -585,6 +585,45 @@ void FitColumnsToHeaders(QTableWidget* table) {
                          table->verticalScrollBar()->sizeHint().width());
 }
 
+namespace {
+
+constexpr const char* kDesignIndex = "fvDesignIndex";
+
+// Qt 6.4 lays out a tab bar with scroll arrows whose last tab is hidden (the
+// pages a dialog's kind does not use come last) as if it were scrolled past
+// its start: a blank band took the place of the first tabs, and the tab
+// shown could stand at the bar's right end with the others out of reach.
+// Such a bar gets its last shown tab moved to the end, after the hidden ones,
+// which keeps the order of the tabs that show; the pages go back to the
+// order of the form before that is done again.
+void KeepLastTabShown(QTabWidget* tabs) {
+  QTabBar* bar = tabs->tabBar();
+  const int count = tabs->count();
+  if (count < 2) return;
+  if (!tabs->property(kDesignIndex).toBool()) {
+    if (!tabs->usesScrollButtons() || tabs->isTabVisible(count - 1)) return;
+    tabs->setProperty(kDesignIndex, true);
+    for (int i = 0; i < count; ++i) tabs->widget(i)->setProperty(kDesignIndex, i);
+  }
+  std::vector<QWidget*> pages;
+  for (int i = 0; i < count; ++i) pages.push_back(tabs->widget(i));
+  std::stable_sort(pages.begin(), pages.end(), [](const QWidget* a, const QWidget* b) {
+    return a->property(kDesignIndex).toInt() < b->property(kDesignIndex).toInt();
+  });
+  for (int i = 0; i < count; ++i) {
+    const int at = tabs->indexOf(pages[static_cast<std::size_t>(i)]);
+    if (at != i) bar->moveTab(at, i);
+  }
+  if (!tabs->usesScrollButtons() || tabs->isTabVisible(count - 1)) return;
+  for (int i = count - 1; i >= 0; --i)
+    if (tabs->isTabVisible(i)) {
+      bar->moveTab(i, count - 1);
+      break;
+    }
+}
+
+}  // namespace
+
 void FitWidthToTabs(QTabWidget* tabs) {
   // The room a window of the screen leaves its tab widget: the screen less
   // the layout margins around the tabs and the window's frame.
@@ -597,6 +636,7 @@ void FitWidthToTabs(QTabWidget* tabs) {
   const QScreen* screen = tabs->screen();
   const int room = screen ? screen->availableGeometry().width() - reserve : std::numeric_limits<int>::max();
   tabs->setUsesScrollButtons(tabs->tabBar()->sizeHint().width() > room);
+  KeepLastTabShown(tabs);
 }
 
 QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens, int titleBarHeight) {
