@@ -448,7 +448,11 @@ void FitDialogToScreen(QWidget* dialog) {
       (need.width() > room.width() || need.height() > room.height())) {
     const QSize before = dialog->size().expandedTo(need);
     QWidget* largest = LargestControl(top, need);
-    if (auto* tabs = qobject_cast<QTabWidget*>(largest)) {
+    auto* tabs = qobject_cast<QTabWidget*>(largest);
+    // Pages placed by hand, without a layout, cannot scroll on their own.
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+      if (!tabs->widget(i)->layout()) tabs = nullptr;
+    if (tabs) {
       ScrollEachPage(tabs);
       dialog->setMinimumSize(0, 0);
       dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
