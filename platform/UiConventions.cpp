@@ -32,6 +32,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -346,13 +347,37 @@ void MoveOntoRoom(QWidget* window, const QRect& room) {
   if (QPoint(left, top) != inside.topLeft()) window->move(window->pos() + QPoint(left, top) - inside.topLeft());
 }
 
+// The height of the title bar above a window's inside: that of its parent's
+// frame once the window system has framed the parent, else the style's. At a
+// scaling such as 1.5 the frame's screen pixels make a fraction of a pixel
+// of the program's, which is counted whole.
+int TitleBarAbove(const QWidget* window) {
+  const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  const QWindow* frame = parent ? parent->windowHandle() : nullptr;
+  int bar = frame ? frame->frameMargins().top() : 0;
+  if (bar <= 0) return std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 1);
+  const qreal ratio = window->devicePixelRatioF();
+  if (ratio != static_cast<int>(ratio)) ++bar;
+  return bar;
+}
+
 // A shown dialog larger than its screen's room is cut to it and brought
-// onto it; one that fits is left where it is.
+// onto it; one that fits is left where it is, unless its title bar lies
+// above the screen's top: Qt places a dialog over its parent within the
+// screen by a guess at the frame's height, which falls short at a scaling
+// such as 1.5 (the patrol dialog's title bar began 3 screen pixels above the
+// screen).
 void KeepOnScreen(QWidget* dialog) {
   const QRect room = RoomOnScreen(dialog);
-  if (room.isEmpty() || (dialog->width() <= room.width() && dialog->height() <= room.height())) return;
-  dialog->resize(dialog->size().boundedTo(room.size()));
-  MoveOntoRoom(dialog, room);
+  if (room.isEmpty()) return;
+  if (dialog->width() > room.width() || dialog->height() > room.height()) {
+    dialog->resize(dialog->size().boundedTo(room.size()));
+    MoveOntoRoom(dialog, room);
+    return;
+  }
+  const QScreen* screen = dialog->screen();
+  const int top = screen->availableGeometry().top() + TitleBarAbove(dialog);
+  if (dialog->geometry().top() < top) dialog->move(dialog->pos() + QPoint(0, top - dialog->geometry().top()));
 }
 
 }  // namespace
