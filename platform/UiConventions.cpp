@@ -32,6 +32,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -305,9 +306,8 @@ QRect RoomOnScreen(const QWidget* window) {
   if (!screen) return QRect();
   const QRect area = screen->availableGeometry();
   const int bar = std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 1);
-  constexpr int kBorder = 4;
-  return QRect(area.left() + kBorder, area.top() + bar, std::max(area.width() - 2 * kBorder, 100),
-               std::max(area.height() - bar - kBorder, 100));
+  return QRect(area.left() + kFrameBorder, area.top() + bar, std::max(area.width() - 2 * kFrameBorder, 100),
+               std::max(area.height() - bar - kFrameBorder, 100));
 }
 
 namespace {
@@ -347,13 +347,37 @@ void MoveOntoRoom(QWidget* window, const QRect& room) {
   if (QPoint(left, top) != inside.topLeft()) window->move(window->pos() + QPoint(left, top) - inside.topLeft());
 }
 
+// The height of the title bar above a window's inside: that of its parent's
+// frame once the window system has framed the parent, else the style's. At a
+// scaling such as 1.5 the frame's screen pixels make a fraction of a pixel
+// of the program's, which is counted whole.
+int TitleBarAbove(const QWidget* window) {
+  const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  const QWindow* frame = parent ? parent->windowHandle() : nullptr;
+  int bar = frame ? frame->frameMargins().top() : 0;
+  if (bar <= 0) return std::max(window->style()->pixelMetric(QStyle::PM_TitleBarHeight), 1);
+  const qreal ratio = window->devicePixelRatioF();
+  if (ratio != static_cast<int>(ratio)) ++bar;
+  return bar;
+}
+
 // A shown dialog larger than its screen's room is cut to it and brought
-// onto it; one that fits is left where it is.
+// onto it; one that fits is left where it is, unless its title bar lies
+// above the screen's top: Qt places a dialog over its parent within the
+// screen by a guess at the frame's height, which falls short at a scaling
+// such as 1.5 (the patrol dialog's title bar began 3 screen pixels above the
+// screen).
 void KeepOnScreen(QWidget* dialog) {
   const QRect room = RoomOnScreen(dialog);
-  if (room.isEmpty() || (dialog->width() <= room.width() && dialog->height() <= room.height())) return;
-  dialog->resize(dialog->size().boundedTo(room.size()));
-  MoveOntoRoom(dialog, room);
+  if (room.isEmpty()) return;
+  if (dialog->width() > room.width() || dialog->height() > room.height()) {
+    dialog->resize(dialog->size().boundedTo(room.size()));
+    MoveOntoRoom(dialog, room);
+    return;
+  }
+  const QScreen* screen = dialog->screen();
+  const int top = screen->availableGeometry().top() + TitleBarAbove(dialog);
+  if (dialog->geometry().top() < top) dialog->move(dialog->pos() + QPoint(0, top - dialog->geometry().top()));
 }
 
 }  // namespace
@@ -368,20 +392,107 @@ void ShowStatusBarsOnlyWithText(QWidget* dialog) {
   }
 }
 
+namespace {
+
+QScrollArea* NewScrollArea(QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setObjectName(kScrollsToScreen);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  return scroll;
+}
+
+// Each page of a page control scrolls within the page: the tabs stay in
+// sight above it (before, the whole control scrolled, and the tabs went out
+// of sight with the top of the page). The pages keep their names and places
+// in the control; their controls move into the part that scrolls.
+void ScrollEachPage(QTabWidget* tabs) {
+  for (int i = 0; i < tabs->count(); ++i) {
+    QWidget* page = tabs->widget(i);
+    QLayout* layout = page->layout();
+    if (!layout) continue;
+    auto* content = new QWidget;
+    content->setObjectName(page->objectName() + "Contents");
+    content->setLayout(layout);  // takes the layout with its controls
+    auto* scroll = NewScrollArea(page);
+    scroll->setWidget(content);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(scroll);
+    content->show();
+  }
+}
+
+// A part that scrolls down whose content needs no more than its side
+// margins more than the width it has gives up those margins rather than
+// scroll across as well for a few pixels: a form just as wide as the screen
+// that scrolls down had its scroll bar push its controls that far past the
+// edge. The margins come back as far as there is room for them.
+class MarginsForScrollBar : public QObject {
+ public:
+  MarginsForScrollBar(QScrollArea* scroll, QLayout* layout)
+      : QObject(scroll), scroll_(scroll), layout_(layout), margins_(layout->contentsMargins()) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize && layout_) Fit();
+    return false;
+  }
+
+ private:
+  void Fit() {
+    const int sides = margins_.left() + margins_.right();
+    const int given = sides - (layout_->contentsMargins().left() + layout_->contentsMargins().right());
+    const int need = scroll_->widget()->minimumSizeHint().width() + given;
+    const int excess = need - scroll_->viewport()->width();
+    const int give = excess > 0 && excess <= sides ? excess : 0;
+    if (give == given) return;
+    const int right = std::max(margins_.right() - give, 0);
+    const int left = margins_.left() - (give - (margins_.right() - right));
+    layout_->setContentsMargins(left, margins_.top(), right, margins_.bottom());
+  }
+  QScrollArea* scroll_;
+  QPointer<QLayout> layout_;
+  QMargins margins_;
+};
+
+void GiveMarginsToScrollBar(QScrollArea* scroll) {
+  QWidget* content = scroll->widget();
+  QLayout* layout = content ? content->layout() : nullptr;
+  if (!layout) return;
+  scroll->viewport()->installEventFilter(new MarginsForScrollBar(scroll, layout));
+}
+
+}  // namespace
+
 void FitDialogToScreen(QWidget* dialog) {
   QLayout* top = dialog->layout();
   const QRect room = RoomOnScreen(dialog);
   if (!top || room.isEmpty()) return;
   top->activate();
   const QSize need = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
-  if (!dialog->findChild<QScrollArea*>(kScrollsToScreen, Qt::FindDirectChildrenOnly) &&
+  if (!dialog->findChild<QScrollArea*>(kScrollsToScreen) &&
       (need.width() > room.width() || need.height() > room.height())) {
     const QSize before = dialog->size().expandedTo(need);
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setObjectName(kScrollsToScreen);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    if (QWidget* largest = LargestControl(top, need)) {
+    QWidget* largest = LargestControl(top, need);
+    auto* tabs = qobject_cast<QTabWidget*>(largest);
+    // Pages placed by hand, without a layout, cannot scroll on their own.
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+      if (!tabs->widget(i)->layout()) tabs = nullptr;
+    if (tabs) {
+      ScrollEachPage(tabs);
+      dialog->setMinimumSize(0, 0);
+      dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      top->activate();
+      const int bar = tabs->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+      QSize size = before;
+      if (before.height() > room.height()) size.rwidth() += bar;
+      if (before.width() > room.width()) size.rheight() += bar;
+      dialog->resize(size.boundedTo(room.size()).expandedTo(dialog->minimumSizeHint()));
+      for (QScrollArea* scroll : tabs->findChildren<QScrollArea*>(kScrollsToScreen)) GiveMarginsToScrollBar(scroll);
+      if (dialog->testAttribute(Qt::WA_Moved)) MoveOntoRoom(dialog, room);
+      return;
+    }
+    auto* scroll = NewScrollArea(dialog);
+    if (largest) {
       // The largest control scrolls; the buttons beside it stay in sight.
       delete top->replaceWidget(largest, scroll);
       scroll->setWidget(largest);
@@ -407,6 +518,7 @@ void FitDialogToScreen(QWidget* dialog) {
     if (before.height() > room.height()) size.rwidth() += bar;
     if (before.width() > room.width()) size.rheight() += bar;
     dialog->resize(size.boundedTo(room.size()).expandedTo(dialog->minimumSizeHint()));
+    GiveMarginsToScrollBar(scroll);
   } else if (dialog->width() > room.width() || dialog->height() > room.height()) {
     // A form whose controls fit but whose designed size does not (a list
     // dialog at the desktop's scaling) is made as small as the screen, so
@@ -502,6 +614,45 @@ void FitColumnsToHeaders(QTableWidget* table) {
                          table->verticalScrollBar()->sizeHint().width());
 }
 
+namespace {
+
+constexpr const char* kDesignIndex = "fvDesignIndex";
+
+// Qt 6.4 lays out a tab bar with scroll arrows whose last tab is hidden (the
+// pages a dialog's kind does not use come last) as if it were scrolled past
+// its start: a blank band took the place of the first tabs, and the tab
+// shown could stand at the bar's right end with the others out of reach.
+// Such a bar gets its last shown tab moved to the end, after the hidden ones,
+// which keeps the order of the tabs that show; the pages go back to the
+// order of the form before that is done again.
+void KeepLastTabShown(QTabWidget* tabs) {
+  QTabBar* bar = tabs->tabBar();
+  const int count = tabs->count();
+  if (count < 2) return;
+  if (!tabs->property(kDesignIndex).toBool()) {
+    if (!tabs->usesScrollButtons() || tabs->isTabVisible(count - 1)) return;
+    tabs->setProperty(kDesignIndex, true);
+    for (int i = 0; i < count; ++i) tabs->widget(i)->setProperty(kDesignIndex, i);
+  }
+  std::vector<QWidget*> pages;
+  for (int i = 0; i < count; ++i) pages.push_back(tabs->widget(i));
+  std::stable_sort(pages.begin(), pages.end(), [](const QWidget* a, const QWidget* b) {
+    return a->property(kDesignIndex).toInt() < b->property(kDesignIndex).toInt();
+  });
+  for (int i = 0; i < count; ++i) {
+    const int at = tabs->indexOf(pages[static_cast<std::size_t>(i)]);
+    if (at != i) bar->moveTab(at, i);
+  }
+  if (!tabs->usesScrollButtons() || tabs->isTabVisible(count - 1)) return;
+  for (int i = count - 1; i >= 0; --i)
+    if (tabs->isTabVisible(i)) {
+      bar->moveTab(i, count - 1);
+      break;
+    }
+}
+
+}  // namespace
+
 void FitWidthToTabs(QTabWidget* tabs) {
   // The room a window of the screen leaves its tab widget: the screen less
   // the layout margins around the tabs and the window's frame.
@@ -514,6 +665,7 @@ void FitWidthToTabs(QTabWidget* tabs) {
   const QScreen* screen = tabs->screen();
   const int room = screen ? screen->availableGeometry().width() - reserve : std::numeric_limits<int>::max();
   tabs->setUsesScrollButtons(tabs->tabBar()->sizeHint().width() > room);
+  KeepLastTabShown(tabs);
 }
 
 QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens, int titleBarHeight) {
@@ -564,10 +716,45 @@ QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens
   return QRect(left, top, width, height);
 }
 
+QRect KeepFrameOnScreen(const QRect& frame, const std::vector<QRect>& screens, int titleBarHeight, int border) {
+  if (screens.empty()) return frame;
+  const int bar = std::max(titleBarHeight, 1);
+  QRegion onScreens;
+  for (const QRect& s : screens) onScreens += s;
+  const QRect whole(frame.left(), frame.top(), frame.width() + 2 * border, bar + frame.height() + border);
+  if (QRegion(whole).subtracted(onScreens).isEmpty()) return frame;
+  // The screen that holds most of the title bar.
+  const QRect strip(whole.left(), whole.top(), whole.width(), bar);
+  const QRect* area = nullptr;
+  long long most = 0;
+  for (const QRect& s : screens) {
+    const QRect common = strip.intersected(s);
+    const long long size = common.isEmpty() ? 0 : 1LL * common.width() * common.height();
+    if (size > most) {
+      most = size;
+      area = &s;
+    }
+  }
+  if (!area) return frame;
+  // Only a frame larger than the screen is changed: one placed partly past
+  // an edge by its user stays where it was put.
+  QRect bounds = frame;
+  if (whole.width() > area->width()) {
+    bounds.setWidth(std::max(area->width() - 2 * border, 1));
+    bounds.moveLeft(area->left());
+  }
+  if (whole.height() > area->height()) {
+    bounds.setHeight(std::max(area->height() - bar - border, 1));
+    bounds.moveTop(area->top());
+  }
+  return bounds;
+}
+
 QRect RestoredWindowBounds(const QWidget* window, const QRect& stored) {
   std::vector<QRect> screens;
   for (const QScreen* s : QGuiApplication::screens()) screens.push_back(s->availableGeometry());
-  return KeepTitleBarOnScreen(stored, screens, window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+  const int bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  return KeepFrameOnScreen(KeepTitleBarOnScreen(stored, screens, bar), screens, bar, kFrameBorder);
 }
 
 std::optional<QPoint> PlaceUnstoredWindow(QWidget* window) {

@@ -85,8 +85,19 @@ void FitWidthToTabs(QTabWidget* tabs);
 // keeping its size where that fits the screen and cut to the screen where
 // not, and lying on it whole.
 QRect KeepTitleBarOnScreen(const QRect& frame, const std::vector<QRect>& screens, int titleBarHeight);
-// The same over the available areas of the screens in use, for a window of
-// the program about to take its stored bounds.
+// The room a window's frame takes beside and below its inside, as allowed
+// for on every screen (window managers draw one to a few pixels).
+inline constexpr int kFrameBorder = 4;
+// Bounds as KeepTitleBarOnScreen takes them, whose frame (the title bar above
+// the inside and a border of `border` pixels beside and below it) is wider or
+// taller than the screen its title bar lies on, cut so that the whole frame
+// fits and moved onto that screen's edge. A window stored as wide as its
+// screen had its frame run past the screen's edges by the borders. Bounds
+// whose frame lies on the screens, or that are merely placed partly past an
+// edge, are left as they are.
+QRect KeepFrameOnScreen(const QRect& frame, const std::vector<QRect>& screens, int titleBarHeight, int border);
+// Both over the available areas of the screens in use, for a window of the
+// program about to take its stored bounds.
 QRect RestoredWindowBounds(const QWidget* window, const QRect& stored);
 
 // Places a window that has no stored bounds before it is first shown: its

@@ -3,6 +3,9 @@
 # screenshot, closes the window through the window manager (and once with
 # SIGTERM) and checks that the settings file was written. Needs: xvfb x11-apps x11-utils imagemagick wmctrl openbox.
 # Usage: scripts/screenshot_check.sh [binary] [screenshot.png]
+# The virtual screen is 1024x768 unless FOLIVANT_SCREEN names another size
+# (800x600); QT_SCALE_FACTOR (1.5, 2) scales the program as on a desktop that
+# does.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$(realpath "${1:-$here/build/folivant}")"
@@ -19,7 +22,7 @@ trap 'kill "${app:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$data" 
 # The server picks a free display number itself and writes it to fd 3, so two
 # checks (or another virtual display) running at once never share one.
 exec 3> "$runtime/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${FOLIVANT_SCREEN:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 # A busy machine can take a while to bring the server up.
 for _ in $(seq 3000); do [ -s "$runtime/display" ] && break; sleep 0.1; done
@@ -55,20 +58,26 @@ run_once() {
   if [ "${1:-}" = alarm ]; then
     # The frame comes to stand where the stored bounds put it (the program
     # moves it once the window manager has framed it: a busy machine may
-    # take a while).
+    # take a while). The program stores its places in its own, scaled
+    # pixels and the window system counts screen pixels: a frame border of
+    # one screen pixel is half a stored one at twice the scale, so a place
+    # less than one stored pixel away is the same place.
     win="$(wmctrl -l | awk '/Folivant$/{print $1; exit}')"
     stored="$(bounds | cut -d= -f2 | cut -f1,2)"
-    at=
+    at= same=
     for _ in $(seq 600); do
       x="$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print $NF}')"
       y="$(xwininfo -id "$win" | awk '/Absolute upper-left Y/{print $NF}')"
       read -r fl _ ft _ < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
       at="$((x - fl))	$((y - ft))"
-      [ "$at" = "$stored" ] && break
+      awk -v at="$at" -v stored="$stored" -v scale="${QT_SCALE_FACTOR:-1}" 'BEGIN {
+        split(at, a, "\t"); split(stored, s, "\t")
+        for (i = 1; i <= 2; i++) { d = a[i] - s[i] * scale; if (d < 0) d = -d; if (d >= scale) exit 1 }
+      }' && { same=1; break; }
       sleep 0.1
     done
-    [ "$at" = "$stored" ] ||
-      { echo "after a start-up message the window came up at ${at/	/,}, not at ${stored/	/,}" >&2; exit 1; }
+    [ -n "$same" ] ||
+      { echo "after a start-up message the window came up at ${at/	/,}, not at ${stored/	/,} (scaled by ${QT_SCALE_FACTOR:-1})" >&2; exit 1; }
   fi
   if [ "${1:-}" = shot ]; then
     xwd -root -silent | convert xwd:- "$shot"

@@ -13,6 +13,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
@@ -418,6 +419,70 @@ TEST_F(FormLayout, AnEmptyStatusBarLeavesNoBandUnderAFormsButtons) {
   }
   Close();
   EXPECT_GE(withBar, 3);
+}
+
+}  // namespace
+namespace {
+
+// The title and settings dialog in a font large enough that it needs more
+// room than the screen has, its tabs behind scroll arrows: the pages scroll
+// under the tabs, which stay in sight, and the first shown tab stands at the
+// start of the bar. Before, the tabs scrolled away with the page, and the
+// pages hidden at the end of the bar (those of the other use of the dialog)
+// left a blank band where the first shown tabs belonged.
+TEST_F(FormLayout, TheTabsOfTheSettingsDialogStayInSightWhenItScrolls) {
+  UseFormFont(22);
+  Start();
+  const char* const titlePages[] = {"TabSheet1", "TabSheet3", "TabSheet4", "TabSheet8", "TabSheet10", "TabSheet12"};
+  for (const bool settings : {true, false}) {
+    SCOPED_TRACE(settings ? "settings" : "title");
+    titleDialogMode = settings ? 4 : 1;
+    TForm2 f;
+    f.FormShow();
+    auto* tabs = f.findChild<QTabWidget*>("PageControl1");
+    ASSERT_NE(tabs, nullptr);
+    std::vector<QWidget*> design;
+    for (int i = 0; i < tabs->count(); ++i) design.push_back(tabs->widget(i));
+    // As the openers do: the pages of the other use are hidden.
+    for (QWidget* page : design) {
+      bool title = false;
+      for (const char* name : titlePages) title = title || page->objectName() == name;
+      f.SetTabShown(page, title != settings && page->objectName() != "TabSheet17");
+    }
+    if (settings) f.ShowCommonValues();
+    f.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(tabs->usesScrollButtons()) << "the font is too small for this test";
+    const QRect area = f.screen()->availableGeometry();
+    EXPECT_LE(f.height(), area.height());
+    // The shown tabs keep the order of the form.
+    std::vector<QWidget*> shown;
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->isTabVisible(i)) shown.push_back(tabs->widget(i));
+    std::vector<QWidget*> expected;
+    for (QWidget* page : design)
+      if (tabs->isTabVisible(tabs->indexOf(page))) expected.push_back(page);
+    EXPECT_EQ(shown, expected);
+    ASSERT_FALSE(shown.empty());
+    QTabBar* bar = tabs->tabBar();
+    for (QWidget* page : shown) {
+      SCOPED_TRACE(page->objectName().toStdString());
+      const int i = tabs->indexOf(page);
+      tabs->setCurrentIndex(i);
+      QApplication::processEvents();
+      EXPECT_GE(bar->tabRect(i).left(), 0);
+      EXPECT_LE(bar->tabRect(i).right(), bar->width());
+      if (page == shown.front()) EXPECT_EQ(bar->tabRect(i).left(), 0) << "a blank band before the first tab";
+      if (auto* scroll = page->findChild<QScrollArea*>("qt_scrolls_to_screen")) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+      }
+      const QRect barAt(bar->mapTo(&f, QPoint(0, 0)), bar->size());
+      EXPECT_TRUE(f.rect().contains(barAt)) << barAt.y();
+    }
+    EXPECT_NE(f.findChild<QScrollArea*>("qt_scrolls_to_screen"), nullptr) << "nothing scrolls";
+  }
+  Close();
 }
 
 }  // namespace

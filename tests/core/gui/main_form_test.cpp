@@ -892,7 +892,8 @@ TEST_F(MainFormTest, EveryWriteOfTheSettingsTakesTheWindowBoundsOfThatMoment) {
 }
 
 // A window saved with its frame above the top of the screen comes back with
-// its title bar on the screen, cut to the screen where it is larger.
+// its title bar on the screen, cut to the screen where it is larger, with
+// room for its frame's borders beside it.
 TEST_F(MainFormTest, RestoredWindowHasItsTitleBarOnTheScreen) {
   ScriptedDialogs dialogs;
   WriteSettings("Version=0.43\nsize_F=-1\t-20\t1000\t720\n");
@@ -902,7 +903,7 @@ TEST_F(MainFormTest, RestoredWindowHasItsTitleBarOnTheScreen) {
   const QRect frame = f.frameGeometry();
   EXPECT_GE(frame.top(), area.top());
   EXPECT_GE(frame.left(), area.left());
-  EXPECT_EQ(f.width(), std::min(1000, area.width()));
+  EXPECT_EQ(f.width(), std::min(1000, area.width() - 2 * platform::kFrameBorder));
   EXPECT_EQ(f.height(), std::min(720, area.height()));
 }
 

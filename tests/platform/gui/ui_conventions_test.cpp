@@ -17,6 +17,8 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -263,6 +265,42 @@ TEST(UiConventions, RestoredWindowKeepsItsTitleBarOnAScreen) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(platform::KeepTitleBarOnScreen(c.frame, c.screens, 30), c.expected);
   }
+}
+
+// Stored bounds whose frame, with its borders, is wider or taller than the
+// screen (a window stored as wide as its screen, before the frame's borders
+// were allowed for) are cut to leave room for the borders and lie on the
+// screen's edge. Before, such a window's frame ran past the screen's edges
+// by its borders until it was closed once. Bounds that fit, and a window
+// placed partly past an edge by its user, stay as they are.
+TEST(UiConventions, RestoredBoundsLeaveRoomForTheFramesBorders) {
+  const QRect left(0, 0, 1024, 768), right(1024, 0, 1280, 1024);
+  struct Case {
+    const char* what;
+    std::vector<QRect> screens;
+    QRect frame, expected;
+  } cases[] = {
+      {"as wide as the screen", {left}, {0, 0, 1024, 600}, {0, 0, 1016, 600}},
+      {"as wide as the screen, a little to the right", {left}, {3, 100, 1024, 600}, {0, 100, 1016, 600}},
+      {"as tall as the room under the title bar", {left}, {20, 0, 600, 738}, {20, 0, 600, 734}},
+      {"as large as the screen", {left}, {0, 0, 1024, 738}, {0, 0, 1016, 734}},
+      {"frame just on the screen", {left}, {0, 0, 1016, 734}, {0, 0, 1016, 734}},
+      {"placed partly past the right edge", {left}, {900, 100, 600, 400}, {900, 100, 600, 400}},
+      {"placed partly below the lower edge", {left}, {10, 500, 600, 400}, {10, 500, 600, 400}},
+      {"across two screens", {left, right}, {0, 10, 1400, 600}, {0, 10, 1400, 600}},
+      {"as wide as the second screen", {left, right}, {1024, 0, 1280, 600}, {1024, 0, 1272, 600}},
+      {"no screen known", {}, {0, 0, 5000, 5000}, {0, 0, 5000, 5000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(platform::KeepFrameOnScreen(c.frame, c.screens, 30, 4), c.expected);
+  }
+  // The bounds a window of the program takes on the screen in use.
+  GuiApp();
+  QWidget window;
+  const QRect area = window.screen()->availableGeometry();
+  const QRect bounds = platform::RestoredWindowBounds(&window, QRect(area.left(), area.top(), area.width(), 200));
+  EXPECT_EQ(bounds, QRect(area.left(), area.top(), area.width() - 2 * platform::kFrameBorder, 200));
 }
 
 // A window without stored bounds is centred on its screen as designed where
@@ -533,6 +571,78 @@ TEST(UiConventions, CtrlTabPassesOverHiddenPages) {
   EXPECT_EQ(press(Qt::ControlModifier), 0) << "round to the first";
   EXPECT_EQ(press(Qt::ControlModifier | Qt::ShiftModifier), 3);
   EXPECT_EQ(press(Qt::ControlModifier | Qt::ShiftModifier), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog of pages that needs more height than its screen has: its pages
+// scroll under the tabs, which stay in sight at the top of the dialog
+// (before, the whole page control scrolled and its tabs went out of sight
+// with the top of the page). The pages keep their places in the control.
+// A dialog just as wide as the room scrolls down only: before, the
+// vertical scroll bar took the width of itself from the page and it
+// scrolled across by that much as well.
+TEST(UiConventions, TheTabsOfADialogThatScrollsStayInSight) {
+  GuiApp();
+  const auto make = [](int pageWidth, QDialog& dlg, QTabWidget*& tabs, std::vector<QWidget*>& pages) {
+    auto* layout = new QVBoxLayout(&dlg);
+    tabs = new QTabWidget;
+    tabs->setObjectName("PageControl1");
+    layout->addWidget(tabs);
+    for (const char* name : {"first", "second", "third"}) {
+      auto* page = new QWidget;
+      page->setObjectName(name);
+      auto* pageLayout = new QVBoxLayout(page);
+      auto* body = new QWidget;
+      body->setMinimumSize(pageWidth, 3000);
+      pageLayout->addWidget(body);
+      pageLayout->addWidget(new QLineEdit);
+      tabs->addTab(page, name);
+      pages.push_back(page);
+    }
+    layout->addWidget(new QPushButton(QString::fromUtf8("閉じる")));
+  };
+  // The page width that makes the dialog need exactly the room's width.
+  int width = 0;
+  QRect room;
+  {
+    QDialog probe;
+    QTabWidget* tabs = nullptr;
+    std::vector<QWidget*> pages;
+    make(500, probe, tabs, pages);
+    room = platform::RoomOnScreen(&probe);
+    width = 500 + room.width() - probe.minimumSizeHint().width();
+  }
+  for (const int exceed : {0, 40}) {
+    SCOPED_TRACE(exceed);
+    QDialog dlg;
+    QTabWidget* tabs = nullptr;
+    std::vector<QWidget*> pages;
+    make(width + exceed, dlg, tabs, pages);
+    if (exceed == 0) ASSERT_EQ(dlg.minimumSizeHint().width(), room.width());
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_LE(dlg.width(), room.width());
+    EXPECT_LE(dlg.height(), room.height());
+    for (int i = 0; i < tabs->count(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(tabs->widget(i), pages[static_cast<std::size_t>(i)]);
+      tabs->setCurrentIndex(i);
+      QApplication::processEvents();
+      auto* scroll = pages[static_cast<std::size_t>(i)]->findChild<QScrollArea*>();
+      ASSERT_NE(scroll, nullptr);
+      EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+      EXPECT_EQ(scroll->horizontalScrollBar()->isVisible(), exceed > 0);
+      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      QApplication::processEvents();
+      QTabBar* bar = tabs->tabBar();
+      const QRect barAt(bar->mapTo(&dlg, QPoint(0, 0)), bar->size());
+      EXPECT_TRUE(dlg.rect().contains(barAt)) << barAt.x() << "," << barAt.y();
+      EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << "the current tab shows whole";
+    }
+  }
 }
 
 }  // namespace
