@@ -7,6 +7,8 @@
 #include "platform/Sjis.h"
 #include "platform/Utf8.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <new>
 #include <mutex>
@@ -357,7 +359,155 @@ std::string FileNameToSjis(std::string_view name, std::size_t* unmapped) {
   return whole;
 }
 
+namespace {
+
+// CP932 to UTF-16 as the library converts each character on its own, read
+// off the library once. kNoUnit marks a byte or pair the table does not
+// hold: the library refuses it, or gives what the table does not keep (more
+// than one character, a character past the first plane, a surrogate, a byte
+// order mark, U+FFFE or U+FFFF).
+constexpr char16_t kNoUnit = 0xFFFF;
+
+struct Cp932Units {
+  std::array<char16_t, 256> single;
+  std::array<bool, 256> lead{};  // the library waits for a second byte after it
+  std::vector<char16_t> pair = std::vector<char16_t>(65536, kNoUnit);  // lead << 8 | second byte
+  bool asciiAsItStands = false;  // 0x00-0x7F are U+0000-U+007F
+  Cp932Units() { single.fill(kNoUnit); }
+};
+
+// The one character of UTF-8 text as a unit the table keeps; kNoUnit when the
+// text is not one such character.
+char16_t UnitOf(std::string_view utf8) {
+  std::uint32_t cp = 0;
+  if (utf8.empty() || Utf8CodePointAt(utf8, 0, cp) != utf8.size()) return kNoUnit;
+  if (cp > 0xFFFD || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF) return kNoUnit;
+  return static_cast<char16_t>(cp);
+}
+
+Cp932Units ReadCp932Units() {
+  Cp932Units t;
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return t;  // nothing held: the library's own path throughout
+  char out[16];
+  // Each byte alone: a character, a lead byte (the library asks for more) or refused.
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    char* src = &in;
+    char* dst = out;
+    std::size_t srcLeft = 1, dstLeft = sizeof out;
+    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    const int error = errno;
+    if (r != static_cast<std::size_t>(-1) && srcLeft == 0)
+      t.single[b] = UnitOf(std::string_view(out, static_cast<std::size_t>(dst - out)));
+    else if (r == static_cast<std::size_t>(-1) && error == EINVAL && dst == out)
+      t.lead[b] = true;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  t.asciiAsItStands = true;
+  for (int b = 0; b < 0x80; ++b) t.asciiAsItStands = t.asciiAsItStands && t.single[b] == b;
+  // The pairs, each followed by a LF, in one call up to each pair the library
+  // refuses and on after it. A run of pairs whose output does not split into
+  // one character and its LF for each leaves them all out of the table.
+  if (t.single['\n'] != u'\n') {
+    iconv_close(cd);
+    return t;
+  }
+  std::string batch;
+  std::vector<std::uint16_t> pairs;
+  for (int lead = 0; lead < 256; ++lead) {
+    if (!t.lead[lead]) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      pairs.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
+      batch += static_cast<char>(lead);
+      batch += static_cast<char>(trail);
+      batch += '\n';
+    }
+  }
+  std::string converted(4 * batch.size(), '\0');
+  for (std::size_t first = 0; first < pairs.size();) {
+    char* src = batch.data() + 3 * first;
+    std::size_t srcLeft = 3 * (pairs.size() - first);
+    char* dst = converted.data();
+    std::size_t dstLeft = converted.size();
+    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const auto taken = static_cast<std::size_t>(src - (batch.data() + 3 * first));
+    // Whole pairs with their LF converted; the one it stopped at is refused.
+    const std::size_t whole = taken / 3;
+    const std::string_view got(converted.data(), static_cast<std::size_t>(dst - converted.data()));
+    std::vector<char16_t> units;
+    std::size_t from = 0;
+    for (std::size_t at; units.size() < whole && (at = got.find('\n', from)) != std::string_view::npos; from = at + 1)
+      units.push_back(UnitOf(got.substr(from, at - from)));
+    if (taken % 3 == 0 && units.size() == whole && from == got.size())
+      for (std::size_t k = 0; k < whole; ++k) t.pair[pairs[first + k]] = units[k];
+    first += whole + (r == static_cast<std::size_t>(-1) ? 1 : 0);
+    if (r != static_cast<std::size_t>(-1)) break;
+  }
+  iconv_close(cd);
+  return t;
+}
+
+const Cp932Units& Cp932Table() {
+  static const Cp932Units table = ReadCp932Units();
+  return table;
+}
+
+}  // namespace
+
+std::optional<QString> SjisToQByTable(std::string_view sjis, LineEnds ends) {
+  const Cp932Units& t = Cp932Table();
+  const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
+  const unsigned char* const end = p + sjis.size();
+  // One unit at most for each byte, and one more for each line end made CR LF.
+  std::size_t room = sjis.size();
+  if (ends == LineEnds::CrLf) room += static_cast<std::size_t>(std::count_if(p, end, [](unsigned char c) { return c == '\r' || c == '\n'; }));
+  QString out(static_cast<qsizetype>(room), Qt::Uninitialized);
+  char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+  char16_t* w = begin;
+  const bool ascii = t.asciiAsItStands;
+  bool afterCr = false;  // the unit before is a CR written as a line end
+  while (p != end) {
+    const unsigned c = *p;
+    char16_t u;
+    if (c < 0x80 && ascii) {
+      u = static_cast<char16_t>(c);
+      ++p;
+    } else if (t.lead[c]) {
+      if (end - p < 2) return std::nullopt;
+      u = t.pair[c << 8 | p[1]];
+      p += 2;
+    } else {
+      u = t.single[c];
+      ++p;
+    }
+    if (u > u'\r' || (u != u'\r' && u != u'\n')) {
+      if (u == kNoUnit) return std::nullopt;
+      *w++ = u;
+      afterCr = false;
+      continue;
+    }
+    // A line end, changed as the library's writer changes it.
+    if (ends == LineEnds::Keep) {
+      *w++ = u;
+      continue;
+    }
+    if (u == u'\n' && afterCr) {  // the LF of a CR LF already written
+      afterCr = false;
+      continue;
+    }
+    if (ends == LineEnds::CrLf) *w++ = u'\r';
+    *w++ = u'\n';
+    afterCr = u == u'\r';
+  }
+  out.resize(static_cast<qsizetype>(w - begin));
+  return out;
+}
+
 QString SjisToQ(std::string_view sjis, LineEnds ends) {
+  if (std::optional<QString> q = SjisToQByTable(sjis, ends)) return std::move(*q);
   std::string u = ConvertEncoding(sjis, "CP932", "UTF-8", nullptr, ends);
   return QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size()));
 }
