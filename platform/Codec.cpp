@@ -372,7 +372,9 @@ struct Cp932Units {
   std::array<char16_t, 256> single;
   std::array<bool, 256> lead{};  // the library waits for a second byte after it
   std::vector<char16_t> pair = std::vector<char16_t>(65536, kNoUnit);  // lead << 8 | second byte
-  bool asciiAsItStands = false;  // 0x00-0x7F are U+0000-U+007F
+  // 0x00-0x7F read as U+0000-U+007F, and no other byte or pair reads as a CR
+  // or LF. Without it the table is not used.
+  bool asciiAsItStands = false;
   Cp932Units() { single.fill(kNoUnit); }
 };
 
@@ -404,15 +406,15 @@ Cp932Units ReadCp932Units() {
       t.lead[b] = true;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  t.asciiAsItStands = true;
-  for (int b = 0; b < 0x80; ++b) t.asciiAsItStands = t.asciiAsItStands && t.single[b] == b;
-  // The pairs, each followed by a LF, in one call up to each pair the library
-  // refuses and on after it. A run of pairs whose output does not split into
-  // one character and its LF for each leaves them all out of the table.
-  if (t.single['\n'] != u'\n') {
+  bool ascii = true;
+  for (int b = 0; b < 0x80; ++b) ascii = ascii && t.single[b] == b;
+  if (!ascii) {
     iconv_close(cd);
     return t;
   }
+  // The pairs, each followed by a LF, in one call up to each pair the library
+  // refuses and on after it. A run of pairs whose output does not split into
+  // one character and its LF for each leaves them all out of the table.
   std::string batch;
   std::vector<std::uint16_t> pairs;
   for (int lead = 0; lead < 256; ++lead) {
@@ -447,6 +449,12 @@ Cp932Units ReadCp932Units() {
     if (r != static_cast<std::size_t>(-1)) break;
   }
   iconv_close(cd);
+  // The line ends are read from ASCII alone.
+  for (int b = 0x80; b < 256; ++b)
+    if (t.single[b] == u'\r' || t.single[b] == u'\n') t.single[b] = kNoUnit;
+  for (char16_t& u : t.pair)
+    if (u == u'\r' || u == u'\n') u = kNoUnit;
+  t.asciiAsItStands = true;
   return t;
 }
 
@@ -459,48 +467,50 @@ const Cp932Units& Cp932Table() {
 
 std::optional<QString> SjisToQByTable(std::string_view sjis, LineEnds ends) {
   const Cp932Units& t = Cp932Table();
-  const auto* p = reinterpret_cast<const unsigned char*>(sjis.data());
+  if (!t.asciiAsItStands) return std::nullopt;
+  if (sjis.empty()) return QString();
+  const auto* const start = reinterpret_cast<const unsigned char*>(sjis.data());
+  const unsigned char* p = start;
   const unsigned char* const end = p + sjis.size();
   // One unit at most for each byte, and one more for each line end made CR LF.
   std::size_t room = sjis.size();
-  if (ends == LineEnds::CrLf) room += static_cast<std::size_t>(std::count_if(p, end, [](unsigned char c) { return c == '\r' || c == '\n'; }));
+  if (ends == LineEnds::CrLf)
+    room += static_cast<std::size_t>(std::count_if(p, end, [](unsigned char c) { return c == '\r' || c == '\n'; }));
   QString out(static_cast<qsizetype>(room), Qt::Uninitialized);
   char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
   char16_t* w = begin;
-  const bool ascii = t.asciiAsItStands;
-  bool afterCr = false;  // the unit before is a CR written as a line end
+  const bool* const lead = t.lead.data();
+  const char16_t* const pair = t.pair.data();
+  const char16_t* const single = t.single.data();
+  const unsigned char* const last = end - 1;
   while (p != end) {
     const unsigned c = *p;
-    char16_t u;
-    if (c < 0x80 && ascii) {
-      u = static_cast<char16_t>(c);
+    if (c < 0x80) {
       ++p;
-    } else if (t.lead[c]) {
-      if (end - p < 2) return std::nullopt;
-      u = t.pair[c << 8 | p[1]];
-      p += 2;
-    } else {
-      u = t.single[c];
-      ++p;
+      if (c > '\r' || (c != '\r' && c != '\n') || ends == LineEnds::Keep) {
+        *w++ = static_cast<char16_t>(c);
+        continue;
+      }
+      // A line end, changed as the library's writer changes it. Only the
+      // byte 0x0D reads as a CR, and no pair ends in it.
+      if (c == '\n' && p - 1 != start && p[-2] == '\r') continue;  // the LF of a CR LF already written
+      if (ends == LineEnds::CrLf) *w++ = u'\r';
+      *w++ = u'\n';
+      continue;
     }
-    if (u > u'\r' || (u != u'\r' && u != u'\n')) {
+    // Double-byte characters mostly come one after another.
+    while (lead[*p]) {
+      if (p == last) return std::nullopt;
+      const char16_t u = pair[static_cast<unsigned>(*p) << 8 | p[1]];
       if (u == kNoUnit) return std::nullopt;
       *w++ = u;
-      afterCr = false;
-      continue;
+      p += 2;
+      if (p == end) break;
     }
-    // A line end, changed as the library's writer changes it.
-    if (ends == LineEnds::Keep) {
-      *w++ = u;
-      continue;
-    }
-    if (u == u'\n' && afterCr) {  // the LF of a CR LF already written
-      afterCr = false;
-      continue;
-    }
-    if (ends == LineEnds::CrLf) *w++ = u'\r';
-    *w++ = u'\n';
-    afterCr = u == u'\r';
+    if (p == end || *p < 0x80 || lead[*p]) continue;
+    const char16_t u = single[*p++];
+    if (u == kNoUnit) return std::nullopt;
+    *w++ = u;
   }
   out.resize(static_cast<qsizetype>(w - begin));
   return out;
