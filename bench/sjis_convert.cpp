@@ -7,8 +7,9 @@
 // turned into "?", and each grow with the text alone.
 // Prints the sizes, the characters CP932 has not placed in the text and the
 // "?" they became ("lost": a mark composed, a no-break space or an invisible
-// character gives none). Then the prose in CP932 read into the widgets'
-// Unicode, by the table and by the library conversion, 340 KB and 3.4 MB.
+// character gives none). Then the prose (340 KB and 3.4 MB in UTF-8) in CP932
+// read into the widgets' Unicode, and back, by the tables and by the library
+// conversion.
 #include <benchmark/benchmark.h>
 
 #include <QString>
@@ -129,10 +130,36 @@ void Read(benchmark::State& state, bool byTable) {
 void BM_SjisToQByTable(benchmark::State& state) { Read(state, true); }
 void BM_SjisToQByLibrary(benchmark::State& state) { Read(state, false); }
 
+// And back, as an edited document is taken from the editor: the widgets'
+// text with LF line ends to CP932 with CR LF ones.
+[[gnu::noinline]] std::string WriteOnce(const QString& text, bool byTable) {
+  if (byTable) return platform::QToSjis(text, nullptr, platform::LineEnds::CrLf);
+  const QByteArray u = text.toUtf8();
+  return platform::ConvertEncoding(std::string_view(u.constData(), static_cast<std::size_t>(u.size())), "UTF-8",
+                                   "CP932", nullptr, platform::LineEnds::CrLf);
+}
+
+void Write(benchmark::State& state, bool byTable) {
+  const std::string sjis = platform::Utf8ToSjis(Text(static_cast<int>(state.range(0)), false, nullptr));
+  const QString text = platform::SjisToQ(sjis, platform::LineEnds::Lf);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out = WriteOnce(text, byTable);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_QToSjisByTable(benchmark::State& state) { Write(state, true); }
+void BM_QToSjisByLibrary(benchmark::State& state) { Write(state, false); }
+
 }  // namespace
 
 BENCHMARK(BM_SjisToQByTable)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SjisToQByLibrary)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QToSjisByTable)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QToSjisByLibrary)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToSjisWhole)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToSjisRefused)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToSjisForeign)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

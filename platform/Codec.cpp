@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <mutex>
 #include <unordered_map>
@@ -524,7 +525,151 @@ QString SjisToQ(std::string_view sjis, LineEnds ends) {
 
 QString SjisToMenuText(std::string_view sjis) { return SjisToQ(sjis).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
+namespace {
+
+// UTF-16 to CP932 as the library converts each character on its own, for the
+// characters the library reads CP932 as (and a few more that text typed or
+// pasted often holds), read off the library once. A unit stands for one byte
+// (below 0x100) or for a pair (lead << 8 | second byte); kNoBytes where the
+// table does not hold the unit: the library refuses it, gives more than two
+// bytes or a byte 0x0D or 0x0A for it, or it is a surrogate.
+constexpr std::uint16_t kNoBytes = 0xFFFF;
+
+struct Cp932Bytes {
+  std::vector<std::uint16_t> of = std::vector<std::uint16_t>(65536, kNoBytes);
+  bool asciiAsItStands = false;  // U+0000-U+007F are the bytes 0x00-0x7F
+};
+
+Cp932Bytes ReadCp932Bytes() {
+  Cp932Bytes t;
+  const Cp932Units& units = Cp932Table();
+  if (!units.asciiAsItStands) return t;
+  std::vector<bool> wanted(65536, false);
+  for (char16_t u : units.single) wanted[u] = true;
+  for (char16_t u : units.pair) wanted[u] = true;
+  // Forms of these that CP932 text does not read as: the yen and overline
+  // signs, the wave dash, the double vertical line, the minus sign, the cent,
+  // pound and not signs.
+  for (char16_t u : {u'\u00A5', u'\u203E', u'\u301C', u'\u2016', u'\u2212', u'\u00A2', u'\u00A3', u'\u00AC'}) wanted[u] = true;
+  wanted[kNoUnit] = false;
+  for (unsigned u = 0; u < 0x80; ++u) wanted[u] = false;  // ASCII as it stands, checked
+  for (unsigned u = 0xD800; u < 0xE000; ++u) wanted[u] = false;
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return t;
+  // ASCII in one call: each byte as it stands.
+  {
+    char ascii[128], out[256];
+    for (int b = 0; b < 128; ++b) ascii[b] = static_cast<char>(b);
+    char* src = ascii;
+    char* dst = out;
+    std::size_t srcLeft = sizeof ascii, dstLeft = sizeof out;
+    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (r == static_cast<std::size_t>(-1) || dst - out != 128 || std::memcmp(ascii, out, 128) != 0) {
+      iconv_close(cd);
+      return t;
+    }
+  }
+  // The others each followed by a LF, as the pairs of the other way.
+  std::string batch;
+  std::vector<char16_t> codes;
+  for (unsigned u = 0; u < 65536; ++u) {
+    if (!wanted[u]) continue;
+    codes.push_back(static_cast<char16_t>(u));
+    if (u < 0x800) {
+      batch += static_cast<char>(0xC0 | u >> 6);
+    } else {
+      batch += static_cast<char>(0xE0 | u >> 12);
+      batch += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    }
+    batch += static_cast<char>(0x80 | (u & 0x3F));
+    batch += '\n';
+  }
+  std::vector<std::size_t> starts;  // where each code's bytes start in the batch
+  starts.reserve(codes.size() + 1);
+  for (std::size_t at = 0; at < batch.size(); at = batch.find('\n', at) + 1) starts.push_back(at);
+  starts.push_back(batch.size());
+  std::string converted(2 * batch.size(), '\0');
+  for (std::size_t first = 0; first < codes.size();) {
+    char* src = batch.data() + starts[first];
+    std::size_t srcLeft = batch.size() - starts[first];
+    char* dst = converted.data();
+    std::size_t dstLeft = converted.size();
+    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const auto stop = static_cast<std::size_t>(src - batch.data());
+    // The codes converted whole with their LF; the one it stopped at is refused.
+    std::size_t whole = first;
+    while (whole < codes.size() && starts[whole + 1] <= stop) ++whole;
+    const std::string_view got(converted.data(), static_cast<std::size_t>(dst - converted.data()));
+    std::vector<std::uint16_t> bytes;
+    std::size_t from = 0;
+    for (std::size_t at; bytes.size() < whole - first && (at = got.find('\n', from)) != std::string_view::npos; from = at + 1) {
+      const std::string_view one = got.substr(from, at - from);
+      const auto b0 = one.empty() ? 0u : static_cast<unsigned char>(one[0]);
+      const auto b1 = one.size() < 2 ? 0u : static_cast<unsigned char>(one[1]);
+      if (one.size() == 1 && b0 != '\r' && b0 != '\n')
+        bytes.push_back(static_cast<std::uint16_t>(b0));
+      else if (one.size() == 2 && b0 >= 0x80 && b0 != 0xFF && b1 != '\r' && b1 != '\n')
+        bytes.push_back(static_cast<std::uint16_t>(b0 << 8 | b1));
+      else
+        bytes.push_back(kNoBytes);
+    }
+    if (stop == starts[whole] && bytes.size() == whole - first && from == got.size())
+      for (std::size_t k = first; k < whole; ++k) t.of[codes[k]] = bytes[k - first];
+    first = whole + (r == static_cast<std::size_t>(-1) ? 1 : 0);
+    if (r != static_cast<std::size_t>(-1)) break;
+  }
+  iconv_close(cd);
+  for (unsigned u = 0; u < 0x80; ++u) t.of[u] = static_cast<std::uint16_t>(u);
+  t.asciiAsItStands = true;
+  return t;
+}
+
+const Cp932Bytes& Cp932BytesTable() {
+  static const Cp932Bytes table = ReadCp932Bytes();
+  return table;
+}
+
+}  // namespace
+
+std::optional<std::string> QToSjisByTable(const QString& text, LineEnds ends) {
+  const Cp932Bytes& t = Cp932BytesTable();
+  if (!t.asciiAsItStands) return std::nullopt;
+  const auto* const start = reinterpret_cast<const char16_t*>(text.constData());
+  const char16_t* const end = start + text.size();
+  // Two bytes at most for each unit, a line end made CR LF included.
+  std::string out(2 * static_cast<std::size_t>(text.size()), '\0');
+  char* w = out.data();
+  const std::uint16_t* const of = t.of.data();
+  for (const char16_t* p = start; p != end; ++p) {
+    const char16_t u = *p;
+    if (u < 0x80) {
+      if (u > u'\r' || (u != u'\r' && u != u'\n') || ends == LineEnds::Keep) {
+        *w++ = static_cast<char>(u);
+        continue;
+      }
+      // A line end, changed as the library's writer changes it: only U+000D
+      // gives the byte 0x0D, and no pair ends in it.
+      if (u == u'\n' && p != start && p[-1] == u'\r') continue;  // the LF of a CR LF already written
+      if (ends == LineEnds::CrLf) *w++ = '\r';
+      *w++ = '\n';
+      continue;
+    }
+    const std::uint16_t b = of[u];
+    if (b == kNoBytes) return std::nullopt;
+    if (b >= 0x100) *w++ = static_cast<char>(b >> 8);
+    *w++ = static_cast<char>(b & 0xFF);
+  }
+  out.resize(static_cast<std::size_t>(w - out.data()));
+  return out;
+}
+
 std::string QToSjis(const QString& text, std::size_t* unmapped, LineEnds ends) {
+  if (std::optional<std::string> sjis = QToSjisByTable(text, ends)) {
+    if (unmapped) *unmapped = 0;
+    return std::move(*sjis);
+  }
   QByteArray u = text.toUtf8();
   return ConvertEncoding(std::string_view(u.constData(), static_cast<std::size_t>(u.size())), "UTF-8",
                          "CP932", unmapped, ends);

@@ -40,6 +40,11 @@ std::optional<QString> SjisToQByTable(std::string_view sjis, LineEnds ends = Lin
 // itself and never takes the item's letter.
 QString SjisToMenuText(std::string_view sjis);
 std::string QToSjis(const QString& text, std::size_t* unmapped = nullptr, LineEnds ends = LineEnds::Keep);
+// QToSjis by a table read off the library conversion once, for text each
+// character of which the table holds; nothing for other text (a character
+// CP932 has not, a mark written apart, a surrogate), which QToSjis converts
+// through the library whole.
+std::optional<std::string> QToSjisByTable(const QString& text, LineEnds ends = LineEnds::Keep);
 
 // Converts between any two iconv encodings; unmappable input becomes "?".
 // The line ends change in the same pass. An encoding iconv does not know

@@ -190,6 +190,60 @@ TEST(Codec, ShiftJisReadsThroughTheTableAsThroughTheLibrary) {
   }
 }
 
+// The editor's text goes back to Shift_JIS through a table read off the
+// library conversion too: every character of the first plane alone, long
+// texts of them with line ends, and text the table does not hold (characters
+// CP932 has not, marks written apart that join their kana, surrogates) give
+// the library's bytes and count of lost characters, in every line end mode.
+TEST(Codec, EditorTextGoesBackThroughTheTableAsThroughTheLibrary) {
+  const auto library = [](const QString& text, LineEnds ends, std::size_t* lost) {
+    const QByteArray u = text.toUtf8();
+    return ConvertEncoding(std::string_view(u.constData(), static_cast<std::size_t>(u.size())), "UTF-8", "CP932", lost, ends);
+  };
+  QString held;  // the characters the table holds
+  std::size_t heldCount = 0;
+  for (unsigned u = 0; u < 0x10000; ++u) {
+    const QString one(QChar(static_cast<char16_t>(u)));
+    std::size_t lost = 99, libraryLost = 98;
+    const std::string read = library(one, LineEnds::Keep, &libraryLost);
+    ASSERT_EQ(QToSjis(one, &lost), read) << u;
+    ASSERT_EQ(lost, libraryLost) << u;
+    if (QToSjisByTable(one)) {
+      EXPECT_EQ(libraryLost, 0u) << u;
+      held += one;
+      ++heldCount;
+    }
+  }
+  // All that CP932 text reads as is held.
+  EXPECT_TRUE(QToSjisByTable(SjisToQ(J("漢字ｶﾅ①㈱髙﨑〜～＼∥－¬"))).has_value());
+  EXPECT_GT(heldCount, 7000u);
+  QString text = QStringLiteral("\r\n");
+  const QString between[] = {QString(), QStringLiteral("a"), QStringLiteral("\r\n"), QStringLiteral("\r"),
+                             QStringLiteral("\n"), QStringLiteral("\\|"), QStringLiteral("\r\r\n\n")};
+  for (qsizetype i = 0; i < held.size(); ++i) text += held[i] + between[i % 7];
+  const QString odd[] = {
+      QString::fromUtf8("\U0001F600"),  // an emoji: a surrogate pair
+      QString::fromUtf8("\u304B\u3099"),  // a voiced mark written apart joins its kana
+      QString::fromUtf8("e\u0301"),
+      QString::fromUtf8("\u00A0"),
+      QString::fromUtf8("\uD55C"),
+      QString(QChar(u'\xD800')),  // a lone surrogate
+      QString::fromUtf8("\u200D"),
+  };
+  for (LineEnds ends : {LineEnds::Keep, LineEnds::Lf, LineEnds::CrLf}) {
+    std::size_t lost = 99, libraryLost = 98;
+    EXPECT_EQ(QToSjis(text, &lost, ends), library(text, ends, &libraryLost)) << static_cast<int>(ends);
+    EXPECT_EQ(lost, libraryLost);
+    EXPECT_TRUE(QToSjisByTable(text, ends).has_value());
+    for (const QString& o : odd)
+      for (const QString& in : {o, o + text, text + o, text.left(3001) + o + text.mid(3001)}) {
+        EXPECT_EQ(QToSjis(in, &lost, ends), library(in, ends, &libraryLost)) << static_cast<int>(ends) << " " << o.toStdString();
+        EXPECT_EQ(lost, libraryLost);
+        EXPECT_FALSE(QToSjisByTable(in, ends).has_value());
+      }
+  }
+}
+
 // After a character the conversion cannot take it goes on with the text in
 // short pieces that grow: a piece may end within a character, which is then
 // converted whole all the same. Refused characters at every offset, with
