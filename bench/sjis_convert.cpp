@@ -7,9 +7,12 @@
 // turned into "?", and each grow with the text alone.
 // Prints the sizes, the characters CP932 has not placed in the text and the
 // "?" they became ("lost": a mark composed, a no-break space or an invisible
-// character gives none).
+// character gives none). Then the prose (340 KB and 3.4 MB in UTF-8) in CP932
+// read into the widgets' Unicode, and back, by the tables and by the library
+// conversion.
 #include <benchmark/benchmark.h>
 
+#include <QString>
 #include <cstddef>
 #include <string>
 
@@ -103,8 +106,60 @@ void BM_Utf8ToSjisWhole(benchmark::State& state) { Run(state, Kind::Whole); }
 void BM_Utf8ToSjisRefused(benchmark::State& state) { Run(state, Kind::Refused); }
 void BM_Utf8ToSjisForeign(benchmark::State& state) { Run(state, Kind::Foreign); }
 
+// The other way, as the editor reads a document: the prose in CP932 to the
+// widgets' Unicode with LF line ends, by the table and by the library.
+[[gnu::noinline]] QString ReadOnce(const std::string& sjis, bool byTable) {
+  if (byTable) return platform::SjisToQ(sjis, platform::LineEnds::Lf);
+  const std::string u = platform::ConvertEncoding(sjis, "CP932", "UTF-8", nullptr, platform::LineEnds::Lf);
+  return QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size()));
+}
+
+void Read(benchmark::State& state, bool byTable) {
+  const std::string sjis = platform::Utf8ToSjis(Text(static_cast<int>(state.range(0)), false, nullptr));
+  qsizetype units = 0;
+  for (auto _ : state) {
+    QString q = ReadOnce(sjis, byTable);
+    units = q.size();
+    benchmark::DoNotOptimize(q);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(sjis.size()));
+  state.counters["input_MB"] = static_cast<double>(sjis.size()) / 1e6;
+  state.counters["units"] = static_cast<double>(units);
+}
+
+void BM_SjisToQByTable(benchmark::State& state) { Read(state, true); }
+void BM_SjisToQByLibrary(benchmark::State& state) { Read(state, false); }
+
+// And back, as an edited document is taken from the editor: the widgets'
+// text with LF line ends to CP932 with CR LF ones.
+[[gnu::noinline]] std::string WriteOnce(const QString& text, bool byTable) {
+  if (byTable) return platform::QToSjis(text, nullptr, platform::LineEnds::CrLf);
+  const QByteArray u = text.toUtf8();
+  return platform::ConvertEncoding(std::string_view(u.constData(), static_cast<std::size_t>(u.size())), "UTF-8",
+                                   "CP932", nullptr, platform::LineEnds::CrLf);
+}
+
+void Write(benchmark::State& state, bool byTable) {
+  const std::string sjis = platform::Utf8ToSjis(Text(static_cast<int>(state.range(0)), false, nullptr));
+  const QString text = platform::SjisToQ(sjis, platform::LineEnds::Lf);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out = WriteOnce(text, byTable);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_QToSjisByTable(benchmark::State& state) { Write(state, true); }
+void BM_QToSjisByLibrary(benchmark::State& state) { Write(state, false); }
+
 }  // namespace
 
+BENCHMARK(BM_SjisToQByTable)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SjisToQByLibrary)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QToSjisByTable)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QToSjisByLibrary)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToSjisWhole)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToSjisRefused)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToSjisForeign)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,10 @@
 #include "platform/Sjis.h"
 #include "platform/Utf8.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <mutex>
 #include <unordered_map>
@@ -357,14 +360,316 @@ std::string FileNameToSjis(std::string_view name, std::size_t* unmapped) {
   return whole;
 }
 
+namespace {
+
+// CP932 to UTF-16 as the library converts each character on its own, read
+// off the library once. kNoUnit marks a byte or pair the table does not
+// hold: the library refuses it, or gives what the table does not keep (more
+// than one character, a character past the first plane, a surrogate, a byte
+// order mark, U+FFFE or U+FFFF).
+constexpr char16_t kNoUnit = 0xFFFF;
+
+struct Cp932Units {
+  std::array<char16_t, 256> single;
+  std::array<bool, 256> lead{};  // the library waits for a second byte after it
+  std::vector<char16_t> pair = std::vector<char16_t>(65536, kNoUnit);  // lead << 8 | second byte
+  // 0x00-0x7F read as U+0000-U+007F, and no other byte or pair reads as a CR
+  // or LF. Without it the table is not used.
+  bool asciiAsItStands = false;
+  Cp932Units() { single.fill(kNoUnit); }
+};
+
+// The one character of UTF-8 text as a unit the table keeps; kNoUnit when the
+// text is not one such character.
+char16_t UnitOf(std::string_view utf8) {
+  std::uint32_t cp = 0;
+  if (utf8.empty() || Utf8CodePointAt(utf8, 0, cp) != utf8.size()) return kNoUnit;
+  if (cp > 0xFFFD || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFEFF) return kNoUnit;
+  return static_cast<char16_t>(cp);
+}
+
+Cp932Units ReadCp932Units() {
+  Cp932Units t;
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return t;  // nothing held: the library's own path throughout
+  char out[16];
+  // Each byte alone: a character, a lead byte (the library asks for more) or refused.
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    char* src = &in;
+    char* dst = out;
+    std::size_t srcLeft = 1, dstLeft = sizeof out;
+    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    const int error = errno;
+    if (r != static_cast<std::size_t>(-1) && srcLeft == 0)
+      t.single[b] = UnitOf(std::string_view(out, static_cast<std::size_t>(dst - out)));
+    else if (r == static_cast<std::size_t>(-1) && error == EINVAL && dst == out)
+      t.lead[b] = true;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  bool ascii = true;
+  for (int b = 0; b < 0x80; ++b) ascii = ascii && t.single[b] == b;
+  if (!ascii) {
+    iconv_close(cd);
+    return t;
+  }
+  // The pairs, each followed by a LF, in one call up to each pair the library
+  // refuses and on after it. A run of pairs whose output does not split into
+  // one character and its LF for each leaves them all out of the table.
+  std::string batch;
+  std::vector<std::uint16_t> pairs;
+  for (int lead = 0; lead < 256; ++lead) {
+    if (!t.lead[lead]) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      pairs.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
+      batch += static_cast<char>(lead);
+      batch += static_cast<char>(trail);
+      batch += '\n';
+    }
+  }
+  std::string converted(4 * batch.size(), '\0');
+  for (std::size_t first = 0; first < pairs.size();) {
+    char* src = batch.data() + 3 * first;
+    std::size_t srcLeft = 3 * (pairs.size() - first);
+    char* dst = converted.data();
+    std::size_t dstLeft = converted.size();
+    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const auto taken = static_cast<std::size_t>(src - (batch.data() + 3 * first));
+    // Whole pairs with their LF converted; the one it stopped at is refused.
+    const std::size_t whole = taken / 3;
+    const std::string_view got(converted.data(), static_cast<std::size_t>(dst - converted.data()));
+    std::vector<char16_t> units;
+    std::size_t from = 0;
+    for (std::size_t at; units.size() < whole && (at = got.find('\n', from)) != std::string_view::npos; from = at + 1)
+      units.push_back(UnitOf(got.substr(from, at - from)));
+    if (taken % 3 == 0 && units.size() == whole && from == got.size())
+      for (std::size_t k = 0; k < whole; ++k) t.pair[pairs[first + k]] = units[k];
+    first += whole + (r == static_cast<std::size_t>(-1) ? 1 : 0);
+    if (r != static_cast<std::size_t>(-1)) break;
+  }
+  iconv_close(cd);
+  // The line ends are read from ASCII alone.
+  for (int b = 0x80; b < 256; ++b)
+    if (t.single[b] == u'\r' || t.single[b] == u'\n') t.single[b] = kNoUnit;
+  for (char16_t& u : t.pair)
+    if (u == u'\r' || u == u'\n') u = kNoUnit;
+  t.asciiAsItStands = true;
+  return t;
+}
+
+const Cp932Units& Cp932Table() {
+  static const Cp932Units table = ReadCp932Units();
+  return table;
+}
+
+}  // namespace
+
+std::optional<QString> SjisToQByTable(std::string_view sjis, LineEnds ends) {
+  const Cp932Units& t = Cp932Table();
+  if (!t.asciiAsItStands) return std::nullopt;
+  if (sjis.empty()) return QString();
+  const auto* const start = reinterpret_cast<const unsigned char*>(sjis.data());
+  const unsigned char* p = start;
+  const unsigned char* const end = p + sjis.size();
+  // One unit at most for each byte, and one more for each line end made CR LF.
+  std::size_t room = sjis.size();
+  if (ends == LineEnds::CrLf)
+    room += static_cast<std::size_t>(std::count_if(p, end, [](unsigned char c) { return c == '\r' || c == '\n'; }));
+  QString out(static_cast<qsizetype>(room), Qt::Uninitialized);
+  char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+  char16_t* w = begin;
+  const bool* const lead = t.lead.data();
+  const char16_t* const pair = t.pair.data();
+  const char16_t* const single = t.single.data();
+  const unsigned char* const last = end - 1;
+  while (p != end) {
+    const unsigned c = *p;
+    if (c < 0x80) {
+      ++p;
+      if (c > '\r' || (c != '\r' && c != '\n') || ends == LineEnds::Keep) {
+        *w++ = static_cast<char16_t>(c);
+        continue;
+      }
+      // A line end, changed as the library's writer changes it. Only the
+      // byte 0x0D reads as a CR, and no pair ends in it.
+      if (c == '\n' && p - 1 != start && p[-2] == '\r') continue;  // the LF of a CR LF already written
+      if (ends == LineEnds::CrLf) *w++ = u'\r';
+      *w++ = u'\n';
+      continue;
+    }
+    // Double-byte characters mostly come one after another.
+    while (lead[*p]) {
+      if (p == last) return std::nullopt;
+      const char16_t u = pair[static_cast<unsigned>(*p) << 8 | p[1]];
+      if (u == kNoUnit) return std::nullopt;
+      *w++ = u;
+      p += 2;
+      if (p == end) break;
+    }
+    if (p == end || *p < 0x80 || lead[*p]) continue;
+    const char16_t u = single[*p++];
+    if (u == kNoUnit) return std::nullopt;
+    *w++ = u;
+  }
+  out.resize(static_cast<qsizetype>(w - begin));
+  return out;
+}
+
 QString SjisToQ(std::string_view sjis, LineEnds ends) {
+  if (std::optional<QString> q = SjisToQByTable(sjis, ends)) return std::move(*q);
   std::string u = ConvertEncoding(sjis, "CP932", "UTF-8", nullptr, ends);
   return QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size()));
 }
 
 QString SjisToMenuText(std::string_view sjis) { return SjisToQ(sjis).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
+namespace {
+
+// UTF-16 to CP932 as the library converts each character on its own, for the
+// characters the library reads CP932 as (and a few more that text typed or
+// pasted often holds), read off the library once. A unit stands for one byte
+// (below 0x100) or for a pair (lead << 8 | second byte); kNoBytes where the
+// table does not hold the unit: the library refuses it, gives more than two
+// bytes or a byte 0x0D or 0x0A for it, or it is a surrogate.
+constexpr std::uint16_t kNoBytes = 0xFFFF;
+
+struct Cp932Bytes {
+  std::vector<std::uint16_t> of = std::vector<std::uint16_t>(65536, kNoBytes);
+  bool asciiAsItStands = false;  // U+0000-U+007F are the bytes 0x00-0x7F
+};
+
+Cp932Bytes ReadCp932Bytes() {
+  Cp932Bytes t;
+  const Cp932Units& units = Cp932Table();
+  if (!units.asciiAsItStands) return t;
+  std::vector<bool> wanted(65536, false);
+  for (char16_t u : units.single) wanted[u] = true;
+  for (char16_t u : units.pair) wanted[u] = true;
+  // Forms of these that CP932 text does not read as: the yen and overline
+  // signs, the wave dash, the double vertical line, the minus sign, the cent,
+  // pound and not signs.
+  for (char16_t u : {u'\u00A5', u'\u203E', u'\u301C', u'\u2016', u'\u2212', u'\u00A2', u'\u00A3', u'\u00AC'}) wanted[u] = true;
+  wanted[kNoUnit] = false;
+  for (unsigned u = 0; u < 0x80; ++u) wanted[u] = false;  // ASCII as it stands, checked
+  for (unsigned u = 0xD800; u < 0xE000; ++u) wanted[u] = false;
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return t;
+  // ASCII in one call: each byte as it stands.
+  {
+    char ascii[128], out[256];
+    for (int b = 0; b < 128; ++b) ascii[b] = static_cast<char>(b);
+    char* src = ascii;
+    char* dst = out;
+    std::size_t srcLeft = sizeof ascii, dstLeft = sizeof out;
+    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (r == static_cast<std::size_t>(-1) || dst - out != 128 || std::memcmp(ascii, out, 128) != 0) {
+      iconv_close(cd);
+      return t;
+    }
+  }
+  // The others each followed by a LF, as the pairs of the other way.
+  std::string batch;
+  std::vector<char16_t> codes;
+  for (unsigned u = 0; u < 65536; ++u) {
+    if (!wanted[u]) continue;
+    codes.push_back(static_cast<char16_t>(u));
+    if (u < 0x800) {
+      batch += static_cast<char>(0xC0 | u >> 6);
+    } else {
+      batch += static_cast<char>(0xE0 | u >> 12);
+      batch += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+    }
+    batch += static_cast<char>(0x80 | (u & 0x3F));
+    batch += '\n';
+  }
+  std::vector<std::size_t> starts;  // where each code's bytes start in the batch
+  starts.reserve(codes.size() + 1);
+  for (std::size_t at = 0; at < batch.size(); at = batch.find('\n', at) + 1) starts.push_back(at);
+  starts.push_back(batch.size());
+  std::string converted(2 * batch.size(), '\0');
+  for (std::size_t first = 0; first < codes.size();) {
+    char* src = batch.data() + starts[first];
+    std::size_t srcLeft = batch.size() - starts[first];
+    char* dst = converted.data();
+    std::size_t dstLeft = converted.size();
+    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const auto stop = static_cast<std::size_t>(src - batch.data());
+    // The codes converted whole with their LF; the one it stopped at is refused.
+    std::size_t whole = first;
+    while (whole < codes.size() && starts[whole + 1] <= stop) ++whole;
+    const std::string_view got(converted.data(), static_cast<std::size_t>(dst - converted.data()));
+    std::vector<std::uint16_t> bytes;
+    std::size_t from = 0;
+    for (std::size_t at; bytes.size() < whole - first && (at = got.find('\n', from)) != std::string_view::npos; from = at + 1) {
+      const std::string_view one = got.substr(from, at - from);
+      const auto b0 = one.empty() ? 0u : static_cast<unsigned char>(one[0]);
+      const auto b1 = one.size() < 2 ? 0u : static_cast<unsigned char>(one[1]);
+      if (one.size() == 1 && b0 != '\r' && b0 != '\n')
+        bytes.push_back(static_cast<std::uint16_t>(b0));
+      else if (one.size() == 2 && b0 >= 0x80 && b0 != 0xFF && b1 != '\r' && b1 != '\n')
+        bytes.push_back(static_cast<std::uint16_t>(b0 << 8 | b1));
+      else
+        bytes.push_back(kNoBytes);
+    }
+    if (stop == starts[whole] && bytes.size() == whole - first && from == got.size())
+      for (std::size_t k = first; k < whole; ++k) t.of[codes[k]] = bytes[k - first];
+    first = whole + (r == static_cast<std::size_t>(-1) ? 1 : 0);
+    if (r != static_cast<std::size_t>(-1)) break;
+  }
+  iconv_close(cd);
+  for (unsigned u = 0; u < 0x80; ++u) t.of[u] = static_cast<std::uint16_t>(u);
+  t.asciiAsItStands = true;
+  return t;
+}
+
+const Cp932Bytes& Cp932BytesTable() {
+  static const Cp932Bytes table = ReadCp932Bytes();
+  return table;
+}
+
+}  // namespace
+
+std::optional<std::string> QToSjisByTable(const QString& text, LineEnds ends) {
+  const Cp932Bytes& t = Cp932BytesTable();
+  if (!t.asciiAsItStands) return std::nullopt;
+  const auto* const start = reinterpret_cast<const char16_t*>(text.constData());
+  const char16_t* const end = start + text.size();
+  // Two bytes at most for each unit, a line end made CR LF included.
+  std::string out(2 * static_cast<std::size_t>(text.size()), '\0');
+  char* w = out.data();
+  const std::uint16_t* const of = t.of.data();
+  for (const char16_t* p = start; p != end; ++p) {
+    const char16_t u = *p;
+    if (u < 0x80) {
+      if (u > u'\r' || (u != u'\r' && u != u'\n') || ends == LineEnds::Keep) {
+        *w++ = static_cast<char>(u);
+        continue;
+      }
+      // A line end, changed as the library's writer changes it: only U+000D
+      // gives the byte 0x0D, and no pair ends in it.
+      if (u == u'\n' && p != start && p[-1] == u'\r') continue;  // the LF of a CR LF already written
+      if (ends == LineEnds::CrLf) *w++ = '\r';
+      *w++ = '\n';
+      continue;
+    }
+    const std::uint16_t b = of[u];
+    if (b == kNoBytes) return std::nullopt;
+    if (b >= 0x100) *w++ = static_cast<char>(b >> 8);
+    *w++ = static_cast<char>(b & 0xFF);
+  }
+  out.resize(static_cast<std::size_t>(w - out.data()));
+  return out;
+}
+
 std::string QToSjis(const QString& text, std::size_t* unmapped, LineEnds ends) {
+  if (std::optional<std::string> sjis = QToSjisByTable(text, ends)) {
+    if (unmapped) *unmapped = 0;
+    return std::move(*sjis);
+  }
   QByteArray u = text.toUtf8();
   return ConvertEncoding(std::string_view(u.constData(), static_cast<std::size_t>(u.size())), "UTF-8",
                          "CP932", unmapped, ends);

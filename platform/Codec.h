@@ -7,6 +7,7 @@
 #pragma once
 #include <QString>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,10 +30,21 @@ enum class LineEnds { Keep, Lf, CrLf };
 std::string FileNameToSjis(std::string_view name, std::size_t* unmapped = nullptr);
 
 QString SjisToQ(std::string_view sjis, LineEnds ends = LineEnds::Keep);
+// SjisToQ by a table read off the library conversion once, character for
+// character what the library gives. Nothing when the text holds a byte or a
+// pair the table does not hold (a lead byte at the end, a second byte that
+// makes no pair, a pair the library does not convert): SjisToQ then converts
+// the whole text through the library, so that odd text reads as it always did.
+std::optional<QString> SjisToQByTable(std::string_view sjis, LineEnds ends = LineEnds::Keep);
 // The text as a menu item shows it: each "&" doubled, so that it stands as
 // itself and never takes the item's letter.
 QString SjisToMenuText(std::string_view sjis);
 std::string QToSjis(const QString& text, std::size_t* unmapped = nullptr, LineEnds ends = LineEnds::Keep);
+// QToSjis by a table read off the library conversion once, for text each
+// character of which the table holds; nothing for other text (a character
+// CP932 has not, a mark written apart, a surrogate), which QToSjis converts
+// through the library whole.
+std::optional<std::string> QToSjisByTable(const QString& text, LineEnds ends = LineEnds::Keep);
 
 // Converts between any two iconv encodings; unmappable input becomes "?".
 // The line ends change in the same pass. An encoding iconv does not know

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,6 +109,139 @@ TEST(Codec, ChangesLineEndsInTheSamePass) {
   std::string sjis;
   for (int i = 0; i < 20000; ++i) sjis += J("漢字ｶﾅ\\") + std::to_string(i) + "\r\n";
   EXPECT_EQ(Utf8ToSjis(SjisToUtf8(sjis)), sjis);
+}
+
+// Shift_JIS text read for the widgets goes through a table read off the
+// library conversion: every byte and every pair of two bytes reads exactly as
+// the library reads it, the table holding every one that the library reads
+// as a character of its own; text with a byte or pair it lacks is read
+// through the library whole, in every line end mode.
+TEST(Codec, ShiftJisReadsThroughTheTableAsThroughTheLibrary) {
+  const auto library = [](std::string_view s, LineEnds ends) {
+    const std::string u = ConvertEncoding(s, "CP932", "UTF-8", nullptr, ends);
+    return QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size()));
+  };
+  const LineEnds modes[] = {LineEnds::Keep, LineEnds::Lf, LineEnds::CrLf};
+  // Every text of one and of two bytes.
+  std::string everyPair;  // the pairs the table holds, one after another
+  for (int a = 0; a < 256; ++a) {
+    const std::string one(1, static_cast<char>(a));
+    const QString oneRead = library(one, LineEnds::Keep);
+    EXPECT_EQ(SjisToQ(one), oneRead) << a;
+    if (!IsSjisLead(static_cast<unsigned char>(a)) && (a == '?' || oneRead != u"?")) {
+      EXPECT_TRUE(SjisToQByTable(one).has_value()) << a;
+    }
+    for (int b = 0; b < 256; ++b) {
+      const std::string two{static_cast<char>(a), static_cast<char>(b)};
+      const QString read = library(two, LineEnds::Keep);
+      ASSERT_EQ(SjisToQ(two), read) << a << " " << b;
+      if (IsSjisPair(static_cast<unsigned char>(a), static_cast<unsigned char>(b)) && read.size() == 1 && read != u"?") {
+        EXPECT_TRUE(SjisToQByTable(two).has_value()) << a << " " << b;
+        everyPair += two;
+      }
+    }
+  }
+  EXPECT_GT(everyPair.size(), 2u * 7000);
+  // Long texts: the pairs between ASCII, half-width kana and line ends of
+  // every kind, and malformed bytes at the start, within and at the end.
+  std::string text = "\r\n";
+  for (std::size_t i = 0; i < everyPair.size(); i += 2) {
+    text.append(everyPair, i, 2);
+    const std::string between[] = {"", "a", "\r\n", "\r", "\n", "\\|", "\xB1\xDF", "\r\r\n\n", std::string("\t\x00\x7F", 3)};
+    text += between[i / 2 % 9];
+  }
+  text += "\r";
+  const std::string oddBytes[] = {
+      "\x81",          // a lead byte at the end
+      "\x81\n",        // before a line end
+      "\x81\r\n",
+      "\x82\x7F",      // second bytes no pair has
+      "\x82\x30",
+      "\x82\xFD",
+      "\x85\x40",      // a pair no character has
+      "\xEB\x40",
+      "\x80", "\xA0", "\xFD", "\xFE", "\xFF",
+      "\x81\x81\x81",  // a lead byte taken for the second byte of a pair
+  };
+  for (LineEnds ends : modes) {
+    EXPECT_EQ(SjisToQ(text, ends), library(text, ends)) << static_cast<int>(ends);
+    EXPECT_TRUE(SjisToQByTable(text, ends).has_value());
+    for (const std::string& odd : oddBytes) {
+      for (const std::string& in : {odd, odd + text, text + odd, text.substr(0, 5001) + odd + text.substr(5001)}) {
+        const QString read = library(in, ends);
+        EXPECT_EQ(SjisToQ(in, ends), read) << static_cast<int>(ends) << " " << odd;
+        const std::optional<QString> byTable = SjisToQByTable(in, ends);
+        if (byTable) {
+          EXPECT_EQ(*byTable, read) << static_cast<int>(ends) << " " << odd;
+        } else {
+          EXPECT_TRUE(read.contains(u'?')) << static_cast<int>(ends) << " " << odd;
+        }
+      }
+    }
+  }
+  // Short texts of bytes drawn at random from lead, second and line end bytes.
+  std::mt19937 random(7);
+  const unsigned char drawn[] = {0x81, 0x82, 0x88, 0x9F, 0xE0, 0xEA, 0xFC, 0x40, 0x5C, 0x7E, 0x7F, 0xA0,
+                                 0xB1, 0xDF, 0xFD, 0x0D, 0x0A, 0x0D, 0x0A, 'a', 0x00, 0x80};
+  for (int k = 0; k < 3000; ++k) {
+    std::string in;
+    for (std::size_t n = random() % 12; n > 0; --n) in += static_cast<char>(drawn[random() % sizeof drawn]);
+    for (LineEnds ends : modes) ASSERT_EQ(SjisToQ(in, ends), library(in, ends)) << k << " " << static_cast<int>(ends);
+  }
+}
+
+// The editor's text goes back to Shift_JIS through a table read off the
+// library conversion too: every character of the first plane alone, long
+// texts of them with line ends, and text the table does not hold (characters
+// CP932 has not, marks written apart that join their kana, surrogates) give
+// the library's bytes and count of lost characters, in every line end mode.
+TEST(Codec, EditorTextGoesBackThroughTheTableAsThroughTheLibrary) {
+  const auto library = [](const QString& text, LineEnds ends, std::size_t* lost) {
+    const QByteArray u = text.toUtf8();
+    return ConvertEncoding(std::string_view(u.constData(), static_cast<std::size_t>(u.size())), "UTF-8", "CP932", lost, ends);
+  };
+  QString held;  // the characters the table holds
+  std::size_t heldCount = 0;
+  for (unsigned u = 0; u < 0x10000; ++u) {
+    const QString one(QChar(static_cast<char16_t>(u)));
+    std::size_t lost = 99, libraryLost = 98;
+    const std::string read = library(one, LineEnds::Keep, &libraryLost);
+    ASSERT_EQ(QToSjis(one, &lost), read) << u;
+    ASSERT_EQ(lost, libraryLost) << u;
+    if (QToSjisByTable(one)) {
+      EXPECT_EQ(libraryLost, 0u) << u;
+      held += one;
+      ++heldCount;
+    }
+  }
+  // All that CP932 text reads as is held.
+  EXPECT_TRUE(QToSjisByTable(SjisToQ(J("漢字ｶﾅ①㈱髙﨑〜～＼∥－¬"))).has_value());
+  EXPECT_GT(heldCount, 7000u);
+  QString text = QStringLiteral("\r\n");
+  const QString between[] = {QString(), QStringLiteral("a"), QStringLiteral("\r\n"), QStringLiteral("\r"),
+                             QStringLiteral("\n"), QStringLiteral("\\|"), QStringLiteral("\r\r\n\n")};
+  for (qsizetype i = 0; i < held.size(); ++i) text += held[i] + between[i % 7];
+  const QString odd[] = {
+      QString::fromUtf8("\U0001F600"),  // an emoji: a surrogate pair
+      QString::fromUtf8("\u304B\u3099"),  // a voiced mark written apart joins its kana
+      QString::fromUtf8("e\u0301"),
+      QString::fromUtf8("\u00A0"),
+      QString::fromUtf8("\uD55C"),
+      QString(QChar(u'\xD800')),  // a lone surrogate
+      QString::fromUtf8("\u200D"),
+  };
+  for (LineEnds ends : {LineEnds::Keep, LineEnds::Lf, LineEnds::CrLf}) {
+    std::size_t lost = 99, libraryLost = 98;
+    EXPECT_EQ(QToSjis(text, &lost, ends), library(text, ends, &libraryLost)) << static_cast<int>(ends);
+    EXPECT_EQ(lost, libraryLost);
+    EXPECT_TRUE(QToSjisByTable(text, ends).has_value());
+    for (const QString& o : odd)
+      for (const QString& in : {o, o + text, text + o, text.left(3001) + o + text.mid(3001)}) {
+        EXPECT_EQ(QToSjis(in, &lost, ends), library(in, ends, &libraryLost)) << static_cast<int>(ends) << " " << o.toStdString();
+        EXPECT_EQ(lost, libraryLost);
+        EXPECT_FALSE(QToSjisByTable(in, ends).has_value());
+      }
+  }
 }
 
 // After a character the conversion cannot take it goes on with the text in
