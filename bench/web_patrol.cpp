@@ -2,7 +2,8 @@
 // bare loop of GETs (one reused libcurl handle) writing the same pages to
 // files, in one run:
 // - the web fetch stage alone: prints pages/s of both and their ratio (goal:
-//   the stage within 1.3 times the bare loop);
+//   the stage within 1.3 times the bare loop), and the processor time of the
+//   thread that runs both, which a loaded machine disturbs less;
 // - the whole run: a web patrol started by hand in the program's main window
 //   (offscreen) beside a Palm Desktop, which fetches the pages, formats them
 //   and installs the patrol document. Prints the times of the bare loop, the
@@ -125,15 +126,20 @@ void BM_WebFetchStageBesideBareGets(benchmark::State& state) {
   // Once untimed, so that both find the files and the server warm.
   bareLoop();
   stageRun();
-  double plain = 0, stage = 0;
+  double plain = 0, stage = 0, plainCpu = 0, stageCpu = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
+    const double c0 = bench_support::ThreadCpuSeconds();
     bareLoop();
     auto t1 = std::chrono::steady_clock::now();
+    const double c1 = bench_support::ThreadCpuSeconds();
     stageRun();
     auto t2 = std::chrono::steady_clock::now();
+    const double c2 = bench_support::ThreadCpuSeconds();
     plain += Seconds(t1 - t0);
     stage += Seconds(t2 - t1);
+    plainCpu += c1 - c0;
+    stageCpu += c2 - c1;
   }
   curl_easy_cleanup(curl);
   if (saved != kLinks + 1) state.SkipWithError("the stage did not save every link page");
@@ -142,8 +148,11 @@ void BM_WebFetchStageBesideBareGets(benchmark::State& state) {
   state.counters["plain_pages_per_s"] = plainRate;
   state.counters["stage_pages_per_s"] = stageRate;
   state.counters["ratio"] = stage / plain;
+  state.counters["cpu_ratio"] = stageCpu / plainCpu;
   std::printf("%d link pages of 30 KB: bare GETs %.0f pages/s, fetch stage %.0f pages/s, ratio %.2f (goal <= 1.30)\n",
               kLinks, plainRate, stageRate, stage / plain);
+  std::printf("processor time a page: bare GETs %.1f us, fetch stage %.1f us, ratio %.2f\n",
+              plainCpu / kLinks / n * 1e6, stageCpu / kLinks / n * 1e6, stageCpu / plainCpu);
 }
 BENCHMARK(BM_WebFetchStageBesideBareGets)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
