@@ -174,7 +174,7 @@ void BM_WebPatrolWholeRunBesideBareGets(benchmark::State& state) {
   CURL* curl = curl_easy_init();
   // Once untimed, so that both find the files and the server warm.
   BareGets(curl, url, plainDir);
-  double plain = 0, run = 0, fetch = 0, show = 0, runCpu = 0, fetchCpu = 0;
+  double plain = 0, run = 0, fetch = 0, show = 0, plainCpu = 0, runCpu = 0, fetchCpu = 0;
   std::size_t pdbs = 0, pdbBytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -186,7 +186,9 @@ void BM_WebPatrolWholeRunBesideBareGets(benchmark::State& state) {
     std::filesystem::create_directories(plainDir);
     state.ResumeTiming();
     auto t0 = std::chrono::steady_clock::now();
+    const double b0 = bench_support::ThreadCpuSeconds();
     if (!BareGets(curl, url, plainDir)) state.SkipWithError("plain request failed");
+    plainCpu += bench_support::ThreadCpuSeconds() - b0;
     auto t1 = std::chrono::steady_clock::now();
     double fetched = 0, fetchedCpu = 0;
     const auto patrolWeb = Stages().PatrolWeb;
@@ -232,8 +234,11 @@ void BM_WebPatrolWholeRunBesideBareGets(benchmark::State& state) {
               "(goal <= 1.30); the editor then shows all of it in %.0f ms\n",
               kLinks, plain / n * 1000, run / n * 1000, fetch / n * 1000, (run - fetch) / n * 1000, pdbBytes,
               run / plain, fetch / plain, show / n * 1000);
-  std::printf("processor time of the window's thread: whole run %.0f ms, fetch stage %.0f ms, format and install %.0f ms\n",
-              runCpu / n * 1000, fetchCpu / n * 1000, (runCpu - fetchCpu) / n * 1000);
+  state.counters["fetch_cpu_ratio"] = fetchCpu / plainCpu;
+  std::printf("processor time of the window's thread: whole run %.0f ms, fetch stage %.0f ms, format and install %.0f ms; "
+              "bare GETs %.0f ms, fetch stage ratio %.2f\n",
+              runCpu / n * 1000, fetchCpu / n * 1000, (runCpu - fetchCpu) / n * 1000, plainCpu / n * 1000,
+              fetchCpu / plainCpu);
 }
 BENCHMARK(BM_WebPatrolWholeRunBesideBareGets)->Unit(benchmark::kMillisecond)->Iterations(1);
 
