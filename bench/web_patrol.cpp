@@ -2,7 +2,8 @@
 // bare loop of GETs (one reused libcurl handle) writing the same pages to
 // files, in one run:
 // - the web fetch stage alone: prints pages/s of both and their ratio (goal:
-//   the stage within 1.3 times the bare loop);
+//   the stage within 1.3 times the bare loop), and the processor time of the
+//   thread that runs both, which a loaded machine disturbs less;
 // - the whole run: a web patrol started by hand in the program's main window
 //   (offscreen) beside a Palm Desktop, which fetches the pages, formats them
 //   and installs the patrol document. Prints the times of the bare loop, the
@@ -125,15 +126,20 @@ void BM_WebFetchStageBesideBareGets(benchmark::State& state) {
   // Once untimed, so that both find the files and the server warm.
   bareLoop();
   stageRun();
-  double plain = 0, stage = 0;
+  double plain = 0, stage = 0, plainCpu = 0, stageCpu = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
+    const double c0 = bench_support::ThreadCpuSeconds();
     bareLoop();
     auto t1 = std::chrono::steady_clock::now();
+    const double c1 = bench_support::ThreadCpuSeconds();
     stageRun();
     auto t2 = std::chrono::steady_clock::now();
+    const double c2 = bench_support::ThreadCpuSeconds();
     plain += Seconds(t1 - t0);
     stage += Seconds(t2 - t1);
+    plainCpu += c1 - c0;
+    stageCpu += c2 - c1;
   }
   curl_easy_cleanup(curl);
   if (saved != kLinks + 1) state.SkipWithError("the stage did not save every link page");
@@ -142,8 +148,11 @@ void BM_WebFetchStageBesideBareGets(benchmark::State& state) {
   state.counters["plain_pages_per_s"] = plainRate;
   state.counters["stage_pages_per_s"] = stageRate;
   state.counters["ratio"] = stage / plain;
+  state.counters["cpu_ratio"] = stageCpu / plainCpu;
   std::printf("%d link pages of 30 KB: bare GETs %.0f pages/s, fetch stage %.0f pages/s, ratio %.2f (goal <= 1.30)\n",
               kLinks, plainRate, stageRate, stage / plain);
+  std::printf("processor time a page: bare GETs %.1f us, fetch stage %.1f us, ratio %.2f\n",
+              plainCpu / kLinks / n * 1e6, stageCpu / kLinks / n * 1e6, stageCpu / plainCpu);
 }
 BENCHMARK(BM_WebFetchStageBesideBareGets)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -165,7 +174,7 @@ void BM_WebPatrolWholeRunBesideBareGets(benchmark::State& state) {
   CURL* curl = curl_easy_init();
   // Once untimed, so that both find the files and the server warm.
   BareGets(curl, url, plainDir);
-  double plain = 0, run = 0, fetch = 0, show = 0, runCpu = 0, fetchCpu = 0;
+  double plain = 0, run = 0, fetch = 0, show = 0, plainCpu = 0, runCpu = 0, fetchCpu = 0;
   std::size_t pdbs = 0, pdbBytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -177,7 +186,9 @@ void BM_WebPatrolWholeRunBesideBareGets(benchmark::State& state) {
     std::filesystem::create_directories(plainDir);
     state.ResumeTiming();
     auto t0 = std::chrono::steady_clock::now();
+    const double b0 = bench_support::ThreadCpuSeconds();
     if (!BareGets(curl, url, plainDir)) state.SkipWithError("plain request failed");
+    plainCpu += bench_support::ThreadCpuSeconds() - b0;
     auto t1 = std::chrono::steady_clock::now();
     double fetched = 0, fetchedCpu = 0;
     const auto patrolWeb = Stages().PatrolWeb;
@@ -223,8 +234,11 @@ void BM_WebPatrolWholeRunBesideBareGets(benchmark::State& state) {
               "(goal <= 1.30); the editor then shows all of it in %.0f ms\n",
               kLinks, plain / n * 1000, run / n * 1000, fetch / n * 1000, (run - fetch) / n * 1000, pdbBytes,
               run / plain, fetch / plain, show / n * 1000);
-  std::printf("processor time of the window's thread: whole run %.0f ms, fetch stage %.0f ms, format and install %.0f ms\n",
-              runCpu / n * 1000, fetchCpu / n * 1000, (runCpu - fetchCpu) / n * 1000);
+  state.counters["fetch_cpu_ratio"] = fetchCpu / plainCpu;
+  std::printf("processor time of the window's thread: whole run %.0f ms, fetch stage %.0f ms, format and install %.0f ms; "
+              "bare GETs %.0f ms, fetch stage ratio %.2f\n",
+              runCpu / n * 1000, fetchCpu / n * 1000, (runCpu - fetchCpu) / n * 1000, plainCpu / n * 1000,
+              fetchCpu / plainCpu);
 }
 BENCHMARK(BM_WebPatrolWholeRunBesideBareGets)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -279,15 +279,36 @@ QString TMainForm::StatusBarText(const std::string& sjis) {
   return known->second + QLatin1StringView(text.data() + head, static_cast<qsizetype>(text.size() - head));
 }
 
+void TMainForm::ShowStatusNow(const std::string& text) {
+  if (statusLater_) statusLater_->stop();
+  ui_->StatusBar->showMessage(StatusBarText(text));
+  statusShown_.start();
+  // During long work the bar is painted at once at most every 100 ms; the
+  // last text is painted anyway when control returns.
+  if (!statusPainted_.isValid() || statusPainted_.elapsed() >= 100) {
+    ui_->StatusBar->repaint();
+    statusPainted_.start();
+  }
+}
+
 void TMainForm::ConnectSinks() {
-  SetStatusSink([this](const std::string& text) {
-    ui_->StatusBar->showMessage(StatusBarText(text));
-    // During long work the bar is painted at once at most every 100 ms; the
-    // last text is painted anyway when control returns.
-    if (!statusPainted_.isValid() || statusPainted_.elapsed() >= 100) {
-      ui_->StatusBar->repaint();
-      statusPainted_.start();
+  SetStatusSink([this](const std::string& text) { ShowStatusNow(text); });
+  // A text that soon passes (the page a run fetches) is shown at most every
+  // 100 ms; the last one comes from a timer when the span is up, unless
+  // another text is shown before.
+  SetPassingStatusSink([this](const std::string& text) {
+    constexpr qint64 kPassingSpanMs = 100;
+    if (!statusShown_.isValid() || statusShown_.elapsed() >= kPassingSpanMs) {
+      ShowStatusNow(text);
+      return;
     }
+    if (!statusLater_) {
+      statusLater_ = new QTimer(this);
+      statusLater_->setSingleShot(true);
+      connect(statusLater_, &QTimer::timeout, this, [this] { ShowStatusNow(StatusText()); });
+    }
+    if (!statusLater_->isActive())
+      statusLater_->start(static_cast<int>(std::max<qint64>(0, kPassingSpanMs - statusShown_.elapsed())));
   });
   SetTraceSink([this](const std::string& line) { ui_->Memo1->appendPlainText(platform::SjisToQ(line)); });
   SetMainCloseSink([this] { RequestClose(); });
@@ -533,9 +554,11 @@ void TMainForm::FormCloseQuery() {
 
 void TMainForm::FormDestroy() {
   if (timer3_) timer3_->stop();
+  if (statusLater_) statusLater_->stop();
   delete editorView_;
   editorView_ = nullptr;
   SetStatusSink({});
+  SetPassingStatusSink({});
   SetTraceSink({});
   SetMainCloseSink({});
   SetSettingsGeometrySource({});

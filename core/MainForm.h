@@ -107,6 +107,7 @@ class TMainForm : public QMainWindow {
   void StoreGeometry();
   void RequestClose();
   QString StatusBarText(const std::string& sjis);
+  void ShowStatusNow(const std::string& text);
   void IndexItems() const;
 
   Ui::TMainForm* ui_;
@@ -114,6 +115,10 @@ class TMainForm : public QMainWindow {
   QTimer* timer3_ = nullptr;
   EditorView* editorView_ = nullptr;
   QElapsedTimer statusPainted_;
+  // When the bar last took a text; the timer that shows the last passing
+  // text held back.
+  QElapsedTimer statusShown_;
+  QTimer* statusLater_ = nullptr;
   // Looked up by a part of a text, without a copy of it.
   struct TextHash {
     using is_transparent = void;

@@ -16,6 +16,10 @@ std::function<void(const std::string&)>& StatusSink() {
   static std::function<void(const std::string&)> f;
   return f;
 }
+std::function<void(const std::string&)>& PassingStatusSink() {
+  static std::function<void(const std::string&)> f;
+  return f;
+}
 std::function<void(const std::string&)>& TraceSink() {
   static std::function<void(const std::string&)> f;
   return f;
@@ -27,9 +31,18 @@ void ShowStatus(const std::string& text) {
   if (StatusSink()) StatusSink()(text);
 }
 
+void ShowPassingStatus(const std::string& text) {
+  Current() = text;
+  if (PassingStatusSink())
+    PassingStatusSink()(text);
+  else if (StatusSink())
+    StatusSink()(text);
+}
+
 const std::string& StatusText() { return Current(); }
 
 void SetStatusSink(std::function<void(const std::string&)> sink) { StatusSink() = std::move(sink); }
+void SetPassingStatusSink(std::function<void(const std::string&)> sink) { PassingStatusSink() = std::move(sink); }
 void SetTraceSink(std::function<void(const std::string&)> sink) { TraceSink() = std::move(sink); }
 
 void WriteTestLog(const std::string& message) {

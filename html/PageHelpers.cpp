@@ -129,91 +129,135 @@ std::string_view KeepHtmlElements(std::string_view s, std::string& out) {
       s, out, [s](std::size_t from, std::string_view form) { return FindForm(s, from, form); }, parts);
 }
 
-// What one look over a page finds of the few things the cleaning's first
-// steps act on. Most pages have none of them, and the steps then keep the
-// page as it is but for its HTML elements.
-struct PageLook {
-  // Every '<' followed by H, or by '/' and H (either case): where "<HTML"
-  // and "</HTML>" may stand.
-  std::vector<std::size_t> hTags;
-  // Some '<' is followed by F (either case) or a byte below 0x20: only then
-  // can the cleaned page hold a FRAME tag (a CR, LF or TAB after a '<' lies
-  // inside a tag and is taken out).
-  bool frameLike = false;
-};
-
-// At most this many places of hTags are kept; a page with more is cleaned
-// step by step.
-constexpr std::size_t kMaxHTags = 4096;
-
-// Whether s holds no control byte that is dropped, no ESC (ISO-2022-JP
-// text) and no "<SC" in either case (where a SCRIPT element may begin); look
-// gets the rest. False (look incomplete) also when there are more places
-// than kMaxHTags.
-bool LookOverPage(std::string_view s, PageLook& look) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  const auto byteAt = [&](std::size_t k) -> unsigned { return k < n ? p[k] : 0u; };
-  const auto rareControl = [](unsigned c) { return c < 0x20 && (DroppedControl(static_cast<unsigned char>(c)) || c == 0x1B); };
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // Sixteen places at a time: what rules the page out is gathered over the
-  // whole page and looked at once at the end. The byte after a '<' is
-  // compared with its letters made upper case, so '/' (0x2F) stands as 0x0F,
-  // itself a control byte that rules the page out.
-  const __m128i top = _mm_set1_epi8(0x1F), lts = _mm_set1_epi8('<'), letters = _mm_set1_epi8(static_cast<char>(0xDF));
-  const __m128i nine = _mm_set1_epi8(9), two = _mm_set1_epi8(2), crs = _mm_set1_epi8('\r');
-  const __m128i sUpper = _mm_set1_epi8('S'), cUpper = _mm_set1_epi8('C'), hUpper = _mm_set1_epi8('H');
-  const __m128i fUpper = _mm_set1_epi8('F'), slashes = _mm_set1_epi8('/' & 0xDF);
-  __m128i rare = _mm_setzero_si128(), scripts = _mm_setzero_si128(), frames = _mm_setzero_si128();
-  for (; i + 18 <= n; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    // Bytes up to 0x1F other than TAB, LF, VT (9 to 11) and CR; most blocks
-    // have none of the first kind.
-    const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(x, top), top);
-    if (_mm_movemask_epi8(low) != 0) {
-      const __m128i fromNine = _mm_sub_epi8(x, nine);
-      const __m128i kept = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(fromNine, two), fromNine), _mm_cmpeq_epi8(x, crs));
-      rare = _mm_or_si128(rare, _mm_andnot_si128(kept, low));
-    }
-    const __m128i lt = _mm_cmpeq_epi8(x, lts);
-    if (_mm_movemask_epi8(lt) == 0) continue;
-    const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-    const __m128i l1 = _mm_and_si128(x1, letters);
-    const __m128i l2 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 2)), letters);
-    const __m128i h2 = _mm_cmpeq_epi8(l2, hUpper);
-    scripts = _mm_or_si128(scripts, _mm_and_si128(lt, _mm_and_si128(_mm_cmpeq_epi8(l1, sUpper), _mm_cmpeq_epi8(l2, cUpper))));
-    const __m128i h = _mm_or_si128(_mm_cmpeq_epi8(l1, hUpper), _mm_and_si128(_mm_cmpeq_epi8(l1, slashes), h2));
-    for (unsigned hs = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(lt, h))); hs != 0; hs &= hs - 1) {
-      if (look.hTags.size() == kMaxHTags) return false;
-      look.hTags.push_back(i + static_cast<std::size_t>(__builtin_ctz(hs)));
-    }
-    const __m128i f = _mm_or_si128(_mm_cmpeq_epi8(l1, fUpper), _mm_cmpeq_epi8(_mm_max_epu8(x1, top), top));
-    frames = _mm_or_si128(frames, _mm_and_si128(lt, f));
-  }
-  if (_mm_movemask_epi8(_mm_or_si128(rare, scripts)) != 0) return false;
-  look.frameLike = _mm_movemask_epi8(frames) != 0;
-#endif
-  for (; i < n; ++i) {
-    if (rareControl(p[i])) return false;
-    if (p[i] != '<') continue;
-    const unsigned next = byteAt(i + 1), after = byteAt(i + 2) & 0xDFu;
-    if ((next & 0xDFu) == 'S' && after == 'C') return false;
-    if ((next & 0xDFu) == 'H' || (next == '/' && after == 'H')) {
-      if (look.hTags.size() == kMaxHTags) return false;
-      look.hTags.push_back(i);
-    }
-    // A '<' at the very end is followed by nothing and counts too.
-    if ((next & 0xDFu) == 'F' || next < 0x20) look.frameLike = true;
-  }
-  return true;
-}
-
 // The bytes inside a tag that start a rewrite of the rest of it: CR, LF, TAB
 // and a blank followed by a blank.
 inline bool BreaksTag(std::string_view s, std::size_t k) {
   const char c = s[k];
   return c == '\r' || c == '\n' || c == '\t' || (c == ' ' && k + 1 < s.size() && s[k + 1] == ' ');
+}
+
+// What one look over a page finds of the few things the cleaning acts on.
+// Most pages have none of them but their HTML elements and line ends
+// between tags: the steps then keep the page as it is but for its HTML
+// elements, and joining its tags takes nothing out.
+struct PageLook {
+  // The first places, in order, of a '<' followed by H, or by '/' and H
+  // (either case): where "<HTML" and "</HTML>" may stand. hTagsCut: there
+  // are more than were kept.
+  static constexpr std::size_t kMaxHTags = 64;
+  std::size_t hTags[kMaxHTags];
+  std::size_t hTagCount = 0;
+  bool hTagsCut = false;
+  // Some '<' is followed by F (either case) or a byte below 0x20: only then
+  // can the cleaned page hold a FRAME tag (a CR, LF or TAB after a '<' lies
+  // inside a tag and is taken out).
+  bool frameLike = false;
+  // The first places, in order, where a byte that BreaksTag lies inside a
+  // tag, the last '<' or '>' before it a '<'; breaksCut: there are more
+  // than were kept. Whether a byte lies inside a tag depends on the bytes
+  // before it alone: in a part of the page that begins outside a tag (after
+  // the '>' of its <HTML> tag), joining the tags first takes something out
+  // at the first of these places in the part.
+  static constexpr std::size_t kMaxBreaks = 32;
+  std::size_t breaks[kMaxBreaks];
+  std::size_t breakCount = 0;
+  bool breaksCut = false;
+
+  void AddHTag(std::size_t k) {
+    if (hTagCount == kMaxHTags)
+      hTagsCut = true;
+    else
+      hTags[hTagCount++] = k;
+  }
+  void AddBreak(std::size_t k) {
+    if (breakCount == kMaxBreaks)
+      breaksCut = true;
+    else
+      breaks[breakCount++] = k;
+  }
+};
+
+// Whether s holds no control byte that is dropped, no ESC (ISO-2022-JP
+// text) and no "<SC" in either case (where a SCRIPT element may begin); look
+// gets the rest.
+bool LookOverPage(std::string_view s, PageLook& look) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  const auto byteAt = [&](std::size_t k) -> unsigned { return k < n ? p[k] : 0u; };
+  // A control byte other than TAB, LF, VT and CR: one that is dropped, or ESC.
+  const auto rareControl = [](unsigned c) { return c < 0x20 && c != '\t' && c != '\n' && c != 0x0B && c != '\r'; };
+  unsigned inTag = 0;  // whether the last '<' or '>' looked at is a '<'
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen places at a time: what rules the page out is gathered over the
+  // whole page and looked at once at the end.
+  const __m128i top = _mm_set1_epi8(0x1F), crs = _mm_set1_epi8('\r'), nine = _mm_set1_epi8(9), two = _mm_set1_epi8(2);
+  const __m128i lts = _mm_set1_epi8('<'), gts = _mm_set1_epi8('>'), blanks = _mm_set1_epi8(' ');
+  const __m128i letters = _mm_set1_epi8(static_cast<char>(0xDF));
+  const __m128i sUpper = _mm_set1_epi8('S'), cUpper = _mm_set1_epi8('C'), hUpper = _mm_set1_epi8('H');
+  const __m128i fUpper = _mm_set1_epi8('F'), slashes = _mm_set1_epi8('/' & 0xDF);
+  // ruledOut: rare control bytes and "<SC".
+  __m128i ruledOut = _mm_setzero_si128(), frames = _mm_setzero_si128();
+  for (; i + 18 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+    const __m128i lt = _mm_cmpeq_epi8(x, lts);
+    const unsigned ltBits = static_cast<unsigned>(_mm_movemask_epi8(lt));
+    const unsigned angles = ltBits | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, gts)));
+    // The places inside a tag: from each '<' a carry runs up through the
+    // bytes that are no '<' or '>' and ends at the next one. The carry out
+    // of the block tells whether its last '<' or '>' is a '<'.
+    const unsigned others = ~angles & 0xFFFFu;
+    const unsigned sum = others + (ltBits << 1) + inTag;
+    const unsigned inside = (sum ^ others) & 0xFFFFu;
+    inTag = (sum >> 16) & 1u;
+    // The bytes that may start a rewrite of a tag: blanks followed by a
+    // blank, and the bytes up to CR among the control bytes (TAB, LF, VT and
+    // CR on a page that has no other), checked with BreaksTag.
+    unsigned breaks = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, blanks), _mm_cmpeq_epi8(x1, blanks))));
+    const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(x, top), top);
+    if (_mm_movemask_epi8(low) != 0) {
+      // Bytes up to 0x1F other than TAB, LF, VT (9 to 11) and CR.
+      const __m128i fromNine = _mm_sub_epi8(x, nine);
+      const __m128i kept = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(fromNine, two), fromNine), _mm_cmpeq_epi8(x, crs));
+      ruledOut = _mm_or_si128(ruledOut, _mm_andnot_si128(kept, low));
+      breaks |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(x, crs), crs)));
+    }
+    for (breaks &= inside; breaks != 0 && !look.breaksCut; breaks &= breaks - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(breaks));
+      if (BreaksTag(s, at)) look.AddBreak(at);
+    }
+    if (ltBits == 0) continue;
+    // The byte after a '<' is compared with its letters made upper case, so
+    // '/' (0x2F) stands as 0x0F.
+    const __m128i l1 = _mm_and_si128(x1, letters);
+    const __m128i l2 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 2)), letters);
+    const __m128i h2 = _mm_cmpeq_epi8(l2, hUpper);
+    ruledOut = _mm_or_si128(ruledOut, _mm_and_si128(lt, _mm_and_si128(_mm_cmpeq_epi8(l1, sUpper), _mm_cmpeq_epi8(l2, cUpper))));
+    const __m128i h = _mm_or_si128(_mm_cmpeq_epi8(l1, hUpper), _mm_and_si128(_mm_cmpeq_epi8(l1, slashes), h2));
+    for (unsigned hs = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(lt, h))); hs != 0; hs &= hs - 1)
+      look.AddHTag(i + static_cast<std::size_t>(__builtin_ctz(hs)));
+    const __m128i f = _mm_or_si128(_mm_cmpeq_epi8(l1, fUpper), _mm_cmpeq_epi8(_mm_max_epu8(x1, top), top));
+    frames = _mm_or_si128(frames, _mm_and_si128(lt, f));
+  }
+  if (_mm_movemask_epi8(ruledOut) != 0) return false;
+  look.frameLike = _mm_movemask_epi8(frames) != 0;
+#endif
+  for (; i < n; ++i) {
+    const unsigned c = p[i];
+    if (rareControl(c)) return false;
+    if (inTag && !look.breaksCut && BreaksTag(s, i)) look.AddBreak(i);
+    if (c == '>') inTag = 0;
+    if (c != '<') continue;
+    inTag = 1;
+    const unsigned next = byteAt(i + 1), after = byteAt(i + 2) & 0xDFu;
+    if ((next & 0xDFu) == 'S' && after == 'C') return false;
+    if ((next & 0xDFu) == 'H' || (next == '/' && after == 'H')) look.AddHTag(i);
+    // A '<' at the very end is followed by nothing and counts too.
+    if ((next & 0xDFu) == 'F' || next < 0x20) look.frameLike = true;
+  }
+  return true;
 }
 
 // Writes the tag from k (a byte that BreaksTag, inside the tag) on to its '>'
@@ -242,8 +286,9 @@ std::size_t RewriteTagRest(std::string_view s, std::size_t k, std::string& out) 
 // A tag runs from a '<' outside a tag to the next '>'. A byte lies inside a
 // tag when the last '<' or '>' before it is a '<' (the tag's own or one
 // inside it): so the bytes that may start a rewrite are found sixteen at a
-// time, and only those inside a tag stop the walk.
-std::string JoinTagLines(std::string_view s) {
+// time, and only those inside a tag stop the walk. firstBreak, when given,
+// is where the first of them stands: the walk begins there.
+std::string JoinTagLines(std::string_view s, std::size_t firstBreak = npos) {
   std::string out;
   // Two bytes more: a CR LF put after the last line stays in this buffer.
   out.reserve(s.size() + 2);
@@ -256,6 +301,7 @@ std::string JoinTagLines(std::string_view s) {
     copied = i = RewriteTagRest(s, k, out);
     inTag = false;
   };
+  if (firstBreak != npos) rewriteFrom(firstBreak);
 #if defined(__SSE2__)
   // The candidates: bytes up to CR (TAB, LF and CR among them) and blanks
   // followed by a blank, checked with BreaksTag before they count.
@@ -377,16 +423,34 @@ std::string CleanHtmlBytes(std::string_view bytes, std::int32_t mode, bool* mayH
     int parts = 1;
     if (mode != 2) {
       const auto find = [&](std::size_t from, std::string_view form) {
-        const auto& at = look.hTags;
-        for (auto k = std::lower_bound(at.begin(), at.end(), from); k != at.end(); ++k)
+        const std::size_t* const begin = look.hTags;
+        const std::size_t* const end = begin + look.hTagCount;
+        for (const std::size_t* k = std::lower_bound(begin, end, from); k != end; ++k)
           if (FormAt(bytes, *k, form)) return *k;
-        return npos;
+        if (!look.hTagsCut) return npos;
+        // Past the places kept, the page itself is searched.
+        const std::size_t after = look.hTagCount > 0 ? end[-1] + 1 : 0;
+        return FindForm(bytes, std::max(from, after), form);
       };
       t = KeepHtmlElements(bytes, kept, find, parts);
     }
     // Two elements joined may meet in a FRAME tag.
     if (mayHoldFrame) *mayHoldFrame = look.frameLike || parts > 1;
-    return JoinTagLines(t);
+    if (parts > 1) return JoinTagLines(t);
+    if (parts == 0) return {};
+    // One part, a view of the page that begins outside a tag: joining its
+    // tags first takes something out at the first place the look found in it.
+    const std::size_t from = static_cast<std::size_t>(t.data() - bytes.data());
+    const std::size_t* const breaks = look.breaks;
+    const std::size_t* const first = std::lower_bound(breaks, breaks + look.breakCount, from);
+    if (first != breaks + look.breakCount && *first < from + t.size()) return JoinTagLines(t, *first - from);
+    if (first == breaks + look.breakCount && look.breaksCut) return JoinTagLines(t);
+    // Nothing to take out: the part as JoinTagLines gives it back, with room
+    // for a CR LF put after the last line.
+    std::string out;
+    out.reserve(t.size() + 2);
+    out.assign(t);
+    return out;
   }
   return CleanHtmlBytesInSteps(bytes, mode);
 }

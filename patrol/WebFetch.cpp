@@ -159,7 +159,7 @@ void WebFetcher::ShowFetchStatus() {
     } done{pageStatusChange_};
     onStatusChange();
   }
-  ShowStatus(fetchStatusText + " " + fetchDetailText);
+  ShowPassingStatus(fetchStatusText + " " + fetchDetailText);
 }
 
 void WebFetcher::ShowRetry(int attempts) {

@@ -217,8 +217,10 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
       }
       length = length * 10 + static_cast<std::size_t>(c - '0');
     }
+    // With a little more room: a page's text is made from it in place, with
+    // a CR put before each LF that ends a line alone.
     if (digits && ex->bodyFollows && ex->data.empty() && length <= ex->cap && length <= kBodyRoomAtOnce)
-      ex->data.reserve(length);
+      ex->data.reserve(length + length / 16 + 64);
   } else if (StartsWithNoCase(line, "location:")) {
     ex->location.assign(Trimmed(line.substr(9)));
   } else if (StartsWithNoCase(line, "last-modified:")) {

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -228,34 +229,47 @@ void StringList::AdoptCrLfText(std::string&& text) {
   asText_ = true;
 }
 
+namespace {
+
+// Room for the text WithCrLfLines writes, kept from one call to the next up
+// to a size: a new buffer would be made, and zeroed, for every text.
+char* LineEndRoom(std::size_t bytes, std::unique_ptr<char[]>& once) {
+  constexpr std::size_t kKeptRoom = 1u << 20;
+  static thread_local std::unique_ptr<char[]> kept;
+  static thread_local std::size_t keptBytes = 0;
+  if (bytes > kKeptRoom) {
+    once.reset(new char[bytes]);
+    return once.get();
+  }
+  if (keptBytes < bytes) {
+    kept.reset(new char[bytes]);
+    keptBytes = bytes;
+  }
+  return kept.get();
+}
+
+}  // namespace
+
 std::string StringList::WithCrLfLines(std::string text) {
   const std::size_t n = text.size();
   const std::size_t plain = CrLfLinesEnd(text);
   // Already every line end a CR LF and the last line ended: nothing to copy.
   if (plain == n) return text;
   const char* const p = text.data();
-  // From the first line that is not so on, each line end (CR LF, a lone CR
-  // or a lone LF) becomes a CR LF and a last line without one gets one. A
-  // line end grows by a byte at most: the result is written into room for
-  // that, the bytes between line ends copied sixteen at a time.
   if (!std::memchr(p + plain, '\r', n - plain) && !std::memchr(p + plain, '\n', n - plain)) {
     // Only the last line lacks its line end.
     text.append("\r\n");
     return text;
   }
-  // Room for a line end in sixteen bytes, made larger when the line ends are
-  // closer; a block is stored whole, the bytes after its first line end
-  // written over after.
-  std::string out(n + n / 16 + 64, '\0');
-  char* o = out.data();
-  const auto room = [&](std::size_t bytes) {
-    if (static_cast<std::size_t>(out.data() + out.size() - o) >= bytes) return;
-    const std::size_t used = static_cast<std::size_t>(o - out.data());
-    out.resize(2 * out.size() + bytes);
-    o = out.data() + used;
-  };
-  std::memcpy(o, p, plain);
-  o += plain;
+  // From the first line that is not so on, each line end (CR LF, a lone CR
+  // or a lone LF) becomes a CR LF and a last line without one gets one. A
+  // byte becomes two at most: the result is written into room for that
+  // (and for a block stored whole past its end), the bytes between line
+  // ends copied sixteen at a time, and then copied back into the text's own
+  // storage, which a page read for this has room for.
+  std::unique_ptr<char[]> once;
+  char* const room = LineEndRoom(n + (n - plain) + 2 + 16, once);
+  char* o = room + plain;
   std::size_t k = plain;
   const auto lineEndAt = [&] {
     *o++ = '\r';
@@ -264,7 +278,6 @@ std::string StringList::WithCrLfLines(std::string text) {
   };
 #if defined(__SSE2__)
   while (k + 16 <= n) {
-    room(16 + 2);
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
     const unsigned bits = LineEndBits(x);
@@ -279,22 +292,20 @@ std::string StringList::WithCrLfLines(std::string text) {
     lineEndAt();
   }
 #endif
-  // The rest: each byte a line end of two bytes at most, and the last one.
-  room(2 * (n - k) + 2);
-  for (; k < n;) {
-    if (p[k] == '\r' || p[k] == '\n') {
+  while (k < n) {
+    if (p[k] == '\r' || p[k] == '\n')
       lineEndAt();
-    } else {
+    else
       *o++ = p[k++];
-    }
   }
   // A last line without a line end gets one.
-  if (n > 0 && p[n - 1] != '\r' && p[n - 1] != '\n') {
+  if (p[n - 1] != '\r' && p[n - 1] != '\n') {
     *o++ = '\r';
     *o++ = '\n';
   }
-  out.resize(static_cast<std::size_t>(o - out.data()));
-  return out;
+  // The lines before the first one changed stay where they are.
+  text.replace(plain, n - plain, room + plain, static_cast<std::size_t>(o - room) - plain);
+  return text;
 }
 
 bool StringList::LoadFromFile(const std::string& path) {

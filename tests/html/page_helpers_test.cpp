@@ -134,6 +134,40 @@ TEST(CleanHtmlBytes, OneLookGivesWhatTheStepsGive) {
   EXPECT_GT(frameless, 1000);
 }
 
+// The one look keeps the first places of H tags and of bytes to take out of
+// tags. Pages with more of them than it keeps, before, in and after their
+// HTML element, and Shift_JIS characters whose second byte is '<', '>', '\'
+// or '|' beside them, are cleaned as the steps clean them.
+TEST(CleanHtmlBytes, PagesWithManyPlacesToLookAtGiveWhatTheStepsGive) {
+  const auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string split = "<td\r\n  class=x>\x81<\x81>", lines = "<p>\x95\x5C\x95\x7C</p>\r\n";
+  const std::string heads = "<h2>t</h2><hr>\x81<h";
+  const std::string pages[] = {
+      // More tags to join than are kept before the element, and one in it.
+      times(split, 40) + "<html>" + times(lines, 10) + "<b\r\n>" + times(lines, 3) + "</html>",
+      // The same with none in it, and some after it.
+      times(split, 40) + "<html>" + times(lines, 10) + "</html>" + times(split, 3),
+      // Tags to join only around the element, or only at its very end.
+      times(split, 3) + "<html>" + times(lines, 10) + "</html><i\n>",
+      "<html>" + times(lines, 10) + "<p  </html>",
+      // More H tags than are kept, before and in the element; two elements.
+      "<html>" + times(heads, 50) + "<a\r\nhref=x>" + times(heads, 50) + "</html><html>x</html>",
+      times(heads, 40) + "<html lang=ja>body</HTML>" + times(heads, 2),
+      // Runs of blanks in every tag.
+      "<html>" + times("<p  a   b>  x\r\n", 50) + "</html>",
+  };
+  for (const std::string& page : pages)
+    for (int mode : {0, 2}) {
+      bool mayHoldFrame = true;
+      EXPECT_EQ(CleanHtmlBytes(page, mode, &mayHoldFrame), CleanHtmlBytesInSteps(page, mode))
+          << testing::PrintToString(page) << " mode " << mode;
+    }
+}
+
 TEST(GetHtmlTitle, Cases) {
   EXPECT_EQ(GetHtmlTitle("<TITLE lang=ja>X</TITLE>"), "X");
   EXPECT_EQ(GetHtmlTitle("<title>A &amp; B</title>"), "A &amp; B");

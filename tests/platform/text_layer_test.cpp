@@ -452,6 +452,16 @@ TEST(StringList, LineEndsAtEveryOffsetBecomeCrLf) {
   }
 }
 
+// A text too large for the room kept from one call to the next is written
+// in room of its own, and a short text after it in the room kept.
+TEST(StringList, TextsLargerThanTheRoomKeptBecomeCrLf) {
+  const std::string line = "<p>" + J("表") + "|</p>";
+  std::string text, expected;
+  while (text.size() < (5u << 20)) text += line + "\n", expected += line + "\r\n";
+  EXPECT_EQ(StringList::WithCrLfLines("a\r\n" + text + "b"), "a\r\n" + expected + "b\r\n");
+  EXPECT_EQ(StringList::WithCrLfLines("x\ny\rz"), "x\r\ny\r\nz\r\n");
+}
+
 // Long pages are looked at sixty-four bytes at a time: Shift_JIS text whose
 // trail bytes are '\', '|' or '[', half-width kana, TABs and control bytes,
 // with CR, LF and CR LF line ends mixed at random places (across and at the

@@ -863,6 +863,34 @@ TEST_F(MainFormTest, StatusTextsOfLongWorkArePaintedAtMostEvery100ms) {
   f.StatusBar()->removeEventFilter(&counter);
 }
 
+// Texts that soon pass (the pages a run fetches) reach the bar at most every
+// 100 ms and the last of them always; StatusText() has each at once.
+TEST_F(MainFormTest, PassingStatusTextsReachTheBarAtMostEvery100msTheLastAlways) {
+  ScriptedDialogs dialogs;
+  TMainForm& f = Start();
+  int taken = 0;
+  QObject::connect(f.StatusBar(), &QStatusBar::messageChanged, [&taken] { ++taken; });
+  const auto waitFor = [&](const QString& text) {
+    QElapsedTimer clock;
+    clock.start();
+    while (f.StatusBar()->currentMessage() != text && clock.elapsed() < 120000)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return f.StatusBar()->currentMessage();
+  };
+  ShowStatus("start");
+  QElapsedTimer clock;
+  clock.start();
+  int pages = 0;
+  while (pages < 200 || clock.elapsed() < 250) {
+    ShowPassingStatus("page " + std::to_string(++pages));
+    ASSERT_EQ(StatusText(), "page " + std::to_string(pages));
+  }
+  const qint64 elapsed = clock.elapsed();
+  EXPECT_LE(taken, elapsed / 100 + 2) << pages << " texts in " << elapsed << " ms";
+  EXPECT_EQ(waitFor(QString::fromStdString("page " + std::to_string(pages))),
+            QString::fromStdString("page " + std::to_string(pages)));
+}
+
 TEST_F(MainFormTest, TransferCommandsFollowFileCopyDir) {
   ScriptedDialogs dialogs;
   std::string items;
