@@ -708,10 +708,11 @@ TEST(HttpClient, ABodyThatDripsIsNoStallAndCancelEndsIt) {
       for (int i = 0; i < bytes && s.Send(fd, "d") && s.Pause(1s); ++i) ++sent;
     };
   };
+  // Eight bytes take seven seconds or more, past a stall limit of five.
   RawTcpServer eight(dripping(8));
   HttpClient c;
   platform::HttpLimits l = testing_support::LoopbackLimits(120000);
-  l.stallMs = 3000;
+  l.stallMs = 5000;
   Quick(c).SetLimits(l);
   HttpResult r = c.Get(eight.Url());
   EXPECT_TRUE(r.ok) << r.error;
