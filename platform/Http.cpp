@@ -70,6 +70,10 @@ struct Exchange : CurlBody {
   // several such lines joined with ", " as one list.
   std::string contentEncoding;
   std::string location;  // the Location value, trimmed, as the server sent its bytes
+  // Whether the empty line that ends the headers of the last response came:
+  // a connection closed in their middle leaves a response without a body
+  // that libcurl takes for whole.
+  bool headersEnded = false;
   // Whether a body follows the headers (not for HEAD): its Content-Length
   // then makes room for it at once, rather than growing it piece by piece.
   bool bodyFollows = true;
@@ -184,11 +188,14 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   ex->lastData = std::chrono::steady_clock::now();
   std::string_view line(data, n);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  if (StartsWithNoCase(line, "http/")) {
+  if (line.empty()) {
+    ex->headersEnded = true;
+  } else if (StartsWithNoCase(line, "http/")) {
     // A status line starts a new response (an interim one, or the next of a
     // redirect): only the last one counts.
     ex->statusText.clear();
     ex->code = 0;
+    ex->headersEnded = false;
     ex->hasLastModified = false;
     ex->contentEncoding.clear();
     ex->location.clear();
@@ -622,6 +629,16 @@ HttpResult HttpClient::Perform(const std::string& url, bool head) {
         result.Fail(failure, rc == CURLE_OUT_OF_MEMORY ? J("応答の行が長すぎます") : libraryText);
       }
       if (result.code == 0) result.statusText.clear();
+      return result;
+    }
+    if (ex.code != 0 && !ex.headersEnded) {
+      // The server closed the connection in the middle of the headers: what
+      // came is no page, however its status line began, and its date counts
+      // for nothing.
+      result.body.clear();
+      result.hasLastModified = false;
+      result.lastModified = 0;
+      result.Fail(HttpFailure::CutOff, J("ヘッダーの途中"));
       return result;
     }
     const bool redirect = ex.code == 301 || ex.code == 302 || ex.code == 303 || ex.code == 307 ||

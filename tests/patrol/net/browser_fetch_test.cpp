@@ -390,6 +390,14 @@ TEST_F(BrowserFetchTest, CancelTimeOutAndRefusedLeaveNoFileAndTheNextFetchWorks)
     res.set_content(std::string(1000, '\1'), "application/octet-stream");
   });
   EXPECT_EQ(Fetch(patrol, pages_.Url("/file.bin"), "", "d.htm"), "(no file)");
+  // A redirect to a local file is not followed: no file, at once.
+  const std::string local = dir_.file("local.txt");
+  testing_support::WriteFile(local, "local text");
+  pages_.server().Get("/tofile", [&local](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("file://" + local);
+  });
+  const std::string toFile = Fetch(patrol, pages_.Url("/tofile"), "", "f.htm");
+  EXPECT_EQ(toFile, "(no file)");
 
   EXPECT_NE(Fetch(patrol, pages_.Url("/plain"), "", "p.htm").find("plain"), std::string::npos);
 }

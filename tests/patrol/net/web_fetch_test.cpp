@@ -298,6 +298,10 @@ TEST_F(FetchFixture, TransportFailuresAreLoggedWithAJapaneseReasonFirst) {
   RawTcpServer cutOff([](RawTcpServer& s, int fd, const std::string&) {
     s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart");
   });
+  // Closed before the headers were whole: no empty page, a cut-off.
+  RawTcpServer cutInHeaders([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Ty");
+  });
   std::string tlsToPlain = plain.Url("/");
   tlsToPlain.replace(0, 4, "https");
   const struct {
@@ -308,6 +312,7 @@ TEST_F(FetchFixture, TransportFailuresAreLoggedWithAJapaneseReasonFirst) {
       {untrusted.Url("/"), "サーバーの証明書を信頼できません ("},
       {tlsToPlain, "TLSの接続に失敗しました ("},
       {cutOff.Url("/"), "受信が途中で切れました (200 OK; "},
+      {cutInHeaders.Url("/"), "受信が途中で切れました (200 OK; ヘッダーの途中)"},
   };
   for (const auto& k : cases) {
     std::remove(dir_.file("ErrLog.txt").c_str());
@@ -320,8 +325,9 @@ TEST_F(FetchFixture, TransportFailuresAreLoggedWithAJapaneseReasonFirst) {
 
 TEST_F(FetchFixture, CertificatesThatDoNotVerifyFailAndAreLogged) {
   TestHttpServer good(TestHttpServer::Tls::Trusted), wrong(TestHttpServer::Tls::WrongName),
-      untrusted(TestHttpServer::Tls::Untrusted);
-  for (TestHttpServer* s : {&good, &wrong, &untrusted}) {
+      untrusted(TestHttpServer::Tls::Untrusted), expired(TestHttpServer::Tls::Expired),
+      selfSigned(TestHttpServer::Tls::SelfSigned);
+  for (TestHttpServer* s : {&good, &wrong, &untrusted, &expired, &selfSigned}) {
     Serve(*s, "/", 200, "secure");
     s->Start();
   }
@@ -330,7 +336,9 @@ TEST_F(FetchFixture, CertificatesThatDoNotVerifyFailAndAreLogged) {
   EXPECT_EQ(ReadFile(Out()), "secure\r\n");
   EXPECT_EQ(Fetch("1", wrong.Url("/")), 9999);
   EXPECT_EQ(Fetch("1", untrusted.Url("/")), 9999);
-  EXPECT_EQ(ErrLogRecords(), 8);
+  EXPECT_EQ(Fetch("1", expired.Url("/")), 9999);
+  EXPECT_EQ(Fetch("1", selfSigned.Url("/")), 9999);
+  EXPECT_EQ(ErrLogRecords(), 16);
   EXPECT_TRUE(browserCalls_.empty());
 }
 

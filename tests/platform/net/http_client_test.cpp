@@ -151,8 +151,9 @@ TEST(HttpClient, EveryTransportFailureStartsWithItsJapaneseReason) {
   using platform::HttpFailure;
   using platform::HttpFailureReason;
   testing_support::RefusingPort refusing;
-  TestHttpServer plain, untrusted(TestHttpServer::Tls::Untrusted), wrongName(TestHttpServer::Tls::WrongName);
-  for (TestHttpServer* s : {&plain, &untrusted, &wrongName}) {
+  TestHttpServer plain, untrusted(TestHttpServer::Tls::Untrusted), wrongName(TestHttpServer::Tls::WrongName),
+      expired(TestHttpServer::Tls::Expired), selfSigned(TestHttpServer::Tls::SelfSigned);
+  for (TestHttpServer* s : {&plain, &untrusted, &wrongName, &expired, &selfSigned}) {
     s->server().Get("/", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("page", "text/plain");
     });
@@ -168,6 +169,14 @@ TEST(HttpClient, EveryTransportFailureStartsWithItsJapaneseReason) {
     s.Pause(600s);
   });
   RawTcpServer nothing([](RawTcpServer&, int, const std::string&) {});
+  RawTcpServer cutInHeaders([](RawTcpServer& s, int fd, const std::string&) {
+    s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Ty");
+  });
+  // A server that takes the connection and never answers the TLS hello: the
+  // raw server waits for a request head, which never comes.
+  RawTcpServer silentTls([](RawTcpServer&, int, const std::string&) {});
+  std::string handshakeStall = silentTls.Url();
+  handshakeStall.replace(0, 4, "https");
   RawTcpServer garbage([](RawTcpServer& s, int fd, const std::string&) { s.Send(fd, "GARBAGE\r\n\r\nbody"); });
   // Answers that break the rules of HTTP once they have begun: the server is
   // at fault, the connection did not end early.
@@ -197,10 +206,14 @@ TEST(HttpClient, EveryTransportFailureStartsWithItsJapaneseReason) {
       {"connection refused", refusing.Url(), HttpFailure::Refused, true},
       {"untrusted certificate", untrusted.Url(), HttpFailure::Certificate, true},
       {"certificate for another name", wrongName.Url(), HttpFailure::CertificateName, true},
+      {"expired certificate", expired.Url(), HttpFailure::Certificate, true},
+      {"self-signed certificate", selfSigned.Url(), HttpFailure::Certificate, true},
+      {"TLS handshake never answered", handshakeStall, HttpFailure::TimedOut, false},
       {"TLS to a plain server", plainHttps, HttpFailure::Tls, true},
       {"too many redirects", plain.Url("/loop"), HttpFailure::TooManyRedirects, false},
       {"body cut off", cutOff.Url(), HttpFailure::CutOff, true},
       {"nothing received", nothing.Url(), HttpFailure::CutOff, true},
+      {"closed in the middle of the headers", cutInHeaders.Url(), HttpFailure::CutOff, true},
       {"stalled", stall.Url(), HttpFailure::TimedOut, false},
       {"no HTTP reply", garbage.Url(), HttpFailure::BadReply, true},
       {"broken chunks", badChunk.Url(), HttpFailure::BadReply, true},
@@ -552,6 +565,12 @@ TEST(HttpClient, BadRepliesFailWithoutCrashing) {
       {"cut-off body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"},
       {"cut-off chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc"},
       {"closed between chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n"},
+      {"closed in a chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n1"},
+      {"closed before the last chunk's end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n"},
+      {"closed in the middle of the headers", "HTTP/1.1 200 OK\r\nLast-Modified: Sat, 01 Mar 2008 03:04:05 GMT\r\nCont"},
+      {"a negative chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n-3\r\nabc\r\n0\r\n\r\n"},
+      {"a chunk size past any length", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\nabc\r\n0\r\n\r\n"},
+      {"a negative Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nabc"},
       {"chunk size no number", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"},
       {"chunk longer than its size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcdef\r\n0\r\n\r\n"},
       // Without a length only the end of the connection ends the body: a
@@ -572,6 +591,10 @@ TEST(HttpClient, BadRepliesFailWithoutCrashing) {
     HttpResult r = Quick(c).Get(raw.Url("/x"));
     EXPECT_FALSE(r.ok) << k.name;
     EXPECT_NE(r.error, "") << k.name;
+    // The update check of a page asks with HEAD: a broken answer gives it no date.
+    r = c.Head(raw.Url("/x"));
+    EXPECT_FALSE(r.ok && k.reply.find("\r\n\r\n") == std::string::npos) << k.name;
+    EXPECT_FALSE(r.hasLastModified) << k.name;
   }
   // A body ended by the closed connection is whole.
   RawTcpServer closeEnds([](RawTcpServer& s, int fd, const std::string&) {
@@ -671,6 +694,45 @@ TEST(HttpClient, LimitsEndStalledEndlessAndSlowResponses) {
   r = c.Get(trickle.Url());
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.failure, platform::HttpFailure::TimedOut) << r.error;
+}
+
+// A body that comes one byte a second is slow, not stalled: it is received
+// whole, though it takes longer than the stall limit. Cancel ends such a
+// transfer at once, between two bytes.
+TEST(HttpClient, ABodyThatDripsIsNoStallAndCancelEndsIt) {
+  GuiApp();  // the wait runs the process's events, where Cancel is pressed
+  std::atomic<int> sent{0};
+  const auto dripping = [&sent](int bytes) {
+    return [&sent, bytes](RawTcpServer& s, int fd, const std::string&) {
+      s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes) + "\r\n\r\n");
+      for (int i = 0; i < bytes && s.Send(fd, "d") && s.Pause(1s); ++i) ++sent;
+    };
+  };
+  // Eight bytes take seven seconds or more, past a stall limit of five.
+  RawTcpServer eight(dripping(8));
+  HttpClient c;
+  platform::HttpLimits l = testing_support::LoopbackLimits(120000);
+  l.stallMs = 5000;
+  Quick(c).SetLimits(l);
+  HttpResult r = c.Get(eight.Url());
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.body, std::string(8, 'd'));
+
+  sent = 0;
+  RawTcpServer endless(dripping(600));
+  bool cancel = false;
+  c.SetCancelFlag(&cancel);
+  l.stallMs = 30000;
+  c.SetLimits(l);
+  QTimer press;
+  press.setInterval(10);
+  QObject::connect(&press, &QTimer::timeout, [&] { cancel = cancel || sent >= 2; });
+  press.start();
+  r = c.Get(endless.Url());
+  press.stop();
+  EXPECT_EQ(r.failure, platform::HttpFailure::Cancelled) << r.error;
+  EXPECT_LT(sent.load(), 600);
+  EXPECT_FALSE(platform::HttpRequestRunning());
 }
 
 TEST(HttpClient, EventsRunWhileWaitingAndNestedRequestsAreRefused) {

@@ -32,14 +32,15 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
 }
 
 // A certificate for subject key `key`, signed by issuerKey (self-signed when
-// issuer is null).
+// issuer is null), valid from an hour ago for a week unless expired (then it
+// ran out a day ago).
 X509* MakeCert(const char* commonName, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey,
-               bool ca, const char* altNames, long serial) {
+               bool ca, const char* altNames, long serial, bool expired = false) {
   X509* cert = X509_new();
   X509_set_version(cert, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
-  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(cert), 7L * 24 * 3600);
+  X509_gmtime_adj(X509_getm_notBefore(cert), expired ? -30L * 24 * 3600 : -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert), expired ? -24L * 3600 : 7L * 24 * 3600);
   X509_set_pubkey(cert, key);
   X509_NAME* name = X509_get_subject_name(cert);
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
@@ -83,6 +84,8 @@ TestCertificates::TestCertificates() {
   trusted_ = MakeCert("127.0.0.1", key_, ca, caKey, false, "IP:127.0.0.1,DNS:localhost", 3);
   wrongName_ = MakeCert("wrong.invalid", key_, ca, caKey, false, "DNS:wrong.invalid", 4);
   untrusted_ = MakeCert("127.0.0.1", key_, otherCa, otherCaKey, false, "IP:127.0.0.1,DNS:localhost", 5);
+  expired_ = MakeCert("127.0.0.1", key_, ca, caKey, false, "IP:127.0.0.1,DNS:localhost", 6, true);
+  selfSigned_ = MakeCert("127.0.0.1", key_, nullptr, key_, false, "IP:127.0.0.1,DNS:localhost", 7);
   // The CA file lives for the process: a folder of its own under /tmp.
   char pattern[] = "/tmp/folivant-ca-XXXXXX";
   const char* dir = mkdtemp(pattern);
@@ -109,6 +112,8 @@ X509* TestCertificates::Cert(Kind kind) const {
     case Kind::Trusted: return trusted_;
     case Kind::WrongName: return wrongName_;
     case Kind::Untrusted: return untrusted_;
+    case Kind::Expired: return expired_;
+    case Kind::SelfSigned: return selfSigned_;
   }
   return trusted_;
 }
@@ -120,9 +125,11 @@ TestHttpServer::TestHttpServer(Tls tls) : tls_(tls != Tls::None) {
     server_ = std::make_unique<httplib::Server>();
   } else {
     const auto& certs = TestCertificates::Get();
-    const auto kind = tls == Tls::Trusted     ? TestCertificates::Kind::Trusted
-                      : tls == Tls::WrongName ? TestCertificates::Kind::WrongName
-                                              : TestCertificates::Kind::Untrusted;
+    const auto kind = tls == Tls::Trusted      ? TestCertificates::Kind::Trusted
+                      : tls == Tls::WrongName  ? TestCertificates::Kind::WrongName
+                      : tls == Tls::Expired    ? TestCertificates::Kind::Expired
+                      : tls == Tls::SelfSigned ? TestCertificates::Kind::SelfSigned
+                                               : TestCertificates::Kind::Untrusted;
     server_ = std::make_unique<httplib::SSLServer>(certs.Cert(kind), certs.Key());
   }
   // One request per connection, so that no kept-alive connection holds Stop().

@@ -33,11 +33,11 @@ inline platform::HttpLimits LoopbackLimits(long totalMs) {
 
 // The certificates of a test run, made once per process through OpenSSL:
 // a CA (written as a PEM file to pass as the client's CA file) and server
-// certificates signed by it for 127.0.0.1, for a wrong name, and one signed
-// by a CA nobody trusts.
+// certificates signed by it for 127.0.0.1, for a wrong name and one that has
+// expired, one signed by a CA nobody trusts, and one that signs itself.
 class TestCertificates {
  public:
-  enum class Kind { Trusted, WrongName, Untrusted };
+  enum class Kind { Trusted, WrongName, Untrusted, Expired, SelfSigned };
   static const TestCertificates& Get();
   // The PEM file of the trusted CA.
   const std::string& CaFile() const { return caFile_; }
@@ -51,12 +51,14 @@ class TestCertificates {
   X509* trusted_ = nullptr;
   X509* wrongName_ = nullptr;
   X509* untrusted_ = nullptr;
+  X509* expired_ = nullptr;
+  X509* selfSigned_ = nullptr;
 };
 
 // cpp-httplib on 127.0.0.1. Register the handlers on server() before Start().
 class TestHttpServer {
  public:
-  enum class Tls { None, Trusted, WrongName, Untrusted };
+  enum class Tls { None, Trusted, WrongName, Untrusted, Expired, SelfSigned };
   explicit TestHttpServer(Tls tls = Tls::None);
   ~TestHttpServer();
   TestHttpServer(const TestHttpServer&) = delete;
