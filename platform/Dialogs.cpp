@@ -81,6 +81,8 @@ class QtDialogs : public Dialogs {
   std::vector<std::string> OpenFiles(const FileDialogRequest& r) override {
     QFileDialog dlg(ParentWindow(), SjisToQ(r.title), QString::fromStdString(r.initialDir),
                     QtFilter(r.filter));
+    // The file types read as named; their patterns stand in the names already.
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
     dlg.setFileMode(r.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!r.fileName.empty()) dlg.selectFile(QString::fromStdString(r.fileName));
     std::vector<std::string> out;
@@ -92,6 +94,7 @@ class QtDialogs : public Dialogs {
   std::string SaveFile(const FileDialogRequest& r) override {
     QFileDialog dlg(ParentWindow(), SjisToQ(r.title), QString::fromStdString(r.initialDir),
                     QtFilter(r.filter));
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     if (!r.fileName.empty()) dlg.selectFile(QString::fromStdString(r.fileName));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};

@@ -142,6 +142,61 @@ TEST(UiConventions, QtsFileDialogFitsTheScreen) {
                                      << placed.height();
 }
 
+// The file types of an open or save dialog read as the program names them
+// ("AirCraft ﾛｸﾞ(*.log)"), not with the patterns Qt is handed once more
+// behind them ("AirCraft ﾛｸﾞ(*.log) (*.log)"); the patterns still choose the
+// files listed.
+TEST(UiConventions, QtsFileDialogNamesTheFileTypesAsTheProgramDoes) {
+  GuiApp();
+  testing_support::TempDir tmp;
+  testing_support::WriteFile(tmp.file("a.log"), "x");
+  testing_support::WriteFile(tmp.file("b.txt"), "x");
+  const struct {
+    const char* filter;
+    std::vector<QString> shown;
+  } cases[] = {
+      {"AirCraft ﾛｸﾞ(*.log)|*.log|すべてのﾌｧｲﾙ(*.*)|*.*", {"AirCraft ﾛｸﾞ(*.log)", "すべてのﾌｧｲﾙ(*.*)"}},
+      {"Netscape ﾒｰﾙ|*.*", {"Netscape ﾒｰﾙ"}},
+      // Qt shows a full-width blank of a name as a blank of its own.
+      {"NifTerm ﾛｸﾞ(*.log　*.txt)|*.log;*.txt", {"NifTerm ﾛｸﾞ(*.log *.txt)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    for (bool save : {false, true}) {
+      std::vector<QString> shown;
+      QStringList listed;
+      int ticks = 0;
+      QTimer user;
+      QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible()) return;
+        auto* types = dlg->findChild<QComboBox*>("fileTypeCombo");
+        auto* files = dlg->findChild<QAbstractItemView*>("listView");
+        // The folder is read in the background: its files come in a while.
+        if (++ticks < 500 && (!files || !files->model() || files->model()->rowCount(files->rootIndex()) == 0)) return;
+        if (types)
+          for (int i = 0; i < types->count(); ++i) shown.push_back(types->itemText(i));
+        if (files && files->model())
+          for (int i = 0; i < files->model()->rowCount(files->rootIndex()); ++i)
+            listed << files->model()->index(i, 0, files->rootIndex()).data().toString();
+        dlg->reject();
+      });
+      user.start(10);
+      platform::FileDialogRequest r;
+      r.filter = J(c.filter);
+      r.initialDir = tmp.path();
+      if (save) platform::CurrentDialogs().SaveFile(r);
+      else platform::CurrentDialogs().OpenFiles(r);
+      user.stop();
+      EXPECT_EQ(shown, c.shown) << (save ? "save" : "open");
+      listed.sort();
+      const QStringList expected = QString(c.filter).startsWith("AirCraft") ? QStringList{"a.log"}
+                                                                             : QStringList{"a.log", "b.txt"};
+      EXPECT_EQ(listed, expected) << (save ? "save" : "open");
+    }
+  }
+}
+
 // A letter that several items of a menu carry steps through the enabled
 // ones, passing disabled and hidden items by and opening no submenu.
 TEST(UiConventions, SharedMenuAcceleratorStepsThroughTheEnabledItems) {
