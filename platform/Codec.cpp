@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -459,8 +460,19 @@ Cp932Units ReadCp932Units() {
   return t;
 }
 
+// Set once a table has been read: reading one costs about what the library
+// takes for 50 KB of text, which shorter texts (captions, status texts,
+// names, a short document) do not repay. They go through the library until a
+// long text has read it.
+constexpr std::size_t kTableRepaidFrom = 64 * 1024;
+std::atomic<bool> unitsRead{false}, bytesRead{false};
+
 const Cp932Units& Cp932Table() {
-  static const Cp932Units table = ReadCp932Units();
+  static const Cp932Units table = [] {
+    Cp932Units t = ReadCp932Units();
+    unitsRead.store(true, std::memory_order_release);
+    return t;
+  }();
   return table;
 }
 
@@ -518,7 +530,8 @@ std::optional<QString> SjisToQByTable(std::string_view sjis, LineEnds ends) {
 }
 
 QString SjisToQ(std::string_view sjis, LineEnds ends) {
-  if (std::optional<QString> q = SjisToQByTable(sjis, ends)) return std::move(*q);
+  if (sjis.size() >= kTableRepaidFrom || unitsRead.load(std::memory_order_acquire))
+    if (std::optional<QString> q = SjisToQByTable(sjis, ends)) return std::move(*q);
   std::string u = ConvertEncoding(sjis, "CP932", "UTF-8", nullptr, ends);
   return QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size()));
 }
@@ -627,7 +640,11 @@ Cp932Bytes ReadCp932Bytes() {
 }
 
 const Cp932Bytes& Cp932BytesTable() {
-  static const Cp932Bytes table = ReadCp932Bytes();
+  static const Cp932Bytes table = [] {
+    Cp932Bytes t = ReadCp932Bytes();
+    bytesRead.store(true, std::memory_order_release);
+    return t;
+  }();
   return table;
 }
 
@@ -666,10 +683,11 @@ std::optional<std::string> QToSjisByTable(const QString& text, LineEnds ends) {
 }
 
 std::string QToSjis(const QString& text, std::size_t* unmapped, LineEnds ends) {
-  if (std::optional<std::string> sjis = QToSjisByTable(text, ends)) {
-    if (unmapped) *unmapped = 0;
-    return std::move(*sjis);
-  }
+  if (static_cast<std::size_t>(text.size()) >= kTableRepaidFrom / 2 || bytesRead.load(std::memory_order_acquire))
+    if (std::optional<std::string> sjis = QToSjisByTable(text, ends)) {
+      if (unmapped) *unmapped = 0;
+      return std::move(*sjis);
+    }
   QByteArray u = text.toUtf8();
   return ConvertEncoding(std::string_view(u.constData(), static_cast<std::size_t>(u.size())), "UTF-8",
                          "CP932", unmapped, ends);
