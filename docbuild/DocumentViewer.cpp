@@ -550,14 +550,20 @@ void DocumentViewer::OpenSelectedDoc(int row) {
     const int err = errno;
     SetEditorText("");
     ShowStatus("");
-    // Not there (removed while the program runs, or a row whose text never
-    // came back), or there but not readable (no permission, no file
-    // descriptor left, a read error): said, so that the empty view is not
+    // There but not readable (no permission, no file descriptor left, a read
+    // error), or not there though the row was listed from this very text
+    // (removed while the program runs): said, so that the empty view is not
     // taken for an empty document. Nothing on disk is changed; the row chosen
-    // again reads it again.
-    TellUnreadableDocument(path, err != 0 ? err : ENOENT);
+    // again reads it again. A row of the Palm document list is listed from
+    // its .pdb file, which need have no stored text (a document queued for
+    // the handheld by another program or by hand): it shows the empty view
+    // without a word, as always.
+    const bool missing = err == ENOENT || err == 0;
+    const AppState& a = App();
+    const bool rowsArePdbFiles = a.NotForPalm == "0" || a.NotForPalm == "2";
+    if (!missing || !rowsArePdbFiles) TellUnreadableDocument(path, missing ? ENOENT : err);
     // The row's marks follow the files that are there now.
-    if (err == ENOENT || err == 0) RefreshDocListIcons();
+    if (missing && !rowsArePdbFiles) RefreshDocListIcons();
     UpdateDocNavButtons();
     return;
   }

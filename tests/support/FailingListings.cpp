@@ -23,14 +23,17 @@ struct Watch {
   std::map<DIR*, int> open;  // the folder's open listings, with the entries read
 };
 
+// Both live until the process ends, never destroyed: a folder removed by a
+// destructor at exit (a temporary folder kept for the process) is listed
+// through these replacements after the other statics are gone.
 Watch& State() {
-  static Watch w;
-  return w;
+  static Watch* const w = new Watch;
+  return *w;
 }
 
 std::mutex& Lock() {
-  static std::mutex m;
-  return m;
+  static std::mutex* const m = new std::mutex;
+  return *m;
 }
 
 template <class F>

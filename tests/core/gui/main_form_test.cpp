@@ -877,9 +877,11 @@ TEST_F(MainFormTest, PassingStatusTextsReachTheBarAtMostEvery100msTheLastAlways)
       QApplication::processEvents(QEventLoop::AllEvents, 10);
     return f.StatusBar()->currentMessage();
   };
-  ShowStatus("start");
+  // The clock starts before the first text: the span of each text shown
+  // lies within what it measures, however long a paint takes.
   QElapsedTimer clock;
   clock.start();
+  ShowStatus("start");
   int pages = 0;
   while (pages < 200 || clock.elapsed() < 250) {
     ShowPassingStatus("page " + std::to_string(++pages));

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <chrono>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -723,14 +724,53 @@ TEST_F(DocListGuiTest, ARowWhoseTextIsGoneLeavesTheIndexButtonsOff) {
 
   fs::remove(Path("USER/b.txt"));
   {
-    ScriptedDialogs d;
-    d.ExpectMessage("b.txt を読み込めません。");
+    // A row of .pdb files need have no stored text: no box.
+    ScriptedDialogs none;
     TreeDocList(List()).SelectRow(1 - a);
-    EXPECT_EQ(d.remaining(), 0u);
+    EXPECT_TRUE(none.shown().empty());
   }
   EXPECT_TRUE(ShownText().isEmpty());
   EXPECT_EQ(form_->TreeView1()->topLevelItemCount(), 0);
   for (const char* b : buttons) EXPECT_FALSE(form_->findChild<QToolButton*>(b)->isEnabled()) << b;
+}
+
+// The Palm document list lists the .pdb files of its folder, among them ones
+// with no stored text (queued for the handheld by another program or by
+// hand). Such a row, the first one at start-up or one chosen later, opens an
+// empty view with an empty status bar and no box, and puts nothing in the
+// error log during an automatic run; the rows with a text show it.
+TEST_F(DocListGuiTest, APalmDocumentRowWithoutAStoredTextOpensAnEmptyViewWithoutAWord) {
+  form_.reset();
+  fs::create_directories(Path("pdb"));
+  fs::create_directories(Path("USER"));
+  WriteFile(Path("Folivant.ini"), "Version=0.43\r\nNotForPalm=2\r\nfileCopyDir=1\t0\t" + Path("pdb") + "\t\t0\t\t\r\n");
+  WriteFile(Path("pdb/queued.pdb"), "x");
+  WriteFile(Path("pdb/b.pdb"), "x");
+  WriteFile(Path("USER/b.txt"), "text of b");
+  // The queued one is the oldest: the first row, opened at start-up.
+  fs::last_write_time(Path("pdb/queued.pdb"), fs::last_write_time(Path("pdb/b.pdb")) - std::chrono::hours(1));
+  {
+    ScriptedDialogs none;  // no box may come up
+    form_ = std::make_unique<TMainForm>(std::vector<std::string>{"folivant"});
+    form_->resize(640, 480);
+    form_->show();
+    ASSERT_EQ(List()->topLevelItemCount(), 2);
+    ASSERT_EQ(SelectedRow(), 0);
+    ASSERT_TRUE(List()->topLevelItem(0)->text(2).startsWith("queued"));
+    EXPECT_TRUE(ShownText().isEmpty());
+    TreeDocList(List()).SelectRow(1);
+    EXPECT_EQ(ShownText(), "text of b");
+    TreeDocList(List()).SelectRow(0);
+    EXPECT_TRUE(ShownText().isEmpty());
+    EXPECT_EQ(StatusText(), "");
+    App().automaticRun = true;
+    TreeDocList(List()).SelectRow(1);
+    TreeDocList(List()).SelectRow(0);
+    App().automaticRun = false;
+    EXPECT_TRUE(none.shown().empty());
+  }
+  EXPECT_FALSE(fs::exists(Path("ErrLog.txt")));
+  EXPECT_TRUE(fs::exists(Path("pdb/queued.pdb")));
 }
 
 // The hand shown over a link goes with its text: over the plain text of the
