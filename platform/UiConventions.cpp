@@ -266,34 +266,65 @@ class FocusedButtonEnterFilter : public QObject {
   }
 };
 
-// Ctrl+Tab and Ctrl+Shift+Tab in a page control step to the next shown page.
-// Qt's own handling passes over disabled pages only: in a dialog that hides
-// the pages its kind does not use (the mail page of the accounts dialog
-// opened for the proxy, the pages a title kind has no use for) it opened a
-// hidden page, with the tab of another page marked, and a press of 登録 then
-// stored what that hidden page held.
-class HiddenPageFilter : public QObject {
+// Ctrl+Tab and Ctrl+Shift+Tab step to the next shown page of a dialog's page
+// control, wherever the focus is in the dialog: on a control of a page, on
+// the tabs, or on the buttons beside the pages.
+// Qt left the key to the control with the focus first and turned the page
+// only when it came back unused: a combo box took it as a letter to look for
+// among its items (the title box, where the title dialog opened for editing
+// puts the focus), so the page stayed; a button or a switch beside the pages
+// (the patrol dialog's) passed it to the dialog, never to the pages.
+// Qt's own stepping also passed over disabled pages only: in a dialog that
+// hides the pages its kind does not use (the mail page of the accounts
+// dialog opened for the proxy, the pages a title kind has no use for) it
+// opened a hidden page, with the tab of another page marked, and a press of
+// 登録 then stored what that hidden page held.
+class PageKeysFilter : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* obj, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress) return false;
-    auto* tabs = qobject_cast<QTabWidget*>(obj);
-    if (!tabs) return false;
+    if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
     const auto* key = static_cast<QKeyEvent*>(e);
-    if (!(key->modifiers() & Qt::ControlModifier) || (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab))
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (!(mods & Qt::ControlModifier) || (mods & (Qt::AltModifier | Qt::MetaModifier)) ||
+        (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab))
       return false;
+    QTabWidget* tabs = PageControlOf(static_cast<QWidget*>(obj));
+    if (!tabs) return false;
+    const int step = key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier) ? -1 : 1;
     const int count = tabs->count();
-    if (count < 2) return false;
-    const int step = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) ? -1 : 1;
     int page = tabs->currentIndex();
     for (int pass = 0; pass < count; ++pass) {
       page = (page + step + count) % count;
       if (tabs->isTabVisible(page) && tabs->isTabEnabled(page)) {
-        tabs->setCurrentIndex(page);
+        if (page != tabs->currentIndex()) tabs->setCurrentIndex(page);
         break;
       }
     }
+    // A focus lost with the page it stood on goes to the tabs, as in Qt's
+    // own stepping.
+    if (!tabs->window()->focusWidget() || !tabs->window()->focusWidget()->isVisible()) tabs->tabBar()->setFocus();
     return true;
+  }
+
+ private:
+  static bool Usable(const QTabWidget* tabs) { return tabs->isVisible() && tabs->isEnabled(); }
+
+  // The page control the keys turn for a control of a window: the one it
+  // stands in, else the window's only page control. A drop-down list or a
+  // menu keeps its keys.
+  static QTabWidget* PageControlOf(QWidget* w) {
+    QWidget* window = w->window();
+    if (window->windowType() != Qt::Dialog && window->windowType() != Qt::Window) return nullptr;
+    for (QWidget* p = w; p; p = p->isWindow() ? nullptr : p->parentWidget())
+      if (auto* tabs = qobject_cast<QTabWidget*>(p)) return Usable(tabs) ? tabs : nullptr;
+    QTabWidget* only = nullptr;
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+      if (!Usable(tabs) || tabs->window() != window) continue;
+      if (only) return nullptr;
+      only = tabs;
+    }
+    return only;
   }
 };
 
@@ -790,10 +821,10 @@ void InstallMenuAcceleratorRules(QApplication& app) {
   app.installEventFilter(filter);
 }
 
-void InstallHiddenPageRule(QApplication& app) {
-  static HiddenPageFilter* filter = nullptr;
+void InstallPageKeyRule(QApplication& app) {
+  static PageKeysFilter* filter = nullptr;
   if (filter) return;
-  filter = new HiddenPageFilter(&app);
+  filter = new PageKeysFilter(&app);
   app.installEventFilter(filter);
 }
 
@@ -809,7 +840,7 @@ void InstallUiConventions(QApplication& app) {
   InstallDialogFocusRules(app);
   InstallMenuAcceleratorRules(app);
   InstallFocusedButtonEnterRule(app);
-  InstallHiddenPageRule(app);
+  InstallPageKeyRule(app);
 }
 
 }  // namespace platform

@@ -112,12 +112,14 @@ std::optional<QPoint> PlaceUnstoredWindow(QWidget* window);
 // where the form's buttons take no part in Qt's default-button scheme.
 void InstallFocusedButtonEnterRule(QApplication& app);
 
-// Ctrl+Tab and Ctrl+Shift+Tab in a page control pass over hidden pages as
-// over disabled ones.
-void InstallHiddenPageRule(QApplication& app);
+// Ctrl+Tab and Ctrl+Shift+Tab turn a dialog's page control to the next or
+// the previous shown page wherever the focus is in the dialog, before the
+// control with the focus sees the key; hidden pages are passed over as
+// disabled ones are.
+void InstallPageKeyRule(QApplication& app);
 
 // The translation, the focus rules, the menu accelerator rules, the Enter
-// rule of focused buttons and the hidden-page rule; called once at start-up.
+// rule of focused buttons and the page-key rule; called once at start-up.
 void InstallUiConventions(QApplication& app);
 
 }  // namespace platform

@@ -11,11 +11,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -717,4 +720,113 @@ TEST_F(EndToEnd, DialogsOpenWithTheFocusOnTheirFirstInput) {
   Trigger("I1");
   SetInstallDialogRunner(nullptr);
   EXPECT_EQ(focused, "ComboBox1");
+}
+
+// ---------------------------------------------------------------------------
+// 8. Ctrl+Tab and Ctrl+Shift+Tab turn the page of a dialog wherever the focus is
+
+namespace {
+
+// The shown page step pages after (or before) page, round the ends.
+int ShownPageFrom(const QTabWidget* tabs, int page, int step) {
+  const int count = tabs->count();
+  for (int pass = 0; pass < count; ++pass) {
+    page = (page + step + count) % count;
+    if (tabs->isTabVisible(page)) return page;
+  }
+  return page;
+}
+
+// Ctrl+Tab (back: Ctrl+Shift+Tab) as the window system delivers it, a tab
+// character as its text, to the control that has the focus in the dialog.
+void PressPageKey(QDialog& d, bool back) {
+  QKeyEvent key(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                back ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier, "\t");
+  QApplication::sendEvent(d.focusWidget(), &key);
+}
+
+// Each control of each shown page, and each control beside the pages, given
+// the focus in turn: the keys that did not show the next (the previous)
+// shown page, as "page: control (key)".
+std::vector<std::string> ControlsThatKeepThePage(QDialog& d, QTabWidget* tabs) {
+  std::vector<std::string> kept;
+  for (int page = 0; page < tabs->count(); ++page) {
+    if (!tabs->isTabVisible(page)) continue;
+    tabs->setCurrentIndex(page);
+    std::vector<QPointer<QWidget>> controls;
+    for (QWidget* w : d.findChildren<QWidget*>())
+      if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+        controls.emplace_back(w);
+    for (const QPointer<QWidget>& w : controls) {
+      for (const bool back : {false, true}) {
+        tabs->setCurrentIndex(page);
+        if (!w || !w->isVisible() || !w->isEnabled()) continue;
+        w->setFocus(Qt::TabFocusReason);
+        PressPageKey(d, back);
+        if (tabs->currentIndex() != ShownPageFrom(tabs, page, back ? -1 : 1))
+          kept.push_back(tabs->tabText(page).toStdString() + ": " + w->objectName().toStdString() + " (" +
+                         w->metaObject()->className() + (back ? ", Ctrl+Shift+Tab)" : ", Ctrl+Tab)"));
+      }
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
+// Every dialog with pages, opened as the user opens it: from the control the
+// dialog gives the focus to, and from every other control, the keys turn to
+// the next and the previous shown page, passing over hidden ones. Before,
+// the title dialog opened for editing kept its page: its title box took the
+// key as a letter to look for among the titles.
+TEST_F(EndToEnd, CtrlTabTurnsThePageWhereverTheFocusIs) {
+  ScriptedDialogs dialogs;
+  Start();
+  App().SeikeiList.Add(Rec{"Web", "1", "http://127.0.0.1:1/"}.Line());
+  struct Case {
+    const char* item;
+    const char* close;
+    std::function<void(QDialog&)> prepare;  // after the first keys
+  };
+  const Case cases[] = {
+      {"H3", "Button2",
+       [](QDialog& d) {  // a web title: its kind hides the page "File巡回"
+         auto* box = W<QComboBox>(d, "ComboBox2");
+         const int web = box->findText("Web");
+         ASSERT_GE(web, 0);
+         box->setCurrentIndex(web);
+         emit box->activated(web);
+         auto* tabs = W<QTabWidget>(d, "PageControl1");
+         ASSERT_FALSE(tabs->isTabVisible(tabs->indexOf(W<QWidget>(d, "TabSheet12"))));
+       }},
+      {"S4", "Button4", nullptr},
+      {"T1", "Button4", nullptr},
+      {"J1", "Button4", nullptr},
+      {"ProxyP1", "Button4", nullptr},  // its mail page hidden
+      {"WebW1", "Button5", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Next([&](QDialog& d) {
+      auto* tabs = d.findChild<QTabWidget*>();
+      ASSERT_NE(tabs, nullptr);
+      d.activateWindow();
+      QApplication::processEvents();
+      const int first = tabs->currentIndex();
+      const std::string focused = d.focusWidget()->objectName().toStdString();
+      PressPageKey(d, false);
+      EXPECT_EQ(tabs->currentIndex(), ShownPageFrom(tabs, first, 1)) << "the focus on " << focused;
+      PressPageKey(d, true);
+      EXPECT_EQ(tabs->currentIndex(), first);
+      PressPageKey(d, true);
+      EXPECT_EQ(tabs->currentIndex(), ShownPageFrom(tabs, first, -1));
+      if (c.prepare) c.prepare(d);
+      std::string all;
+      for (const std::string& k : ControlsThatKeepThePage(d, tabs)) all += "\n  " + k;
+      EXPECT_EQ(all, "");
+      W<QPushButton>(d, c.close)->click();
+    });
+    Trigger(c.item);
+  }
+  Close();
 }

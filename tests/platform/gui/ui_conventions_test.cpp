@@ -596,36 +596,51 @@ TEST(UiConventions, AnEmptyStatusBarLeavesNoBandUnderTheButtons) {
 
 // Ctrl+Tab and Ctrl+Shift+Tab step over a hidden page as over a disabled one.
 // Before, they opened the hidden page under the tab of the page before it.
-TEST(UiConventions, CtrlTabPassesOverHiddenPages) {
+// They turn the page from every control: before, a combo box took the key
+// (with its tab character) as a letter to look for among its items, and a
+// button beside the pages passed it to the dialog.
+TEST(UiConventions, CtrlTabPassesOverHiddenPagesFromEveryControl) {
   GuiApp();
   QDialog dlg;
   auto* layout = new QVBoxLayout(&dlg);
   auto* tabs = new QTabWidget;
   layout->addWidget(tabs);
-  std::vector<QLineEdit*> edits;
+  auto* button = new QPushButton("OK");
+  layout->addWidget(button);
   for (const char* name : {"mail", "proxy", "other", "last"}) {
     auto* page = new QWidget;
     auto* pageLayout = new QVBoxLayout(page);
-    edits.push_back(new QLineEdit);
-    pageLayout->addWidget(edits.back());
+    pageLayout->addWidget(new QLineEdit);
+    auto* combo = new QComboBox;
+    combo->addItems({"a", "b"});
+    pageLayout->addWidget(combo);
     tabs->addTab(page, name);
   }
   tabs->setTabVisible(1, false);
   tabs->setTabEnabled(2, false);
   dlg.show();
   QApplication::processEvents();
-  auto press = [&](Qt::KeyboardModifiers mods) {
-    QWidget* focus = tabs->currentWidget()->findChild<QLineEdit*>();
-    focus->setFocus();
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_Tab, mods);
-    QApplication::sendEvent(focus, &key);
-    return tabs->currentIndex();
-  };
-  ASSERT_EQ(tabs->currentIndex(), 0);
-  EXPECT_EQ(press(Qt::ControlModifier), 3);
-  EXPECT_EQ(press(Qt::ControlModifier), 0) << "round to the first";
-  EXPECT_EQ(press(Qt::ControlModifier | Qt::ShiftModifier), 3);
-  EXPECT_EQ(press(Qt::ControlModifier | Qt::ShiftModifier), 0);
+  enum Focus { kEdit, kCombo, kTabs, kButton };
+  for (const Focus at : {kEdit, kCombo, kTabs, kButton}) {
+    SCOPED_TRACE(at);
+    auto press = [&](Qt::KeyboardModifiers mods) {
+      QWidget* page = tabs->currentWidget();
+      QWidget* focus = at == kEdit    ? static_cast<QWidget*>(page->findChild<QLineEdit*>())
+                       : at == kCombo ? static_cast<QWidget*>(page->findChild<QComboBox*>())
+                       : at == kTabs  ? static_cast<QWidget*>(tabs->tabBar())
+                                      : static_cast<QWidget*>(button);
+      focus->setFocus();
+      QKeyEvent key(QEvent::KeyPress, mods & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, mods, "\t");
+      QApplication::sendEvent(focus, &key);
+      EXPECT_TRUE(key.isAccepted());
+      return tabs->currentIndex();
+    };
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(press(Qt::ControlModifier), 3);
+    EXPECT_EQ(press(Qt::ControlModifier), 0) << "round to the first";
+    EXPECT_EQ(press(Qt::ControlModifier | Qt::ShiftModifier), 3);
+    EXPECT_EQ(press(Qt::ControlModifier | Qt::ShiftModifier), 0);
+  }
 }
 
 }  // namespace
