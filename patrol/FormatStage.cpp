@@ -91,7 +91,7 @@ char TvPageCode(const std::string& page, const std::string& record) {
 // format) for a binary address, a page of an earlier run, a missing file or
 // one without lines. changed, when given, is set when editStrList was changed.
 bool LoadFetchedPage(const PatrolState& state, const std::string& path, bool* changed = nullptr) {
-  if (IsBinaryPageFile(path) || state.fetchedPageFiles.IndexOf(path) < 0) return false;
+  if (IsBinaryPageFile(path) || !state.fetchedPageFiles.Contains(path)) return false;
   // One look-up of the file for its check and its reading.
   std::optional<std::string> page = platform::ReadRegularFile(path);
   if (!page) {
@@ -111,7 +111,7 @@ bool LoadFetchedPage(const PatrolState& state, const std::string& path, bool* ch
 // removed meanwhile): the status line and the error log say so, and its
 // update checks go back, so that the next patrol takes it again. True when so.
 bool PageWentAway(PatrolState& state, const std::string& title, const std::string& path) {
-  if (state.fetchedPageFiles.IndexOf(path) < 0 || platform::FileExists(path)) return false;
+  if (!state.fetchedPageFiles.Contains(path) || platform::FileExists(path)) return false;
   const std::string text = platform::DiskPathToSjis(path) + J("を読み込めません。");
   ShowStatus(text);
   WriteErrLog(title, text, platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", platform::Now()));
@@ -379,7 +379,7 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
 
 bool IsFetchedPage(const PatrolState& state, const std::string& path) {
   if (IsBinaryPageFile(path)) return false;
-  return state.fetchedPageFiles.IndexOf(path) >= 0 && platform::FileExists(path);
+  return state.fetchedPageFiles.Contains(path) && platform::FileExists(path);
 }
 
 bool InstallWebPage(std::string text, const std::string& title) {

@@ -16,6 +16,39 @@
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
 
+
+// The page files a run stored, in the order stored, with a look-up of
+// whether a path is among them that does not read the whole list: the
+// format stage asks it for every page, and a run may store thousands.
+class PageFileList {
+ public:
+  void Add(std::string path) {
+    ++counts_[path];
+    files_.Add(std::move(path));
+  }
+  bool Contains(const std::string& path) const { return counts_.count(path) != 0; }
+  // The place of path in the list; -1 when it is not there.
+  int IndexOf(const std::string& path) const { return Contains(path) ? files_.IndexOf(path) : -1; }
+  void Delete(std::size_t index) {
+    if (index >= files_.Count()) return;
+    const auto it = counts_.find(files_[index]);
+    if (it != counts_.end() && --it->second == 0) counts_.erase(it);
+    files_.Delete(index);
+  }
+  void Clear() {
+    files_.Clear();
+    counts_.clear();
+  }
+  std::size_t Count() const { return files_.Count(); }
+  bool Empty() const { return files_.Empty(); }
+  const std::string& operator[](std::size_t i) const { return files_[i]; }
+  const std::vector<std::string>& Lines() const { return files_.Lines(); }
+
+ private:
+  platform::StringList files_;
+  std::unordered_map<std::string, int> counts_;
+};
+
 struct PatrolState {
   // --- Per-title lists: entry i belongs to row i of the web list (web...)
   // or of the file list (file...). Each holds a title record field as text.
@@ -79,7 +112,7 @@ struct PatrolState {
   platform::StringList collectedForumList;
   // The page files ("01") the fetch stage saved in this run (offline: found
   // and loaded); the format stage and the board routes read only these.
-  platform::StringList fetchedPageFiles;
+  PageFileList fetchedPageFiles;
   // With only-updated: the update keys stored for each page file of this
   // run (see WebFetcher::TakeConfirmedUpdates), withdrawn when the document
   // of the page's title is not made.

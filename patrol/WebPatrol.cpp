@@ -172,7 +172,7 @@ void ShowFetchFailure(PatrolState& dialog, const std::string& address) {
 }
 
 void RecordPageFile(PatrolState& dialog, const std::string& path) {
-  if (dialog.fetchedPageFiles.IndexOf(path) < 0) dialog.fetchedPageFiles.Add(path);
+  if (!dialog.fetchedPageFiles.Contains(path)) dialog.fetchedPageFiles.Add(path);
 }
 
 bool SavePageFile(PatrolState& dialog, const std::string& path, const std::string& address) {

@@ -343,3 +343,25 @@ TEST_F(PatrolRunTest, CombinedMailStartsEmptyEachRun) {
 }
 
 }  // namespace
+
+// The run's page files answer whether a path is among them as their list
+// does, a path stored twice staying there until both are taken out.
+TEST(PageFileList, ContainsFollowsAddsDeletesAndClear) {
+  PageFileList files;
+  files.Add("01/a.htm");
+  files.Add("01/b.htm");
+  files.Add("01/a.htm");
+  EXPECT_TRUE(files.Contains("01/a.htm"));
+  EXPECT_EQ(files.IndexOf("01/b.htm"), 1);
+  EXPECT_EQ(files.IndexOf("01/c.htm"), -1);
+  files.Delete(0);
+  EXPECT_TRUE(files.Contains("01/a.htm"));
+  EXPECT_EQ(files.IndexOf("01/a.htm"), 1);
+  files.Delete(static_cast<std::size_t>(files.IndexOf("01/a.htm")));
+  EXPECT_FALSE(files.Contains("01/a.htm"));
+  files.Delete(5);  // past the end: nothing
+  EXPECT_EQ(files.Lines(), std::vector<std::string>{"01/b.htm"});
+  files.Clear();
+  EXPECT_FALSE(files.Contains("01/b.htm"));
+  EXPECT_TRUE(files.Empty());
+}
