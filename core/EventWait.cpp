@@ -44,6 +44,22 @@ bool IsQuitCommand(const QAction* action) { return action && action->objectName(
 // An action of a menu that starts a command (a submenu only opens).
 bool StartsOtherCommand(const QAction* action) { return action && !action->menu() && !IsQuitCommand(action); }
 
+// True when the letter of key underlines an item of menu that starts a command
+// other than the quit command (or the key is no letter at all).
+bool LetterStartsOtherCommand(const QMenu* menu, const QKeyEvent* key) {
+  const QString text = key->text();
+  if (text.size() != 1 || !text.at(0).isLetterOrNumber()) return true;
+  for (const QAction* action : menu->actions()) {
+    const QString item = action->text();
+    for (qsizetype i = item.indexOf(u'&'); i >= 0 && i + 1 < item.size(); i = item.indexOf(u'&', i + 2)) {
+      if (item.at(i + 1) == u'&') continue;  // "&&" is an "&" shown
+      if (item.at(i + 1).toUpper() == text.at(0).toUpper() && StartsOtherCommand(action)) return true;
+      break;
+    }
+  }
+  return false;
+}
+
 // While a wait that a close ends runs, the window system's events are taken,
 // so that its close box answers at once. Of the user's input only the way to
 // the quit command passes: the menu bar and its menus may be opened and
@@ -52,6 +68,9 @@ bool StartsOtherCommand(const QAction* action) { return action && !action->menu(
 class InputHold : public QObject {
  public:
   bool eventFilter(QObject* target, QEvent* e) override {
+    // The window system's windows hand their input on to the widgets, where
+    // it is sorted.
+    if (!target->isWidgetType() && e->type() != QEvent::Shortcut) return false;
     switch (e->type()) {
       case QEvent::Shortcut:
         // The menu bar's own shortcuts (Alt and a letter) open its menus.
@@ -82,7 +101,9 @@ class InputHold : public QObject {
             case Qt::Key_Space:
               return StartsOtherCommand(menu->activeAction());
             default:
-              return true;  // a letter would choose the item it underlines
+              // A letter chooses the item it underlines: only the quit
+              // command or a submenu.
+              return e->type() == QEvent::KeyPress && LetterStartsOtherCommand(menu, static_cast<QKeyEvent*>(e));
           }
         }
         return true;
