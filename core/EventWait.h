@@ -6,8 +6,21 @@
 #include "platform/DateTime.h"
 
 // Waits until seconds have passed (a steady clock, not platform::Now). Without
-// a Qt application it only sleeps.
-void WaitProcessingEvents(double seconds);
+// a Qt application it only sleeps. With endAtClose, the pause of work that can
+// stop between two of its pieces: a close of the main window (its close box,
+// the quit command, the end of the session) is taken at once and ends the
+// wait; other input to the window is dropped meanwhile, so no command starts
+// inside it.
+void WaitProcessingEvents(double seconds, bool endAtClose = false);
+
+// The main window was asked to close while long work holds it: the close is
+// carried out once the work has ended, and a wait that ends at a close ends now.
+void HoldCloseForWork();
+
+// True when a close of the main window waits for long work to end (and no
+// patrol holds it): work that can stop between two of its pieces stops there,
+// keeps what it has done as at its normal end, and the close follows.
+bool CloseAskedDuringWork();
 
 // What is left of a pause of seconds that began at since (a platform::Now()
 // time): between 0 and seconds, so that a clock set back meanwhile (by hand,

@@ -487,8 +487,9 @@ void TMainForm::closeEvent(QCloseEvent* e) {
   }
   if (App().patrolBusy || EventWaitRunning()) {
     // A close during a patrol waits until the patrol dialog is freed, one
-    // during an import or a quick install until the work has ended.
-    App().closeDeferred = true;
+    // during an import or a quick install until the work has ended (an
+    // import that can stop between two mails stops at the next one).
+    HoldCloseForWork();
     e->ignore();
     return;
   }

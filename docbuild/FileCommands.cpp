@@ -29,12 +29,12 @@ FileCommandHooks& FileHooks() {
   return hooks;
 }
 
-void WaitPastOneSecond(TDateTime last) {
+void WaitPastOneSecond(TDateTime last, bool endAtClose) {
   const double left = PauseLeft(last, 1.0);
   if (!(left > 0)) return;
   const double seconds = left + 0.01;
   if (FileHooks().Wait) FileHooks().Wait(seconds);
-  else WaitProcessingEvents(seconds);
+  else WaitProcessingEvents(seconds, endAtClose);
 }
 
 namespace {

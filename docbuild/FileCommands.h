@@ -37,8 +37,9 @@ FileCommandHooks& FileHooks();
 // Waits until more than one second has passed since last (platform::Now),
 // through FileHooks().Wait (empty: WaitProcessingEvents), in one call: a
 // clock that stands still cannot hold it. Two documents of one name made
-// further apart carry different date stamps.
-void WaitPastOneSecond(TDateTime last);
+// further apart carry different date stamps. With endAtClose a close of the
+// main window ends the wait at once (WaitProcessingEvents).
+void WaitPastOneSecond(TDateTime last, bool endAtClose = false);
 
 // ---- rules ----
 // Puts entry first in list; later equal entries and entries beyond the fifth go.

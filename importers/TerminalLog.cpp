@@ -66,6 +66,7 @@ struct MailRun {
   std::vector<long long> downloads;  // "MAIL>DOW" lines of the connection's mails, in order
   std::string subject;    // the last subject line met in the file
   int* mails = nullptr;
+  bool stopped = false;   // a close of the main window ended the import
 };
 
 // The mails of one connection [begin, end) as line ranges; a range that is
@@ -153,6 +154,15 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
     key = keyOf();
     if (MadeAtSince(key)) return;
   }
+  // With the date stamp, one mail a second. A close asked for before the mail
+  // or during its pause ends the import here, before the mail raises any
+  // date: the dates stay those of the mails made, and the next import of the
+  // log begins with this mail.
+  if (Run().swAddDate && !CloseAskedDuringWork()) WaitPastOneSecond(run.lastInstall, true);
+  if (CloseAskedDuringWork()) {
+    run.stopped = true;
+    return;
+  }
   // A mail whose document is not made leaves the date as it was, and no later
   // mail of the run raises it past that mail's date; a date far ahead of the
   // clock does not become it (MayRaiseInstallDate).
@@ -194,7 +204,6 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
   settings.nextDocTitle.clear();
   if (o.nameFromSubject)
     settings.nextDocTitle = SjisColumns(deleteFileNameString(SjisColumns(run.subject, 13, 150)), 1, 130);
-  if (settings.swAddDate) WaitPastOneSecond(run.lastInstall);
   const int failedBefore = FailedInstallCount();
   *run.mails += InstallLogDocument(0);
   if (FailedInstallCount() != failedBefore) {
@@ -240,6 +249,8 @@ ImportOutcome ImportTerminalFiles(int kind, const std::string& path, const std::
     const std::vector<std::string> files = ChooseLogFiles();
     const LongWorkHold hold;
     for (const std::string& file : files) {
+      // A close asked for during the file before leaves the rest for later.
+      if (CloseAskedDuringWork()) break;
       ShowReadingFile(file);
       lastTerminalFolder = FolderOf(file);
       importOne(file);
@@ -386,10 +397,14 @@ bool ImportNiftyLog(int kind, const std::string& path, const std::string& title,
 
   const std::vector<Range> connections = SplitConnections(lines);
   if (kind == 1 || kind == 3)
-    for (const Range& c : connections)
-      for (const Range& mail : FindMails(lines, c.first, c.second, run.openMail, run.downloads))
+    for (const Range& c : connections) {
+      for (const Range& mail : FindMails(lines, c.first, c.second, run.openMail, run.downloads)) {
         InstallMail(lines, mail, run);
-  if (kind == 2 || kind == 3) {
+        if (run.stopped) break;
+      }
+      if (run.stopped) break;
+    }
+  if ((kind == 2 || kind == 3) && !run.stopped) {
     const int n = static_cast<int>(connections.size());
     for (int k = 0; k < n; ++k) {
       // Every connection's document takes the log's name: with the date

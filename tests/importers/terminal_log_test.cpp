@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "core/EventWait.h"
 #include "core/Helpers.h"
+#include "core/MainHooks.h"
 #include "core/LogDates.h"
 #include "core/Settings.h"
 #include "docbuild/DocumentList.h"
@@ -461,6 +463,64 @@ TEST(TerminalLog, ALogImportedAgainMakesNoMailTwice) {
   App().mailerTakenList.Clear();
   import("M2", first + ReadMail("2026/12/04 10:00", "d4", {"f"}));
   EXPECT_EQ(made(), std::vector<std::string>{kSubjectHead + "d4"});
+}
+
+// A close of the main window asked for in the pause between two mails ends
+// the import there: the mails made stay whole, the mail date is stored as at
+// the normal end, the close follows, and the next import of the log makes
+// the rest, no mail twice (the last two share their minute).
+TEST(TerminalLog, ACloseDuringThePauseEndsTheImportAndTheNextOneGoesOn) {
+  const std::vector<std::string> subjects = {"d1", "d2", "d3", "d3b"};
+  const Lines log = ReadMail("2026/12/01 10:00", "d1", {"one"}) + ReadMail("2026/12/02 10:00", "d2", {"two"}) +
+                    ReadMail("2026/12/03 10:00", "d3", {"three"}) +
+                    ReadMail("2026/12/03 10:00", "d3b", {"four"}) + Lines{"MAIL>"};
+  const struct {
+    std::size_t closeInPause;  // the pause before this mail (1-based)
+    const char* dateAfter;
+  } cases[] = {{1, "2026/11/15 00:00:00"}, {2, "2026/12/01 10:00:00"}, {4, "2026/12/03 10:00:00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.closeInPause);
+    LogImportFixture fx;
+    fx.MakeDocuments();
+    AppState& a = App();
+    a.MailOption = "1\t1\t1\t1\t0\t0\t24\t0\t";
+    a.NiftyMailDate1 = "2026/11/15 00:00:00";
+    a.NiftyLogFolder1 = fx.work.path() + "/";
+    int closes = 0;
+    SetMainCloseSink([&] { ++closes; });
+    fx.Write("a.log", log);
+    const auto import = [&] {
+      ::Run().swAddDate = true;
+      ScriptedDialogs dialogs;
+      dialogs.ExpectOpen({fx.Path("a.log")});
+      ASSERT_TRUE(RunTerminalCommand("M2"));
+    };
+    FileHooks().Wait = [&](double s) {
+      fx.waits.push_back(s);
+      fx.now += s / 86400.0;
+      if (fx.waits.size() == c.closeInPause) HoldCloseForWork();
+    };
+    import();
+    const std::size_t made = c.closeInPause - 1;
+    EXPECT_EQ(fx.DocumentTexts().size(), made);
+    EXPECT_EQ(fx.waits.size(), c.closeInPause);  // no pause after the close
+    EXPECT_EQ(a.NiftyMailDate1, c.dateAfter);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(a.closeDeferred);
+
+    FileHooks().Wait = [&](double s) { fx.now += s / 86400.0; };
+    import();
+    const std::vector<std::string> texts = fx.DocumentTexts();
+    ASSERT_EQ(texts.size(), subjects.size());
+    for (const std::string& subject : subjects) {
+      const auto has = [&](const std::string& t) { return t.find(kSubjectHead + subject + "\r\n") != std::string::npos; };
+      EXPECT_EQ(std::count_if(texts.begin(), texts.end(), has), 1) << subject;
+    }
+    for (const std::string& t : texts) EXPECT_EQ(t.find("MAIL>"), std::string::npos) << t;
+    EXPECT_EQ(a.NiftyMailDate1, "2026/12/03 10:00:00");
+    EXPECT_EQ(closes, 1);
+    SetMainCloseSink(nullptr);
+  }
 }
 
 TEST(TerminalLog, CommandsStoreTheirKeysWhenAnyFileWasImported) {

@@ -2,6 +2,9 @@
 // the real install pipeline writing the documents.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include "core/EventWait.h"
 #include "core/Helpers.h"
 #include "core/Status.h"
 #include "platform/Codec.h"
@@ -70,6 +73,39 @@ TEST_F(LogImportFlows, AirCraftMailsOfTwoLogsBecomeDocuments) {
   EXPECT_EQ(App().Mailer, "AirCraft");
   EXPECT_EQ(form_->windowTitle().toStdString(), "Folivant");
   Close();
+}
+
+// The quit command chosen in the pause between two mails (date stamp on): the
+// pause ends at once, the import ends after the mail made, and the window
+// closes with that mail's date stored in the settings file.
+TEST_F(LogImportFlows, QuitInThePauseBetweenMailsEndsTheImportAndTheWindow) {
+  ScriptedDialogs dialogs;
+  Prepare();
+  App().MailOption = "1\t1\t1\t1\t0\t0\t24\t1\t0\t0\t0\t0\t";
+  App().NiftyMailDate1 = "2026/01/01 00:00:00";
+  WriteFile(dir_.file("a.log"), Mail("2026/12/01 10:00", "first") + Mail("2026/12/02 10:00", "second") +
+                                    Mail("2026/12/03 10:00", "third") + "MAIL>\r\n");
+  dialogs.ExpectOpen({dir_.file("a.log")});
+  int pauses = 0;
+  FileHooks().Wait = [&](double) {
+    if (++pauses < 2) return;
+    // The user picks the quit command while the program waits; the pause is
+    // long, so that only the close can end it in time.
+    QTimer::singleShot(0, [&] { form_->Item("Exit1")->trigger(); });
+    WaitProcessingEvents(30.0, true);
+  };
+  ::Run().swAddDate = true;
+  Trigger("M2");
+  const std::vector<std::string> rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].rfind("first", 0), 0u);
+  EXPECT_EQ(pauses, 2);
+  EXPECT_EQ(App().NiftyMailDate1, "2026/12/01 10:00:00");
+  QApplication::processEvents();
+  EXPECT_FALSE(form_->isVisible());
+  EXPECT_NE(testing_support::ReadFile(WorkFile("Folivant.ini")).find("NiftyMailDate1=2026/12/01 10:00:00"),
+            std::string::npos);
+  form_.reset();
 }
 
 TEST_F(LogImportFlows, CmnLogsFromTheLogItem) {
