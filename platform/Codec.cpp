@@ -185,24 +185,8 @@ static std::string Convert(std::string_view in, const char* from, const char* to
     // is left so.
     std::string Cp932Of(char32_t cp) override {
       char utf8[4];
-      std::size_t n = 0;
-      if (cp < 0x80) {
-        utf8[n++] = static_cast<char>(cp);
-      } else if (cp < 0x800) {
-        utf8[n++] = static_cast<char>(0xC0 | cp >> 6);
-        utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-      } else if (cp < 0x10000) {
-        utf8[n++] = static_cast<char>(0xE0 | cp >> 12);
-        utf8[n++] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-      } else if (cp < 0x110000) {
-        utf8[n++] = static_cast<char>(0xF0 | cp >> 18);
-        utf8[n++] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        utf8[n++] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        utf8[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-      } else {
-        return {};
-      }
+      const std::size_t n = EncodeUtf8(cp, utf8);
+      if (n == 0) return {};
       char bytes[8];
       char* src = utf8;
       char* dst = bytes;
@@ -389,6 +373,42 @@ char16_t UnitOf(std::string_view utf8) {
   return static_cast<char16_t>(cp);
 }
 
+// Converts each item of batch through cd, the items lying one after another,
+// item k at [starts[k], starts[k + 1]) and ending in a LF, in as few calls as
+// the library allows: a call runs up to the item it refuses, and the next goes
+// on after that item. take(k, output) is called for each item of a run whose
+// output splits into one piece and its LF for each item converted whole; a
+// run that does not split so is left out.
+template <class Take>
+void ConvertEachItem(iconv_t cd, std::string& batch, const std::vector<std::size_t>& starts,
+                     std::size_t outPerByte, Take take) {
+  const std::size_t items = starts.size() - 1;
+  std::string converted(outPerByte * batch.size(), '\0');
+  std::vector<std::string_view> pieces;
+  for (std::size_t first = 0; first < items;) {
+    char* src = batch.data() + starts[first];
+    std::size_t srcLeft = batch.size() - starts[first];
+    char* dst = converted.data();
+    std::size_t dstLeft = converted.size();
+    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const auto stop = static_cast<std::size_t>(src - batch.data());
+    // The items converted whole with their LF; the one it stopped at is refused.
+    std::size_t whole = first;
+    while (whole < items && starts[whole + 1] <= stop) ++whole;
+    const std::string_view got(converted.data(), static_cast<std::size_t>(dst - converted.data()));
+    pieces.clear();
+    std::size_t from = 0;
+    for (std::size_t at; pieces.size() < whole - first && (at = got.find('\n', from)) != std::string_view::npos;
+         from = at + 1)
+      pieces.push_back(got.substr(from, at - from));
+    if (stop == starts[whole] && pieces.size() == whole - first && from == got.size())
+      for (std::size_t k = first; k < whole; ++k) take(k, pieces[k - first]);
+    first = whole + (r == static_cast<std::size_t>(-1) ? 1 : 0);
+    if (r != static_cast<std::size_t>(-1)) break;
+  }
+}
+
 Cp932Units ReadCp932Units() {
   Cp932Units t;
   iconv_t cd = iconv_open("UTF-8", "CP932");
@@ -429,27 +449,10 @@ Cp932Units ReadCp932Units() {
       batch += '\n';
     }
   }
-  std::string converted(4 * batch.size(), '\0');
-  for (std::size_t first = 0; first < pairs.size();) {
-    char* src = batch.data() + 3 * first;
-    std::size_t srcLeft = 3 * (pairs.size() - first);
-    char* dst = converted.data();
-    std::size_t dstLeft = converted.size();
-    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    const auto taken = static_cast<std::size_t>(src - (batch.data() + 3 * first));
-    // Whole pairs with their LF converted; the one it stopped at is refused.
-    const std::size_t whole = taken / 3;
-    const std::string_view got(converted.data(), static_cast<std::size_t>(dst - converted.data()));
-    std::vector<char16_t> units;
-    std::size_t from = 0;
-    for (std::size_t at; units.size() < whole && (at = got.find('\n', from)) != std::string_view::npos; from = at + 1)
-      units.push_back(UnitOf(got.substr(from, at - from)));
-    if (taken % 3 == 0 && units.size() == whole && from == got.size())
-      for (std::size_t k = 0; k < whole; ++k) t.pair[pairs[first + k]] = units[k];
-    first += whole + (r == static_cast<std::size_t>(-1) ? 1 : 0);
-    if (r != static_cast<std::size_t>(-1)) break;
-  }
+  std::vector<std::size_t> starts(pairs.size() + 1);
+  for (std::size_t k = 0; k < starts.size(); ++k) starts[k] = 3 * k;
+  ConvertEachItem(cd, batch, starts, 4,
+                  [&](std::size_t k, std::string_view one) { t.pair[pairs[k]] = UnitOf(one); });
   iconv_close(cd);
   // The line ends are read from ASCII alone.
   for (int b = 0x80; b < 256; ++b)
@@ -586,53 +589,24 @@ Cp932Bytes ReadCp932Bytes() {
   // The others each followed by a LF, as the pairs of the other way.
   std::string batch;
   std::vector<char16_t> codes;
+  std::vector<std::size_t> starts;  // where each code's bytes start in the batch
   for (unsigned u = 0; u < 65536; ++u) {
     if (!wanted[u]) continue;
     codes.push_back(static_cast<char16_t>(u));
-    if (u < 0x800) {
-      batch += static_cast<char>(0xC0 | u >> 6);
-    } else {
-      batch += static_cast<char>(0xE0 | u >> 12);
-      batch += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-    }
-    batch += static_cast<char>(0x80 | (u & 0x3F));
+    starts.push_back(batch.size());
+    char utf8[4];
+    batch.append(utf8, EncodeUtf8(u, utf8));
     batch += '\n';
   }
-  std::vector<std::size_t> starts;  // where each code's bytes start in the batch
-  starts.reserve(codes.size() + 1);
-  for (std::size_t at = 0; at < batch.size(); at = batch.find('\n', at) + 1) starts.push_back(at);
   starts.push_back(batch.size());
-  std::string converted(2 * batch.size(), '\0');
-  for (std::size_t first = 0; first < codes.size();) {
-    char* src = batch.data() + starts[first];
-    std::size_t srcLeft = batch.size() - starts[first];
-    char* dst = converted.data();
-    std::size_t dstLeft = converted.size();
-    const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    const auto stop = static_cast<std::size_t>(src - batch.data());
-    // The codes converted whole with their LF; the one it stopped at is refused.
-    std::size_t whole = first;
-    while (whole < codes.size() && starts[whole + 1] <= stop) ++whole;
-    const std::string_view got(converted.data(), static_cast<std::size_t>(dst - converted.data()));
-    std::vector<std::uint16_t> bytes;
-    std::size_t from = 0;
-    for (std::size_t at; bytes.size() < whole - first && (at = got.find('\n', from)) != std::string_view::npos; from = at + 1) {
-      const std::string_view one = got.substr(from, at - from);
-      const auto b0 = one.empty() ? 0u : static_cast<unsigned char>(one[0]);
-      const auto b1 = one.size() < 2 ? 0u : static_cast<unsigned char>(one[1]);
-      if (one.size() == 1 && b0 != '\r' && b0 != '\n')
-        bytes.push_back(static_cast<std::uint16_t>(b0));
-      else if (one.size() == 2 && b0 >= 0x80 && b0 != 0xFF && b1 != '\r' && b1 != '\n')
-        bytes.push_back(static_cast<std::uint16_t>(b0 << 8 | b1));
-      else
-        bytes.push_back(kNoBytes);
-    }
-    if (stop == starts[whole] && bytes.size() == whole - first && from == got.size())
-      for (std::size_t k = first; k < whole; ++k) t.of[codes[k]] = bytes[k - first];
-    first = whole + (r == static_cast<std::size_t>(-1) ? 1 : 0);
-    if (r != static_cast<std::size_t>(-1)) break;
-  }
+  ConvertEachItem(cd, batch, starts, 2, [&](std::size_t k, std::string_view one) {
+    const auto b0 = one.empty() ? 0u : static_cast<unsigned char>(one[0]);
+    const auto b1 = one.size() < 2 ? 0u : static_cast<unsigned char>(one[1]);
+    if (one.size() == 1 && b0 != '\r' && b0 != '\n')
+      t.of[codes[k]] = static_cast<std::uint16_t>(b0);
+    else if (one.size() == 2 && b0 >= 0x80 && b0 != 0xFF && b1 != '\r' && b1 != '\n')
+      t.of[codes[k]] = static_cast<std::uint16_t>(b0 << 8 | b1);
+  });
   iconv_close(cd);
   for (unsigned u = 0; u < 0x80; ++u) t.of[u] = static_cast<std::uint16_t>(u);
   t.asciiAsItStands = true;

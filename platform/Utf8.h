@@ -71,4 +71,26 @@ inline std::size_t Utf8CodePointAt(std::string_view t, std::size_t i, std::uint3
   return n;
 }
 
+// Writes the UTF-8 bytes of cp to out (room for 4); their count, 0 for a
+// value past U+10FFFF.
+inline std::size_t EncodeUtf8(char32_t cp, char* out) {
+  std::size_t n = 0;
+  if (cp < 0x80) {
+    out[n++] = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out[n++] = static_cast<char>(0xC0 | cp >> 6);
+    out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out[n++] = static_cast<char>(0xE0 | cp >> 12);
+    out[n++] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x110000) {
+    out[n++] = static_cast<char>(0xF0 | cp >> 18);
+    out[n++] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out[n++] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return n;
+}
+
 }  // namespace platform
