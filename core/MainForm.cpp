@@ -322,7 +322,7 @@ void TMainForm::ConnectSinks() {
     item->setText(0, DocImageMark(image));
     item->setText(2, platform::SjisToQ(name));
     item->setData(2, Qt::UserRole, QByteArray::fromStdString(name));
-    return ui_->ListView1->indexOfTopLevelItem(item);
+    return ui_->ListView1->topLevelItemCount() - 1;  // appended: the list is never sorted
   };
   v.setDocListRowSubImage = [this](int row, int image) {
     if (QTreeWidgetItem* item = ui_->ListView1->topLevelItem(row)) {

@@ -189,7 +189,9 @@ int TreeDocList::AddRow(const std::string& name, const std::string& caption) {
   item->setData(1, Qt::UserRole, -1);
   item->setText(2, platform::SjisToQ(name));
   item->setData(2, Qt::UserRole, QByteArray::fromStdString(name));
-  return list_->indexOfTopLevelItem(item);
+  // The row went to the end of the list (which is never sorted): looking the
+  // item up would read every row before it, for each row of a long list.
+  return list_->topLevelItemCount() - 1;
 }
 
 namespace {

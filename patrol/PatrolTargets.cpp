@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_set>
 
 #include "boards/BoardKinds.h"
 #include "core/AppState.h"
@@ -78,9 +80,17 @@ std::string RewriteBoardHost(const std::string& url) {
 
 namespace {
 
-bool Contains(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
+// The checked names, looked up by name: with thousands of titles checked,
+// a search of the whole selection for each title took most of the dialog's
+// opening. Holds views into names, which must outlive it.
+class NameSet {
+ public:
+  explicit NameSet(const std::vector<std::string>& names) : names_(names.begin(), names.end()) {}
+  bool Has(const std::string& name) const { return names_.count(name) > 0; }
+
+ private:
+  std::unordered_set<std::string_view> names_;
+};
 
 std::string WeekdayItems(const TitleRecord& r) {
   std::string text;
@@ -151,20 +161,21 @@ PatrolRows LoadPatrolTargets(PatrolState& s) {
   const bool timed = a.patrolRunMode == 2;
   const std::vector<std::string> webNames = CheckedNames(timed ? TimedSelection() : a.CheckedWeb);
   const std::vector<std::string> fileNames = CheckedNames(timed ? TimedSelection() : a.CheckedFile);
+  const NameSet web(webNames), file(fileNames);
 
   PatrolRows rows;
   for (std::size_t i = 0; i < a.SeikeiList.Count(); ++i) {
     const TitleRecord r = TitleRecord::Parse(a.SeikeiList[i]);
     if (r.urlOrPath.empty()) continue;
     if (IsWebPatrolKind(r.WebKubun)) {
-      const bool checked = Contains(webNames, r.titleName);
+      const bool checked = web.Has(r.titleName);
       if (checked && rows.firstCheckedWeb < 0) rows.firstCheckedWeb = static_cast<int>(s.webChecked.size());
       AddWebRow(s, r, i);
       s.webChecked.push_back(checked);
       rows.webTimes.push_back(RowTime(r));
       rows.webIcons.push_back(WebKindIcon(r.WebKubun));
     } else if (IsFilePatrolKind(r.WebKubun)) {
-      const bool checked = Contains(fileNames, r.titleName);
+      const bool checked = file.Has(r.titleName);
       if (checked && rows.firstCheckedFile < 0) rows.firstCheckedFile = static_cast<int>(s.fileChecked.size());
       s.fileTitleIndexList.Add(std::to_string(i));
       s.fileTitleList.Add(r.titleName);
@@ -221,8 +232,9 @@ void RestoreStartupSelection(PatrolState& s, bool web, bool file) {
   const auto restore = [](const std::string& saved, const platform::StringList& titles, std::vector<bool>& checked) {
     if (FindAnsiStrItem(saved + "\n", '\t', 1).empty()) return;
     const std::vector<std::string> names = CheckedNames(saved);
+    const NameSet set(names);
     checked.assign(titles.Count(), false);
-    for (std::size_t i = 0; i < titles.Count(); ++i) checked[i] = Contains(names, titles[i]);
+    for (std::size_t i = 0; i < titles.Count(); ++i) checked[i] = set.Has(titles[i]);
   };
   if (web) restore(a.savedCheckedWeb, s.webTitleList, s.webChecked);
   if (file) restore(a.savedCheckedFile, s.fileTitleList, s.fileChecked);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <exception>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/AppState.h"
 #include "core/EventWait.h"
@@ -86,8 +87,19 @@ bool SameTime(std::string_view time, std::string_view clock) {
   return minute >= 0 && minute == MinuteOfDay(clock.substr(0, clockColon), clock.substr(clockColon + 1));
 }
 
-bool Contains(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
+// How often each name stands in names (a selection may name a title twice),
+// looked up by name rather than by reading the whole selection per title.
+// Holds views into names, which must outlive it.
+std::unordered_map<std::string_view, int> NameCounts(const std::vector<std::string>& names) {
+  std::unordered_map<std::string_view, int> counts;
+  counts.reserve(names.size());
+  for (const std::string& name : names) ++counts[name];
+  return counts;
+}
+
+int CountOf(const std::unordered_map<std::string_view, int>& counts, const std::string& name) {
+  const auto found = counts.find(name);
+  return found == counts.end() ? 0 : found->second;
 }
 
 }  // namespace
@@ -95,13 +107,14 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 void BuildScheduleList() {
   AppState& a = App();
   a.scheduleList.Clear();
-  const auto web = SelectionNames(a.CheckedWeb);
-  const auto file = SelectionNames(a.CheckedFile);
+  const auto webNames = SelectionNames(a.CheckedWeb);
+  const auto fileNames = SelectionNames(a.CheckedFile);
+  const auto web = NameCounts(webNames), file = NameCounts(fileNames);
   for (std::size_t i = 0; i < a.SeikeiList.Count(); ++i) {
     const TitleRecord r = TitleRecord::Parse(a.SeikeiList[i]);
     const std::string time = TitleTime(r);
     if (time.empty()) continue;
-    if ((Contains(web, r.titleName) || Contains(file, r.titleName)) && a.scheduleList.IndexOf(time) < 0)
+    if ((CountOf(web, r.titleName) > 0 || CountOf(file, r.titleName) > 0) && a.scheduleList.IndexOf(time) < 0)
       a.scheduleList.Add(time);
   }
   a.scheduleList.Sort();
@@ -115,19 +128,19 @@ void BuildScheduleList() {
 
 void SelectTitlesForTime(const std::string& time) {
   AppState& a = App();
-  const auto web = SelectionNames(a.CheckedWeb);
-  const auto file = SelectionNames(a.CheckedFile);
+  const auto webNames = SelectionNames(a.CheckedWeb);
+  const auto fileNames = SelectionNames(a.CheckedFile);
+  const auto web = NameCounts(webNames), file = NameCounts(fileNames);
   int count = 0;
   std::string names;
   for (std::size_t i = 0; i < a.SeikeiList.Count(); ++i) {
     const TitleRecord r = TitleRecord::Parse(a.SeikeiList[i]);
     if (!SameTime(TitleTime(r), time)) continue;
-    for (const auto* list : {&web, &file})
-      for (const std::string& name : *list)
-        if (name == r.titleName) {
-          ++count;
-          names += name + "\t";
-        }
+    // The title once for each time a selection names it.
+    for (int n = CountOf(web, r.titleName) + CountOf(file, r.titleName); n > 0; --n) {
+      ++count;
+      names += r.titleName + "\t";
+    }
   }
   TimedSelection() = std::to_string(count) + "\t" + names;
 }

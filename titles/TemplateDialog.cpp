@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <array>
 
 #include "core/AppState.h"
 #include "core/Helpers.h"
@@ -32,7 +33,9 @@ QString Q(const std::string& sjis) { return platform::SjisToQ(sjis); }
 
 }  // namespace
 
-QIcon TitleKindIcon(int index) {
+namespace {
+
+QIcon DrawTitleKindIcon(int index) {
   static const struct {
     const char* letter;
     Qt::GlobalColor color;
@@ -54,6 +57,19 @@ QIcon TitleKindIcon(int index) {
     painter.end();
     icon.addPixmap(pixmap);
   }
+  return icon;
+}
+
+}  // namespace
+
+QIcon TitleKindIcon(int index) {
+  if (index < 0 || index > 8) return {};
+  // Each mark is drawn once and shared: a list of thousands of titles shows
+  // the same few marks, and drawing one paints eight images. Kept for the
+  // life of the process, never freed after the application is gone.
+  static auto* const drawn = new std::array<QIcon, 9>();
+  QIcon& icon = (*drawn)[static_cast<std::size_t>(index)];
+  if (icon.isNull()) icon = DrawTitleKindIcon(index);
   return icon;
 }
 

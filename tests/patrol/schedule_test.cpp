@@ -103,6 +103,11 @@ TEST_F(ScheduleTest, ScheduleListHoldsDistinctSortedTimesOfSelectedTitles) {
   EXPECT_EQ(TimedSelection(), "2\tA\tC\t");
   SelectTitlesForTime("09:00");
   EXPECT_EQ(TimedSelection(), "0\t");
+  // A title that a selection names twice, or that both name, is taken each time.
+  a.CheckedWeb = "3\tA\tE\tA\t";
+  a.CheckedFile = "2\tA\tC\t";
+  SelectTitlesForTime("18:30");
+  EXPECT_EQ(TimedSelection(), "4\tA\tA\tA\tC\t");
 
   a.CheckedWeb = "0\t";
   a.CheckedFile.clear();
