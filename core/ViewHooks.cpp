@@ -100,6 +100,47 @@ void CheckBatch(const std::string& batch, std::size_t count, Mark mark) {
   }
 }
 
+// Marks the pairs by the codec's table: the characters the table reads the
+// pairs as (those the editor shows as they are) are written back in one
+// conversion, each followed by LF, and a pair is kept when it comes back as
+// itself. A pair the table holds no character for stays unmarked (its lines
+// take the exact path). False, with nothing marked, when no table can be read.
+// Reading the table costs about what the round trip of all pairs through the
+// library does, and a long text read after it converts by the table anyway.
+bool MarkKeptPairsByTable(KeptCharacters& k) {
+  // "あ" is in every table that can be read.
+  if (!platform::SjisPairUnitByTable(0x82, 0xA0)) return false;
+  std::vector<std::uint16_t> pairs;
+  pairs.reserve(60 * 189);
+  QString unicode;
+  unicode.reserve(2 * 60 * 189);
+  for (int lead = 0x81; lead <= 0xFC; ++lead)
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const auto l = static_cast<unsigned char>(lead), t = static_cast<unsigned char>(trail);
+      if (!platform::IsSjisPair(l, t)) continue;
+      const std::optional<char16_t> u = platform::SjisPairUnitByTable(l, t);
+      if (!u || ChangedByEditor(*u)) continue;
+      pairs.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
+      unicode += QChar(*u);
+      unicode += QLatin1Char('\n');
+    }
+  const std::string back = platform::QToSjis(unicode);
+  // A character written back as more than one line, or with none, leaves
+  // them all unmarked: the exact path.
+  if (static_cast<std::size_t>(std::count(back.begin(), back.end(), '\n')) != pairs.size()) return true;
+  std::size_t at = 0;
+  for (const std::uint16_t pair : pairs) {
+    const auto lead = static_cast<char>(pair >> 8), trail = static_cast<char>(pair & 0xFF);
+    if (back.size() - at >= 3 && back[at] == lead && back[at + 1] == trail && back[at + 2] == '\n') {
+      k.Pair(pair >> 8, pair & 0xFF) = true;
+      at += 3;
+    } else {
+      at = back.find('\n', at) + 1;
+    }
+  }
+  return true;
+}
+
 const KeptCharacters& Kept() {
   static const KeptCharacters kept = [] {
     KeptCharacters k;
@@ -113,7 +154,12 @@ const KeptCharacters& Kept() {
       batch += '\n';
     }
     CheckBatch(batch, singles.size(), [&](std::size_t i) { k.single[singles[i]] = true; });
-    // The pairs, a lead byte and a second byte, the same way.
+    // The pairs, a lead byte and a second byte: by the codec's table, or
+    // the same way as the single bytes.
+    if (MarkKeptPairsByTable(k)) {
+      k.printableAscii = std::all_of(k.single.begin() + 0x20, k.single.begin() + 0x7F, [](bool b) { return b; });
+      return k;
+    }
     batch.clear();
     std::vector<std::uint16_t> pairs;
     pairs.reserve(60 * 189);
