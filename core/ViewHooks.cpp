@@ -112,8 +112,9 @@ bool MarkKeptPairsByTable(KeptCharacters& k) {
   if (!platform::SjisPairUnitByTable(0x82, 0xA0)) return false;
   std::vector<std::uint16_t> pairs;
   pairs.reserve(60 * 189);
-  QString unicode;
-  unicode.reserve(2 * 60 * 189);
+  // Each character and its LF.
+  QString unicode(2 * 128 * 189, Qt::Uninitialized);
+  char16_t* w = reinterpret_cast<char16_t*>(unicode.data());
   for (int lead = 0x81; lead <= 0xFC; ++lead)
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
       const auto l = static_cast<unsigned char>(lead), t = static_cast<unsigned char>(trail);
@@ -121,9 +122,10 @@ bool MarkKeptPairsByTable(KeptCharacters& k) {
       const std::optional<char16_t> u = platform::SjisPairUnitByTable(l, t);
       if (!u || ChangedByEditor(*u)) continue;
       pairs.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
-      unicode += QChar(*u);
-      unicode += QLatin1Char('\n');
+      *w++ = *u;
+      *w++ = u'\n';
     }
+  unicode.resize(static_cast<qsizetype>(w - reinterpret_cast<const char16_t*>(unicode.constData())));
   const std::string back = platform::QToSjis(unicode);
   // A character written back as more than one line, or with none, leaves
   // them all unmarked: the exact path.
