@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <random>
@@ -296,6 +297,10 @@ TEST_F(EditorViewTest, ALongTextShowsItsStartAtOnceAndTheRestBeforeItCountsAsSho
   EXPECT_FALSE(start.isEmpty());
   EXPECT_LT(start.size(), whole.size());
   EXPECT_TRUE(whole.startsWith(start + "\n"));
+  // At least as many lines as the screen can show.
+  const QScreen* screen = editorWidget_->screen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_GE(start.count(u'\n') + 1, screen->virtualSize().height() / editorWidget_->fontMetrics().lineSpacing());
   EXPECT_FALSE(view_->ShowsDocument());
   EXPECT_TRUE(editorWidget_->isReadOnly());
   EXPECT_EQ(shown_, 0);
