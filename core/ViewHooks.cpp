@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -100,52 +101,20 @@ void CheckBatch(const std::string& batch, std::size_t count, Mark mark) {
   }
 }
 
-// Marks the pairs by the codec's table: the characters the table reads the
-// pairs as (those the editor shows as they are) are written back in one
-// conversion, each followed by LF, and a pair is kept when it comes back as
-// itself. A pair the table holds no character for stays unmarked (its lines
-// take the exact path). False, with nothing marked, when no table can be read.
-// Reading the table costs about what the round trip of all pairs through the
-// library does, and a long text read after it converts by the table anyway.
-bool MarkKeptPairsByTable(KeptCharacters& k) {
-  // "あ" is in every table that can be read.
-  if (!platform::SjisPairUnitByTable(0x82, 0xA0)) return false;
-  std::vector<std::uint16_t> pairs;
-  pairs.reserve(60 * 189);
-  // Each character and its LF.
-  QString unicode(2 * 128 * 189, Qt::Uninitialized);
-  char16_t* w = reinterpret_cast<char16_t*>(unicode.data());
-  for (int lead = 0x81; lead <= 0xFC; ++lead)
-    for (int trail = 0x40; trail <= 0xFC; ++trail) {
-      const auto l = static_cast<unsigned char>(lead), t = static_cast<unsigned char>(trail);
-      if (!platform::IsSjisPair(l, t)) continue;
-      const std::optional<char16_t> u = platform::SjisPairUnitByTable(l, t);
-      if (!u || ChangedByEditor(*u)) continue;
-      pairs.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
-      *w++ = *u;
-      *w++ = u'\n';
-    }
-  unicode.resize(static_cast<qsizetype>(w - reinterpret_cast<const char16_t*>(unicode.constData())));
-  const std::string back = platform::QToSjis(unicode);
-  // A character written back as more than one line, or with none, leaves
-  // them all unmarked: the exact path.
-  if (static_cast<std::size_t>(std::count(back.begin(), back.end(), '\n')) != pairs.size()) return true;
-  std::size_t at = 0;
-  for (const std::uint16_t pair : pairs) {
-    const auto lead = static_cast<char>(pair >> 8), trail = static_cast<char>(pair & 0xFF);
-    if (back.size() - at >= 3 && back[at] == lead && back[at + 1] == trail && back[at + 2] == '\n') {
-      k.Pair(pair >> 8, pair & 0xFF) = true;
-      at += 3;
-    } else {
-      at = back.find('\n', at) + 1;
-    }
-  }
-  return true;
-}
+// The table: its single bytes read at once, its pairs a row at a time (a
+// lead byte with every second byte), for the lead bytes the texts looked at
+// hold. A Japanese text holds a few dozen of the sixty lead bytes, and the
+// round trip of a row costs as much as that of any other.
+struct KeptTable {
+  KeptCharacters kept;
+  std::array<bool, 256> rowRead{};
+  std::mutex m;
+};
 
-const KeptCharacters& Kept() {
-  static const KeptCharacters kept = [] {
-    KeptCharacters k;
+KeptTable& Table() {
+  static KeptTable* const table = [] {
+    auto* t = new KeptTable;
+    KeptCharacters& k = t->kept;
     std::string batch;
     std::vector<unsigned char> singles;
     for (int b = 0; b < 256; ++b) {
@@ -156,29 +125,62 @@ const KeptCharacters& Kept() {
       batch += '\n';
     }
     CheckBatch(batch, singles.size(), [&](std::size_t i) { k.single[singles[i]] = true; });
-    // The pairs, a lead byte and a second byte: by the codec's table, or
-    // the same way as the single bytes.
-    if (MarkKeptPairsByTable(k)) {
-      k.printableAscii = std::all_of(k.single.begin() + 0x20, k.single.begin() + 0x7F, [](bool b) { return b; });
-      return k;
-    }
-    batch.clear();
-    std::vector<std::uint16_t> pairs;
-    pairs.reserve(60 * 189);
-    batch.reserve(3 * 60 * 189);
-    for (int lead = 0x81; lead <= 0xFC; ++lead)
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        if (!platform::IsSjisPair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))) continue;
-        pairs.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
-        batch += static_cast<char>(lead);
-        batch += static_cast<char>(trail);
-        batch += '\n';
-      }
-    CheckBatch(batch, pairs.size(), [&](std::size_t i) { k.Pair(pairs[i] >> 8, pairs[i] & 0xFF) = true; });
     k.printableAscii = std::all_of(k.single.begin() + 0x20, k.single.begin() + 0x7F, [](bool b) { return b; });
-    return k;
+    return t;
   }();
-  return kept;
+  return *table;
+}
+
+// Reads the rows of the lead bytes marked in leads that are not read yet, all
+// in one round trip, the same way as the single bytes.
+void ReadRows(KeptTable& t, const std::array<bool, 256>& leads) {
+  std::string batch;
+  std::vector<std::uint16_t> pairs;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    const auto l = static_cast<unsigned char>(lead);
+    if (!leads[l] || t.rowRead[l] || !platform::IsSjisLead(l)) continue;
+    t.rowRead[l] = true;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (!platform::IsSjisPair(l, static_cast<unsigned char>(trail))) continue;
+      pairs.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
+      batch += static_cast<char>(lead);
+      batch += static_cast<char>(trail);
+      batch += '\n';
+    }
+  }
+  if (pairs.empty()) return;
+  CheckBatch(batch, pairs.size(), [&](std::size_t i) { t.kept.Pair(pairs[i] >> 8, pairs[i] & 0xFF) = true; });
+}
+
+// The table with the rows of every lead byte of text read. A pair of a row
+// not read counts as not kept, which only sends its line the exact way.
+const KeptCharacters& Kept(std::string_view text) {
+  KeptTable& t = Table();
+  std::array<bool, 256> leads{};
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    if (platform::IsSjisLead(c)) {
+      leads[c] = true;
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  const std::lock_guard<std::mutex> lock(t.m);
+  ReadRows(t, leads);
+  return t.kept;
+}
+
+// The table with all its rows read.
+const KeptCharacters& KeptAll() {
+  KeptTable& t = Table();
+  std::array<bool, 256> leads;
+  leads.fill(true);
+  const std::lock_guard<std::mutex> lock(t.m);
+  ReadRows(t, leads);
+  return t.kept;
 }
 
 // The exact path, as the editor does it: to Unicode, line ends and the
@@ -333,7 +335,7 @@ constexpr std::uint32_t kFormKnown = 1u << 31;
 const ChangedForms& Changed() {
   static const ChangedForms forms = [] {
     ChangedForms f;
-    const KeptCharacters& kept = Kept();
+    const KeptCharacters& kept = KeptAll();
     std::string batch;
     std::vector<std::uint32_t*> places;
     for (int b = 0; b < 256; ++b) {
@@ -455,7 +457,7 @@ std::string FormOf(std::string sjis, bool& asIs) {
   asIs = false;
   // An empty text (the start-up empties the editor) needs no table.
   if (sjis.empty()) return sjis;
-  const KeptCharacters& kept = Kept();
+  const KeptCharacters& kept = Kept(sjis);
   bool lineEnds = false;  // a lone CR or LF
   const std::size_t n = sjis.size();
   std::size_t changed = FirstChanged(sjis, 0, kept, lineEnds);

@@ -532,14 +532,6 @@ std::optional<QString> SjisToQByTable(std::string_view sjis, LineEnds ends) {
   return out;
 }
 
-std::optional<char16_t> SjisPairUnitByTable(unsigned char lead, unsigned char second) {
-  const Cp932Units& t = Cp932Table();
-  if (!t.asciiAsItStands || !t.lead[lead]) return std::nullopt;
-  const char16_t u = t.pair[static_cast<unsigned>(lead) << 8 | second];
-  if (u == kNoUnit) return std::nullopt;
-  return u;
-}
-
 QString SjisToQ(std::string_view sjis, LineEnds ends) {
   if (sjis.size() >= kTableRepaidFrom || unitsRead.load(std::memory_order_acquire))
     if (std::optional<QString> q = SjisToQByTable(sjis, ends)) return std::move(*q);

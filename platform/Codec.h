@@ -36,11 +36,6 @@ QString SjisToQ(std::string_view sjis, LineEnds ends = LineEnds::Keep);
 // makes no pair, a pair the library does not convert): SjisToQ then converts
 // the whole text through the library, so that odd text reads as it always did.
 std::optional<QString> SjisToQByTable(std::string_view sjis, LineEnds ends = LineEnds::Keep);
-// The one character the pair (a lead byte and its second byte) reads as on
-// its own, by that table; nothing where the table holds none for it (the
-// library refuses it or reads it as more than one character, or no table can
-// be read). Reads the table the first time.
-std::optional<char16_t> SjisPairUnitByTable(unsigned char lead, unsigned char second);
 // The text as a menu item shows it: each "&" doubled, so that it stands as
 // itself and never takes the item's letter.
 QString SjisToMenuText(std::string_view sjis);
