@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -102,12 +103,13 @@ void CheckBatch(const std::string& batch, std::size_t count, Mark mark) {
 }
 
 // The table: its single bytes read at once, its pairs a row at a time (a
-// lead byte with every second byte), for the lead bytes the texts looked at
-// hold. A Japanese text holds a few dozen of the sixty lead bytes, and the
-// round trip of a row costs as much as that of any other.
+// lead byte with every second byte) when a text first holds a pair of the
+// row that is not marked kept. A Japanese text holds a few dozen of the sixty
+// lead bytes, and the round trip of a row costs as much as that of any other.
+// A pair of a row not read counts as not kept until the row is read.
 struct KeptTable {
   KeptCharacters kept;
-  std::array<bool, 256> rowRead{};
+  std::array<std::atomic<bool>, 256> rowRead{};
   std::mutex m;
 };
 
@@ -132,14 +134,17 @@ KeptTable& Table() {
 }
 
 // Reads the rows of the lead bytes marked in leads that are not read yet, all
-// in one round trip, the same way as the single bytes.
-void ReadRows(KeptTable& t, const std::array<bool, 256>& leads) {
+// in one round trip, the same way as the single bytes. True when one was read.
+bool ReadRows(const std::array<bool, 256>& leads) {
+  KeptTable& t = Table();
+  const std::lock_guard<std::mutex> lock(t.m);
   std::string batch;
   std::vector<std::uint16_t> pairs;
+  std::vector<unsigned char> rows;
   for (int lead = 0x81; lead <= 0xFC; ++lead) {
     const auto l = static_cast<unsigned char>(lead);
-    if (!leads[l] || t.rowRead[l] || !platform::IsSjisLead(l)) continue;
-    t.rowRead[l] = true;
+    if (!leads[l] || t.rowRead[l].load(std::memory_order_relaxed) || !platform::IsSjisLead(l)) continue;
+    rows.push_back(l);
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
       if (!platform::IsSjisPair(l, static_cast<unsigned char>(trail))) continue;
       pairs.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
@@ -148,39 +153,29 @@ void ReadRows(KeptTable& t, const std::array<bool, 256>& leads) {
       batch += '\n';
     }
   }
-  if (pairs.empty()) return;
-  CheckBatch(batch, pairs.size(), [&](std::size_t i) { t.kept.Pair(pairs[i] >> 8, pairs[i] & 0xFF) = true; });
+  if (!pairs.empty())
+    CheckBatch(batch, pairs.size(), [&](std::size_t i) { t.kept.Pair(pairs[i] >> 8, pairs[i] & 0xFF) = true; });
+  for (const unsigned char l : rows) t.rowRead[l].store(true, std::memory_order_release);
+  return !rows.empty();
 }
 
-// The table with the rows of every lead byte of text read. A pair of a row
-// not read counts as not kept, which only sends its line the exact way.
-const KeptCharacters& Kept(std::string_view text) {
-  KeptTable& t = Table();
+// Reads the row of lead when it is not read yet; true when it was read now.
+bool ReadRow(unsigned lead) {
+  if (lead > 0xFF || Table().rowRead[lead].load(std::memory_order_acquire)) return false;
   std::array<bool, 256> leads{};
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n;) {
-    const unsigned char c = s[i];
-    if (platform::IsSjisLead(c)) {
-      leads[c] = true;
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  const std::lock_guard<std::mutex> lock(t.m);
-  ReadRows(t, leads);
-  return t.kept;
+  leads[lead] = true;
+  return ReadRows(leads);
 }
+
+// The table with the rows read so far (FirstChanged reads the others).
+const KeptCharacters& Kept() { return Table().kept; }
 
 // The table with all its rows read.
 const KeptCharacters& KeptAll() {
-  KeptTable& t = Table();
   std::array<bool, 256> leads;
   leads.fill(true);
-  const std::lock_guard<std::mutex> lock(t.m);
-  ReadRows(t, leads);
-  return t.kept;
+  ReadRows(leads);
+  return Table().kept;
 }
 
 // The exact path, as the editor does it: to Unicode, line ends and the
@@ -277,7 +272,8 @@ std::size_t FirstChanged(std::string_view sjis, std::size_t from, const KeptChar
         i += 8;
       if (i >= n || !platform::IsSjisLead(s[i])) continue;
       for (unsigned lead = s[i];;) {
-        if (i + 1 >= n || !kept.Pair(lead, s[i + 1])) return i;
+        // A pair not marked may be of a row not read yet: read, it is looked at again.
+        if (i + 1 >= n || !(kept.Pair(lead, s[i + 1]) || (ReadRow(lead) && kept.Pair(lead, s[i + 1])))) return i;
         i += 2;
         if (i >= n || !platform::IsSjisLead(s[i])) break;
         lead = s[i];
@@ -457,7 +453,7 @@ std::string FormOf(std::string sjis, bool& asIs) {
   asIs = false;
   // An empty text (the start-up empties the editor) needs no table.
   if (sjis.empty()) return sjis;
-  const KeptCharacters& kept = Kept(sjis);
+  const KeptCharacters& kept = Kept();
   bool lineEnds = false;  // a lone CR or LF
   const std::size_t n = sjis.size();
   std::size_t changed = FirstChanged(sjis, 0, kept, lineEnds);
