@@ -2,9 +2,11 @@
 
 #include <QEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
 #include <new>
 
 #include "core/ViewHooks.h"
@@ -18,9 +20,9 @@ EditorView*& Current() {
   return current;
 }
 
-// What the editor takes in at once, in bytes of the document: the start of a
-// text (more than any window shows) and each further part while a long text
-// is filled in.
+// What the editor takes in at once, in bytes of the document: a text up to
+// kFirstPart whole; of a longer text, which is filled in, the lines a screen
+// shows at most (within kFirstPart) at once and then parts of kNextPart.
 constexpr std::size_t kFirstPart = 64 * 1024;
 constexpr std::size_t kNextPart = 512 * 1024;
 
@@ -32,6 +34,28 @@ std::size_t PartEnd(std::string_view text, std::size_t from, std::size_t size) {
   // A CR is never the second byte of a pair: the bytes are searched.
   const std::size_t eol = text.find("\r\n", from + size);
   return eol == std::string_view::npos ? text.size() : eol;
+}
+
+// The end of the first part of a long text: its first `lines` lines (the
+// line end after them starts the next part), within kFirstPart bytes.
+std::size_t FirstPartEnd(std::string_view text, std::size_t lines) {
+  const std::size_t most = PartEnd(text, 0, kFirstPart);
+  std::size_t at = 0;
+  for (std::size_t n = 1;; ++n) {
+    at = text.find("\r\n", at);
+    if (at == std::string_view::npos || at >= most) return most;
+    if (n >= lines) return at;
+    at += 2;
+  }
+}
+
+// The most lines the editor can show at once: as many as fit the height of
+// the screens, and at least as many as fit the editor.
+std::size_t ScreenLines(const QPlainTextEdit& editor) {
+  int height = editor.viewport()->height();
+  if (const QScreen* screen = editor.screen()) height = std::max(height, screen->virtualSize().height());
+  const int spacing = std::max(1, editor.fontMetrics().lineSpacing());
+  return static_cast<std::size_t>(height / spacing) + 2;
 }
 
 }  // namespace
@@ -117,9 +141,11 @@ void EditorView::Refresh() {
   editor_->clear();
   emit aboutToShow();
   // Only the start is turned into the editor's form now; each further part
-  // is, from the document, when the editor takes it in.
+  // is, from the document, when the editor takes it in. A text filled in
+  // shows its first lines until the rest is in (no decorations, its start at
+  // the top): the lines a screen can show are all the first part needs.
   const std::string_view text = EditorBufferText();
-  const std::size_t cut = PartEnd(text, 0, kFirstPart);
+  const std::size_t cut = text.size() <= kFirstPart ? text.size() : FirstPartEnd(text, ScreenLines(*editor_));
   editor_->setPlainText(ShownPart(text.substr(0, cut)));
   if (cut == text.size()) {
     FinishShowing();

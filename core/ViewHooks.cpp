@@ -3,9 +3,11 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -100,9 +102,21 @@ void CheckBatch(const std::string& batch, std::size_t count, Mark mark) {
   }
 }
 
-const KeptCharacters& Kept() {
-  static const KeptCharacters kept = [] {
-    KeptCharacters k;
+// The table: its single bytes read at once, its pairs a row at a time (a
+// lead byte with every second byte) when a text first holds a pair of the
+// row that is not marked kept. A Japanese text holds a few dozen of the sixty
+// lead bytes, and the round trip of a row costs as much as that of any other.
+// A pair of a row not read counts as not kept until the row is read.
+struct KeptTable {
+  KeptCharacters kept;
+  std::array<std::atomic<bool>, 256> rowRead{};
+  std::mutex m;
+};
+
+KeptTable& Table() {
+  static KeptTable* const table = [] {
+    auto* t = new KeptTable;
+    KeptCharacters& k = t->kept;
     std::string batch;
     std::vector<unsigned char> singles;
     for (int b = 0; b < 256; ++b) {
@@ -113,24 +127,55 @@ const KeptCharacters& Kept() {
       batch += '\n';
     }
     CheckBatch(batch, singles.size(), [&](std::size_t i) { k.single[singles[i]] = true; });
-    // The pairs, a lead byte and a second byte, the same way.
-    batch.clear();
-    std::vector<std::uint16_t> pairs;
-    pairs.reserve(60 * 189);
-    batch.reserve(3 * 60 * 189);
-    for (int lead = 0x81; lead <= 0xFC; ++lead)
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        if (!platform::IsSjisPair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))) continue;
-        pairs.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
-        batch += static_cast<char>(lead);
-        batch += static_cast<char>(trail);
-        batch += '\n';
-      }
-    CheckBatch(batch, pairs.size(), [&](std::size_t i) { k.Pair(pairs[i] >> 8, pairs[i] & 0xFF) = true; });
     k.printableAscii = std::all_of(k.single.begin() + 0x20, k.single.begin() + 0x7F, [](bool b) { return b; });
-    return k;
+    return t;
   }();
-  return kept;
+  return *table;
+}
+
+// Reads the rows of the lead bytes marked in leads that are not read yet, all
+// in one round trip, the same way as the single bytes. True when one was read.
+bool ReadRows(const std::array<bool, 256>& leads) {
+  KeptTable& t = Table();
+  const std::lock_guard<std::mutex> lock(t.m);
+  std::string batch;
+  std::vector<std::uint16_t> pairs;
+  std::vector<unsigned char> rows;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    const auto l = static_cast<unsigned char>(lead);
+    if (!leads[l] || t.rowRead[l].load(std::memory_order_relaxed) || !platform::IsSjisLead(l)) continue;
+    rows.push_back(l);
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (!platform::IsSjisPair(l, static_cast<unsigned char>(trail))) continue;
+      pairs.push_back(static_cast<std::uint16_t>(lead << 8 | trail));
+      batch += static_cast<char>(lead);
+      batch += static_cast<char>(trail);
+      batch += '\n';
+    }
+  }
+  if (!pairs.empty())
+    CheckBatch(batch, pairs.size(), [&](std::size_t i) { t.kept.Pair(pairs[i] >> 8, pairs[i] & 0xFF) = true; });
+  for (const unsigned char l : rows) t.rowRead[l].store(true, std::memory_order_release);
+  return !rows.empty();
+}
+
+// Reads the row of lead when it is not read yet; true when it was read now.
+bool ReadRow(unsigned lead) {
+  if (lead > 0xFF || Table().rowRead[lead].load(std::memory_order_acquire)) return false;
+  std::array<bool, 256> leads{};
+  leads[lead] = true;
+  return ReadRows(leads);
+}
+
+// The table with the rows read so far (FirstChanged reads the others).
+const KeptCharacters& Kept() { return Table().kept; }
+
+// The table with all its rows read.
+const KeptCharacters& KeptAll() {
+  std::array<bool, 256> leads;
+  leads.fill(true);
+  ReadRows(leads);
+  return Table().kept;
 }
 
 // The exact path, as the editor does it: to Unicode, line ends and the
@@ -227,7 +272,8 @@ std::size_t FirstChanged(std::string_view sjis, std::size_t from, const KeptChar
         i += 8;
       if (i >= n || !platform::IsSjisLead(s[i])) continue;
       for (unsigned lead = s[i];;) {
-        if (i + 1 >= n || !kept.Pair(lead, s[i + 1])) return i;
+        // A pair not marked may be of a row not read yet: read, it is looked at again.
+        if (i + 1 >= n || !(kept.Pair(lead, s[i + 1]) || (ReadRow(lead) && kept.Pair(lead, s[i + 1])))) return i;
         i += 2;
         if (i >= n || !platform::IsSjisLead(s[i])) break;
         lead = s[i];
@@ -285,7 +331,7 @@ constexpr std::uint32_t kFormKnown = 1u << 31;
 const ChangedForms& Changed() {
   static const ChangedForms forms = [] {
     ChangedForms f;
-    const KeptCharacters& kept = Kept();
+    const KeptCharacters& kept = KeptAll();
     std::string batch;
     std::vector<std::uint32_t*> places;
     for (int b = 0; b < 256; ++b) {

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <random>
@@ -17,6 +18,7 @@
 #include "core/Helpers.h"
 #include "core/ViewHooks.h"
 #include "platform/Codec.h"
+#include "platform/Sjis.h"
 #include "platform/StringList.h"
 #include "tests/support/GuiApp.h"
 
@@ -132,6 +134,24 @@ TEST(EditorText, LongTextsWithChangedCharactersReadBackAsTheEditorGivesThemBack)
     if (n % 7 == 0) s += changed[rng() % changed.size()];  // one at the very end
     EXPECT_EQ(EditorFormOf(s), ThroughTheEditor(s)) << n;
   }
+}
+
+// Every pair a lead byte can make, each on a line of its own and all of them
+// in one line: the pairs taken as they stand are those the editor gives back
+// as they are (unassigned codes, duplicates and signs the editor changes
+// included).
+TEST(EditorText, EveryPairReadsBackAsTheEditorGivesItBack) {
+  GuiApp();
+  std::string lines, run;
+  for (int lead = 0x81; lead <= 0xFC; ++lead)
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (!platform::IsSjisPair(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))) continue;
+      const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+      lines += pair + "\r\n";
+      run += pair;
+    }
+  EXPECT_EQ(EditorFormOf(lines), ThroughTheEditor(lines));
+  EXPECT_EQ(EditorFormOf(run), ThroughTheEditor(run));
 }
 
 // Runs of kept pairs, looked at eight and four pairs at a time, with one
@@ -277,6 +297,10 @@ TEST_F(EditorViewTest, ALongTextShowsItsStartAtOnceAndTheRestBeforeItCountsAsSho
   EXPECT_FALSE(start.isEmpty());
   EXPECT_LT(start.size(), whole.size());
   EXPECT_TRUE(whole.startsWith(start + "\n"));
+  // At least as many lines as the screen can show.
+  const QScreen* screen = editorWidget_->screen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_GE(start.count(u'\n') + 1, screen->virtualSize().height() / editorWidget_->fontMetrics().lineSpacing());
   EXPECT_FALSE(view_->ShowsDocument());
   EXPECT_TRUE(editorWidget_->isReadOnly());
   EXPECT_EQ(shown_, 0);
