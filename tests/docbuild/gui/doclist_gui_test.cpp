@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <chrono>
@@ -921,6 +922,54 @@ TEST_F(DocListGuiTest, ANarrowedLongListShowsNoHorizontalScrollBar) {
     EXPECT_LE(columns, List()->viewport()->width());
     EXPECT_FALSE(List()->horizontalScrollBar()->isVisible());
   }
+}
+
+// The end of a patrol or an import lists the documents again (the last one
+// shown) and then sets every row's marks. With many documents that must not
+// lay each row out anew: the rows are all one line high, so a changed mark
+// costs the list no measuring. Before, each of the thousands of changed marks
+// measured its row and placed it by summing the rows above it, and a patrol
+// of one page with 20,000 documents listed stood still for seconds after it.
+TEST_F(DocListGuiTest, MarkingTheRowsOfALongListAfterARunMeasuresNoRowByRow) {
+  // Counts the rows the list measures.
+  class CountingDelegate : public QStyledItemDelegate {
+   public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    mutable int measured = 0;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+      ++measured;
+      return QStyledItemDelegate::sizeHint(option, index);
+    }
+  };
+  CopyFolderMode();
+  constexpr int kDocs = 1500;
+  for (int i = 0; i < kDocs; ++i) {
+    const std::string name = "doc" + std::to_string(i);
+    WriteFile(Path("pdb/" + name + ".pdb"), "x");
+    WriteFile(Path("txt/" + name + ".txt"), "x\r\n");
+  }
+  Hooks().RebuildDocList();
+  ASSERT_EQ(List()->topLevelItemCount(), kDocs);
+  auto* counting = new CountingDelegate(List());
+  List()->setItemDelegate(counting);
+  // As a run ends: the rows listed again, the last one shown, then marked.
+  RemoveDuplicateDocs();
+  QApplication::processEvents();
+  const int before = counting->measured;
+  RefreshDocListIcons();
+  const int measured = counting->measured - before;
+  for (int i : {0, kDocs / 2, kDocs - 1}) {
+    EXPECT_EQ(List()->topLevelItem(i)->data(0, Qt::UserRole).toInt(), 1) << i;
+    EXPECT_EQ(List()->topLevelItem(i)->data(1, Qt::UserRole).toInt(), 2) << i;
+  }
+  EXPECT_EQ(SelectedRow(), kDocs - 1);
+  // The first row may be measured again for the height all rows share.
+  EXPECT_LT(measured, 20);
+  // The rows are drawn as before, one line each.
+  QApplication::processEvents();
+  const int height = List()->visualItemRect(List()->topLevelItem(kDocs - 1)).height();
+  EXPECT_GE(height, List()->fontMetrics().height());
+  EXPECT_EQ(List()->visualItemRect(List()->topLevelItem(kDocs - 2)).height(), height);
 }
 
 // A stored text that is there but cannot be read (a loop of links, no file
