@@ -202,9 +202,7 @@ class RecordEncoder {
   // Compresses the loaded record into Output(); returns its length, or -1 with
   // a message when an invariant of the encoder fails.
   long Compress(std::string& message) {
-    // 16-bit positions keep the tables of a usual record in the nearest cache.
-    if (n_ < 0xFFFF) return CompressAs(message, short_);
-    return CompressAs(message, long_);
+    return CompressAs(message, chains_);
   }
   const unsigned char* Output() const { return out_.data(); }
 
@@ -231,8 +229,9 @@ class RecordEncoder {
   std::vector<unsigned char> work_, out_;
   std::size_t n_ = 0;
   std::vector<std::uint16_t> hash_;  // bucket of each position
-  Chains<std::uint16_t> short_;
-  Chains<std::int32_t> long_;
+  // 32-bit entries: the chains are built with a load and two stores for
+  // every position, which go faster in whole words than in halves.
+  Chains<std::int32_t> chains_;
 };
 
 // The greedy search lengthens the test string one byte at a time while an
