@@ -561,6 +561,8 @@ int InstallDocument(int installMode) {
     if (textStored && makesPdb && PalmDocHolds(stored.size()))
       pdbImage = BuildPalmDocImage(stored, pdbDocName, false, false);
     textStored = textStored && write.Finish();
+    // The list shows the document next: the editor holds what the file does.
+    if (textStored && ended) NoteEditorTextStored(platform::FileIdentity(p.txtPath));
   }
   if (!textStored) {
     const std::string failed = installFileName1 + J(".txtを保存できませんでした。");
