@@ -151,11 +151,13 @@ std::size_t CopyKept(const unsigned char* src, std::size_t n, unsigned char nl, 
     }
     // Each run after a removed byte is stored whole: the next store or the
     // bytes of the next block write over what lies past its end (at most
-    // fifteen bytes past this block's kept bytes, in the spare room).
+    // fifteen bytes past this block's kept bytes, in the spare room). The run
+    // is read from the source where sixteen bytes are there to read: read
+    // back from the block just stored, it waits for that store to finish.
     for (removed &= removed - 1;;) {
       const unsigned from = k + 1;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + from)));
+      const unsigned char* run = i + from + 16 <= n ? src + i + from : block + from;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j), _mm_loadu_si128(reinterpret_cast<const __m128i*>(run)));
       if (removed == 0) {
         j += 16 - from;
         break;
