@@ -503,30 +503,49 @@ std::string BuildPalmDocImage(std::string_view text, std::string_view name, bool
 namespace {
 
 // Writes the database of a text of textSize bytes (none when the text could
-// not be read) to outPath through a temporary file beside it; image gives its
-// bytes once the file and the size have passed their checks.
-int WriteDatabase(bool haveText, std::size_t textSize, const std::string& outPath,
-                  const std::function<std::string()>& image, std::string& message) {
-  std::string tmp;
-  int fd = platform::CreateTempBeside(outPath, tmp);
+// not be read) into a temporary file beside outPath (tmp, open as fd) and
+// starts it on its way to the disk; image gives its bytes once the file and
+// the size have passed their checks. Nonzero with a message on failure, when
+// no file is left.
+int BeginDatabase(bool haveText, std::size_t textSize, const std::string& outPath,
+                  const std::function<std::string()>& image, int& fd, std::string& tmp, std::string& message) {
+  fd = platform::CreateTempBeside(outPath, tmp);
   if (!haveText || fd < 0) {
     if (fd >= 0) {
       ::close(fd);
       ::unlink(tmp.c_str());
     }
     message = Format("problem opening files in:%llx out:%llx", haveText ? 1 : 0, fd >= 0 ? 1 : 0);
+    fd = -1;
     return 1;
   }
   // The record count and the record offsets are 16- and 32-bit fields.
   if (!PalmDocHolds(textSize)) {
     ::close(fd);
     ::unlink(tmp.c_str());
+    fd = -1;
     message = Format("input too large for one document: %lld bytes", static_cast<long long>(textSize));
     return 1;
   }
-
   const std::string bytes = image();
-  bool ok = platform::WriteAll(fd, bytes) && platform::FlushDocument(fd, outPath);
+  if (!platform::WriteAll(fd, bytes)) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    fd = -1;
+    message = Format("file write error %lld", err);
+    return 1;
+  }
+  // Only a start: FinishDatabase's flush waits for what is still on its way.
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return 0;
+}
+
+// Flushes the database that BeginDatabase wrote and renames it over outPath,
+// keeping the permission of a file there. Nonzero with a message on failure,
+// when the temporary file is gone and outPath as it was.
+int FinishDatabase(int fd, const std::string& tmp, const std::string& outPath, std::string& message) {
+  bool ok = platform::FlushDocument(fd, outPath);
   int err = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -546,6 +565,15 @@ int WriteDatabase(bool haveText, std::size_t textSize, const std::string& outPat
     return 1;
   }
   return 0;
+}
+
+// Both steps at once.
+int WriteDatabase(bool haveText, std::size_t textSize, const std::string& outPath,
+                  const std::function<std::string()>& image, std::string& message) {
+  int fd = -1;
+  std::string tmp;
+  if (BeginDatabase(haveText, textSize, outPath, image, fd, tmp, message) != 0) return 1;
+  return FinishDatabase(fd, tmp, outPath, message);
 }
 
 }  // namespace
@@ -581,4 +609,24 @@ int ConvertTextToPalmDoc(int argc, const char* const* argv, std::string& message
 int WritePalmDocImage(std::string image, std::size_t textSize, const std::string& outPath, std::string& message) {
   message.clear();
   return WriteDatabase(true, textSize, outPath, [&] { return std::move(image); }, message);
+}
+
+PalmDocImageWrite::~PalmDocImageWrite() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(tmp_.c_str());
+}
+
+int PalmDocImageWrite::Begin(std::string image, std::size_t textSize, const std::string& outPath,
+                             std::string& message) {
+  message.clear();
+  path_ = outPath;
+  return BeginDatabase(true, textSize, outPath, [&] { return std::move(image); }, fd_, tmp_, message);
+}
+
+int PalmDocImageWrite::Finish(std::string& message) {
+  message.clear();
+  const int fd = fd_;
+  fd_ = -1;
+  return FinishDatabase(fd, tmp_, path_, message);
 }
