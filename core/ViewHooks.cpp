@@ -27,6 +27,9 @@ struct StandIn {
   // that the editor reads back as it is): set again as it is, it stays formed.
   bool ownForm = false;
   std::uint64_t revision = 0;
+  // The file the text was last stored in, at which revision.
+  std::string storedIn;
+  std::uint64_t storedRevision = 0;
   int holds = 0;
   std::string caption;
   std::vector<DocListRow> rows;
@@ -506,6 +509,7 @@ const std::string& EditorText() {
     Local().editor = std::move(edited);
     Local().unformed = false;
     Local().ownForm = false;
+    Local().storedIn.clear();
   }
   return EditorBufferText();
 }
@@ -542,6 +546,22 @@ void SetEditorText(std::string sjis) {
   s.ownForm = same;
   ++Local().revision;
   if (Editor().changed) Editor().changed();
+}
+
+void NoteEditorTextStored(std::string identity) {
+  StandIn& s = Local();
+  s.storedIn = std::move(identity);
+  s.storedRevision = s.revision;
+}
+
+bool SetEditorTextAgainIfStored(const std::string& identity) {
+  StandIn& s = Local();
+  if (identity.empty() || s.storedIn != identity || s.storedRevision != s.revision || s.unformed || !s.ownForm)
+    return false;
+  // What SetEditorText does with the text it holds already.
+  s.storedRevision = ++s.revision;
+  if (Editor().changed) Editor().changed();
+  return true;
 }
 
 std::string ExchangeEditorText(std::string sjis) {

@@ -31,6 +31,13 @@ std::string ExchangeEditorText(std::string sjis);
 std::uint64_t EditorRevision();
 // The document as it stands, without asking the view for an edit.
 const std::string& EditorBufferText();
+// The document as it stands is the text just written to the file that
+// identity names (platform::FileIdentity).
+void NoteEditorTextStored(std::string identity);
+// When the document is still that text, unchanged, in its own form, and the
+// file still the one written: sets it again (as SetEditorText with the same
+// text does, without reading the file) and returns true.
+bool SetEditorTextAgainIfStored(const std::string& identity);
 // The first n lines of the document (fewer when it has fewer), as a list of
 // its lines holds them; only that much of the text is split.
 platform::StringList EditorHeadLines(std::size_t n);

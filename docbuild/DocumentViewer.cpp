@@ -545,6 +545,12 @@ void DocumentViewer::OpenSelectedDoc(int row) {
   }
   // The row holds the file-name form (see DeleteDocFiles).
   const std::string path = StoredTextPath(list.RowName(row));
+  // The document just made and stored is in the editor already: the file is
+  // not read again while it is the one written then.
+  if (SetEditorTextAgainIfStored(platform::FileIdentity(path))) {
+    ShowOpenedDoc(path, nullptr);
+    return;
+  }
   // One look-up of the file for its check and its reading.
   errno = 0;
   auto text = platform::ReadRegularFile(path);
@@ -569,11 +575,16 @@ void DocumentViewer::OpenSelectedDoc(int row) {
     UpdateDocNavButtons();
     return;
   }
+  ShowOpenedDoc(path, &*text);
+}
+
+void DocumentViewer::ShowOpenedDoc(const std::string& path, std::string* read) {
   {
     BusyCursor busy;
-    if (w_.selectFont) w_.selectFont(*text);
-    const std::string firstLine = text->substr(0, text->find_first_of("\r\n"));
-    SetEditorText(std::move(*text));
+    const std::string& text = read ? *read : EditorBufferText();
+    if (w_.selectFont) w_.selectFont(text);
+    const std::string firstLine = text.substr(0, text.find_first_of("\r\n"));
+    if (read) SetEditorText(std::move(*read));
     ColourLinks();
     if (IndexPanelShown()) BuildIndexTree(firstLine);
   }

@@ -110,6 +110,9 @@ class DocumentViewer : public QObject {
 
   // Opens the stored text of list row i.
   void OpenSelectedDoc(int row);
+  // Shows the stored text at path as opened: the text read (set into the
+  // editor here), or, with none, the one the editor holds already.
+  void ShowOpenedDoc(const std::string& path, std::string* read);
   void ListView1SelectItem();  // the list's selection changed
   void ListView1Click();
   void ColourLinks();

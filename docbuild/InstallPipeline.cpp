@@ -546,6 +546,12 @@ int InstallDocument(int installMode) {
   const bool makesPdb = run.formatOnly != 1 && !listOnly && !(a.NotForPalm == "0" && a.installDir.empty()) &&
                         !p.pdbPath.empty();
   std::optional<std::string> pdbImage;
+  // The .pdb goes on its way to the disk while the stored text's way is
+  // waited for, where its folder is there already: pdbBegun holds what its
+  // first step gave (and pdbMessage why it failed).
+  PalmDocImageWrite pdbWrite;
+  std::optional<int> pdbBegun;
+  std::string pdbMessage;
   std::size_t storedBytes = 0;
   bool textStored = true;
   if (!p.txtPath.empty()) {
@@ -558,9 +564,16 @@ int InstallDocument(int installMode) {
     platform::DocumentWrite write;
     textStored = write.Begin(p.txtPath, stored);
     storedBytes = stored.size();
-    if (textStored && makesPdb && PalmDocHolds(stored.size()))
+    if (textStored && makesPdb && PalmDocHolds(stored.size())) {
       pdbImage = BuildPalmDocImage(stored, pdbDocName, false, false);
+      if (platform::DirectoryExists(std::filesystem::path(p.pdbPath).parent_path().string())) {
+        pdbBegun = pdbWrite.Begin(std::move(*pdbImage), stored.size(), p.pdbPath, pdbMessage);
+        pdbImage.reset();
+      }
+    }
     textStored = textStored && write.Finish();
+    // The list shows the document next: the editor holds what the file does.
+    if (textStored && ended) NoteEditorTextStored(platform::FileIdentity(p.txtPath));
   }
   if (!textStored) {
     const std::string failed = installFileName1 + J(".txtを保存できませんでした。");
@@ -613,8 +626,14 @@ int InstallDocument(int installMode) {
     if (a.NotForPalm == "0" && !platform::DirectoryExists(a.installDir)) ::mkdir(a.installDir.c_str(), 0755);
     const char* argv[] = {"txt2pdb", p.txtPath.c_str(), p.pdbPath.c_str(), pdbDocName.c_str()};
     std::string message;
-    const int converted = pdbImage ? WritePalmDocImage(std::move(*pdbImage), storedBytes, p.pdbPath, message)
-                                   : ConvertTextToPalmDoc(4, argv, message);
+    int converted = 0;
+    if (pdbBegun) {
+      converted = *pdbBegun == 0 ? pdbWrite.Finish(message) : *pdbBegun;
+      if (*pdbBegun != 0) message = pdbMessage;
+    } else {
+      converted = pdbImage ? WritePalmDocImage(std::move(*pdbImage), storedBytes, p.pdbPath, message)
+                           : ConvertTextToPalmDoc(4, argv, message);
+    }
     if (converted != 0) {
       const std::string failed = installFileName1 + J(".pdbを作成できませんでした。");
       ShowStatus(failed);

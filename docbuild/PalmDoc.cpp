@@ -151,11 +151,13 @@ std::size_t CopyKept(const unsigned char* src, std::size_t n, unsigned char nl, 
     }
     // Each run after a removed byte is stored whole: the next store or the
     // bytes of the next block write over what lies past its end (at most
-    // fifteen bytes past this block's kept bytes, in the spare room).
+    // fifteen bytes past this block's kept bytes, in the spare room). The run
+    // is read from the source where sixteen bytes are there to read: read
+    // back from the block just stored, it waits for that store to finish.
     for (removed &= removed - 1;;) {
       const unsigned from = k + 1;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + from)));
+      const unsigned char* run = i + from + 16 <= n ? src + i + from : block + from;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j), _mm_loadu_si128(reinterpret_cast<const __m128i*>(run)));
       if (removed == 0) {
         j += 16 - from;
         break;
@@ -202,9 +204,7 @@ class RecordEncoder {
   // Compresses the loaded record into Output(); returns its length, or -1 with
   // a message when an invariant of the encoder fails.
   long Compress(std::string& message) {
-    // 16-bit positions keep the tables of a usual record in the nearest cache.
-    if (n_ < 0xFFFF) return CompressAs(message, short_);
-    return CompressAs(message, long_);
+    return CompressAs(message, chains_);
   }
   const unsigned char* Output() const { return out_.data(); }
 
@@ -231,8 +231,9 @@ class RecordEncoder {
   std::vector<unsigned char> work_, out_;
   std::size_t n_ = 0;
   std::vector<std::uint16_t> hash_;  // bucket of each position
-  Chains<std::uint16_t> short_;
-  Chains<std::int32_t> long_;
+  // 32-bit entries: the chains are built with a load and two stores for
+  // every position, which go faster in whole words than in halves.
+  Chains<std::int32_t> chains_;
 };
 
 // The greedy search lengthens the test string one byte at a time while an
@@ -502,30 +503,49 @@ std::string BuildPalmDocImage(std::string_view text, std::string_view name, bool
 namespace {
 
 // Writes the database of a text of textSize bytes (none when the text could
-// not be read) to outPath through a temporary file beside it; image gives its
-// bytes once the file and the size have passed their checks.
-int WriteDatabase(bool haveText, std::size_t textSize, const std::string& outPath,
-                  const std::function<std::string()>& image, std::string& message) {
-  std::string tmp;
-  int fd = platform::CreateTempBeside(outPath, tmp);
+// not be read) into a temporary file beside outPath (tmp, open as fd) and
+// starts it on its way to the disk; image gives its bytes once the file and
+// the size have passed their checks. Nonzero with a message on failure, when
+// no file is left.
+int BeginDatabase(bool haveText, std::size_t textSize, const std::string& outPath,
+                  const std::function<std::string()>& image, int& fd, std::string& tmp, std::string& message) {
+  fd = platform::CreateTempBeside(outPath, tmp);
   if (!haveText || fd < 0) {
     if (fd >= 0) {
       ::close(fd);
       ::unlink(tmp.c_str());
     }
     message = Format("problem opening files in:%llx out:%llx", haveText ? 1 : 0, fd >= 0 ? 1 : 0);
+    fd = -1;
     return 1;
   }
   // The record count and the record offsets are 16- and 32-bit fields.
   if (!PalmDocHolds(textSize)) {
     ::close(fd);
     ::unlink(tmp.c_str());
+    fd = -1;
     message = Format("input too large for one document: %lld bytes", static_cast<long long>(textSize));
     return 1;
   }
-
   const std::string bytes = image();
-  bool ok = platform::WriteAll(fd, bytes) && platform::FlushDocument(fd, outPath);
+  if (!platform::WriteAll(fd, bytes)) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    fd = -1;
+    message = Format("file write error %lld", err);
+    return 1;
+  }
+  // Only a start: FinishDatabase's flush waits for what is still on its way.
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return 0;
+}
+
+// Flushes the database that BeginDatabase wrote and renames it over outPath,
+// keeping the permission of a file there. Nonzero with a message on failure,
+// when the temporary file is gone and outPath as it was.
+int FinishDatabase(int fd, const std::string& tmp, const std::string& outPath, std::string& message) {
+  bool ok = platform::FlushDocument(fd, outPath);
   int err = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -545,6 +565,15 @@ int WriteDatabase(bool haveText, std::size_t textSize, const std::string& outPat
     return 1;
   }
   return 0;
+}
+
+// Both steps at once.
+int WriteDatabase(bool haveText, std::size_t textSize, const std::string& outPath,
+                  const std::function<std::string()>& image, std::string& message) {
+  int fd = -1;
+  std::string tmp;
+  if (BeginDatabase(haveText, textSize, outPath, image, fd, tmp, message) != 0) return 1;
+  return FinishDatabase(fd, tmp, outPath, message);
 }
 
 }  // namespace
@@ -580,4 +609,24 @@ int ConvertTextToPalmDoc(int argc, const char* const* argv, std::string& message
 int WritePalmDocImage(std::string image, std::size_t textSize, const std::string& outPath, std::string& message) {
   message.clear();
   return WriteDatabase(true, textSize, outPath, [&] { return std::move(image); }, message);
+}
+
+PalmDocImageWrite::~PalmDocImageWrite() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(tmp_.c_str());
+}
+
+int PalmDocImageWrite::Begin(std::string image, std::size_t textSize, const std::string& outPath,
+                             std::string& message) {
+  message.clear();
+  path_ = outPath;
+  return BeginDatabase(true, textSize, outPath, [&] { return std::move(image); }, fd_, tmp_, message);
+}
+
+int PalmDocImageWrite::Finish(std::string& message) {
+  message.clear();
+  const int fd = fd_;
+  fd_ = -1;
+  return FinishDatabase(fd, tmp_, path_, message);
 }

@@ -26,6 +26,25 @@ int ConvertTextToPalmDoc(int argc, const char* const* argv, std::string& message
 // checks, messages and replacement of ConvertTextToPalmDoc.
 int WritePalmDocImage(std::string image, std::size_t textSize, const std::string& outPath, std::string& message);
 
+// WritePalmDocImage in two steps, so that the way of the database to the disk
+// goes on meanwhile: Begin writes the file beside outPath and starts it to
+// the disk, Finish (once, after a Begin that returned 0) waits for it and
+// renames it into place. Both return 0, or 1 with the message that
+// WritePalmDocImage gives. A write not finished leaves no file.
+class PalmDocImageWrite {
+ public:
+  PalmDocImageWrite() = default;
+  PalmDocImageWrite(const PalmDocImageWrite&) = delete;
+  PalmDocImageWrite& operator=(const PalmDocImageWrite&) = delete;
+  ~PalmDocImageWrite();
+  int Begin(std::string image, std::size_t textSize, const std::string& outPath, std::string& message);
+  int Finish(std::string& message);
+
+ private:
+  std::string path_, tmp_;
+  int fd_ = -1;
+};
+
 // Whether a text of textSize bytes fits in one database (its record count
 // and offsets are 16- and 32-bit fields).
 bool PalmDocHolds(std::size_t textSize);

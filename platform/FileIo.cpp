@@ -93,6 +93,17 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
   return ReadToEnd(fd, st);
 }
 
+std::string FileIdentity(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%llu:%llu:%lld:%lld.%09ld:%lld.%09ld", static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec, static_cast<long long>(st.st_ctim.tv_sec),
+                st.st_ctim.tv_nsec);
+  return buf;
+}
+
 void FailWritesPastFileSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
 
 bool WriteAll(int fd, std::string_view data) {

@@ -17,6 +17,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // such file (missing, a folder, a pipe or a device: none of them is waited on
 // or read); nullopt with another errno for a file that cannot be read.
 std::optional<std::string> ReadRegularFile(const std::string& path);
+// Names the regular file at path (followed through links, as ReadRegularFile
+// opens it) as it is now: its device, inode, size and change times. Any
+// write, rename onto it or other file put in its place gives another name;
+// empty when there is no regular file.
+std::string FileIdentity(const std::string& path);
 // Gives the storage of a string that is no longer needed (a page read and
 // converted) to the next read of this thread, which reads into it instead of
 // into new storage that it would clear first.

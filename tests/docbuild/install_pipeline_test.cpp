@@ -707,6 +707,8 @@ TEST(InstallDocument, ATextThatCannotBeStoredIsReportedAndListsNothing) {
     InstallFixture fx(mode);
     const std::string txt = fx.Path(App().currentUserDir + "/Memo.txt");
     fs::create_directories(txt);  // a folder takes the text's place
+    // The Install folder there already: the .pdb is begun beside the text.
+    fs::create_directories(fs::path(fx.PdbPath("Memo")).parent_path());
     SetEditorText("Body\r\n");
     testing_support::ScriptedDialogs dialogs;
     dialogs.ExpectMessage("Memo.txtを保存できませんでした。");
@@ -716,6 +718,9 @@ TEST(InstallDocument, ATextThatCannotBeStoredIsReportedAndListsNothing) {
     EXPECT_TRUE(StandInDocListRows().empty());
     EXPECT_TRUE(App().docNameList.Empty());
     EXPECT_FALSE(fs::exists(fx.PdbPath("Memo")));
+    // Nor is a file of the .pdb, begun while the text was written, left beside it.
+    for (const auto& entry : fs::directory_iterator(fs::path(fx.PdbPath("Memo")).parent_path()))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
   }
 }
 

@@ -172,6 +172,31 @@ TEST_F(DocListGuiTest, QuickInstallOfThreeFilesGivesThreeRowsWithIcons) {
   EXPECT_TRUE(form_->Item("SpeedButton14")->isEnabled());
 }
 
+// The document just made is shown again from the text the editor holds, as
+// the file holds it; a stored text put in its place since (another program
+// saving it) is read.
+TEST_F(DocListGuiTest, TheDocumentJustMadeOpensAsStoredAndATextPutInItsPlaceIsRead) {
+  CopyFolderMode();
+  QuickInstallThree();
+  ASSERT_EQ(SelectedRow(), 2);
+  const std::string stored = StoredTextPath(TreeDocList(List()).RowName(2));
+  const std::string made = EditorText();
+  ASSERT_EQ(ReadFile(stored), made);
+  List()->clearSelection();
+  TreeDocList(List()).SelectRow(2);
+  EXPECT_EQ(EditorText(), made);
+  EXPECT_TRUE(ShownText().contains("text of three"));
+
+  std::string changed = made;
+  changed.replace(changed.find("text of three"), 13, "text of THREE");
+  WriteFile(stored + ".new", changed);
+  fs::rename(stored + ".new", stored);
+  List()->clearSelection();
+  TreeDocList(List()).SelectRow(2);
+  EXPECT_EQ(EditorText(), changed);
+  EXPECT_TRUE(ShownText().contains("text of THREE"));
+}
+
 // The pause that keeps the date stamps of quick-installed files apart lets
 // the window's timers run and its paints through, as the waits between
 // installed mails do.
