@@ -302,27 +302,7 @@ bool SaveEditorText(const std::string& path, bool workCopy = false) {
 // The old text is held by a second name (a temporary file beside it) while
 // the new one is written; where no such name can be made the build goes on
 // without it.
-class PreviousStoredText {
- public:
-  explicit PreviousStoredText(const std::string& path) : path_(path) {
-    if (!platform::IsRegularFile(path)) return;
-    if (!platform::LinkTempBeside(path, kept_)) kept_.clear();
-  }
-  ~PreviousStoredText() {
-    if (!kept_.empty()) ::unlink(kept_.c_str());
-  }
-  PreviousStoredText(const PreviousStoredText&) = delete;
-  PreviousStoredText& operator=(const PreviousStoredText&) = delete;
-
-  // The build made no document: the text before it comes back. A text of a
-  // first build stays, as before (the close removes it with no .pdb beside it).
-  void Restore() {
-    if (!kept_.empty() && ::rename(kept_.c_str(), path_.c_str()) == 0) kept_.clear();
-  }
-
- private:
-  std::string path_, kept_;
-};
+using PreviousStoredText = platform::KeptFile;
 
 }  // namespace
 
