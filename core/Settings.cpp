@@ -406,8 +406,13 @@ SettingsLoadResult LoadSettings() {
     // A file saved by an editor here is UTF-8, often with a byte-order mark
     // before its first key: it is read as the Shift_JIS file it stands for.
     std::size_t unmapped = 0;
-    a.settingsLineList.SetText(RecordFileToShiftJis(*data, &unmapped));
+    std::string text = RecordFileToShiftJis(*data, &unmapped);
     data.reset();
+    // This program never writes a NUL into its settings: one there is a block
+    // that the file system lost (the machine stopped while it wrote) or
+    // damage from elsewhere, and the lines around it may have run together.
+    const bool nul = text.find('\0') != std::string::npos;
+    a.settingsLineList.TakeText(std::move(text));
     a.lineStrLength = 15;
 
     const auto& index = KeyIndex();
@@ -454,9 +459,9 @@ SettingsLoadResult LoadSettings() {
       }
     }
     a.settingsLineList.Clear();
-    // Characters Shift_JIS cannot hold were read as "?": the file as it was
-    // is kept before the first write over it.
-    a.settingsFileDamaged = !sawVersion || strayLine || unmapped > 0;
+    // Characters Shift_JIS cannot hold were read as "?", or the file held a
+    // NUL: the file as it was is kept before the first write over it.
+    a.settingsFileDamaged = !sawVersion || strayLine || unmapped > 0 || nul;
     a.savedCheckedWeb = a.CheckedWeb;
     a.savedCheckedFile = a.CheckedFile;
     if (a.NotForPalm != "1" && a.NotForPalm != "2") a.NotForPalm = "0";

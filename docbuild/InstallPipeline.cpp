@@ -302,27 +302,7 @@ bool SaveEditorText(const std::string& path, bool workCopy = false) {
 // The old text is held by a second name (a temporary file beside it) while
 // the new one is written; where no such name can be made the build goes on
 // without it.
-class PreviousStoredText {
- public:
-  explicit PreviousStoredText(const std::string& path) : path_(path) {
-    if (!platform::IsRegularFile(path)) return;
-    if (!platform::LinkTempBeside(path, kept_)) kept_.clear();
-  }
-  ~PreviousStoredText() {
-    if (!kept_.empty()) ::unlink(kept_.c_str());
-  }
-  PreviousStoredText(const PreviousStoredText&) = delete;
-  PreviousStoredText& operator=(const PreviousStoredText&) = delete;
-
-  // The build made no document: the text before it comes back. A text of a
-  // first build stays, as before (the close removes it with no .pdb beside it).
-  void Restore() {
-    if (!kept_.empty() && ::rename(kept_.c_str(), path_.c_str()) == 0) kept_.clear();
-  }
-
- private:
-  std::string path_, kept_;
-};
+using PreviousStoredText = platform::KeptFile;
 
 }  // namespace
 
@@ -533,9 +513,18 @@ int InstallDocument(int installMode) {
   // makes none.
   std::optional<PreviousStoredText> previousText, previousCopy;
   if (!p.txtPath.empty()) previousText.emplace(p.txtPath);
+  // The text copy was written where there was none: a build that makes no
+  // document takes it away again, or a list read from the copies would show
+  // the document.
+  bool copyMadeNew = false;
+  // Nothing was made: the texts of the document made before come back, and
+  // the outputs stage makes nothing (the copies, the HTML page and the JPEG
+  // pages of that document stay as they were).
   auto restoreTexts = [&] {
     if (previousText) previousText->Restore();
     if (previousCopy) previousCopy->Restore();
+    if (copyMadeNew) ::unlink(p.copyTxtPath.c_str());
+    paths = StorePaths{};
   };
   // The .pdb of a build that makes one is built from the text as it is
   // stored while the stored text goes to the disk (steps 18 to 21 then find
@@ -585,8 +574,11 @@ int InstallDocument(int installMode) {
     return finish();
   }
   if (!p.copyTxtPath.empty()) {
+    std::error_code ec;
+    const bool copyWasThere = std::filesystem::exists(std::filesystem::symlink_status(p.copyTxtPath, ec));
     previousCopy.emplace(p.copyTxtPath);
     copyTxtWritten = SaveEditorText(p.copyTxtPath);
+    copyMadeNew = copyTxtWritten && !copyWasThere;
   }
   if (mode == 3 && Item(a.MailOption, 12) == "1") a.mailLogList.Add(EditorText());
 

@@ -174,6 +174,25 @@ bool LinkTempBeside(const std::string& path, std::string& tmp) {
          }) == 0;
 }
 
+KeptFile::KeptFile(const std::string& path) : path_(path) {
+  if (!IsRegularFile(path) || !LinkTempBeside(path, kept_)) kept_.clear();
+}
+
+KeptFile::~KeptFile() {
+  if (!kept_.empty()) ::unlink(kept_.c_str());
+}
+
+void KeptFile::Restore() {
+  if (kept_.empty()) return;
+  // A rewrite that failed left path as the held file: a rename of one name
+  // of a file onto another does nothing, and the second name would stay.
+  struct stat held {}, now {};
+  if (::stat(kept_.c_str(), &held) == 0 && ::stat(path_.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+      held.st_ino == now.st_ino)
+    return;  // the destructor removes the second name
+  if (::rename(kept_.c_str(), path_.c_str()) == 0) kept_.clear();
+}
+
 bool ParseTempBesideName(std::string_view name, long& pid, unsigned& salt) {
   if (name.size() <= kTempPrefix.size() + kTempSuffix.size() || name.substr(0, kTempPrefix.size()) != kTempPrefix ||
       name.substr(name.size() - kTempSuffix.size()) != kTempSuffix)

@@ -100,6 +100,23 @@ int CreateTempBeside(const std::string& path, std::string& tmp, unsigned mode = 
 // link, in one step); tmp gets that name. False when no such name can be made.
 bool LinkTempBeside(const std::string& path, std::string& tmp);
 
+// The file at path as it is when one is made, held by a second name beside it
+// (LinkTempBeside) while path is written over, so that it can be put back.
+// Nothing is held when path is no regular file or no second name can be made.
+// The second name goes at the latest when the KeptFile does.
+class KeptFile {
+ public:
+  explicit KeptFile(const std::string& path);
+  ~KeptFile();
+  KeptFile(const KeptFile&) = delete;
+  KeptFile& operator=(const KeptFile&) = delete;
+  // Puts the held file back at path.
+  void Restore();
+
+ private:
+  std::string path_, kept_;
+};
+
 // Reads a name that CreateTempBeside makes (".fv<pid>-<salt>-<n>.tmp"): false
 // for any other name.
 bool ParseTempBesideName(std::string_view name, long& pid, unsigned& salt);

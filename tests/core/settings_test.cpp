@@ -343,6 +343,10 @@ TEST_F(SettingsTest, ADamagedFileIsKeptOnceBeforeItIsRewritten) {
   std::string junk;
   for (int i = 0; i < 512; ++i) junk += static_cast<char>((i * 7919) & 0xFF);
   const std::string withoutLastKey = golden.substr(0, golden.find("form2Box2Index="));
+  std::string lostBlock = golden;
+  const std::size_t secondTitle = lostBlock.find("\r\nSeikei=", lostBlock.find("Seikei=") + 1);
+  ASSERT_NE(secondTitle, std::string::npos);
+  lostBlock.replace(secondTitle - 8, 20, std::string(20, '\0'));
   struct Case {
     const char* what;
     std::string text;
@@ -358,6 +362,9 @@ TEST_F(SettingsTest, ADamagedFileIsKeptOnceBeforeItIsRewritten) {
       {"random bytes", junk, true},
       {"a stray line", golden + "garbage without a key\r\n", true},
       {"a line with no key before its =", golden + "=value\r\n", true},
+      // A block the file system lost when the machine stopped: NULs in place
+      // of the end of one title and the start of the next.
+      {"a run of NULs across two titles", lostBlock, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -745,6 +745,39 @@ TEST(InstallDocument, ATextThatCannotBeStoredLeavesTheTextCopyAsItWas) {
   }
 }
 
+// A document whose .pdb cannot be written (its folder full or read-only) is
+// not made: its text copy and the other outputs are not made either. The
+// copy of a first build stayed in the copy folder, where a list read from
+// the copies showed the failed build as a document, and the outputs were
+// made again from the text, the JPEG page folder emptied first.
+TEST(InstallDocument, ADocumentWhosePdbCannotBeWrittenMakesNoOutputs) {
+  for (const char* mode : {"1", "2"}) {
+    for (const bool rebuild : {false, true}) {
+      SCOPED_TRACE(std::string(mode) + (rebuild ? " rebuild" : " first build"));
+      InstallFixture fx(mode);
+      testing_support::TempDir pdbs, copies, pages;
+      fs::create_directories(pdbs.file("Memo.pdb"));  // a folder takes the .pdb's place
+      App().fileCopyDir = "1\t1\t" + platform::Utf8ToSjis(pdbs.path()) + "\t" + platform::Utf8ToSjis(copies.path()) +
+                          "\t1\t" + platform::Utf8ToSjis(pages.path()) + "\t";
+      int outputs = 0;
+      Outputs().WriteHtmlDocument = [&](const std::string&, const std::string&, const std::string&) { ++outputs; };
+      if (rebuild) testing_support::WriteFile(copies.file("Memo.txt"), "Old\r\n");
+      SetEditorText("Body\r\n");
+      testing_support::ScriptedDialogs dialogs;
+      dialogs.ExpectMessage("Memo.pdbを作成できませんでした。");
+      EXPECT_EQ(InstallDocument(0), 0);
+      EXPECT_EQ(outputs, 0);
+      if (rebuild) {
+        EXPECT_EQ(ReadFile(copies.file("Memo.txt")), "Old\r\n");
+      } else {
+        EXPECT_FALSE(fs::exists(copies.file("Memo.txt")));
+      }
+      EXPECT_EQ(std::distance(fs::directory_iterator(copies.path()), fs::directory_iterator()), rebuild ? 1 : 0);
+      EXPECT_TRUE(StandInDocListRows().empty());
+    }
+  }
+}
+
 // "ｲﾝｽﾄｰﾙのみ" converts a title marked not to be installed in that one
 // build: when the build fails, the next build of the title still respects
 // the mark and only lists its document.

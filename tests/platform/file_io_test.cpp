@@ -283,6 +283,42 @@ TEST(FileIo, SecondNameBesideAFile) {
   EXPECT_FALSE(platform::LinkTempBeside(dir.file("missing.txt"), third));
 }
 
+// A file held while it is written over comes back whole, and leaves no second
+// name beside it in any case: also where its rewrite failed and the name
+// still is the held file (a full disk), which a rename onto itself left.
+TEST(FileIo, AKeptFileComesBackAndLeavesNoSecondName) {
+  enum class Rewrite { Written, Failed, Removed };
+  for (const Rewrite rewrite : {Rewrite::Written, Rewrite::Failed, Rewrite::Removed}) {
+    for (const bool restore : {true, false}) {
+      SCOPED_TRACE(static_cast<int>(rewrite) * 2 + restore);
+      testing_support::TempDir dir;
+      const std::string path = dir.file("Memo.txt");
+      testing_support::WriteFile(path, "old\r\n");
+      {
+        platform::KeptFile kept(path);
+        if (rewrite == Rewrite::Written) {
+          ASSERT_TRUE(platform::WriteFileAtomic(path, "new\r\n"));
+        } else if (rewrite == Rewrite::Removed) {
+          ASSERT_EQ(::unlink(path.c_str()), 0);
+        }
+        if (restore) kept.Restore();
+      }
+      const bool isNew = rewrite == Rewrite::Written && !restore;
+      const bool isGone = rewrite == Rewrite::Removed && !restore;
+      EXPECT_EQ(testing_support::ReadFile(path), isNew ? "new\r\n" : isGone ? "" : "old\r\n");
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+      EXPECT_EQ(names, isGone ? std::vector<std::string>{} : std::vector<std::string>{"Memo.txt"});
+    }
+  }
+  // Nothing to hold: a missing file stays missing.
+  testing_support::TempDir dir;
+  platform::KeptFile none(dir.file("missing.txt"));
+  none.Restore();
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 // A file read with one look-up of its name: a regular file or a link to one
 // is read; a missing name, a folder and a pipe are no such file (the pipe is
 // not waited on); a file without read permission is there but unreadable.
