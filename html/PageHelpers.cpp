@@ -195,10 +195,13 @@ __attribute__((target("avx2"))) inline std::uint32_t Bits32(__m256i v) {
 // AVX2: the same tests as its sixteen-byte loop, which goes on from i with
 // inTag; ruledOut and frames get whether any block ruled the page out or
 // held a '<' that may begin a FRAME tag.
-__attribute__((target("avx2"))) void LookOverBlocks32(std::string_view s, PageLook& look, std::size_t& i,
-                                                       unsigned& inTag, bool& ruledOut, bool& frames) {
+__attribute__((target("avx2"))) void LookOverBlocks32(std::string_view s, PageLook& look, std::size_t& at,
+                                                       unsigned& tagOpen, bool& ruledOut, bool& frames) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
+  // Held here, not through the references, while the blocks are looked at.
+  std::size_t i = at;
+  unsigned inTag = tagOpen;
   const __m256i top = _mm256_set1_epi8(0x1F), crs = _mm256_set1_epi8('\r'), nine = _mm256_set1_epi8(9),
                 two = _mm256_set1_epi8(2);
   const __m256i lts = _mm256_set1_epi8('<'), gts = _mm256_set1_epi8('>'), blanks = _mm256_set1_epi8(' ');
@@ -227,8 +230,8 @@ __attribute__((target("avx2"))) void LookOverBlocks32(std::string_view s, PageLo
       breaks |= Bits32(_mm256_cmpeq_epi8(_mm256_max_epu8(x, crs), crs));
     }
     for (breaks &= inside; breaks != 0 && !look.breaksCut; breaks &= breaks - 1) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(breaks));
-      if (BreaksTag(s, at)) look.AddBreak(at);
+      const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(breaks));
+      if (BreaksTag(s, k)) look.AddBreak(k);
     }
     if (ltBits == 0) continue;
     const __m256i l1 = _mm256_and_si256(x1, letters);
@@ -243,6 +246,8 @@ __attribute__((target("avx2"))) void LookOverBlocks32(std::string_view s, PageLo
     const __m256i f = _mm256_or_si256(_mm256_cmpeq_epi8(l1, fUpper), _mm256_cmpeq_epi8(_mm256_max_epu8(x1, top), top));
     frameLike = _mm256_or_si256(frameLike, _mm256_and_si256(lt, f));
   }
+  at = i;
+  tagOpen = inTag;
   ruledOut = Bits32(ruled) != 0;
   frames = Bits32(frameLike) != 0;
 }
