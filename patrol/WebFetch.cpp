@@ -1,5 +1,7 @@
 #include "patrol/WebFetch.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <chrono>
@@ -183,6 +185,10 @@ void WebFetcher::LogWriteFailure(const std::string& path, const std::string& url
 int WebFetcher::FetchByBrowser(const std::string& url, const std::string& returnUrl,
                                const std::string& outFileName, const std::string& loginId,
                                const std::string& loginPassword) {
+  // The browser saves the page into a folder that may have gone during the
+  // run (a page fetched here makes it again only when its write fails).
+  if (const std::size_t slash = outFileName.rfind('/'); slash != std::string::npos && slash > 0)
+    ::mkdir(outFileName.substr(0, slash).c_str(), 0755);
   if (BrowserHook()) BrowserHook()(*this, url, returnUrl, outFileName, loginId, loginPassword);
   return 0;
 }
