@@ -12,6 +12,7 @@
 #include "platform/FileIo.h"
 #include "platform/Sjis.h"
 #include "platform/SjisBlocks.h"
+#include "platform/StringList.h"
 
 #if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -542,6 +543,57 @@ std::string CleanHtmlBytes(std::string_view bytes, std::int32_t mode, bool* mayH
     return out;
   }
   return CleanHtmlBytesInSteps(bytes, mode);
+}
+
+bool CleanHtmlBytesWithCrLfLines(std::string_view bytes, std::int32_t mode, std::string& out, bool* mayHoldFrame) {
+  // Making the line ends CR LF puts a CR before a lone LF, an LF after a
+  // lone CR and a CR LF after a last line without a line end: no byte but
+  // CR and LF, each beside a line end that is there already (or at the
+  // end). The look finds the same in both pages (CR and LF are kept
+  // control bytes, a '<' followed by either may begin a FRAME tag), the HTML
+  // elements stand at the same places, and a tag holds a line end to take
+  // out in one where it does in the other, but for the CR LF put at the end
+  // of a page that ends inside a tag.
+  if (bytes.empty()) return false;
+  PageLook look;
+  if (!LookOverPage(bytes, look)) return false;
+  std::string kept;
+  std::string_view t = bytes;
+  int parts = 1;
+  if (mode != 2) {
+    const auto find = [&](std::size_t from, std::string_view form) {
+      const std::size_t* const begin = look.hTags;
+      const std::size_t* const end = begin + look.hTagCount;
+      for (const std::size_t* k = std::lower_bound(begin, end, from); k != end; ++k)
+        if (FormAt(bytes, *k, form)) return *k;
+      if (!look.hTagsCut) return npos;
+      const std::size_t after = look.hTagCount > 0 ? end[-1] + 1 : 0;
+      return FindForm(bytes, std::max(from, after), form);
+    };
+    t = KeepHtmlElements(bytes, kept, find, parts);
+  }
+  if (parts > 1) return false;
+  if (parts == 1) {
+    const std::size_t from = static_cast<std::size_t>(t.data() - bytes.data());
+    const std::size_t* const breaks = look.breaks;
+    const std::size_t* const first = std::lower_bound(breaks, breaks + look.breakCount, from);
+    if (first != breaks + look.breakCount ? *first < from + t.size() : look.breaksCut) return false;
+  }
+  // The part runs to the end of a page whose last line has no line end: the
+  // CR LF put after it belongs to the part, and is taken out again where the
+  // page ends inside a tag.
+  const bool toEnd = parts == 1 && t.data() + t.size() == bytes.data() + bytes.size();
+  const bool endLine = toEnd && bytes.back() != '\r' && bytes.back() != '\n';
+  if (endLine) {
+    const std::size_t angle = bytes.find_last_of("<>");
+    if (angle != npos && bytes[angle] == '<') return false;
+  }
+  if (mayHoldFrame) *mayHoldFrame = look.frameLike;
+  out.clear();
+  if (parts == 0) return true;
+  platform::StringList::AppendCrLfLineEnds(t, out);
+  if (endLine) out += "\r\n";
+  return true;
 }
 
 std::string CleanHtmlBytesInSteps(std::string_view bytes, std::int32_t mode) {

@@ -139,12 +139,16 @@ int FetchIntoTempPage(PatrolState& dialog, const TitleFetch& title, const std::s
   f.fetchErrorCode = -9999;
   f.redirectedTo.clear();
   dialog.tempPageText.clear();
+  dialog.tempPageAsItCame = false;
   // The HTTP fetch writes a page over the file of the fetch before (and
   // removes that file when it brings none); every other way starts without it.
   if (http) {
     const int result = f.FetchHttpUrl(title.kind, address, title.loginPassword, title.loginId, temp, webOption,
                                       &dialog.tempPageText, writeLater);
-    if (writeLater && !dialog.tempPageText.empty()) dialog.unwrittenTempPageUrl = address;
+    if (writeLater && !dialog.tempPageText.empty()) {
+      dialog.unwrittenTempPageUrl = address;
+      dialog.tempPageAsItCame = true;
+    }
     return result;
   }
   std::remove(temp.c_str());
@@ -158,6 +162,11 @@ bool WriteUnwrittenTempPage(PatrolState& dialog) {
   const std::string url = std::move(dialog.unwrittenTempPageUrl);
   dialog.unwrittenTempPageUrl.clear();
   const std::string temp = TempPagePath();
+  // From here on the page is read as the file holds it.
+  if (dialog.tempPageAsItCame) {
+    dialog.tempPageText = platform::StringList::WithCrLfLines(std::move(dialog.tempPageText));
+    dialog.tempPageAsItCame = false;
+  }
   if (WriteFetchedPageFile(temp, dialog.tempPageText)) return true;
   // A page that cannot be stored: the file of an earlier fetch must not
   // stand in for it.
@@ -169,6 +178,7 @@ bool WriteUnwrittenTempPage(PatrolState& dialog) {
 bool TempPageToText(PatrolState& dialog, int htmlMode, std::string& text, bool* mayHoldFrame) {
   if (mayHoldFrame) *mayHoldFrame = true;
   if (dialog.tempPageText.empty()) return HtmlToText(TempPagePath(), htmlMode, text);
+  if (dialog.tempPageAsItCame) return HtmlPageAsItCameToText(dialog.tempPageText, htmlMode, text, mayHoldFrame);
   return HtmlPageToText(dialog.tempPageText, htmlMode, text, mayHoldFrame);
 }
 
