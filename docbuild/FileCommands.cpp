@@ -293,6 +293,19 @@ bool HtmlPageToText(std::string_view page, int mode, std::string& text, bool* ma
   return ConvertedCrLfText(CleanHtmlPage(page, mode, text, mayHoldFrame), text);
 }
 
+bool HtmlPageAsItCameToText(std::string_view page, int mode, std::string& text, bool* mayHoldFrame) {
+  // A page under ten bytes may reach ten with its line ends made CR LF: it
+  // goes the long way, as does one the cleaning has more to do with.
+  if (page.size() >= 10 && CleanHtmlBytesWithCrLfLines(page, mode, text, mayHoldFrame)) {
+    // What CleanHtmlPage does after the cleaning: the first bytes of the
+    // page are the same with its line ends made CR LF.
+    if (text.empty()) return false;
+    if (BeginsWithUtf8Mark(page) && !BeginsWithUtf8Mark(text)) text.insert(0, "\xEF\xBB\xBF");
+    return ConvertedCrLfText(HtmlOutcome::Converted, text);
+  }
+  return HtmlPageToText(platform::StringList::WithCrLfLines(std::string(page)), mode, text, mayHoldFrame);
+}
+
 void HtmlFileToEditor(const std::string& path) {
   AppState& a = App();
   const std::optional<std::string> bytes = ReadHtmlFile(path);

@@ -73,6 +73,10 @@ bool HtmlToText(const std::string& path, int mode, std::string& text);
 // ended by CR LF (as a fetched page is held). When mayHoldFrame is given it
 // is set false where the text surely holds no "<FRAME " or "<frame ".
 bool HtmlPageToText(std::string_view page, int mode, std::string& text, bool* mayHoldFrame = nullptr);
+// The same for a page with its line ends as they came (CR LF, CR or LF): the
+// text HtmlPageToText gives for the page with every line end made CR LF
+// (StringList::WithCrLfLines).
+bool HtmlPageAsItCameToText(std::string_view page, int mode, std::string& text, bool* mayHoldFrame = nullptr);
 void HtmlFileToEditor(const std::string& path);
 // The cleaned text of the HTML file at path (left in htmlTextList as
 // HtmlToText(path, 0) leaves it; empty when the file cannot be read or

@@ -76,6 +76,15 @@ std::string CleanHtmlBytes(std::string_view bytes, std::int32_t mode, bool* mayH
 // CleanHtmlBytes does with a page that one look finds needs more than its
 // HTML elements kept and its tags joined).
 std::string CleanHtmlBytesInSteps(std::string_view bytes, std::int32_t mode);
+// CleanHtmlBytes of the page with every line end made CR LF and a CR LF
+// after a last line without one (as StringList::WithCrLfLines gives it),
+// made from the page as it came where one look finds that the cleaning keeps
+// one part of the page as it stands: out gets that part with its line ends
+// made CR LF, and mayHoldFrame (when given) is set as CleanHtmlBytes sets
+// it. False, with out and mayHoldFrame untouched, where the cleaning has
+// more to do: the caller then cleans the page with its line ends made CR LF.
+bool CleanHtmlBytesWithCrLfLines(std::string_view bytes, std::int32_t mode, std::string& out,
+                                 bool* mayHoldFrame = nullptr);
 
 // Raw content of the first TITLE element; empty when there is none.
 std::string GetHtmlTitle(std::string_view html);

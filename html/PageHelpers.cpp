@@ -12,6 +12,12 @@
 #include "platform/FileIo.h"
 #include "platform/Sjis.h"
 #include "platform/SjisBlocks.h"
+#include "platform/StringList.h"
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define FOLIVANT_LOOK_AVX2 1
+#endif
 
 using namespace html_scan;
 
@@ -177,6 +183,82 @@ struct PageLook {
   }
 };
 
+#if defined(FOLIVANT_LOOK_AVX2)
+__attribute__((target("avx2"))) inline __m256i Load32(const unsigned char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) inline std::uint32_t Bits32(__m256i v) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+}
+
+// The bulk of LookOverPage thirty-two places at a time, on a processor with
+// AVX2: the same tests as its sixteen-byte loop, which goes on from i with
+// inTag; ruledOut and frames get whether any block ruled the page out or
+// held a '<' that may begin a FRAME tag.
+__attribute__((target("avx2"))) void LookOverBlocks32(std::string_view s, PageLook& look, std::size_t& at,
+                                                       unsigned& tagOpen, bool& ruledOut, bool& frames) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  // Held here, not through the references, while the blocks are looked at.
+  std::size_t i = at;
+  unsigned inTag = tagOpen;
+  const __m256i top = _mm256_set1_epi8(0x1F), crs = _mm256_set1_epi8('\r'), nine = _mm256_set1_epi8(9),
+                two = _mm256_set1_epi8(2);
+  const __m256i lts = _mm256_set1_epi8('<'), gts = _mm256_set1_epi8('>'), blanks = _mm256_set1_epi8(' ');
+  const __m256i letters = _mm256_set1_epi8(static_cast<char>(0xDF));
+  const __m256i sUpper = _mm256_set1_epi8('S'), cUpper = _mm256_set1_epi8('C'), hUpper = _mm256_set1_epi8('H');
+  const __m256i fUpper = _mm256_set1_epi8('F'), slashes = _mm256_set1_epi8('/' & 0xDF);
+  __m256i ruled = _mm256_setzero_si256(), frameLike = _mm256_setzero_si256();
+  for (; i + 34 <= n; i += 32) {
+    const __m256i x = Load32(p + i), x1 = Load32(p + i + 1);
+    const __m256i lt = _mm256_cmpeq_epi8(x, lts);
+    const std::uint32_t ltBits = Bits32(lt);
+    const std::uint32_t angles = ltBits | Bits32(_mm256_cmpeq_epi8(x, gts));
+    // The carry from each '<' through the bytes that are no '<' or '>', as
+    // in the sixteen-byte loop, with room for the carry out of the block.
+    const std::uint64_t others = ~angles;
+    const std::uint64_t sum = others + (static_cast<std::uint64_t>(ltBits) << 1) + inTag;
+    const auto inside = static_cast<std::uint32_t>(sum ^ others);
+    inTag = static_cast<unsigned>(sum >> 32) & 1u;
+    std::uint32_t breaks = Bits32(_mm256_and_si256(_mm256_cmpeq_epi8(x, blanks), _mm256_cmpeq_epi8(x1, blanks)));
+    const __m256i low = _mm256_cmpeq_epi8(_mm256_max_epu8(x, top), top);
+    if (Bits32(low) != 0) {
+      const __m256i fromNine = _mm256_sub_epi8(x, nine);
+      const __m256i kept =
+          _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(fromNine, two), fromNine), _mm256_cmpeq_epi8(x, crs));
+      ruled = _mm256_or_si256(ruled, _mm256_andnot_si256(kept, low));
+      breaks |= Bits32(_mm256_cmpeq_epi8(_mm256_max_epu8(x, crs), crs));
+    }
+    for (breaks &= inside; breaks != 0 && !look.breaksCut; breaks &= breaks - 1) {
+      const std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(breaks));
+      if (BreaksTag(s, k)) look.AddBreak(k);
+    }
+    if (ltBits == 0) continue;
+    const __m256i l1 = _mm256_and_si256(x1, letters);
+    const __m256i l2 = _mm256_and_si256(Load32(p + i + 2), letters);
+    const __m256i h2 = _mm256_cmpeq_epi8(l2, hUpper);
+    ruled = _mm256_or_si256(
+        ruled, _mm256_and_si256(lt, _mm256_and_si256(_mm256_cmpeq_epi8(l1, sUpper), _mm256_cmpeq_epi8(l2, cUpper))));
+    const __m256i h =
+        _mm256_or_si256(_mm256_cmpeq_epi8(l1, hUpper), _mm256_and_si256(_mm256_cmpeq_epi8(l1, slashes), h2));
+    for (std::uint32_t hs = Bits32(_mm256_and_si256(lt, h)); hs != 0; hs &= hs - 1)
+      look.AddHTag(i + static_cast<std::size_t>(__builtin_ctz(hs)));
+    const __m256i f = _mm256_or_si256(_mm256_cmpeq_epi8(l1, fUpper), _mm256_cmpeq_epi8(_mm256_max_epu8(x1, top), top));
+    frameLike = _mm256_or_si256(frameLike, _mm256_and_si256(lt, f));
+  }
+  at = i;
+  tagOpen = inTag;
+  ruledOut = Bits32(ruled) != 0;
+  frames = Bits32(frameLike) != 0;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // Whether s holds no control byte that is dropped, no ESC (ISO-2022-JP
 // text) and no "<SC" in either case (where a SCRIPT element may begin); look
 // gets the rest.
@@ -198,6 +280,14 @@ bool LookOverPage(std::string_view s, PageLook& look) {
   const __m128i fUpper = _mm_set1_epi8('F'), slashes = _mm_set1_epi8('/' & 0xDF);
   // ruledOut: rare control bytes and "<SC".
   __m128i ruledOut = _mm_setzero_si128(), frames = _mm_setzero_si128();
+#if defined(FOLIVANT_LOOK_AVX2)
+  if (HasAvx2()) {
+    bool ruled = false, frameLike = false;
+    LookOverBlocks32(s, look, i, inTag, ruled, frameLike);
+    if (ruled) return false;
+    if (frameLike) frames = _mm_set1_epi8(-1);
+  }
+#endif
   for (; i + 18 <= n; i += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
@@ -453,6 +543,57 @@ std::string CleanHtmlBytes(std::string_view bytes, std::int32_t mode, bool* mayH
     return out;
   }
   return CleanHtmlBytesInSteps(bytes, mode);
+}
+
+bool CleanHtmlBytesWithCrLfLines(std::string_view bytes, std::int32_t mode, std::string& out, bool* mayHoldFrame) {
+  // Making the line ends CR LF puts a CR before a lone LF, an LF after a
+  // lone CR and a CR LF after a last line without a line end: no byte but
+  // CR and LF, each beside a line end that is there already (or at the
+  // end). The look finds the same in both pages (CR and LF are kept
+  // control bytes, a '<' followed by either may begin a FRAME tag), the HTML
+  // elements stand at the same places, and a tag holds a line end to take
+  // out in one where it does in the other, but for the CR LF put at the end
+  // of a page that ends inside a tag.
+  if (bytes.empty()) return false;
+  PageLook look;
+  if (!LookOverPage(bytes, look)) return false;
+  std::string kept;
+  std::string_view t = bytes;
+  int parts = 1;
+  if (mode != 2) {
+    const auto find = [&](std::size_t from, std::string_view form) {
+      const std::size_t* const begin = look.hTags;
+      const std::size_t* const end = begin + look.hTagCount;
+      for (const std::size_t* k = std::lower_bound(begin, end, from); k != end; ++k)
+        if (FormAt(bytes, *k, form)) return *k;
+      if (!look.hTagsCut) return npos;
+      const std::size_t after = look.hTagCount > 0 ? end[-1] + 1 : 0;
+      return FindForm(bytes, std::max(from, after), form);
+    };
+    t = KeepHtmlElements(bytes, kept, find, parts);
+  }
+  if (parts > 1) return false;
+  if (parts == 1) {
+    const std::size_t from = static_cast<std::size_t>(t.data() - bytes.data());
+    const std::size_t* const breaks = look.breaks;
+    const std::size_t* const first = std::lower_bound(breaks, breaks + look.breakCount, from);
+    if (first != breaks + look.breakCount ? *first < from + t.size() : look.breaksCut) return false;
+  }
+  // The part runs to the end of a page whose last line has no line end: the
+  // CR LF put after it belongs to the part, and is taken out again where the
+  // page ends inside a tag.
+  const bool toEnd = parts == 1 && t.data() + t.size() == bytes.data() + bytes.size();
+  const bool endLine = toEnd && bytes.back() != '\r' && bytes.back() != '\n';
+  if (endLine) {
+    const std::size_t angle = bytes.find_last_of("<>");
+    if (angle != npos && bytes[angle] == '<') return false;
+  }
+  if (mayHoldFrame) *mayHoldFrame = look.frameLike;
+  out.clear();
+  if (parts == 0) return true;
+  platform::StringList::AppendCrLfLineEnds(t, out);
+  if (endLine) out += "\r\n";
+  return true;
 }
 
 std::string CleanHtmlBytesInSteps(std::string_view bytes, std::int32_t mode) {

@@ -76,6 +76,7 @@ int FollowSecondLevel(PatrolState& d, std::size_t i, const TitleFetch& title, co
   // The chain's fetches write temp.htm and it is written again with the
   // collected pages: it is read from the file from here on.
   d.tempPageText.clear();
+  d.tempPageAsItCame = false;
   platform::StringList collected = a.editStrList;
   std::unordered_set<std::string> fetched{linkUrl, base};
   for (int pages = 0; !found.empty() && !fetched.count(found) && pages < kMaxChainPages; ++pages) {

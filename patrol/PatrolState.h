@@ -104,6 +104,9 @@ struct PatrolState {
   // The text the last HTTP fetch of the web stage wrote to "01/temp.htm",
   // which is then read from here; empty when the file itself is to be read.
   std::string tempPageText;
+  // Whether tempPageText holds a link page with its line ends as they came
+  // (not yet made CR LF as the file is to hold them).
+  bool tempPageAsItCame = false;
   // The address of the link page held in tempPageText while it is not yet
   // written to "01/temp.htm" (see WriteUnwrittenTempPage); empty otherwise.
   std::string unwrittenTempPageUrl;

@@ -1,5 +1,7 @@
 #include "patrol/WebFetch.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <chrono>
@@ -63,11 +65,13 @@ std::function<void(TDateTime)>& DefaultPause() {
   return pause;
 }
 
-// The page buffer: the body up to its first zero byte, every line ended by CR LF.
-std::string PageText(std::string body) {
+// The page buffer: the body up to its first zero byte, every line ended by
+// CR LF unless its line ends are to stay as they came.
+std::string PageText(std::string body, bool lineEndsAsTheyCame = false) {
   body = Utf16PageAsUtf8(std::move(body));
   const std::size_t nul = body.find('\0');
   if (nul != std::string::npos) body.resize(nul);
+  if (lineEndsAsTheyCame) return body;
   return platform::StringList::WithCrLfLines(std::move(body));
 }
 
@@ -183,6 +187,10 @@ void WebFetcher::LogWriteFailure(const std::string& path, const std::string& url
 int WebFetcher::FetchByBrowser(const std::string& url, const std::string& returnUrl,
                                const std::string& outFileName, const std::string& loginId,
                                const std::string& loginPassword) {
+  // The browser saves the page into a folder that may have gone during the
+  // run (a page fetched here makes it again only when its write fails).
+  if (const std::size_t slash = outFileName.rfind('/'); slash != std::string::npos && slash > 0)
+    ::mkdir(outFileName.substr(0, slash).c_str(), 0755);
   if (BrowserHook()) BrowserHook()(*this, url, returnUrl, outFileName, loginId, loginPassword);
   return 0;
 }
@@ -319,9 +327,10 @@ int WebFetcher::FetchHttpUrl(const std::string& WebKubun, const std::string& raw
         failed = true;
         failure = std::move(response);
       } else {
-        std::string text = PageText(std::move(response.body));
+        const bool kept = writeLater && page;
+        std::string text = PageText(std::move(response.body), kept);
         if (!text.empty()) {
-          if (!(writeLater && page) && !platform::WriteFileReplacing(outFileName, text)) {
+          if (!kept && !platform::WriteFileReplacing(outFileName, text)) {
             // A good page that cannot be stored: the file of an earlier fetch
             // must not stand in for it, and fetching again stores no more.
             RemoveFile(outFileName);

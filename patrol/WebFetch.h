@@ -121,7 +121,9 @@ class WebFetcher {
   // that the caller need not read the file back; it is emptied on every
   // other way out. With writeLater as well, a page so given is not written:
   // the caller writes it to outFileName before anything reads that file, or
-  // lets the next fetch into the same file replace it.
+  // lets the next fetch into the same file replace it. Such a page keeps its
+  // line ends as they came: StringList::WithCrLfLines gives the text the
+  // file is to hold.
   int FetchHttpUrl(const std::string& WebKubun, const std::string& url,
                    const std::string& loginPassword, const std::string& loginId,
                    const std::string& outFileName, const std::string& webOption,

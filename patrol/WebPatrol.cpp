@@ -54,6 +54,13 @@ bool IsFrameTag(std::string_view s, std::size_t i) {
   return i + 7 <= s.size() && BeginsNoCase(s.substr(i + 1), "frame") && s[i + 6] == ' ';
 }
 
+// Writes a file of the fetched pages' folder. A write that fails because
+// the folder went away during the run makes it again and writes once more.
+bool WriteFetchedPageFile(const std::string& path, std::string_view text) {
+  if (platform::WriteFileReplacing(path, text)) return true;
+  return mkdir(FetchedPageFolder().c_str(), 0755) == 0 && platform::WriteFileReplacing(path, text);
+}
+
 }  // namespace
 
 const std::string& RowItem(const platform::StringList& list, std::size_t row) {
@@ -124,18 +131,24 @@ int FetchIntoTempPage(PatrolState& dialog, const TitleFetch& title, const std::s
   // Every way of this fetch replaces or removes temp.htm: a page left
   // unwritten before it would be written over unread.
   dialog.unwrittenTempPageUrl.clear();
-  // The folder is made again in case it went away during the run.
-  mkdir(FetchedPageFolder().c_str(), 0755);
+  // The folder is made again in case it went away during the run; a page
+  // the HTTP fetch keeps in memory makes it when its write finds it gone.
+  const bool http = BeginsNoCase(address, "http");
+  if (!(writeLater && http)) mkdir(FetchedPageFolder().c_str(), 0755);
   WebFetcher& f = dialog.fetcher;
   f.fetchErrorCode = -9999;
   f.redirectedTo.clear();
   dialog.tempPageText.clear();
+  dialog.tempPageAsItCame = false;
   // The HTTP fetch writes a page over the file of the fetch before (and
   // removes that file when it brings none); every other way starts without it.
-  if (BeginsNoCase(address, "http")) {
+  if (http) {
     const int result = f.FetchHttpUrl(title.kind, address, title.loginPassword, title.loginId, temp, webOption,
                                       &dialog.tempPageText, writeLater);
-    if (writeLater && !dialog.tempPageText.empty()) dialog.unwrittenTempPageUrl = address;
+    if (writeLater && !dialog.tempPageText.empty()) {
+      dialog.unwrittenTempPageUrl = address;
+      dialog.tempPageAsItCame = true;
+    }
     return result;
   }
   std::remove(temp.c_str());
@@ -149,7 +162,12 @@ bool WriteUnwrittenTempPage(PatrolState& dialog) {
   const std::string url = std::move(dialog.unwrittenTempPageUrl);
   dialog.unwrittenTempPageUrl.clear();
   const std::string temp = TempPagePath();
-  if (platform::WriteFileReplacing(temp, dialog.tempPageText)) return true;
+  // From here on the page is read as the file holds it.
+  if (dialog.tempPageAsItCame) {
+    dialog.tempPageText = platform::StringList::WithCrLfLines(std::move(dialog.tempPageText));
+    dialog.tempPageAsItCame = false;
+  }
+  if (WriteFetchedPageFile(temp, dialog.tempPageText)) return true;
   // A page that cannot be stored: the file of an earlier fetch must not
   // stand in for it.
   if (platform::FileExists(temp)) std::remove(temp.c_str());
@@ -160,6 +178,7 @@ bool WriteUnwrittenTempPage(PatrolState& dialog) {
 bool TempPageToText(PatrolState& dialog, int htmlMode, std::string& text, bool* mayHoldFrame) {
   if (mayHoldFrame) *mayHoldFrame = true;
   if (dialog.tempPageText.empty()) return HtmlToText(TempPagePath(), htmlMode, text);
+  if (dialog.tempPageAsItCame) return HtmlPageAsItCameToText(dialog.tempPageText, htmlMode, text, mayHoldFrame);
   return HtmlPageToText(dialog.tempPageText, htmlMode, text, mayHoldFrame);
 }
 
@@ -181,7 +200,7 @@ bool SavePageFile(PatrolState& dialog, const std::string& path, const std::strin
 
 bool SavePageFile(PatrolState& dialog, const std::string& path, const std::string& address, std::string_view text) {
   std::vector<std::string> keys = dialog.fetcher.TakeConfirmedUpdates();
-  if (!platform::WriteFileReplacing(path, text)) {
+  if (!WriteFetchedPageFile(path, text)) {
     dialog.fetcher.WithdrawUpdates(keys);
     dialog.fetcher.LogWriteFailure(path, address);
     return false;

@@ -308,6 +308,47 @@ std::string StringList::WithCrLfLines(std::string text) {
   return text;
 }
 
+void StringList::AppendCrLfLineEnds(std::string_view text, std::string& out) {
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  // A byte becomes two at most: the text is written into room for that (and
+  // for a block stored whole past its end), the bytes between line ends
+  // copied sixteen at a time, as WithCrLfLines does.
+  const std::size_t start = out.size();
+  out.resize(start + 2 * n + 16);
+  char* const room = out.data() + start;
+  char* o = room;
+  std::size_t k = 0;
+  const auto lineEndAt = [&] {
+    *o++ = '\r';
+    *o++ = '\n';
+    k += p[k] == '\r' && k + 1 < n && p[k + 1] == '\n' ? 2 : 1;
+  };
+#if defined(__SSE2__)
+  while (k + 16 <= n) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
+    const unsigned bits = LineEndBits(x);
+    if (bits == 0) {
+      o += 16;
+      k += 16;
+      continue;
+    }
+    const std::size_t before = static_cast<std::size_t>(__builtin_ctz(bits));
+    o += before;
+    k += before;
+    lineEndAt();
+  }
+#endif
+  while (k < n) {
+    if (p[k] == '\r' || p[k] == '\n')
+      lineEndAt();
+    else
+      *o++ = p[k++];
+  }
+  out.resize(start + static_cast<std::size_t>(o - room));
+}
+
 bool StringList::LoadFromFile(const std::string& path) {
   auto data = ReadWholeFile(path);
   if (!data) {

@@ -118,6 +118,10 @@ class StringList {
   static std::string WithCrLfLines(std::string text);
   // Whether text is so already.
   static bool IsCrLfText(std::string_view text);
+  // Appends text to out with each line end (CR LF, a lone CR or a lone LF)
+  // made CR LF. A last line without a line end stays without one: the
+  // text of WithCrLfLines but for that.
+  static void AppendCrLfLineEnds(std::string_view text, std::string& out);
 
   // False when the file cannot be read; the list is then left empty.
   bool LoadFromFile(const std::string& path);

@@ -289,6 +289,46 @@ TEST(FileCommands, PageTextEndsEveryLineAsTheFilesTextDoes) {
   }
 }
 
+// A link page is cleaned from its bytes as they came (line ends CR LF, CR
+// or LF): random pages of the pieces the cleaning and the line ends turn on
+// (HTML elements, tags cut by line ends, blanks in tags, pages ending in a
+// tag, without a line end or right after "<html>", short pages that reach
+// ten bytes only with CR LF line ends, a UTF-8 mark) give the text and the
+// FRAME finding of the page with its line ends made CR LF, and most of them
+// are cleaned without that copy, into what the cleaning of the copy gives.
+TEST(FileCommands, APageAsItCameGivesTheTextOfItsCrLfForm) {
+  static const std::string pieces[] = {
+      "<html>", "<HTML\nlang=ja>", "</html>", "</HTML>", "<", ">", "<p>", "</p>", "<p\r\nclass=x>", "<b\n>", "<i\r>",
+      "<a  href=x>", "<frame src=a>", "<\nframe ", "<\rF", "\r", "\n", "\r\n", "\r\r\n", "\n\r", "\t", " ", "  ",
+      "text", "\x95\x5C", "<script>x</script>", "\x01", "\xEF\xBB\xBF"};
+  std::uint32_t seed = 2024;
+  const auto next = [&](std::uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  int direct = 0;
+  for (int round = 0; round < 6000; ++round) {
+    std::string page = round % 3 == 0 ? "\xEF\xBB\xBF" : "";
+    page += std::string(next(40), 'a');
+    for (std::uint32_t k = next(round % 5 == 0 ? 6 : 40); k > 0; --k) page += pieces[next(std::size(pieces))];
+    for (int mode : {0, 2}) {
+      std::string text = "before", expected = "before";
+      bool mayHoldFrame = false, expectedFrame = false;
+      const bool converted = HtmlPageAsItCameToText(page, mode, text, &mayHoldFrame);
+      ASSERT_EQ(converted,
+                HtmlPageToText(platform::StringList::WithCrLfLines(page), mode, expected, &expectedFrame))
+          << testing::PrintToString(page) << " mode " << mode;
+      ASSERT_EQ(text, expected) << testing::PrintToString(page) << " mode " << mode;
+      ASSERT_EQ(mayHoldFrame, expectedFrame) << testing::PrintToString(page) << " mode " << mode;
+      std::string out;
+      if (!CleanHtmlBytesWithCrLfLines(page, mode, out)) continue;
+      ASSERT_EQ(out, CleanHtmlBytes(platform::StringList::WithCrLfLines(page), mode)) << testing::PrintToString(page);
+      ++direct;
+    }
+  }
+  EXPECT_GT(direct, 2000);
+}
+
 TEST(FileCommands, OpenedHtmlFileIsReadInTheCharsetItDeclares) {
   const std::string body = "これは日本語の文章です。ホームページの本文が続きます。";
   const std::string eucBody = Repeat("\xC6\xFC\xCB\xDC\xB8\xEC", 6);  // 日本語 x 6

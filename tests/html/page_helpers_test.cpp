@@ -101,9 +101,10 @@ TEST(CleanHtmlBytes, Iso2022JpCharactersAreNoTags) {
 // Random pages of the pieces the cleaning looks for (control bytes, ESC
 // runs, scripts, HTML elements, FRAME tags split by line ends, Shift_JIS
 // characters with the trail bytes '\', '|' and '[', EUC-JP, UTF-8) at every
-// offset within the sixteen-byte blocks, as they are and with CR LF line
-// ends: the one look over the page gives what the steps give, and a page
-// said to hold no FRAME tag holds none.
+// offset within the blocks of sixteen and of thirty-two bytes the look takes
+// at a time, as they are and with CR LF line ends: the one look over the
+// page gives what the steps give, and a page said to hold no FRAME tag holds
+// none.
 TEST(CleanHtmlBytes, OneLookGivesWhatTheStepsGive) {
   static const std::string pieces[] = {
       "<", ">", "<html>", "<HTML lang=ja>", "</html>", "</HTML>", "<hTmL\n>", "</H", "<h1>", "</head>", "<script>",
@@ -116,8 +117,8 @@ TEST(CleanHtmlBytes, OneLookGivesWhatTheStepsGive) {
     return (seed >> 8) % below;
   };
   int frameless = 0;
-  for (int round = 0; round < 4000; ++round) {
-    std::string page(next(20), 'a');
+  for (int round = 0; round < 20000; ++round) {
+    std::string page(next(70), 'a');
     for (std::uint32_t k = next(40); k > 0; --k) page += pieces[next(std::size(pieces))];
     if (round % 2) page = "<html><body>\n" + std::string(next(64), 'b') + page + "\n</body></html>\n";
     for (const std::string& in : {page, platform::StringList::WithCrLfLines(page)})

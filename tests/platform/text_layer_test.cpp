@@ -431,7 +431,8 @@ TEST(StringList, CrLfTextIsToldAsByCountingItsLineEnds) {
 
 // Line ends are found many bytes at a time: each kind of line end at every
 // offset of a block and across the border of two, against the lines that
-// ForEachLine gives.
+// ForEachLine gives; a text appended with its line ends made CR LF is the
+// same but for the line end after a last line without one.
 TEST(StringList, LineEndsAtEveryOffsetBecomeCrLf) {
   for (const std::string end : {"\r\n", "\n", "\r", "\r\r\n", "\n\r", "\n\n"}) {
     for (std::size_t at = 0; at <= 40; ++at) {
@@ -441,6 +442,10 @@ TEST(StringList, LineEndsAtEveryOffsetBecomeCrLf) {
         ForEachLine(text, [&](std::string_view line) { expected.append(line).append("\r\n"); });
         EXPECT_EQ(StringList::WithCrLfLines(text), expected) << at;
         EXPECT_EQ(StringList::IsCrLfText(text), expected == text) << at;
+        std::string appended = "<";
+        StringList::AppendCrLfLineEnds(text, appended);
+        const bool ended = text.back() == '\r' || text.back() == '\n';
+        EXPECT_EQ(appended, "<" + (ended ? expected : expected.substr(0, expected.size() - 2))) << at;
       }
     }
   }

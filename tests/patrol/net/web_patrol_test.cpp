@@ -616,6 +616,27 @@ TEST(WebPatrol, PagesThatCannotBeWrittenAreLoggedAndNotRecorded) {
   EXPECT_EQ(log.find(p.Url("/c")), std::string::npos);
 }
 
+// The folder of the fetched pages removed while a link page is asked for
+// (the first or the last): that page, the pages after it and temp.htm are
+// written into it made again.
+TEST(WebPatrol, LinkPagesAreStoredWhenTheirFolderWentAwayDuringARequest) {
+  for (const std::string gone : {"/l1", "/l3"}) {
+    SCOPED_TRACE(gone);
+    Patrol p({{"/", Html(A("l1", "L1") + A("l2", "L2") + A("l3", "L3"))},
+              {"/l1", Html("ONE")},
+              {"/l2", Html("TWO")},
+              {"/l3", "<html>\n<body>THREE</body>\n</html>\n"}});
+    p.Add(Title{.url = "/", .follow = "1"});
+    p.OnRequest(gone, [] { fs::remove_all(FetchedPageFolder()); });
+    EXPECT_TRUE(p.Run());
+    for (const char* link : {"/l1", "/l2", "/l3"}) EXPECT_TRUE(p.LinkRecorded(link)) << link;
+    EXPECT_EQ(p.LinkPage("/l1").find("ONE") != std::string::npos, gone == "/l1");
+    EXPECT_EQ(p.LinkPage("/l3"), "\r\n<body>THREE</body>\r\n");
+    EXPECT_EQ(ReadFile(TempPagePath()), "<html>\r\n<body>THREE</body>\r\n</html>\r\n");
+    EXPECT_FALSE(fs::exists(platform::JoinPath(workDir, "ErrLog.txt")));
+  }
+}
+
 TEST(WebPatrol, LinkPagesLeaveTheLastInTempHtmOrLogThatItCannotBeWritten) {
   for (const bool blocked : {false, true}) {
     SCOPED_TRACE(blocked);
