@@ -27,6 +27,10 @@ void SetEditorText(std::string sjis);
 // Sets the document and gives back the one it replaces (with the user's
 // edit taken in), without a copy of either.
 std::string ExchangeEditorText(std::string sjis);
+// True when the document as EditorText() or EditorBufferText() last gave it
+// is known to hold no half-width kana character (its form was read whole
+// and met none); false when that is not known.
+bool EditorTextWithoutHalfKana();
 // Grows with every text set; the view compares it with the text it shows.
 std::uint64_t EditorRevision();
 // The document as it stands, without asking the view for an edit.

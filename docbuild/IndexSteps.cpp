@@ -315,13 +315,16 @@ void ForEachLineStartingWith(std::string_view text, std::string_view key, F&& f)
 
 // BuildMarkerIndex on a list held as its text, each heading from its own
 // marker line: the marker lines are found by a search for the marker, the
-// lines counted only up to them, and the text is written once, after the block.
-void BuildMarkerIndexOnText(std::string& text, const std::string& title) {
+// lines counted only up to them, and the text is written once, after the
+// block and the head lines (lines without line ends or the marker that stand
+// before the text in the document).
+void BuildMarkerIndexOnText(std::string& text, const std::string& title, const Lines& head = {}) {
   const RunSettings& rs = Run();
   const std::string& marker = rs.indexKeyword;
   std::vector<Heading> headings;
   std::vector<MarkerLine> changed;
-  ForEachLineStartingWith(text, marker, [&](std::size_t found, std::size_t line) {
+  ForEachLineStartingWith(text, marker, [&](std::size_t found, std::size_t textLine) {
+    const std::size_t line = head.size() + textLine;
     const std::size_t end = text.find('\r', found);
     const std::string_view whole = std::string_view(text).substr(found, end - found);
     std::string heading = WholeCharsFrom(whole, static_cast<long long>(rs.indexColumn) + 6, 100);
@@ -334,10 +337,12 @@ void BuildMarkerIndexOnText(std::string& text, const std::string& title) {
   NoteHeadings(headings, block);
   std::size_t size = text.size();
   for (const std::string& l : block) size += l.size() + 2;
+  for (const std::string& l : head) size += l.size() + 2;
   for (const MarkerLine& m : changed) size += m.line.size();
   std::string out;
   out.reserve(size);
   for (const std::string& l : block) out.append(l).append("\r\n");
+  for (const std::string& l : head) out.append(l).append("\r\n");
   std::size_t copied = 0;
   for (const MarkerLine& m : changed) {
     out.append(text, copied, m.from - copied).append(m.line);
@@ -349,14 +354,41 @@ void BuildMarkerIndexOnText(std::string& text, const std::string& title) {
 
 }  // namespace
 
-void BuildMarkerIndex(const std::string& title) {
-  ClearIndexLists();
-  if (App().editStrList.Empty()) return;
-  ShowStatus(J("Quarn Index処理中・・・・"));
+namespace {
+
+void SetMarkerIndexSettings() {
   RunSettings& rs = Run();
   rs.indexKeyword = J("■Qu■");
   rs.indexColumnBase = 1;
   rs.indexLength = 100;
+}
+
+}  // namespace
+
+bool MarkerIndexTakesHead(const std::vector<std::string>& head, const std::string& title) {
+  const RunSettings& rs = Run();
+  const std::string* text = App().editStrList.HeldText();
+  const std::string& marker = J("■Qu■");
+  return text && !text->empty() && rs.indexLineOffset == 0 && !platform::HasLineEnd(rs.indexPrefix) &&
+         !platform::HasLineEnd(title) && std::none_of(head.begin(), head.end(), [&](const std::string& line) {
+           return platform::HasLineEnd(line) || BeginsWith(line, marker);
+         });
+}
+
+void BuildMarkerIndexWithHead(const std::string& title, const std::vector<std::string>& head) {
+  ClearIndexLists();
+  ShowStatus(J("Quarn Index処理中・・・・"));
+  SetMarkerIndexSettings();
+  BuildMarkerIndexOnText(*App().editStrList.HeldTextToEdit(), title, head);
+  ClearIndexLists();
+}
+
+void BuildMarkerIndex(const std::string& title) {
+  ClearIndexLists();
+  if (App().editStrList.Empty()) return;
+  ShowStatus(J("Quarn Index処理中・・・・"));
+  SetMarkerIndexSettings();
+  RunSettings& rs = Run();
   // A text whose headings come from their own lines, and whose lines stay
   // lines, is worked on as it is held.
   std::string* text = App().editStrList.HeldTextToEdit();
