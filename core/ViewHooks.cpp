@@ -590,6 +590,26 @@ std::string ExchangeEditorText(std::string sjis) {
 
 bool EditorTextWithoutHalfKana() { return !Local().unformed && Local().noHalfKana; }
 
+bool EditorTextIsOwnForm() { return !Local().unformed && Local().ownForm; }
+
+bool IsOwnEditorForm(std::string_view sjis) {
+  bool lineEnds = false, halfKana = false;
+  return FirstChanged(sjis, 0, Kept(), lineEnds, halfKana) == sjis.size() && !lineEnds;
+}
+
+std::string ExchangeEditorTextInOwnForm(std::string sjis) {
+  EditorText();
+  StandIn& s = Local();
+  std::string old = std::move(s.editor);
+  s.editor = std::move(sjis);
+  s.unformed = false;
+  s.ownForm = true;
+  s.noHalfKana = false;
+  ++s.revision;
+  if (Editor().changed) Editor().changed();
+  return old;
+}
+
 std::uint64_t EditorRevision() { return Local().revision; }
 
 EditorViewHold::EditorViewHold() { ++Local().holds; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -318,7 +319,8 @@ void ForEachLineStartingWith(std::string_view text, std::string_view key, F&& f)
 // lines counted only up to them, and the text is written once, after the
 // block and the head lines (lines without line ends or the marker that stand
 // before the text in the document).
-void BuildMarkerIndexOnText(std::string& text, const std::string& title, const Lines& head = {}) {
+bool BuildMarkerIndexOnText(std::string& text, const std::string& title, const Lines& head = {},
+                            const std::function<bool(std::string_view)>& lineCheck = {}) {
   const RunSettings& rs = Run();
   const std::string& marker = rs.indexKeyword;
   std::vector<Heading> headings;
@@ -350,6 +352,10 @@ void BuildMarkerIndexOnText(std::string& text, const std::string& title, const L
   }
   out.append(text, copied);
   text.swap(out);
+  if (!lineCheck) return true;
+  const auto passes = [&](const std::string& line) { return lineCheck(line + "\r\n"); };
+  return std::all_of(block.begin(), block.end(), passes) && std::all_of(head.begin(), head.end(), passes) &&
+         std::all_of(changed.begin(), changed.end(), [&](const MarkerLine& m) { return passes(m.line); });
 }
 
 }  // namespace
@@ -375,12 +381,14 @@ bool MarkerIndexTakesHead(const std::vector<std::string>& head, const std::strin
          });
 }
 
-void BuildMarkerIndexWithHead(const std::string& title, const std::vector<std::string>& head) {
+bool BuildMarkerIndexWithHead(const std::string& title, const std::vector<std::string>& head,
+                              const std::function<bool(std::string_view)>& lineCheck) {
   ClearIndexLists();
   ShowStatus(J("Quarn Index処理中・・・・"));
   SetMarkerIndexSettings();
-  BuildMarkerIndexOnText(*App().editStrList.HeldTextToEdit(), title, head);
+  const bool passed = BuildMarkerIndexOnText(*App().editStrList.HeldTextToEdit(), title, head, lineCheck);
   ClearIndexLists();
+  return passed;
 }
 
 void BuildMarkerIndex(const std::string& title) {

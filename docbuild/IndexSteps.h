@@ -4,6 +4,7 @@
 // heading) put in front of the document. All work on App().editStrList and
 // read their switches from Run().
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,11 @@ bool MarkerIndexTakesHead(const std::vector<std::string>& head, const std::strin
 // BuildMarkerIndex on the list with the head lines in front of it, as if they
 // had been put there first: the document is written once, block, head and
 // text. Only where MarkerIndexTakesHead says so.
-void BuildMarkerIndexWithHead(const std::string& title, const std::vector<std::string>& head);
+// lineCheck, when given, is asked about each line the index puts in or
+// changes (block, head and marker lines, each with its CR LF): false when it
+// said no to one.
+bool BuildMarkerIndexWithHead(const std::string& title, const std::vector<std::string>& head,
+                              const std::function<bool(std::string_view)>& lineCheck = {});
 // Index from the command and message lines of a forum log.
 void BuildForumLogIndex();
 

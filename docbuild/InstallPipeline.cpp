@@ -484,6 +484,9 @@ int InstallDocument(int installMode) {
   // it met none and the formatting only takes out blanks, line ends and
   // lines: the kana step need not look through it.
   const bool kanaFree = EditorTextWithoutHalfKana() && FormattingOnlyDrops();
+  // In the same way the formatted text may be known to be its own editor
+  // form (see below): the text it is made from is, and no blank is added.
+  const bool ownForm = EditorTextIsOwnForm() && FormattingOnlyDrops() && !run.swBlankAtLineEnd;
   Format(treeDate);
   std::vector<std::string> head;
   if (!run.swNoHeader) head = {installFileName1, headerTime + "by Folivant", a.ruleLineText};
@@ -504,6 +507,7 @@ int InstallDocument(int installMode) {
       for (std::string& line : head)
         if (HasHalfWidthKana(line)) line = ToZenkakuKana(line);
   }
+  bool formedAlready = false;  // the formatted text is its own editor form
   if (!headWithIndex) {
     const bool headKana = std::any_of(head.begin(), head.end(), [](const std::string& line) {
       return HasHalfWidthKana(line);
@@ -520,7 +524,9 @@ int InstallDocument(int installMode) {
     }
     Index(mode);
   } else {
-    BuildMarkerIndexWithHead(a.currentTitle, head);
+    // The text itself is unchanged by the kana step here: the lines the index
+    // puts in or changes are all that can differ from its editor form.
+    formedAlready = BuildMarkerIndexWithHead(a.currentTitle, head, ownForm ? IsOwnEditorForm : nullptr) && ownForm;
   }
 
   // 13-14. Back into the editor; what it held comes back if no document is
@@ -528,7 +534,9 @@ int InstallDocument(int installMode) {
   // reads its document from the editor from here on (the patrol sets
   // editStrList again before it reads it): the text is handed over, not
   // copied.
-  std::string textBefore = ExchangeEditorText(mode == 4 ? a.editStrList.ReleaseText() : a.editStrList.Text());
+  // A text known to be its own editor form is not looked through for it again.
+  std::string textBefore = formedAlready ? ExchangeEditorTextInOwnForm(a.editStrList.ReleaseText())
+                           : ExchangeEditorText(mode == 4 ? a.editStrList.ReleaseText() : a.editStrList.Text());
   ShowStatus(J("ファイル処理中") + "(" + a.currentTitle + ")" + J("・・・・"));
 
   // 15. A mail for the combined document.

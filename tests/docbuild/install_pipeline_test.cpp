@@ -820,6 +820,12 @@ TEST(InstallDocument, APatrolDocumentWithSectionsHasItsHeadIndexAndKanaAsBefore)
        J("#!Quarn index 4\r\n6:ﾀｲﾄﾙ\r\n10:one\r\n16:two\r\n19:カナ見出し\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\nカナ見出し\r\nテキスト\r\n\r\n")},
       {J("■Qu■ﾀｲﾄﾙ"), {}, body + kana,
        J("#!Quarn index 4\r\n6:タイトル\r\n13:one\r\n19:two\r\n22:カナ見出し\r\nタイトル\r\n2011/02/03 04:05 by Folivant\r\n───\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\nカナ見出し\r\nテキスト\r\n\r\n")},
+      // Characters the editor changes: in the title (the head and the index
+      // block), in a heading.
+      {"P\x80Q", {}, body,
+       J("#!Quarn index 3\r\n5:P?Q\r\n12:one\r\n18:two\r\nP?Q\r\n2011/02/03 04:05 by Folivant\r\n───\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\n")},
+      {"P", {}, body + "a\x81\x40\r\n" + marker + "\x80\r\n",
+       J("#!Quarn index 4\r\n6:P\r\n13:one\r\n19:two\r\n23:?\r\nP\r\n2011/02/03 04:05 by Folivant\r\n───\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\na\r\n?\r\n\r\n")},
   };
   for (const Case& c : cases) {
     InstallFixture fx;
