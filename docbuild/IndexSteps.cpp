@@ -276,6 +276,15 @@ struct MarkerLine {
   std::string line;
 };
 
+// The set bits of a 16-bit mask, counted in the code itself: without the
+// processor's own count in the build, the compiler's would be a call.
+inline unsigned BitsIn16(unsigned v) {
+  v = v - ((v >> 1) & 0x5555u);
+  v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+  v = (v + (v >> 4)) & 0x0F0Fu;
+  return (v + (v >> 8)) & 0x1Fu;
+}
+
 // Calls f(start, number) for each line of a CR LF text that begins with key
 // (two bytes or more), in order, as long as f returns true: the line
 // breaks followed by the key's first two bytes are found sixteen bytes at a
@@ -300,11 +309,11 @@ void ForEachLineStartingWith(std::string_view text, std::string_view key, F&& f)
       const unsigned b = static_cast<unsigned>(__builtin_ctz(hits));
       const std::size_t at = i + b + 1;
       if (!startsKey(at)) continue;
-      if (!f(at, line + static_cast<std::size_t>(__builtin_popcount(lf & ((2u << b) - 1))))) return;
+      if (!f(at, line + static_cast<std::size_t>(BitsIn16(lf & ((2u << b) - 1))))) return;
     }
     // Lines are mostly longer than a block: one line break in it is told
     // without counting its bits.
-    line += (lf & (lf - 1)) == 0 ? 1 : static_cast<std::size_t>(__builtin_popcount(lf));
+    line += (lf & (lf - 1)) == 0 ? 1 : static_cast<std::size_t>(BitsIn16(lf));
   }
 #endif
   for (; i < n; ++i) {
