@@ -26,6 +26,9 @@ struct StandIn {
   // The formed text is known to be its own editor form (the form of a text
   // that the editor reads back as it is): set again as it is, it stays formed.
   bool ownForm = false;
+  // The formed text is known to hold no half-width kana (its form's walk
+  // met none); false when that is not known.
+  bool noHalfKana = false;
   std::uint64_t revision = 0;
   // The file the text was last stored in, at which revision.
   std::string storedIn;
@@ -255,8 +258,10 @@ std::size_t PastAsciiLineBlocks(const unsigned char* s, std::size_t from, std::s
 
 // Where the first character of sjis from `from` (a character's start) stands
 // that the editor does not read back as it is; sjis.size() when none does.
-// lineEnds is set when a lone CR or LF is passed.
-std::size_t FirstChanged(std::string_view sjis, std::size_t from, const KeptCharacters& kept, bool& lineEnds) {
+// lineEnds is set when a lone CR or LF is passed, halfKana when a half-width
+// kana character is.
+std::size_t FirstChanged(std::string_view sjis, std::size_t from, const KeptCharacters& kept, bool& lineEnds,
+                         bool& halfKana) {
   const auto* s = reinterpret_cast<const unsigned char*>(sjis.data());
   const std::size_t n = sjis.size();
   for (std::size_t i = from; i < n;) {
@@ -295,6 +300,7 @@ std::size_t FirstChanged(std::string_view sjis, std::size_t from, const KeptChar
       i = platform::PrintableAsciiRunEnd(sjis, PastAsciiLineBlocks(s, i, n));
     } else {
       if (!kept.single[c]) return i;
+      halfKana |= c >= 0xA1 && c <= 0xDF;
       ++i;
     }
   }
@@ -451,16 +457,24 @@ void AppendChangedLines(std::string_view text, const KeptCharacters& kept, std::
 
 namespace {
 
-// EditorFormOf; asIs is set when the text is its own form.
-std::string FormOf(std::string sjis, bool& asIs) {
+// EditorFormOf; asIs is set when the text is its own form, noHalfKana when
+// the form is known to hold no half-width kana.
+std::string FormOf(std::string sjis, bool& asIs, bool& noHalfKana) {
   asIs = false;
+  noHalfKana = false;
   // An empty text (the start-up empties the editor) needs no table.
-  if (sjis.empty()) return sjis;
+  if (sjis.empty()) {
+    noHalfKana = true;
+    return sjis;
+  }
   const KeptCharacters& kept = Kept();
   bool lineEnds = false;  // a lone CR or LF
+  bool halfKana = false;
   const std::size_t n = sjis.size();
-  std::size_t changed = FirstChanged(sjis, 0, kept, lineEnds);
+  std::size_t changed = FirstChanged(sjis, 0, kept, lineEnds, halfKana);
   if (changed == n) {
+    // Every character stays; only line ends may change.
+    noHalfKana = !halfKana;
     asIs = !lineEnds;
     if (!lineEnds) return sjis;
     std::string out;
@@ -483,7 +497,7 @@ std::string FormOf(std::string sjis, bool& asIs) {
     for (;;) {
       const std::size_t next = text.find('\n', changed);
       end = next == std::string_view::npos ? n : next + 1;
-      changed = FirstChanged(text, end, kept, lineEnds);
+      changed = FirstChanged(text, end, kept, lineEnds, halfKana);
       if (changed == n) break;
       const std::size_t lineStart = text.rfind('\n', changed) + 1;  // end - 1 holds a LF
       if (lineStart - end >= kJoinedRoundTripGap) break;
@@ -499,8 +513,8 @@ std::string FormOf(std::string sjis, bool& asIs) {
 }  // namespace
 
 std::string EditorFormOf(std::string sjis) {
-  bool asIs = false;
-  return FormOf(std::move(sjis), asIs);
+  bool asIs = false, noHalfKana = false;
+  return FormOf(std::move(sjis), asIs, noHalfKana);
 }
 
 const std::string& EditorText() {
@@ -510,6 +524,7 @@ const std::string& EditorText() {
     Local().unformed = false;
     Local().ownForm = false;
     Local().storedIn.clear();
+    Local().noHalfKana = false;
   }
   return EditorBufferText();
 }
@@ -517,7 +532,7 @@ const std::string& EditorText() {
 const std::string& EditorBufferText() {
   StandIn& s = Local();
   if (s.unformed) {
-    s.editor = FormOf(std::move(s.editor), s.ownForm);
+    s.editor = FormOf(std::move(s.editor), s.ownForm, s.noHalfKana);
     s.unformed = false;
   }
   return s.editor;
@@ -544,6 +559,7 @@ void SetEditorText(std::string sjis) {
   s.editor = std::move(sjis);
   s.unformed = !same;
   s.ownForm = same;
+  if (!same) s.noHalfKana = false;
   ++Local().revision;
   if (Editor().changed) Editor().changed();
 }
@@ -569,6 +585,28 @@ std::string ExchangeEditorText(std::string sjis) {
   std::string old = std::move(Local().editor);
   Local().ownForm = false;
   SetEditorText(std::move(sjis));
+  return old;
+}
+
+bool EditorTextWithoutHalfKana() { return !Local().unformed && Local().noHalfKana; }
+
+bool EditorTextIsOwnForm() { return !Local().unformed && Local().ownForm; }
+
+bool IsOwnEditorForm(std::string_view sjis) {
+  bool lineEnds = false, halfKana = false;
+  return FirstChanged(sjis, 0, Kept(), lineEnds, halfKana) == sjis.size() && !lineEnds;
+}
+
+std::string ExchangeEditorTextInOwnForm(std::string sjis) {
+  EditorText();
+  StandIn& s = Local();
+  std::string old = std::move(s.editor);
+  s.editor = std::move(sjis);
+  s.unformed = false;
+  s.ownForm = true;
+  s.noHalfKana = false;
+  ++s.revision;
+  if (Editor().changed) Editor().changed();
   return old;
 }
 

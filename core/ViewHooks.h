@@ -27,6 +27,21 @@ void SetEditorText(std::string sjis);
 // Sets the document and gives back the one it replaces (with the user's
 // edit taken in), without a copy of either.
 std::string ExchangeEditorText(std::string sjis);
+// True when the document as EditorText() or EditorBufferText() last gave it
+// is known to hold no half-width kana character (its form was read whole
+// and met none); false when that is not known.
+bool EditorTextWithoutHalfKana();
+// True when the document as EditorText() or EditorBufferText() last gave it
+// is known to be its own editor form (the editor reads it back as it is).
+bool EditorTextIsOwnForm();
+// Whether a text is its own editor form: every character reads back from the
+// editor as it is and every line end is CR LF.
+bool IsOwnEditorForm(std::string_view sjis);
+// ExchangeEditorText for a text the caller knows to be its own editor form
+// (made from such a text by taking out whole characters, line ends and
+// lines, and by putting in lines that IsOwnEditorForm passes): it is not
+// looked through again.
+std::string ExchangeEditorTextInOwnForm(std::string sjis);
 // Grows with every text set; the view compares it with the text it shows.
 std::uint64_t EditorRevision();
 // The document as it stands, without asking the view for an edit.

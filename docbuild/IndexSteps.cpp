@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -275,6 +276,15 @@ struct MarkerLine {
   std::string line;
 };
 
+// The set bits of a 16-bit mask, counted in the code itself: without the
+// processor's own count in the build, the compiler's would be a call.
+inline unsigned BitsIn16(unsigned v) {
+  v = v - ((v >> 1) & 0x5555u);
+  v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+  v = (v + (v >> 4)) & 0x0F0Fu;
+  return (v + (v >> 8)) & 0x1Fu;
+}
+
 // Calls f(start, number) for each line of a CR LF text that begins with key
 // (two bytes or more), in order, as long as f returns true: the line
 // breaks followed by the key's first two bytes are found sixteen bytes at a
@@ -299,11 +309,11 @@ void ForEachLineStartingWith(std::string_view text, std::string_view key, F&& f)
       const unsigned b = static_cast<unsigned>(__builtin_ctz(hits));
       const std::size_t at = i + b + 1;
       if (!startsKey(at)) continue;
-      if (!f(at, line + static_cast<std::size_t>(__builtin_popcount(lf & ((2u << b) - 1))))) return;
+      if (!f(at, line + static_cast<std::size_t>(BitsIn16(lf & ((2u << b) - 1))))) return;
     }
     // Lines are mostly longer than a block: one line break in it is told
     // without counting its bits.
-    line += (lf & (lf - 1)) == 0 ? 1 : static_cast<std::size_t>(__builtin_popcount(lf));
+    line += (lf & (lf - 1)) == 0 ? 1 : static_cast<std::size_t>(BitsIn16(lf));
   }
 #endif
   for (; i < n; ++i) {
@@ -315,13 +325,17 @@ void ForEachLineStartingWith(std::string_view text, std::string_view key, F&& f)
 
 // BuildMarkerIndex on a list held as its text, each heading from its own
 // marker line: the marker lines are found by a search for the marker, the
-// lines counted only up to them, and the text is written once, after the block.
-void BuildMarkerIndexOnText(std::string& text, const std::string& title) {
+// lines counted only up to them, and the text is written once, after the
+// block and the head lines (lines without line ends or the marker that stand
+// before the text in the document).
+bool BuildMarkerIndexOnText(std::string& text, const std::string& title, const Lines& head = {},
+                            const std::function<bool(std::string_view)>& lineCheck = {}) {
   const RunSettings& rs = Run();
   const std::string& marker = rs.indexKeyword;
   std::vector<Heading> headings;
   std::vector<MarkerLine> changed;
-  ForEachLineStartingWith(text, marker, [&](std::size_t found, std::size_t line) {
+  ForEachLineStartingWith(text, marker, [&](std::size_t found, std::size_t textLine) {
+    const std::size_t line = head.size() + textLine;
     const std::size_t end = text.find('\r', found);
     const std::string_view whole = std::string_view(text).substr(found, end - found);
     std::string heading = WholeCharsFrom(whole, static_cast<long long>(rs.indexColumn) + 6, 100);
@@ -334,10 +348,12 @@ void BuildMarkerIndexOnText(std::string& text, const std::string& title) {
   NoteHeadings(headings, block);
   std::size_t size = text.size();
   for (const std::string& l : block) size += l.size() + 2;
+  for (const std::string& l : head) size += l.size() + 2;
   for (const MarkerLine& m : changed) size += m.line.size();
   std::string out;
   out.reserve(size);
   for (const std::string& l : block) out.append(l).append("\r\n");
+  for (const std::string& l : head) out.append(l).append("\r\n");
   std::size_t copied = 0;
   for (const MarkerLine& m : changed) {
     out.append(text, copied, m.from - copied).append(m.line);
@@ -345,18 +361,51 @@ void BuildMarkerIndexOnText(std::string& text, const std::string& title) {
   }
   out.append(text, copied);
   text.swap(out);
+  if (!lineCheck) return true;
+  const auto passes = [&](const std::string& line) { return lineCheck(line + "\r\n"); };
+  return std::all_of(block.begin(), block.end(), passes) && std::all_of(head.begin(), head.end(), passes) &&
+         std::all_of(changed.begin(), changed.end(), [&](const MarkerLine& m) { return passes(m.line); });
 }
 
 }  // namespace
+
+namespace {
+
+void SetMarkerIndexSettings() {
+  RunSettings& rs = Run();
+  rs.indexKeyword = J("■Qu■");
+  rs.indexColumnBase = 1;
+  rs.indexLength = 100;
+}
+
+}  // namespace
+
+bool MarkerIndexTakesHead(const std::vector<std::string>& head, const std::string& title) {
+  const RunSettings& rs = Run();
+  const std::string* text = App().editStrList.HeldText();
+  const std::string& marker = J("■Qu■");
+  return text && !text->empty() && rs.indexLineOffset == 0 && !platform::HasLineEnd(rs.indexPrefix) &&
+         !platform::HasLineEnd(title) && std::none_of(head.begin(), head.end(), [&](const std::string& line) {
+           return platform::HasLineEnd(line) || BeginsWith(line, marker);
+         });
+}
+
+bool BuildMarkerIndexWithHead(const std::string& title, const std::vector<std::string>& head,
+                              const std::function<bool(std::string_view)>& lineCheck) {
+  ClearIndexLists();
+  ShowStatus(J("Quarn Index処理中・・・・"));
+  SetMarkerIndexSettings();
+  const bool passed = BuildMarkerIndexOnText(*App().editStrList.HeldTextToEdit(), title, head, lineCheck);
+  ClearIndexLists();
+  return passed;
+}
 
 void BuildMarkerIndex(const std::string& title) {
   ClearIndexLists();
   if (App().editStrList.Empty()) return;
   ShowStatus(J("Quarn Index処理中・・・・"));
+  SetMarkerIndexSettings();
   RunSettings& rs = Run();
-  rs.indexKeyword = J("■Qu■");
-  rs.indexColumnBase = 1;
-  rs.indexLength = 100;
   // A text whose headings come from their own lines, and whose lines stay
   // lines, is worked on as it is held.
   std::string* text = App().editStrList.HeldTextToEdit();

@@ -4,8 +4,10 @@
 // heading) put in front of the document. All work on App().editStrList and
 // read their switches from Run().
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/DateTime.h"
 
@@ -24,6 +26,18 @@ void NiftyCommentTree(TDateTime since);
 void BuildKeywordIndex(const std::string& title);
 // Index from the "■Qu■" marker lines of a combined document.
 void BuildMarkerIndex(const std::string& title);
+// Whether BuildMarkerIndexWithHead can take these head lines with a list held
+// as its text (not empty): no head line has a line end or begins with the
+// marker, and the index reads each heading from its own line.
+bool MarkerIndexTakesHead(const std::vector<std::string>& head, const std::string& title);
+// BuildMarkerIndex on the list with the head lines in front of it, as if they
+// had been put there first: the document is written once, block, head and
+// text. Only where MarkerIndexTakesHead says so.
+// lineCheck, when given, is asked about each line the index puts in or
+// changes (block, head and marker lines, each with its CR LF): false when it
+// said no to one.
+bool BuildMarkerIndexWithHead(const std::string& title, const std::vector<std::string>& head,
+                              const std::function<bool(std::string_view)>& lineCheck = {});
 // Index from the command and message lines of a forum log.
 void BuildForumLogIndex();
 

@@ -214,6 +214,17 @@ bool RunDialog(int mode) {
   return true;
 }
 
+// Whether the formatting steps of this build (Format) at most take out
+// blanks at line ends, line ends and whole lines: no character of the text
+// changes, and none is added but a blank.
+bool FormattingOnlyDrops() {
+  const RunSettings& run = Run();
+  if (run.swCutOut || run.swDelete) return false;
+  if (run.installOnly) return true;
+  return !(run.swIndex && run.indexKind == 1) && !run.swShortenRows && !run.swMarkToBlank && !run.swLeadBlanks &&
+         !run.swJoinLines;
+}
+
 // The formatting steps on editStrList, in their fixed order.
 void Format(TDateTime treeDate) {
   const RunSettings& run = Run();
@@ -449,24 +460,63 @@ int InstallDocument(int installMode) {
     a.editStrList.AdoptCrLfText(std::move(copy));
     if (text.empty() || text.back() == '\r' || text.back() == '\n') a.editStrList.Add("");
   }
+  // The text is known to hold no half-width kana when the editor's form of
+  // it met none and the formatting only takes out blanks, line ends and
+  // lines: the kana step need not look through it.
+  const bool kanaFree = EditorTextWithoutHalfKana() && FormattingOnlyDrops();
+  // In the same way the formatted text may be known to be its own editor
+  // form (see below): the text it is made from is, and no blank is added.
+  const bool ownForm = EditorTextIsOwnForm() && FormattingOnlyDrops() && !run.swBlankAtLineEnd;
   Format(treeDate);
-  if (!run.swNoHeader) {
-    a.editStrList.Insert(0, std::vector<std::string>{installFileName1, headerTime + "by Folivant", a.ruleLineText});
-  }
-  if (!run.installOnly) {
+  std::vector<std::string> head;
+  if (!run.swNoHeader) head = {installFileName1, headerTime + "by Folivant", a.ruleLineText};
+  // A patrol document with link sections, held as its text, gets its head
+  // lines with the index block: the text is written out once with both,
+  // not moved first to make room for the head. Where a step between would
+  // read the head with the text (kana in the text, special characters), the
+  // head goes in first as for every other build.
+  const bool markerIndex = run.hasLinkPageSections && mode == 4;
+  bool headWithIndex = markerIndex && !head.empty() && !run.swZenToHan && !run.swTabToSpaces &&
+                       MarkerIndexTakesHead(head, a.currentTitle);
+  if (headWithIndex && !run.installOnly) {
     ShowStatus(J("カナ変換中・・・・"));
-    // A text held whole is split only when it has such kana.
-    const std::string* held = a.editStrList.HeldText();
-    if (!held || HasHalfWidthKana(*held))
-      for (std::string& line : a.editStrList)
+    // The head's lines are converted one by one, as the lines of the text
+    // would be.
+    headWithIndex = kanaFree || !HasHalfWidthKana(*a.editStrList.HeldText());
+    if (headWithIndex)
+      for (std::string& line : head)
         if (HasHalfWidthKana(line)) line = ToZenkakuKana(line);
-    ConvertSpecialChars();
   }
-  Index(mode);
+  bool formedAlready = false;  // the formatted text is its own editor form
+  if (!headWithIndex) {
+    const bool headKana = std::any_of(head.begin(), head.end(), [](const std::string& line) {
+      return HasHalfWidthKana(line);
+    });
+    if (!head.empty()) a.editStrList.Insert(0, std::move(head));
+    if (!run.installOnly) {
+      ShowStatus(J("カナ変換中・・・・"));
+      // A text held whole is split only when it has such kana.
+      const std::string* held = a.editStrList.HeldText();
+      if (!held || (kanaFree ? headKana : HasHalfWidthKana(*held)))
+        for (std::string& line : a.editStrList)
+          if (HasHalfWidthKana(line)) line = ToZenkakuKana(line);
+      ConvertSpecialChars();
+    }
+    Index(mode);
+  } else {
+    // The text itself is unchanged by the kana step here: the lines the index
+    // puts in or changes are all that can differ from its editor form.
+    formedAlready = BuildMarkerIndexWithHead(a.currentTitle, head, ownForm ? IsOwnEditorForm : nullptr) && ownForm;
+  }
 
   // 13-14. Back into the editor; what it held comes back if no document is
-  // made (nothing between the dialog and here sets it).
-  std::string textBefore = ExchangeEditorText(a.editStrList.Text());
+  // made (nothing between the dialog and here sets it). A patrol's build
+  // reads its document from the editor from here on (the patrol sets
+  // editStrList again before it reads it): the text is handed over, not
+  // copied.
+  // A text known to be its own editor form is not looked through for it again.
+  std::string textBefore = formedAlready ? ExchangeEditorTextInOwnForm(a.editStrList.ReleaseText())
+                           : ExchangeEditorText(mode == 4 ? a.editStrList.ReleaseText() : a.editStrList.Text());
   ShowStatus(J("ファイル処理中") + "(" + a.currentTitle + ")" + J("・・・・"));
 
   // 15. A mail for the combined document.

@@ -815,3 +815,62 @@ TEST(InstallDocument, AFailedBuildKeepsTheEditorTextAndAddsNoRow) {
   EXPECT_TRUE(StandInDocListRows().empty());
   EXPECT_TRUE(App().docNameList.Empty());
 }
+
+// A patrol document with link sections: the head lines, the index block and
+// the half-width kana of the head, of the headings and of the text, for texts
+// the editor keeps as they are and ones it changes, with and without the
+// steps that read the head with the text (special characters, joined lines).
+TEST(InstallDocument, APatrolDocumentWithSectionsHasItsHeadIndexAndKanaAsBefore) {
+  struct Case {
+    std::string title;
+    std::vector<std::pair<int, std::string>> fields;
+    std::string body, stored;
+  };
+  const std::string marker = J("■Qu■");
+  const std::string body = "http://h/\r\n\r\nmain  \r\n=====\r\n" + marker + "one\r\nhttp://h/1\r\n\r\ntext\r\n\r\n\r\n\r\n" +
+                           "=====\r\n" + marker + "two\r\nhttp://h/2\r\n\r\n";
+  const std::string kana = J("■Qu■ｶﾅ見出し\r\nﾃｷｽﾄ  \r\n");
+  const std::vector<Case> cases = {
+      {"P", {}, body,
+       J("#!Quarn index 3\r\n5:P\r\n12:one\r\n18:two\r\nP\r\n2011/02/03 04:05 by Folivant\r\n───\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\n")},
+      {"P", {}, body + kana,
+       J("#!Quarn index 4\r\n6:P\r\n13:one\r\n19:two\r\n22:カナ見出し\r\nP\r\n2011/02/03 04:05 by Folivant\r\n───\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\nカナ見出し\r\nテキスト\r\n\r\n")},
+      {J("ﾀｲﾄﾙ"), {}, body,
+       J("#!Quarn index 3\r\n5:ﾀｲﾄﾙ\r\n12:one\r\n18:two\r\nタイトル\r\n2011/02/03 04:05 by Folivant\r\n───\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\n")},
+      {J("ﾀｲﾄﾙ"), {}, body + kana,
+       J("#!Quarn index 4\r\n6:ﾀｲﾄﾙ\r\n13:one\r\n19:two\r\n22:カナ見出し\r\nタイトル\r\n2011/02/03 04:05 by Folivant\r\n───\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\nカナ見出し\r\nテキスト\r\n\r\n")},
+      {J("ﾀｲﾄﾙ"), {}, body + "\x80x\r\n",
+       J("#!Quarn index 3\r\n5:ﾀｲﾄﾙ\r\n12:one\r\n18:two\r\nタイトル\r\n2011/02/03 04:05 by Folivant\r\n───\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\n?x\r\n\r\n")},
+      {"P", {}, body + "\x80x\r\n" + kana,
+       J("#!Quarn index 4\r\n6:P\r\n13:one\r\n19:two\r\n23:カナ見出し\r\nP\r\n2011/02/03 04:05 by Folivant\r\n───\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\n?x\r\nカナ見出し\r\nテキスト\r\n\r\n")},
+      {J("ﾀｲﾄﾙ"), {{18, "1"}}, body + kana + J("全角ＡＢＣ\r\n"),
+       J("#!Quarn index 4\r\n6:ﾀｲﾄﾙ\r\n13:one\r\n19:two\r\n22:ｶﾅ見出し\r\nﾀｲﾄﾙ\r\n2011/02/03 04:05 by Folivant\r\n───\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\nｶﾅ見出し\r\nﾃｷｽﾄ\r\n全角ABC\r\n\r\n")},
+      {"P", {{19, "1"}, {20, "2"}}, body + "a\tb\r\n" + kana,
+       J("#!Quarn index 4\r\n6:P\r\n13:one\r\n19:two\r\n23:カナ見出し\r\nP\r\n2011/02/03 04:05 by Folivant\r\n───\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\na  b\r\nカナ見出し\r\nテキスト\r\n\r\n")},
+      {J("ﾀｲﾄﾙ"), {{2, "1"}}, body + kana,
+       J("#!Quarn index 2\r\n4:ﾀｲﾄﾙ\r\n17:カナ見出しテキスト\r\nタイトル\r\n2011/02/03 04:05 by Folivant\r\n───\r\nhttp://h/\r\n\r\nmain=====■Qu■one\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====■Qu■two\r\nhttp://h/2\r\n\r\nカナ見出しテキスト\r\n\r\n")},
+      {J("ﾀｲﾄﾙ"), {{25, "1"}}, body + kana,
+       J("#!Quarn index 4\r\n6:ﾀｲﾄﾙ\r\n10:one\r\n16:two\r\n19:カナ見出し\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\nカナ見出し\r\nテキスト\r\n\r\n")},
+      {J("■Qu■ﾀｲﾄﾙ"), {}, body + kana,
+       J("#!Quarn index 4\r\n6:タイトル\r\n13:one\r\n19:two\r\n22:カナ見出し\r\nタイトル\r\n2011/02/03 04:05 by Folivant\r\n───\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\nカナ見出し\r\nテキスト\r\n\r\n")},
+      // Characters the editor changes: in the title (the head and the index
+      // block), in a heading.
+      {"P\x80Q", {}, body,
+       J("#!Quarn index 3\r\n5:P?Q\r\n12:one\r\n18:two\r\nP?Q\r\n2011/02/03 04:05 by Folivant\r\n───\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\n")},
+      {"P", {}, body + "a\x81\x40\r\n" + marker + "\x80\r\n",
+       J("#!Quarn index 4\r\n6:P\r\n13:one\r\n19:two\r\n23:?\r\nP\r\n2011/02/03 04:05 by Folivant\r\n───\r\nhttp://h/\r\n\r\nmain\r\n=====\r\none\r\nhttp://h/1\r\n\r\ntext\r\n\r\n=====\r\ntwo\r\nhttp://h/2\r\n\r\na\r\n?\r\n\r\n")},
+  };
+  for (const Case& c : cases) {
+    InstallFixture fx;
+    std::string record = MakeTitle(c.title);
+    for (const auto& [n, v] : c.fields) record = SetAnsiStrItem(record, v, '\t', n);
+    App().SeikeiList[0] = record;
+    ::Run().patrolTitleIdx = 0;
+    ::Run().patrolTitleName = c.title;
+    ::Run().hasLinkPageSections = true;
+    SetEditorText(c.body);
+    ASSERT_EQ(InstallDocument(4), 1) << platform::SjisToUtf8(c.body);
+    const std::string stored = ReadFile(fx.Path("TaroU/" + platform::DiskFileName(c.title, ".txt")));
+    EXPECT_EQ(stored, c.stored) << platform::SjisToUtf8(c.body) << "\n" << platform::SjisToUtf8(stored);
+  }
+}
