@@ -493,6 +493,25 @@ std::string AsciiLower(std::string_view s) {
   return out;
 }
 
+// KeepHtmlElements of a page LookOverPage cleared (the page as it stands in
+// mode 2), its HTML elements found at the places the look kept.
+std::string_view KeepLookedOverElements(std::string_view bytes, const PageLook& look, std::int32_t mode,
+                                        std::string& kept, int& parts) {
+  parts = 1;
+  if (mode == 2) return bytes;
+  const auto find = [&](std::size_t from, std::string_view form) {
+    const std::size_t* const begin = look.hTags;
+    const std::size_t* const end = begin + look.hTagCount;
+    for (const std::size_t* k = std::lower_bound(begin, end, from); k != end; ++k)
+      if (FormAt(bytes, *k, form)) return *k;
+    if (!look.hTagsCut) return npos;
+    // Past the places kept, the page itself is searched.
+    const std::size_t after = look.hTagCount > 0 ? end[-1] + 1 : 0;
+    return FindForm(bytes, std::max(from, after), form);
+  };
+  return KeepHtmlElements(bytes, kept, find, parts);
+}
+
 }  // namespace
 
 std::string ReadHtmlFileClean(const std::string& path, std::int32_t mode) {
@@ -509,21 +528,8 @@ std::string CleanHtmlBytes(std::string_view bytes, std::int32_t mode, bool* mayH
   // where its HTML elements may begin and end.
   if (PageLook look; LookOverPage(bytes, look)) {
     std::string kept;
-    std::string_view t = bytes;
     int parts = 1;
-    if (mode != 2) {
-      const auto find = [&](std::size_t from, std::string_view form) {
-        const std::size_t* const begin = look.hTags;
-        const std::size_t* const end = begin + look.hTagCount;
-        for (const std::size_t* k = std::lower_bound(begin, end, from); k != end; ++k)
-          if (FormAt(bytes, *k, form)) return *k;
-        if (!look.hTagsCut) return npos;
-        // Past the places kept, the page itself is searched.
-        const std::size_t after = look.hTagCount > 0 ? end[-1] + 1 : 0;
-        return FindForm(bytes, std::max(from, after), form);
-      };
-      t = KeepHtmlElements(bytes, kept, find, parts);
-    }
+    const std::string_view t = KeepLookedOverElements(bytes, look, mode, kept, parts);
     // Two elements joined may meet in a FRAME tag.
     if (mayHoldFrame) *mayHoldFrame = look.frameLike || parts > 1;
     if (parts > 1) return JoinTagLines(t);
@@ -558,20 +564,8 @@ bool CleanHtmlBytesWithCrLfLines(std::string_view bytes, std::int32_t mode, std:
   PageLook look;
   if (!LookOverPage(bytes, look)) return false;
   std::string kept;
-  std::string_view t = bytes;
   int parts = 1;
-  if (mode != 2) {
-    const auto find = [&](std::size_t from, std::string_view form) {
-      const std::size_t* const begin = look.hTags;
-      const std::size_t* const end = begin + look.hTagCount;
-      for (const std::size_t* k = std::lower_bound(begin, end, from); k != end; ++k)
-        if (FormAt(bytes, *k, form)) return *k;
-      if (!look.hTagsCut) return npos;
-      const std::size_t after = look.hTagCount > 0 ? end[-1] + 1 : 0;
-      return FindForm(bytes, std::max(from, after), form);
-    };
-    t = KeepHtmlElements(bytes, kept, find, parts);
-  }
+  const std::string_view t = KeepLookedOverElements(bytes, look, mode, kept, parts);
   if (parts > 1) return false;
   if (parts == 1) {
     const std::size_t from = static_cast<std::size_t>(t.data() - bytes.data());

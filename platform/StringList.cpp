@@ -248,6 +248,41 @@ char* LineEndRoom(std::size_t bytes, std::unique_ptr<char[]>& once) {
   return kept.get();
 }
 
+// Copies p[k, n) to o with each line end (CR LF, a lone CR or a lone LF)
+// made CR LF, the bytes between line ends sixteen at a time: o has room for
+// twice the bytes and a block stored whole past their end. Gives the end of
+// what it wrote.
+char* CopyWithCrLfLineEnds(const char* p, std::size_t k, std::size_t n, char* o) {
+  const auto lineEndAt = [&] {
+    *o++ = '\r';
+    *o++ = '\n';
+    k += p[k] == '\r' && k + 1 < n && p[k + 1] == '\n' ? 2 : 1;
+  };
+#if defined(__SSE2__)
+  while (k + 16 <= n) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
+    const unsigned bits = LineEndBits(x);
+    if (bits == 0) {
+      o += 16;
+      k += 16;
+      continue;
+    }
+    const std::size_t before = static_cast<std::size_t>(__builtin_ctz(bits));
+    o += before;
+    k += before;
+    lineEndAt();
+  }
+#endif
+  while (k < n) {
+    if (p[k] == '\r' || p[k] == '\n')
+      lineEndAt();
+    else
+      *o++ = p[k++];
+  }
+  return o;
+}
+
 }  // namespace
 
 std::string StringList::WithCrLfLines(std::string text) {
@@ -269,35 +304,7 @@ std::string StringList::WithCrLfLines(std::string text) {
   // storage, which a page read for this has room for.
   std::unique_ptr<char[]> once;
   char* const room = LineEndRoom(n + (n - plain) + 2 + 16, once);
-  char* o = room + plain;
-  std::size_t k = plain;
-  const auto lineEndAt = [&] {
-    *o++ = '\r';
-    *o++ = '\n';
-    k += p[k] == '\r' && k + 1 < n && p[k + 1] == '\n' ? 2 : 1;
-  };
-#if defined(__SSE2__)
-  while (k + 16 <= n) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
-    const unsigned bits = LineEndBits(x);
-    if (bits == 0) {
-      o += 16;
-      k += 16;
-      continue;
-    }
-    const std::size_t before = static_cast<std::size_t>(__builtin_ctz(bits));
-    o += before;
-    k += before;
-    lineEndAt();
-  }
-#endif
-  while (k < n) {
-    if (p[k] == '\r' || p[k] == '\n')
-      lineEndAt();
-    else
-      *o++ = p[k++];
-  }
+  char* o = CopyWithCrLfLineEnds(p, plain, n, room + plain);
   // A last line without a line end gets one.
   if (p[n - 1] != '\r' && p[n - 1] != '\n') {
     *o++ = '\r';
@@ -313,39 +320,11 @@ void StringList::AppendCrLfLineEnds(std::string_view text, std::string& out) {
   const std::size_t n = text.size();
   // A byte becomes two at most: the text is written into room for that (and
   // for a block stored whole past its end), the bytes between line ends
-  // copied sixteen at a time, as WithCrLfLines does.
+  // copied sixteen at a time.
   const std::size_t start = out.size();
   out.resize(start + 2 * n + 16);
   char* const room = out.data() + start;
-  char* o = room;
-  std::size_t k = 0;
-  const auto lineEndAt = [&] {
-    *o++ = '\r';
-    *o++ = '\n';
-    k += p[k] == '\r' && k + 1 < n && p[k + 1] == '\n' ? 2 : 1;
-  };
-#if defined(__SSE2__)
-  while (k + 16 <= n) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), x);
-    const unsigned bits = LineEndBits(x);
-    if (bits == 0) {
-      o += 16;
-      k += 16;
-      continue;
-    }
-    const std::size_t before = static_cast<std::size_t>(__builtin_ctz(bits));
-    o += before;
-    k += before;
-    lineEndAt();
-  }
-#endif
-  while (k < n) {
-    if (p[k] == '\r' || p[k] == '\n')
-      lineEndAt();
-    else
-      *o++ = p[k++];
-  }
+  char* const o = CopyWithCrLfLineEnds(p, 0, n, room);
   out.resize(start + static_cast<std::size_t>(o - room));
 }
 
