@@ -15,6 +15,7 @@
 
 #include "core/AppState.h"
 #include "core/MainHooks.h"
+#include "platform/UiConventions.h"
 
 namespace {
 
@@ -49,15 +50,11 @@ bool StartsOtherCommand(const QAction* action) { return action && !action->menu(
 bool LetterStartsOtherCommand(const QMenu* menu, const QKeyEvent* key) {
   const QString text = key->text();
   if (text.size() != 1 || !text.at(0).isLetterOrNumber()) return true;
-  for (const QAction* action : menu->actions()) {
-    const QString item = action->text();
-    for (qsizetype i = item.indexOf(u'&'); i >= 0 && i + 1 < item.size(); i = item.indexOf(u'&', i + 2)) {
-      if (item.at(i + 1) == u'&') continue;  // "&&" is an "&" shown
-      if (item.at(i + 1).toUpper() == text.at(0).toUpper() && StartsOtherCommand(action)) return true;
-      break;
-    }
-  }
-  return false;
+  const QChar letter = text.at(0).toUpper();
+  const QList<QAction*> actions = menu->actions();
+  return std::any_of(actions.begin(), actions.end(), [&](const QAction* action) {
+    return platform::AcceleratorOf(action) == letter && StartsOtherCommand(action);
+  });
 }
 
 // While a wait that a close ends runs, the window system's events are taken,

@@ -470,14 +470,18 @@ Cp932Units ReadCp932Units() {
 constexpr std::size_t kTableRepaidFrom = 64 * 1024;
 std::atomic<bool> unitsRead{false}, bytesRead{false};
 
-const Cp932Units& Cp932Table() {
-  static const Cp932Units table = [] {
-    Cp932Units t = ReadCp932Units();
-    unitsRead.store(true, std::memory_order_release);
+// The table that read makes, read on first use; readFlag is set once it is.
+template <typename Table, Table (*read)()>
+const Table& ReadOnce(std::atomic<bool>& readFlag) {
+  static const Table table = [&readFlag] {
+    Table t = read();
+    readFlag.store(true, std::memory_order_release);
     return t;
   }();
   return table;
 }
+
+const Cp932Units& Cp932Table() { return ReadOnce<Cp932Units, ReadCp932Units>(unitsRead); }
 
 }  // namespace
 
@@ -613,14 +617,7 @@ Cp932Bytes ReadCp932Bytes() {
   return t;
 }
 
-const Cp932Bytes& Cp932BytesTable() {
-  static const Cp932Bytes table = [] {
-    Cp932Bytes t = ReadCp932Bytes();
-    bytesRead.store(true, std::memory_order_release);
-    return t;
-  }();
-  return table;
-}
+const Cp932Bytes& Cp932BytesTable() { return ReadOnce<Cp932Bytes, ReadCp932Bytes>(bytesRead); }
 
 }  // namespace
 

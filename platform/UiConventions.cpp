@@ -47,6 +47,12 @@
 
 namespace platform {
 
+QChar AcceleratorOf(const QAction* a) {
+  const QKeySequence mnemonic = QKeySequence::mnemonic(a->text());
+  if (mnemonic.isEmpty()) return QChar();
+  return QChar(static_cast<char16_t>(mnemonic[0].key() & 0xffff)).toUpper();
+}
+
 bool InstallQtTranslation(QApplication& app) {
   static QTranslator* translator = nullptr;
   if (translator) return true;
@@ -179,14 +185,6 @@ class DialogShowFilter : public QObject {
     return false;
   }
 };
-
-// The accelerator letter of a menu item's caption ("(&P)"), upper case; a
-// null character when it has none.
-QChar AcceleratorOf(const QAction* a) {
-  const QKeySequence mnemonic = QKeySequence::mnemonic(a->text());
-  if (mnemonic.isEmpty()) return QChar();
-  return QChar(static_cast<char16_t>(mnemonic[0].key() & 0xffff)).toUpper();
-}
 
 // A letter that several shown items of a menu carry moves the highlight, press
 // by press, to the next enabled one of them after the highlighted item, round

@@ -7,7 +7,9 @@
 #include <optional>
 #include <vector>
 
+class QAction;
 class QApplication;
+class QChar;
 class QComboBox;
 class QPoint;
 class QRect;
@@ -16,6 +18,10 @@ class QTableWidget;
 class QWidget;
 
 namespace platform {
+
+// The accelerator letter of a menu item's caption ("(&P)"), upper case; a
+// null character when it has none.
+QChar AcceleratorOf(const QAction* a);
 
 // Loads Qt's Japanese translation of its base module; without it (the package
 // is missing) Qt's own texts stay English and nothing is said. True when loaded.
