@@ -7,7 +7,10 @@
 #   returning  a data folder of a user who comes back: settings with 36 titles,
 #              36 stored documents with their .pdb and HTML copies, the index
 #              panel shown, so that the first document opens with its index
-# Prints the instructions of each start and the ratio to the bare window.
+# Prints the instructions of each start and the ratio to the bare window, and
+# those of the main window's form alone (bench_form_window: the form with the
+# editor's font, shown without the program's own start-up) with the ratio of
+# each start to it: what a start costs beyond the form is the program's own.
 # Usage: bench/startup_instructions.sh [build folder] [folder for the profiles]
 # Needs valgrind. A profile kept (second argument) reads with callgrind_annotate.
 set -euo pipefail
@@ -17,7 +20,8 @@ keep="${2:-}"
 command -v valgrind >/dev/null || { echo "missing valgrind (apt-get install valgrind)" >&2; exit 2; }
 program="$build/folivant"
 bare="$build/bench/bench_bare_window"
-for f in "$program" "$bare"; do [ -x "$f" ] || { echo "missing $f (build with -DFOLIVANT_BENCH=ON)" >&2; exit 2; }; done
+form="$build/bench/bench_form_window"
+for f in "$program" "$bare" "$form"; do [ -x "$f" ] || { echo "missing $f (build with -DFOLIVANT_BENCH=ON)" >&2; exit 2; }; done
 
 root="$(mktemp -d /tmp/fv-startup-ir-XXXXXX)"
 trap 'rm -rf "$root"' EXIT
@@ -97,16 +101,18 @@ count() {
   sed -n 's/^summary: *//p; s/^totals: *//p' "$out" | head -n1
 }
 
-printf '%-30s %14s %14s %8s\n' "start-up to the window" "folivant" "bare window" "ratio"
+printf '%-30s %14s %14s %8s %14s %8s\n' "start-up to the window" "folivant" "bare window" "ratio" "form alone" "ratio"
 for locale in C ja_JP.UTF-8; do
   tag="${locale%%_*}"
-  mkdir -p "$root/bare-$tag"
+  mkdir -p "$root/bare-$tag" "$root/form-$tag"
   b=$(count "$bare" "$root/bare-$tag" "$locale" "bare-$tag")
+  f=$(count "$form" "$root/form-$tag" "$locale" "form-$tag")
   for kind in fresh returning; do
     folder="$root/run-$kind-$tag"
     if [ "$kind" = fresh ]; then mkdir -p "$folder"; else cp -a "$root/returning" "$folder"; folder="$folder/data"; fi
     p=$(count "$program" "$folder" "$locale" "$kind-$tag")
-    awk -v n="$kind, LANG=$locale" -v p="$p" -v b="$b" 'BEGIN { printf "%-30s %14d %14d %8.2f\n", n, p, b, p / b }'
+    awk -v n="$kind, LANG=$locale" -v p="$p" -v b="$b" -v f="$f" \
+      'BEGIN { printf "%-30s %14d %14d %8.2f %14d %8.2f\n", n, p, b, p / b, f, p / f }'
   done
 done
 echo "(instructions; goal: at most 1.50 times the bare window)"
