@@ -563,14 +563,19 @@ bool SaveSettings() {
   if (!ok) {
     const std::string failed = J("設定ファイル ") + platform::FileNameToSjis(BaseName(path)) + J(" を保存できません。");
     const std::string reason = platform::SystemErrorText(err);
-    const std::string kept = J("元のファイルはそのまま残っています。");
+    // A first save (a new data folder, or one gone meanwhile) has no file
+    // that could stay.
+    const std::string kept = platform::FileExists(target) ? J("元のファイルはそのまま残っています。") : std::string();
+    const auto after = [](const std::string& text, const std::string& more) {
+      return text.empty() || more.empty() ? text + more : text + "\n" + more;
+    };
     if (a.automaticRun || a.closeUnattended) {
       // The quit after an automatic run must end the program: a message
       // waiting for a user would keep it, and its one-instance lock, for good.
       ShowStatus(reason.empty() ? failed : failed + "(" + reason + ")");
       WriteErrLog(failed, reason.empty() ? kept : reason + J("。") + kept, platform::DiskPathToSjis(path));
     } else {
-      platform::MsgBox(failed + (reason.empty() ? std::string() : "\n" + reason + J("。")) + "\n" + kept, J("エラー"),
+      platform::MsgBox(after(after(failed, reason.empty() ? std::string() : reason + J("。")), kept), J("エラー"),
                        platform::MB_OK);
     }
   }

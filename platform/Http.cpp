@@ -165,9 +165,12 @@ bool DecodeContentCodings(std::string& body, std::string_view codings, std::size
 // so both bytes of a Shift_JIS character go out encoded ('\' in 表, '|' in
 // ポ). A '\' before the query stands for '/', as browsers read it (servers
 // on Windows write "\dir\page.htm"); the '\' of a double-byte character
-// is encoded by then. "" when it names no address.
+// is encoded by then. A fragment alone names the page itself (the URL
+// parser of the library took the site's top for it), as it does for a
+// browser, which then asks for that page again. "" when it names no address.
 std::string RedirectTarget(const std::string& current, const std::string& location) {
   std::string encoded = EncodeUnsafeUrlBytes(location);
+  if (encoded.starts_with('#')) return current.substr(0, current.find('#')) + encoded;
   std::replace(encoded.begin(), encoded.begin() + std::min(encoded.find_first_of("?#"), encoded.size()), '\\', '/');
   CURLU* u = curl_url();
   if (!u) return {};

@@ -449,6 +449,17 @@ TEST_F(SettingsTest, FailedSaveKeepsTheOldFile) {
                                         "。\n元のファイルはそのまま残っています。");
 }
 
+// The first save of a data folder that fails keeps no file, and says no
+// more than that: before, it told of an original file left as it was.
+TEST_F(SettingsTest, AFailedFirstSaveTellsOfNoOldFile) {
+  ASSERT_FALSE(std::filesystem::exists(ini()));
+  for (int i = 0; i < 100; ++i) App().lastModifiedList.Add(std::string(100, 'x'));
+  EXPECT_FALSE(SaveWithFileSizeLimit(512));
+  EXPECT_FALSE(std::filesystem::exists(ini()));
+  ASSERT_FALSE(dialogs.shown().empty());
+  EXPECT_EQ(dialogs.shown().back(), "設定ファイル Folivant.ini を保存できません。\n" + std::string(std::strerror(EFBIG)) + "。");
+}
+
 // A settings file its owner made read-only (to keep a fixed set of settings)
 // is not replaced at the close, nor made writable: the save fails with its
 // message and the file stays as it is.

@@ -394,6 +394,30 @@ TEST(HttpClient, RedirectLocationsAreResolvedAsTheServerWroteThemAndAMissingOneF
       EXPECT_EQ(r.body, "target") << k.name;
     }
   }
+  // A fragment alone names the page that redirects: asked for again, it
+  // redirects again, as in a browser. Before, the site's top page came back
+  // in its place, as though it were the page.
+  {
+    std::vector<std::string> paths;
+    std::mutex pathsMutex;
+    RawTcpServer raw([&](RawTcpServer& s, int fd, const std::string& request) {
+      {
+        std::lock_guard lock(pathsMutex);
+        paths.push_back(request.substr(4, request.find(" HTTP/") - 4));
+      }
+      if (request.starts_with("GET /dir/start "))
+        s.Send(fd, "HTTP/1.1 302 Found\r\nLocation: #top\r\nContent-Length: 0\r\n\r\n");
+      else
+        s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\ntop");
+    });
+    HttpClient c;
+    const HttpResult r = Quick(c).Get(raw.Url("/dir/start"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, platform::HttpFailure::TooManyRedirects);
+    EXPECT_EQ(r.body, "");
+    std::lock_guard lock(pathsMutex);
+    EXPECT_EQ(paths, std::vector<std::string>(paths.size(), "/dir/start"));
+  }
   // "//host/path" keeps the scheme of the page that redirects.
   TestHttpServer other;
   const std::map<std::string, std::string> pages = {{"/x", "other"}};
