@@ -125,8 +125,17 @@ void Outputs(const StorePaths& p, int addedRow, bool copyTxtWritten) {
       CopyToFolder(p.pdbPath, folder);
   }
   if (OutputOn(2, 4) && !p.txtPath.empty()) {
+    // The copy that the storing step wrote into this folder holds the stored
+    // text already, byte for byte: it is not written a second time (on a
+    // nearly full disk the second write could fail with the copy whole). One
+    // that step could not write is tried again here.
+    const std::string folder = FileCopyFolder(4);
+    const bool copied =
+        (copyTxtWritten && !p.copyTxtPath.empty() &&
+         p.copyTxtPath == platform::JoinPath(folder, std::filesystem::path(p.txtPath).filename().string())) ||
+        CopyToFolder(p.txtPath, folder);
     // The row shows a text copy only when there is one.
-    if (CopyToFolder(p.txtPath, FileCopyFolder(4)) && addedRow >= 0) SetDocListRowSubImage(addedRow, 2);
+    if (copied && addedRow >= 0) SetDocListRowSubImage(addedRow, 2);
   } else if (!copyTxtWritten && !p.copyTxtPath.empty()) {
     ReportOutputFailure(p.copyTxtPath, "");
   }

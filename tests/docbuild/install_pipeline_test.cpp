@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "docbuild/DocumentList.h"
 #include "docbuild/DocumentViewer.h"
@@ -8,6 +9,7 @@
 #include "docbuild/PalmDeviceDialog.h"
 #include "docbuild/QuarnIndex.h"
 #include "tests/docbuild/InstallFixture.h"
+#include "platform/FileIo.h"
 #include "platform/Sjis.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -776,6 +778,43 @@ TEST(InstallDocument, ADocumentWhosePdbCannotBeWrittenMakesNoOutputs) {
       EXPECT_TRUE(StandInDocListRows().empty());
     }
   }
+}
+
+// The text copy is written once: the storing step writes it, and the copy
+// output finds it there whole. Written a second time, it cost another write
+// of the whole text, and on a disk that had filled up meanwhile that write
+// failed and told a copy that was there, whole and current, as not made.
+TEST(InstallDocument, TheTextCopyIsWrittenOnceAndAFullDiskAfterItIsNoFailure) {
+  InstallFixture fx("2");
+  testing_support::TempDir pdbs, copies;
+  App().fileCopyDir = "1\t1\t" + platform::Utf8ToSjis(pdbs.path()) + "\t" + platform::Utf8ToSjis(copies.path()) + "\t";
+  testing_support::WriteFile(copies.file("Memo.txt"), "Old\r\n");
+  std::string body;
+  for (int i = 0; i < 200; ++i) body += "Line " + std::to_string(i) + "\r\n";
+  SetEditorText(body);
+  // Once the .pdb is made, no file may grow past a few bytes.
+  std::string copyBefore;
+  std::optional<testing_support::FileSizeLimit> full;
+  SetStatusSink([&](const std::string& text) {
+    if (text != J("コンバート処理中・・・・")) return;
+    copyBefore = platform::FileIdentity(copies.file("Memo.txt"));
+    full.emplace(16);
+  });
+  testing_support::ScriptedDialogs dialogs;  // no message expected
+  EXPECT_EQ(InstallDocument(0), 1);
+  full.reset();
+  SetStatusSink({});
+  const std::string pdb = pdbs.file("Memo.pdb");
+  ASSERT_TRUE(fs::exists(pdb));
+  EXPECT_EQ(StatusText(), J("Memo.pdbを") + platform::Utf8ToSjis(pdbs.path()) + J("へｺﾋﾟｰしました。(") +
+                              std::to_string(fs::file_size(pdb)) + "Bytes)");
+  EXPECT_FALSE(fs::exists(fx.Path("ErrLog.txt")));
+  EXPECT_EQ(ReadFile(copies.file("Memo.txt")), ReadFile(fx.Path("USER/Memo.txt")));
+  EXPECT_FALSE(copyBefore.empty());
+  EXPECT_EQ(platform::FileIdentity(copies.file("Memo.txt")), copyBefore);
+  EXPECT_EQ(std::distance(fs::directory_iterator(copies.path()), fs::directory_iterator()), 1);
+  ASSERT_EQ(StandInDocListRows().size(), 1u);
+  EXPECT_EQ(StandInDocListRows()[0].subImage, 2);
 }
 
 // "ｲﾝｽﾄｰﾙのみ" converts a title marked not to be installed in that one
