@@ -255,15 +255,22 @@ std::string JpgPageFolderName(const std::string& txtDiskName) {
   return SafeName(name) ? name : std::string("_");
 }
 
-bool EmptyJpgPageFolder(const std::string& folder) {
+bool ListJpgPages(const std::string& folder, std::vector<std::string>& pages) {
+  pages.clear();
   if (folder.empty() || !IsRealFolder(folder)) return true;
-  std::vector<std::string> pages;
   const bool whole = platform::ListFolder(folder, [&pages](const char* entry) {
     std::string name = entry;
     if (SafeName(name) && EndsWithNoCase(name, ".jpg")) pages.push_back(std::move(name));
     return true;
   });
-  if (!whole) return false;
+  if (!whole) pages.clear();
+  return whole;
+}
+
+bool EmptyJpgPageFolder(const std::string& folder) {
+  if (folder.empty() || !IsRealFolder(folder)) return true;
+  std::vector<std::string> pages;
+  if (!ListJpgPages(folder, pages)) return false;
   for (const std::string& name : pages) {
     const std::string path = platform::JoinPath(folder, name);
     if (IsRegularFile(path)) unlink(path.c_str());

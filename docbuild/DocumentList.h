@@ -127,6 +127,10 @@ class DocFileSet {
 // (its .txt name on disk): that name less its last four characters; "_" when
 // that leaves an empty, "." or ".." name.
 std::string JpgPageFolderName(const std::string& txtDiskName);
+// The names of the .jpg files (any case) lying in folder, as EmptyJpgPageFolder
+// finds them (none for a folder that is not there or is a link). False, with
+// errno set and no name, when the folder cannot be listed whole.
+bool ListJpgPages(const std::string& folder, std::vector<std::string>& pages);
 // Removes the .jpg files (any case) lying in folder, and the temporary files
 // that a killed run left there; other files, sub-folders and links stay, and
 // a folder that is itself a link is left alone. False, with errno set and

@@ -105,6 +105,28 @@ struct StorePaths {
 
 void Trace(const char* label, const std::string& value) { TestLogStr(label, value); }
 
+// Why a .pdb was not made, told as the program's other file messages tell a
+// failed write: the file and the system's reason. A failure the writer gives
+// no cause for keeps the writer's own text.
+std::string PdbFailureDetail(const PalmDocFault& fault, const std::string& writerMessage, const std::string& txtPath,
+                             const std::string& pdbPath, std::size_t textBytes) {
+  std::string detail;
+  switch (fault.kind) {
+    case PalmDocFault::kTextUnreadable:
+      detail = platform::DiskPathToSjis(txtPath) + J("を読み込めません。");
+      break;
+    case PalmDocFault::kFileUnwritable:
+      detail = platform::DiskPathToSjis(pdbPath) + J("に書き込めません。");
+      break;
+    case PalmDocFault::kTextTooLarge:
+      return J("テキストが大きすぎて1つの文書にできません。(") + std::to_string(textBytes) + "Bytes)";
+    case PalmDocFault::kNone:
+      return writerMessage;
+  }
+  if (fault.error != 0) detail += platform::SystemErrorText(fault.error) + J("。");
+  return detail;
+}
+
 // Copies a document file into a copy folder; a copy that fails is reported.
 bool CopyToFolder(const std::string& path, const std::string& folder) {
   errno = 0;
@@ -125,8 +147,17 @@ void Outputs(const StorePaths& p, int addedRow, bool copyTxtWritten) {
       CopyToFolder(p.pdbPath, folder);
   }
   if (OutputOn(2, 4) && !p.txtPath.empty()) {
+    // The copy that the storing step wrote into this folder holds the stored
+    // text already, byte for byte: it is not written a second time (on a
+    // nearly full disk the second write could fail with the copy whole). One
+    // that step could not write is tried again here.
+    const std::string folder = FileCopyFolder(4);
+    const bool copied =
+        (copyTxtWritten && !p.copyTxtPath.empty() &&
+         p.copyTxtPath == platform::JoinPath(folder, std::filesystem::path(p.txtPath).filename().string())) ||
+        CopyToFolder(p.txtPath, folder);
     // The row shows a text copy only when there is one.
-    if (CopyToFolder(p.txtPath, FileCopyFolder(4)) && addedRow >= 0) SetDocListRowSubImage(addedRow, 2);
+    if (copied && addedRow >= 0) SetDocListRowSubImage(addedRow, 2);
   } else if (!copyTxtWritten && !p.copyTxtPath.empty()) {
     ReportOutputFailure(p.copyTxtPath, "");
   }
@@ -591,6 +622,7 @@ int InstallDocument(int installMode) {
   PalmDocImageWrite pdbWrite;
   std::optional<int> pdbBegun;
   std::string pdbMessage;
+  PalmDocFault pdbFault;
   std::size_t storedBytes = 0;
   bool textStored = true;
   if (!p.txtPath.empty()) {
@@ -606,7 +638,7 @@ int InstallDocument(int installMode) {
     if (textStored && makesPdb && PalmDocHolds(stored.size())) {
       pdbImage = BuildPalmDocImage(stored, pdbDocName, false, false);
       if (platform::DirectoryExists(std::filesystem::path(p.pdbPath).parent_path().string())) {
-        pdbBegun = pdbWrite.Begin(std::move(*pdbImage), stored.size(), p.pdbPath, pdbMessage);
+        pdbBegun = pdbWrite.Begin(std::move(*pdbImage), stored.size(), p.pdbPath, pdbMessage, &pdbFault);
         pdbImage.reset();
       }
     }
@@ -668,18 +700,20 @@ int InstallDocument(int installMode) {
     if (a.NotForPalm == "0" && !platform::DirectoryExists(a.installDir)) ::mkdir(a.installDir.c_str(), 0755);
     const char* argv[] = {"txt2pdb", p.txtPath.c_str(), p.pdbPath.c_str(), pdbDocName.c_str()};
     std::string message;
+    PalmDocFault fault;
     int converted = 0;
     if (pdbBegun) {
-      converted = *pdbBegun == 0 ? pdbWrite.Finish(message) : *pdbBegun;
-      if (*pdbBegun != 0) message = pdbMessage;
+      converted = *pdbBegun == 0 ? pdbWrite.Finish(message, &fault) : *pdbBegun;
+      if (*pdbBegun != 0) message = pdbMessage, fault = pdbFault;
     } else {
-      converted = pdbImage ? WritePalmDocImage(std::move(*pdbImage), storedBytes, p.pdbPath, message)
-                           : ConvertTextToPalmDoc(4, argv, message);
+      converted = pdbImage ? WritePalmDocImage(std::move(*pdbImage), storedBytes, p.pdbPath, message, &fault)
+                           : ConvertTextToPalmDoc(4, argv, message, {}, &fault);
     }
     if (converted != 0) {
       const std::string failed = installFileName1 + J(".pdbを作成できませんでした。");
       ShowStatus(failed);
-      ReportFailure(failed, message, platform::DiskPathToSjis(p.pdbPath), J("エラー"));
+      ReportFailure(failed, PdbFailureDetail(fault, message, p.txtPath, p.pdbPath, storedBytes),
+                    platform::DiskPathToSjis(p.pdbPath), J("エラー"));
       // Nothing was made: the editor gets back what it held, no row is
       // listed, and the stored text is that of the document made before.
       restoreTexts();

@@ -507,10 +507,19 @@ namespace {
 // starts it on its way to the disk; image gives its bytes once the file and
 // the size have passed their checks. Nonzero with a message on failure, when
 // no file is left.
+void Tell(PalmDocFault* fault, PalmDocFault::Kind kind, int error) {
+  if (fault) *fault = PalmDocFault{kind, error};
+}
+
+// errno tells why a text that could not be read was not read.
 int BeginDatabase(bool haveText, std::size_t textSize, const std::string& outPath,
-                  const std::function<std::string()>& image, int& fd, std::string& tmp, std::string& message) {
+                  const std::function<std::string()>& image, int& fd, std::string& tmp, std::string& message,
+                  PalmDocFault* fault) {
+  const int readError = haveText ? 0 : errno;
   fd = platform::CreateTempBeside(outPath, tmp);
   if (!haveText || fd < 0) {
+    if (!haveText) Tell(fault, PalmDocFault::kTextUnreadable, readError);
+    else Tell(fault, PalmDocFault::kFileUnwritable, errno);
     if (fd >= 0) {
       ::close(fd);
       ::unlink(tmp.c_str());
@@ -525,6 +534,7 @@ int BeginDatabase(bool haveText, std::size_t textSize, const std::string& outPat
     ::unlink(tmp.c_str());
     fd = -1;
     message = Format("input too large for one document: %lld bytes", static_cast<long long>(textSize));
+    Tell(fault, PalmDocFault::kTextTooLarge, 0);
     return 1;
   }
   const std::string bytes = image();
@@ -534,6 +544,7 @@ int BeginDatabase(bool haveText, std::size_t textSize, const std::string& outPat
     ::unlink(tmp.c_str());
     fd = -1;
     message = Format("file write error %lld", err);
+    Tell(fault, PalmDocFault::kFileUnwritable, err);
     return 1;
   }
   // Only a start: FinishDatabase's flush waits for what is still on its way.
@@ -544,7 +555,8 @@ int BeginDatabase(bool haveText, std::size_t textSize, const std::string& outPat
 // Flushes the database that BeginDatabase wrote and renames it over outPath,
 // keeping the permission of a file there. Nonzero with a message on failure,
 // when the temporary file is gone and outPath as it was.
-int FinishDatabase(int fd, const std::string& tmp, const std::string& outPath, std::string& message) {
+int FinishDatabase(int fd, const std::string& tmp, const std::string& outPath, std::string& message,
+                   PalmDocFault* fault) {
   bool ok = platform::FlushDocument(fd, outPath);
   int err = ok ? 0 : errno;
   if (::close(fd) != 0 && ok) {
@@ -562,6 +574,7 @@ int FinishDatabase(int fd, const std::string& tmp, const std::string& outPath, s
   if (!ok) {
     ::unlink(tmp.c_str());
     message = Format("file write error %lld", err);
+    Tell(fault, PalmDocFault::kFileUnwritable, err);
     return 1;
   }
   return 0;
@@ -569,11 +582,11 @@ int FinishDatabase(int fd, const std::string& tmp, const std::string& outPath, s
 
 // Both steps at once.
 int WriteDatabase(bool haveText, std::size_t textSize, const std::string& outPath,
-                  const std::function<std::string()>& image, std::string& message) {
+                  const std::function<std::string()>& image, std::string& message, PalmDocFault* fault) {
   int fd = -1;
   std::string tmp;
-  if (BeginDatabase(haveText, textSize, outPath, image, fd, tmp, message) != 0) return 1;
-  return FinishDatabase(fd, tmp, outPath, message);
+  if (BeginDatabase(haveText, textSize, outPath, image, fd, tmp, message, fault) != 0) return 1;
+  return FinishDatabase(fd, tmp, outPath, message, fault);
 }
 
 }  // namespace
@@ -584,8 +597,9 @@ bool PalmDocHolds(std::size_t textSize) {
 }
 
 int ConvertTextToPalmDoc(int argc, const char* const* argv, std::string& message,
-                         const PalmDocProgress& progress) {
+                         const PalmDocProgress& progress, PalmDocFault* fault) {
   message.clear();
+  Tell(fault, PalmDocFault::kNone, 0);
   bool keepControl = false, uncompressed = false;
   int i = 1;
   for (; i < argc && argv[i] && (argv[i][0] == '-' || argv[i][0] == '\\'); ++i) {
@@ -603,12 +617,15 @@ int ConvertTextToPalmDoc(int argc, const char* const* argv, std::string& message
   // changes meanwhile cannot leave the records out of step with the header.
   const std::optional<std::string> text = platform::ReadWholeFile(inPath);
   return WriteDatabase(text.has_value(), text ? text->size() : 0, outPath,
-                       [&] { return BuildPalmDocImage(*text, name, keepControl, uncompressed, progress); }, message);
+                       [&] { return BuildPalmDocImage(*text, name, keepControl, uncompressed, progress); }, message,
+                       fault);
 }
 
-int WritePalmDocImage(std::string image, std::size_t textSize, const std::string& outPath, std::string& message) {
+int WritePalmDocImage(std::string image, std::size_t textSize, const std::string& outPath, std::string& message,
+                      PalmDocFault* fault) {
   message.clear();
-  return WriteDatabase(true, textSize, outPath, [&] { return std::move(image); }, message);
+  Tell(fault, PalmDocFault::kNone, 0);
+  return WriteDatabase(true, textSize, outPath, [&] { return std::move(image); }, message, fault);
 }
 
 PalmDocImageWrite::~PalmDocImageWrite() {
@@ -618,15 +635,17 @@ PalmDocImageWrite::~PalmDocImageWrite() {
 }
 
 int PalmDocImageWrite::Begin(std::string image, std::size_t textSize, const std::string& outPath,
-                             std::string& message) {
+                             std::string& message, PalmDocFault* fault) {
   message.clear();
+  Tell(fault, PalmDocFault::kNone, 0);
   path_ = outPath;
-  return BeginDatabase(true, textSize, outPath, [&] { return std::move(image); }, fd_, tmp_, message);
+  return BeginDatabase(true, textSize, outPath, [&] { return std::move(image); }, fd_, tmp_, message, fault);
 }
 
-int PalmDocImageWrite::Finish(std::string& message) {
+int PalmDocImageWrite::Finish(std::string& message, PalmDocFault* fault) {
   message.clear();
+  Tell(fault, PalmDocFault::kNone, 0);
   const int fd = fd_;
   fd_ = -1;
-  return FinishDatabase(fd, tmp_, path_, message);
+  return FinishDatabase(fd, tmp_, path_, message, fault);
 }

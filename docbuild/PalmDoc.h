@@ -9,6 +9,14 @@
 // Progress callback: receives "converting record %d of %d" after each record.
 using PalmDocProgress = std::function<void(const std::string&)>;
 
+// What kept a database from being written, for a message in the program's
+// own words (the message texts below are the writer's own).
+struct PalmDocFault {
+  enum Kind { kNone, kTextUnreadable, kFileUnwritable, kTextTooLarge };
+  Kind kind = kNone;
+  int error = 0;  // the system's error number; 0 where none applies
+};
+
 // Arguments laid out like a command line: argv[0] a program name (unused),
 // then options ("-b" or "\b" keeps control bytes, "-n" or "\n" writes the
 // records uncompressed; only the second character of an option counts), then
@@ -16,15 +24,17 @@ using PalmDocProgress = std::function<void(const std::string&)>;
 // Returns 0 when the file was written, 1 on failure with an English message in
 // `message`. The .pdb is written to a temporary file beside it and renamed
 // into place only when whole, so a failed conversion leaves no partial file
-// (and an older .pdb of that name as it was).
+// (and an older .pdb of that name as it was). A failure is also told in
+// fault, when given.
 int ConvertTextToPalmDoc(int argc, const char* const* argv, std::string& message,
-                         const PalmDocProgress& progress = {});
+                         const PalmDocProgress& progress = {}, PalmDocFault* fault = nullptr);
 
 // The same for a text already in memory whose database BuildPalmDocImage has
 // built (without options: control bytes removed, records compressed):
 // writes `image`, made from a text of textSize bytes, to outPath with the
 // checks, messages and replacement of ConvertTextToPalmDoc.
-int WritePalmDocImage(std::string image, std::size_t textSize, const std::string& outPath, std::string& message);
+int WritePalmDocImage(std::string image, std::size_t textSize, const std::string& outPath, std::string& message,
+                      PalmDocFault* fault = nullptr);
 
 // WritePalmDocImage in two steps, so that the way of the database to the disk
 // goes on meanwhile: Begin writes the file beside outPath and starts it to
@@ -37,8 +47,9 @@ class PalmDocImageWrite {
   PalmDocImageWrite(const PalmDocImageWrite&) = delete;
   PalmDocImageWrite& operator=(const PalmDocImageWrite&) = delete;
   ~PalmDocImageWrite();
-  int Begin(std::string image, std::size_t textSize, const std::string& outPath, std::string& message);
-  int Finish(std::string& message);
+  int Begin(std::string image, std::size_t textSize, const std::string& outPath, std::string& message,
+            PalmDocFault* fault = nullptr);
+  int Finish(std::string& message, PalmDocFault* fault = nullptr);
 
  private:
   std::string path_, tmp_;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <set>
 
 #include "core/AppState.h"
 #include "core/Globals.h"
@@ -267,21 +268,27 @@ std::string BaseFileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The prepared target folder: emptied of its pages, or created. Empty when it
-// is ready, else what went wrong (errno tells why): the name is taken by
-// something else than a plain folder, it cannot be made, or the pages of an
-// earlier set in it cannot be listed, which would leave them among the new.
-std::string PrepareFolder(const std::string& folder) {
+// The target folder made ready: the .jpg pages of an earlier set in it are
+// listed (they stay until the new set is whole), or the folder is created
+// (created tells so). Empty when it is ready, else what went wrong (errno
+// tells why): the name is taken by something else than a plain folder, it
+// cannot be made, or the pages of an earlier set in it cannot be listed,
+// which would leave them among the new.
+std::string PrepareFolder(const std::string& folder, std::vector<std::string>& earlier, bool& created) {
+  created = false;
   struct stat st {};
   if (::lstat(folder.c_str(), &st) == 0) {
     if (!S_ISDIR(st.st_mode)) {
       errno = ENOTDIR;
       return J("画像ﾌｫﾙﾀﾞを作成できません。");
     }
-    if (!EmptyJpgPageFolder(folder)) return J("画像ﾌｫﾙﾀﾞを読み込めません。");
+    if (!ListJpgPages(folder, earlier)) return J("画像ﾌｫﾙﾀﾞを読み込めません。");
     return {};
   }
-  if (::mkdir(folder.c_str(), 0755) == 0) return {};
+  if (::mkdir(folder.c_str(), 0755) == 0) {
+    created = true;
+    return {};
+  }
   return J("画像ﾌｫﾙﾀﾞを作成できません。");
 }
 
@@ -306,6 +313,8 @@ void MakeJpgPages(const std::string& txtPath, const std::string& pagesDir, const
   TestLogInt("fileRenbanKeta", l.fileDigits);
 
   std::string target = pagesDir;
+  std::vector<std::string> earlier;  // the pages of the set made before
+  bool created = false;
   if (l.folderPerDocument) {
     std::string name;
     if (!l.serialFolder) {
@@ -317,8 +326,18 @@ void MakeJpgPages(const std::string& txtPath, const std::string& pagesDir, const
     TestLogStr("folderName", platform::Utf8ToSjis(target));
     TestLogStr("MainForm->jpgFolderRenban", std::to_string(a.jpgFolderRenban));
     TestLogInt("folderRenbanKeta", l.folderDigits);
-    if (const std::string failed = PrepareFolder(target); !failed.empty()) return Fail(failed, target, Reason());
+    if (const std::string failed = PrepareFolder(target, earlier, created); !failed.empty())
+      return Fail(failed, target, Reason());
   }
+  // A folder made for a set that could not be made goes again, once the
+  // pages begun in it have gone (only when nothing else came into it).
+  struct MadeFolder {
+    const std::string& folder;
+    bool keep;
+    ~MadeFolder() {
+      if (!keep) ::rmdir(folder.c_str());
+    }
+  } made{target, !created};
 
   platform::StringList lines;
   if (!lines.LoadFromFile(txtPath)) return Fail(J("画像処理できません。"), txtPath, Reason());
@@ -334,17 +353,38 @@ void MakeJpgPages(const std::string& txtPath, const std::string& pagesDir, const
   const std::string fileBase = disk.substr(0, disk.size() - reserve.size());
 
   JpgPageRenderer renderer(l);
-  // Each page goes in whole through a file renamed into place, so that one
-  // cut short never stands under a page's name (nor a page of an earlier set
-  // half written over); the pages of a set reach the disk together.
+  // The new set is drawn beside the set made before, which stays in place
+  // until every new page is written: a disk that fills meanwhile leaves the
+  // earlier set whole, never a set cut short. Each page then takes its name
+  // whole through a rename (one cut short never stands under a page's name);
+  // the pages of a set reach the disk together.
   const platform::FlushBatch flushes;
-  int number = 1;
-  for (const JpgPage& page : pages) {
-    const std::string path = platform::JoinPath(target, fileBase + ZeroPadNumber(number, width) + ".jpg");
-    const std::optional<std::string> jpeg = EncodeJpeg(renderer.Render(page), 90);
-    if (!jpeg) return Fail(J("画像を保存できません。"), path, "libjpeg");
-    if (!platform::WriteDocumentAtomic(path, *jpeg)) return Fail(J("画像を保存できません。"), path, Reason());
-    ++number;
+  std::set<std::string> names;
+  {
+    platform::StagedDocuments pagesOfSet;
+    int number = 1;
+    for (const JpgPage& page : pages) {
+      std::string name = fileBase + ZeroPadNumber(number, width) + ".jpg";
+      const std::string path = platform::JoinPath(target, name);
+      const std::optional<std::string> jpeg = EncodeJpeg(renderer.Render(page), 90);
+      if (!jpeg) return Fail(J("画像を保存できません。"), path, "libjpeg");
+      if (!pagesOfSet.Add(path, *jpeg)) return Fail(J("画像を保存できません。"), path, Reason());
+      names.insert(std::move(name));
+      ++number;
+    }
+    made.keep = true;
+    if (!pagesOfSet.Commit()) return Fail(J("画像を保存できません。"), pagesOfSet.failedPath(), Reason());
+  }
+  // The document's own folder holds the new set alone: the pages of the
+  // earlier set that the new one did not replace go, and so do the
+  // temporary files a killed run left.
+  if (l.folderPerDocument) {
+    for (const std::string& name : earlier) {
+      if (names.count(name)) continue;
+      const std::string path = platform::JoinPath(target, name);
+      if (platform::IsRegularFile(path)) ::unlink(path.c_str());
+    }
+    platform::RemoveStaleTempFiles(target);
   }
   ShowStatus("");
 }

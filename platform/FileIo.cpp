@@ -404,6 +404,40 @@ bool DocumentWrite::Finish() {
   return true;
 }
 
+StagedDocuments::~StagedDocuments() {
+  for (const auto& [tmp, path] : staged_) ::unlink(tmp.c_str());
+}
+
+bool StagedDocuments::Add(const std::string& path, std::string_view data) {
+  std::string tmp;
+  const int fd = CreateTempBeside(path, tmp);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, data) && FlushDocument(fd, path);
+  int err = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) ok = false, err = errno;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    errno = err;
+    return false;
+  }
+  staged_.emplace_back(std::move(tmp), path);
+  return true;
+}
+
+bool StagedDocuments::Commit() {
+  std::size_t done = 0;
+  for (; done < staged_.size(); ++done) {
+    if (RenameIntoPlace(staged_[done].first, staged_[done].second)) continue;
+    const int err = errno;
+    failed_ = staged_[done].second;
+    staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(done));
+    errno = err;
+    return false;
+  }
+  staged_.clear();
+  return true;
+}
+
 bool FlushDocument(int fd, const std::string& path) {
   PendingFlushes& p = Pending();
   struct stat st {};

@@ -64,6 +64,28 @@ class DocumentWrite {
   std::string path_, tmp_;
   int fd_ = -1;
 };
+// Documents that belong together (the pages of one set), each written as
+// WriteDocumentAtomic writes it but left under its temporary name until all
+// of them are there: Commit then renames them into place in the order they
+// were added. A set not committed leaves no file, and the files it was to
+// replace stay as they were.
+class StagedDocuments {
+ public:
+  StagedDocuments() = default;
+  StagedDocuments(const StagedDocuments&) = delete;
+  StagedDocuments& operator=(const StagedDocuments&) = delete;
+  ~StagedDocuments();
+  // False, with errno set, when data could not be written beside path.
+  bool Add(const std::string& path, std::string_view data);
+  // False, with errno set and failedPath() naming the file, when one could
+  // not be renamed into place (those before it are in place).
+  bool Commit();
+  const std::string& failedPath() const { return failed_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> staged_;  // temporary name, path
+  std::string failed_;
+};
 // Flushes the written file fd (to be renamed to path) at once, or, inside a
 // FlushBatch, leaves it to the batch's end. False when a flush failed.
 bool FlushDocument(int fd, const std::string& path);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "docbuild/DocumentList.h"
 #include "docbuild/DocumentViewer.h"
@@ -8,6 +9,8 @@
 #include "docbuild/PalmDeviceDialog.h"
 #include "docbuild/QuarnIndex.h"
 #include "tests/docbuild/InstallFixture.h"
+#include "platform/Dialogs.h"
+#include "platform/FileIo.h"
 #include "platform/Sjis.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -186,6 +189,59 @@ TEST(InstallDocument, FailedConversionReportsAndSetsNoFlag) {
   EXPECT_EQ(InstallDocument(0), 0);
   EXPECT_EQ(fx.palm.InstallFlag(3), -1);
   EXPECT_EQ(StatusText(), J("Memo.pdbを作成できませんでした。"));
+}
+
+// A .pdb that cannot be written is told as the program's other files are:
+// which file, and the system's reason, under "Memo.pdbを作成できませんでした。";
+// before, the writer's own English text stood there ("file write error 27",
+// "problem opening files in:1 out:0"). The automatic run logs the same words.
+TEST(InstallDocument, APdbThatCannotBeWrittenIsToldInTheProgramsWords) {
+  // A text the .pdb cannot hold in fewer bytes: varied double-byte
+  // characters, each stored escaped.
+  std::string body;
+  unsigned seed = 1;
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    body += static_cast<char>(0x89 + (seed >> 16) % 13);
+    body += static_cast<char>(0x40 + (seed >> 8) % 63);
+    if (i % 30 == 29) body += "\r\n";
+  }
+  body += "\r\n";
+  struct Case {
+    const char* what;
+    bool full;  // the disk fills before the .pdb; else the Install folder's place is a file
+    bool automatic;
+    int error;
+  };
+  for (const Case& c : {Case{"a full disk", true, false, EFBIG}, Case{"no Install folder", false, false, ENOTDIR},
+                        Case{"a full disk in an automatic run", true, true, EFBIG}}) {
+    SCOPED_TRACE(c.what);
+    InstallFixture fx;
+    const std::string pdb = fx.PdbPath("Memo");
+    if (c.full) fs::create_directories(fs::path(pdb).parent_path());
+    else testing_support::WriteFile(fx.palm.dir() + "/TaroU/Install", "x");
+    App().automaticRun = c.automatic;
+    SetEditorText(body);
+    const std::string detail =
+        platform::Utf8ToSjis(pdb) + J("に書き込めません。") + platform::SystemErrorText(c.error) + J("。");
+    testing_support::ScriptedDialogs dialogs;
+    if (!c.automatic) dialogs.ExpectMessage("Memo.pdbを作成できませんでした。");
+    {
+      std::optional<testing_support::FileSizeLimit> full;
+      if (c.full) full.emplace(body.size() + 200);
+      EXPECT_EQ(InstallDocument(0), 0);
+    }
+    EXPECT_EQ(StatusText(), J("Memo.pdbを作成できませんでした。"));
+    if (c.automatic) {
+      EXPECT_EQ(ReadFile(fx.Path("ErrLog.txt")).rfind(J("Memo.pdbを作成できませんでした。\r\n") + detail + "\r\n", 0), 0u)
+          << platform::SjisToUtf8(ReadFile(fx.Path("ErrLog.txt")));
+    } else {
+      ASSERT_EQ(dialogs.shown().size(), 1u);
+      EXPECT_EQ(dialogs.shown()[0], "Memo.pdbを作成できませんでした。\n" + platform::SjisToUtf8(detail));
+    }
+    EXPECT_FALSE(fs::exists(pdb));
+    EXPECT_TRUE(StandInDocListRows().empty());
+  }
 }
 
 // A document rebuilt under the name of one still reserved, whose new .pdb
@@ -776,6 +832,43 @@ TEST(InstallDocument, ADocumentWhosePdbCannotBeWrittenMakesNoOutputs) {
       EXPECT_TRUE(StandInDocListRows().empty());
     }
   }
+}
+
+// The text copy is written once: the storing step writes it, and the copy
+// output finds it there whole. Written a second time, it cost another write
+// of the whole text, and on a disk that had filled up meanwhile that write
+// failed and told a copy that was there, whole and current, as not made.
+TEST(InstallDocument, TheTextCopyIsWrittenOnceAndAFullDiskAfterItIsNoFailure) {
+  InstallFixture fx("2");
+  testing_support::TempDir pdbs, copies;
+  App().fileCopyDir = "1\t1\t" + platform::Utf8ToSjis(pdbs.path()) + "\t" + platform::Utf8ToSjis(copies.path()) + "\t";
+  testing_support::WriteFile(copies.file("Memo.txt"), "Old\r\n");
+  std::string body;
+  for (int i = 0; i < 200; ++i) body += "Line " + std::to_string(i) + "\r\n";
+  SetEditorText(body);
+  // Once the .pdb is made, no file may grow past a few bytes.
+  std::string copyBefore;
+  std::optional<testing_support::FileSizeLimit> full;
+  SetStatusSink([&](const std::string& text) {
+    if (text != J("コンバート処理中・・・・")) return;
+    copyBefore = platform::FileIdentity(copies.file("Memo.txt"));
+    full.emplace(16);
+  });
+  testing_support::ScriptedDialogs dialogs;  // no message expected
+  EXPECT_EQ(InstallDocument(0), 1);
+  full.reset();
+  SetStatusSink({});
+  const std::string pdb = pdbs.file("Memo.pdb");
+  ASSERT_TRUE(fs::exists(pdb));
+  EXPECT_EQ(StatusText(), J("Memo.pdbを") + platform::Utf8ToSjis(pdbs.path()) + J("へｺﾋﾟｰしました。(") +
+                              std::to_string(fs::file_size(pdb)) + "Bytes)");
+  EXPECT_FALSE(fs::exists(fx.Path("ErrLog.txt")));
+  EXPECT_EQ(ReadFile(copies.file("Memo.txt")), ReadFile(fx.Path("USER/Memo.txt")));
+  EXPECT_FALSE(copyBefore.empty());
+  EXPECT_EQ(platform::FileIdentity(copies.file("Memo.txt")), copyBefore);
+  EXPECT_EQ(std::distance(fs::directory_iterator(copies.path()), fs::directory_iterator()), 1);
+  ASSERT_EQ(StandInDocListRows().size(), 1u);
+  EXPECT_EQ(StandInDocListRows()[0].subImage, 2);
 }
 
 // "ｲﾝｽﾄｰﾙのみ" converts a title marked not to be installed in that one

@@ -369,6 +369,58 @@ TEST_F(JpegPages, AFolderThatCannotBeListedKeepsItsEarlierSet) {
   EXPECT_EQ(JpgNames(folder), (std::vector<std::string>{"Again0001.jpg"}));
 }
 
+// A disk that fills while a new set is drawn leaves the set made before
+// whole: the new pages take their names only once all of them are written.
+// Before, the document's folder was emptied first and kept the few new pages
+// written (the old set lost), and a set in the pages folder itself was left
+// half new, half old. The failure is told with the page's name as before.
+TEST_F(JpegPages, ASetThatCannotBeWrittenWholeLeavesTheEarlierSet) {
+  // Its first page light (one letter a row), its second dense, so that a file
+  // size limit between the two lets the first page through and stops the second.
+  std::string fresh;
+  for (int i = 0; i < 10; ++i) fresh += "a\r\n";
+  for (int i = 0; i < 10; ++i) fresh += std::string(26, 'W') + "\r\n";
+  testing_support::TempDir scratch;
+  MakeJpgPages(Txt("Again", fresh), scratch.path(), JpgOptionsWith());
+  const auto light = fs::file_size(scratch.path() + "/Again/Again0001.jpg");
+  const auto dense = fs::file_size(scratch.path() + "/Again/Again0002.jpg");
+  ASSERT_LT(light + 200, dense);
+
+  for (const bool ownFolder : {true, false}) {
+    SCOPED_TRACE(ownFolder ? "a folder per document" : "the pages folder itself");
+    const std::string options = ownFolder ? JpgOptionsWith() : JpgOptionsWith({{6, "0"}});
+    const std::string folder = ownFolder ? Pages() + "/Again" : Pages();
+    MakeJpgPages(Txt("Again", Numbered(25)), Pages(), options);
+    const std::vector<std::string> earlier = JpgNames(folder);
+    ASSERT_EQ(earlier.size(), 3u);
+    std::vector<std::string> bytes;
+    for (const std::string& name : earlier) bytes.push_back(ReadFile(folder + "/" + name));
+    {
+      testing_support::FileSizeLimit full((light + dense) / 2);
+      MakeJpgPages(Txt("Again", fresh), Pages(), options);
+    }
+    EXPECT_EQ(StatusText(), J("画像を保存できません。(") + platform::Utf8ToSjis(folder + "/Again0002.jpg") + ")");
+    EXPECT_EQ(JpgNames(folder), earlier);
+    for (std::size_t i = 0; i < earlier.size(); ++i)
+      EXPECT_TRUE(ReadFile(folder + "/" + earlier[i]) == bytes[i]) << earlier[i];
+    // With room again the new set stands alone in the document's folder.
+    MakeJpgPages(Txt("Again", fresh), Pages(), options);
+    EXPECT_EQ(StatusText(), "");
+    EXPECT_TRUE(ReadFile(folder + "/Again0002.jpg") == ReadFile(scratch.path() + "/Again/Again0002.jpg"));
+    if (ownFolder) EXPECT_EQ(JpgNames(folder), JpgNames(scratch.path() + "/Again"));
+    fs::remove_all(Pages());
+    fs::create_directories(Pages());
+  }
+
+  // A first set that cannot be written whole leaves no folder behind.
+  {
+    testing_support::FileSizeLimit full((light + dense) / 2);
+    MakeJpgPages(Txt("First", fresh), Pages(), JpgOptionsWith());
+  }
+  EXPECT_FALSE(fs::exists(Pages() + "/First"));
+  EXPECT_TRUE(JpgNames(Pages()).empty());
+}
+
 TEST_F(JpegPages, BadTextStillGivesPages) {
   std::string text = "stray\x82\r\nnul" + std::string(1, '\0') + "x\rlone cr\r\n" + std::string(20000, 'y') + "\r\n";
   text += "#!Quarn index 1\r\n";  // not on the first line: plain text
