@@ -318,14 +318,18 @@ std::string StringList::WithCrLfLines(std::string text) {
 void StringList::AppendCrLfLineEnds(std::string_view text, std::string& out) {
   const char* const p = text.data();
   const std::size_t n = text.size();
-  // A byte becomes two at most: the text is written into room for that (and
-  // for a block stored whole past its end), the bytes between line ends
-  // copied sixteen at a time.
-  const std::size_t start = out.size();
-  out.resize(start + 2 * n + 16);
-  char* const room = out.data() + start;
-  char* const o = CopyWithCrLfLineEnds(p, 0, n, room);
-  out.resize(start + static_cast<std::size_t>(o - room));
+  // The lines already in CR LF form go out as they stand. From the first
+  // line that is not so on, a byte becomes two at most: the rest is written
+  // into the room kept from one text to the next (room for that and for a
+  // block stored whole past its end, not zeroed for each text), the bytes
+  // between line ends copied sixteen at a time, and appended from there.
+  const std::size_t plain = CrLfLinesEnd(text);
+  out.append(p, plain);
+  if (plain == n) return;
+  std::unique_ptr<char[]> once;
+  char* const room = LineEndRoom(2 * (n - plain) + 16, once);
+  char* const o = CopyWithCrLfLineEnds(p, plain, n, room);
+  out.append(room, static_cast<std::size_t>(o - room));
 }
 
 bool StringList::LoadFromFile(const std::string& path) {

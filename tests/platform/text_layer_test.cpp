@@ -458,13 +458,20 @@ TEST(StringList, LineEndsAtEveryOffsetBecomeCrLf) {
 }
 
 // A text too large for the room kept from one call to the next is written
-// in room of its own, and a short text after it in the room kept.
+// in room of its own, and a short text after it in the room kept, whether it
+// is made anew or appended to another.
 TEST(StringList, TextsLargerThanTheRoomKeptBecomeCrLf) {
   const std::string line = "<p>" + J("表") + "|</p>";
   std::string text, expected;
   while (text.size() < (5u << 20)) text += line + "\n", expected += line + "\r\n";
   EXPECT_EQ(StringList::WithCrLfLines("a\r\n" + text + "b"), "a\r\n" + expected + "b\r\n");
   EXPECT_EQ(StringList::WithCrLfLines("x\ny\rz"), "x\r\ny\r\nz\r\n");
+  std::string appended = "<";
+  StringList::AppendCrLfLineEnds("a\r\n" + text + "b", appended);
+  EXPECT_EQ(appended, "<a\r\n" + expected + "b");
+  appended.clear();
+  StringList::AppendCrLfLineEnds("x\ny\rz", appended);
+  EXPECT_EQ(appended, "x\r\ny\r\nz");
 }
 
 // Long pages are looked at sixty-four bytes at a time: Shift_JIS text whose
