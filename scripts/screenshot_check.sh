@@ -21,13 +21,28 @@ runtime="$(mktemp -d)"
 trap 'kill "${app:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$data" "$runtime"' EXIT
 # The server picks a free display number itself and writes it to fd 3, so two
 # checks (or another virtual display) running at once never share one.
-exec 3> "$runtime/display"
-Xvfb -displayfd 3 -screen 0 "${FOLIVANT_SCREEN:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-# A busy machine can take a while to bring the server up.
-for _ in $(seq 3000); do [ -s "$runtime/display" ] && break; sleep 0.1; done
-exec 3>&-
+# A server that ends before it names its display is started again (twice at
+# most), and its own words are shown if it never comes up.
+for attempt in 1 2 3; do
+  exec 3> "$runtime/display"
+  Xvfb -displayfd 3 -screen 0 "${FOLIVANT_SCREEN:-1024x768}x24" -nolisten tcp >/dev/null 2>"$runtime/xvfb.log" &
+  xvfb=$!
+  exec 3>&-
+  # A busy machine can take a while to bring the server up.
+  for _ in $(seq 3000); do
+    [ -s "$runtime/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$runtime/display" ] && break
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  echo "the virtual display did not start (attempt $attempt):" >&2
+  cat "$runtime/xvfb.log" >&2
+done
+[ -s "$runtime/display" ] || exit 1
 display=":$(head -n1 "$runtime/display")"
+echo "virtual display $display"
 export DISPLAY="$display" XDG_RUNTIME_DIR="$runtime"
 unset QT_QPA_PLATFORM
 for _ in $(seq 3000); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done

@@ -405,8 +405,9 @@ TEST(HttpClient, RedirectLocationsAreResolvedAsTheServerWroteThemAndAMissingOneF
         std::lock_guard lock(pathsMutex);
         paths.push_back(request.substr(4, request.find(" HTTP/") - 4));
       }
+      // The server ends each connection after its answer, and says so.
       if (request.starts_with("GET /dir/start "))
-        s.Send(fd, "HTTP/1.1 302 Found\r\nLocation: #top\r\nContent-Length: 0\r\n\r\n");
+        s.Send(fd, "HTTP/1.1 302 Found\r\nLocation: #top\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
       else
         s.Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\ntop");
     });
