@@ -256,8 +256,24 @@ bool FormattingOnlyDrops() {
          !run.swJoinLines;
 }
 
-// The formatting steps on editStrList, in their fixed order.
-void Format(TDateTime treeDate) {
+// Whether the trim of blanks at line ends (without marks) is the first step
+// of Format that changes the text, and whether the collapse of empty lines
+// comes straight after it: both can then be done as the text is put in
+// editStrList (SetTrimmedLines).
+bool TrimComesFirst() {
+  const RunSettings& run = Run();
+  return !run.swCutOut && !(run.swIndex && run.indexKind == 1 && !run.installOnly) && !run.swDelete &&
+         !run.swBlankAtLineEnd && !run.swMarkToBlank;
+}
+
+bool CollapseComesNext() {
+  const RunSettings& run = Run();
+  return !run.installOnly && !run.swShortenRows && !run.swMarkToBlank && !run.swLeadBlanks && !run.swJoinLines;
+}
+
+// The formatting steps on editStrList, in their fixed order. trimmed: the
+// trim of line ends is done already; collapsed: the collapse of empty lines too.
+void Format(TDateTime treeDate, bool trimmed, bool collapsed) {
   const RunSettings& run = Run();
   const bool formatting = !run.installOnly;
   if (run.swCutOut) {
@@ -270,7 +286,7 @@ void Format(TDateTime treeDate) {
     DeleteRanges(run.deleteStart, run.deleteEnd);
   }
   ShowStatus(J("行末空白削除処理中・・・・"));
-  TrimLineEnds(run.swBlankAtLineEnd);
+  if (!trimmed) TrimLineEnds(run.swBlankAtLineEnd);
   if (!formatting) return;
   if (run.swShortenRows) {
     ShowStatus(J("文字列ライン行処理中2・・・・"));
@@ -286,7 +302,7 @@ void Format(TDateTime treeDate) {
   }
   ShowStatus(J("改行削除処理中・・・・"));
   if (run.swJoinLines) JoinBrokenLines(run.swBreakAtLeadBlank);
-  else CollapseEmptyLines();
+  else if (!collapsed) CollapseEmptyLines();
   if (run.swRemoveEmptyLines) {
     ShowStatus(J("すべての空行削除処理中・・・・"));
     RemoveEmptyLines();
@@ -476,10 +492,18 @@ int InstallDocument(int installMode) {
 
   // 8-12. Format. The editor's text with a line end added: an empty text or
   // one ending in a line end gains an empty last line.
+  // Where the trim of line ends comes first, it is done as the text is copied
+  // (and the collapse of empty lines with it, where that comes next).
+  const bool trimmed = TrimComesFirst();
+  const bool collapsed = trimmed && CollapseComesNext();
   {
     const std::string& text = EditorText();
     // The text's lines and the copies of the build come to about six times its bytes.
     platform::PrepareHeap(6 * text.size());
+    if (trimmed) SetTrimmedLines(text, collapsed);
+  }
+  if (!trimmed) {
+    const std::string& text = EditorText();
     // Room for the empty last line from the start: no second copy to add it.
     std::string copy;
     copy.reserve(text.size() + 4);
@@ -498,7 +522,7 @@ int InstallDocument(int installMode) {
   // In the same way the formatted text may be known to be its own editor
   // form (see below): the text it is made from is, and no blank is added.
   const bool ownForm = EditorTextIsOwnForm() && FormattingOnlyDrops() && !run.swBlankAtLineEnd;
-  Format(treeDate);
+  Format(treeDate, trimmed, collapsed);
   std::vector<std::string> head;
   if (!run.swNoHeader) head = {installFileName1, headerTime + "by Folivant", a.ruleLineText};
   // A patrol document with link sections, held as its text, gets its head

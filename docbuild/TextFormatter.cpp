@@ -313,6 +313,73 @@ void TrimLineEnds(bool addBlank) {
   });
 }
 
+void SetTrimmedLines(std::string_view text, bool collapse) {
+  const RunSettings& rs = Run();
+  static const PieceSet noMarks{std::string_view()};
+  std::vector<char> starts;
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  std::string out;
+  out.reserve(n + 4);
+  std::size_t from = 0;     // the text from here on is not yet in out
+  std::size_t empties = 0;  // the empty lines just before, with collapse
+  bool seenText = false;    // a line with text has come, with collapse
+  // The length a line keeps, or npos when it goes: only a line that may end
+  // in a blank (its last byte that of a blank, a tab or a full-width blank)
+  // is looked at for its trim.
+  const auto kept = [&](std::size_t start, std::size_t end) {
+    std::size_t keep = end - start;
+    if (keep != 0 && (p[end - 1] == ' ' || p[end - 1] == '\t' || p[end - 1] == 0x40))
+      keep = TrimmedLength(std::string_view(p + start, keep), rs, noMarks, starts);
+    if (!collapse) return keep;
+    if (keep != 0) {
+      empties = 0;
+      seenText = true;
+    } else if (++empties > (seenText ? 1u : 2u)) {
+      return std::string::npos;
+    }
+    return keep;
+  };
+  // A line [start, end) ended by the CR LF at end.
+  const auto line = [&](std::size_t start, std::size_t end) {
+    const std::size_t keep = kept(start, end);
+    if (keep == std::string::npos) {
+      out.append(p + from, start - from);
+      from = end + 2;
+    } else if (start + keep != end) {
+      out.append(p + from, start + keep - from);
+      from = end;
+    }
+  };
+  std::size_t start = 0, i = 0;
+#if defined(__SSE2__)
+  const __m128i crs = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, crs))); bits != 0; bits &= bits - 1) {
+      const std::size_t cr = i + static_cast<std::size_t>(__builtin_ctz(bits));
+      line(start, cr);
+      start = cr + 2;
+    }
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\r') {
+      line(start, i);
+      start = i + 2;
+    }
+  // The last line, ended by the end of the text (empty when the text is, or
+  // ends in a line end).
+  const std::size_t keep = kept(start, n);
+  if (keep == std::string::npos) {
+    out.append(p + from, start - from);
+  } else {
+    out.append(p + from, start + keep - from);
+    out += "\r\n";
+  }
+  App().editStrList.AdoptCrLfText(std::move(out));
+}
+
 namespace {
 
 // Where the first place at or after `from` of text stands whose two bytes

@@ -12,6 +12,13 @@ void DeleteRanges(std::string_view startText, std::string_view endText);
 // Strips trailing blanks (and, with swMarkToBlank, mark characters); with
 // addBlank a line of 2 bytes or more gets one trailing blank.
 void TrimLineEnds(bool addBlank);
+// Sets editStrList to the lines of text, a text whose line ends are all CR
+// LF: the lines between them and the one after the last (an empty line
+// after a text that ends in one, and for an empty text), with their
+// trailing blanks gone as TrimLineEnds(false) takes them and, with collapse,
+// their empty lines then as CollapseEmptyLines leaves them. One walk over the
+// text instead of its copy and the two steps; not with swMarkToBlank.
+void SetTrimmedLines(std::string_view text, bool collapse);
 // Shortens runs of rule characters in lines longer than one rule line.
 void ShortenLineRows();
 // A mark character at the start of a line becomes a full-width blank.

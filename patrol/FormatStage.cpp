@@ -191,7 +191,8 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
     const std::size_t k = backwards ? count - 1 - step : step;
     if (At(state.links.subURLList1, k) != "1") continue;
     const int checked = state.countCheckedWeb();
-    ShowStatus(Progress(n, checked, title, formatting, k, count));
+    // Each page's texts soon give way to the next page's (see ConvertWebPageToText).
+    ShowPassingStatus(Progress(n, checked, title, formatting, k, count));
     const std::string pageFile = state.LinkPageFile(urls[k]);
     bool replaced = false;
     const bool loaded = LoadFetchedPage(state, pageFile, &replaced);
@@ -204,7 +205,7 @@ void AppendLinkSections(PatrolState& state, std::size_t row, int titleIndex, con
     if (saveMode == "1") sectionTitle = At(state.links.subURLtitleList(), k);
     else if (saveMode == "2") sectionTitle = PageTitleOf(a.editStrList.Text(), record);
     ConvertWebPageToText(state, titleIndex, title, static_cast<int>(k), listed ? &names : nullptr, installed);
-    ShowStatus(Progress(n, checked, title, formatting1, k, count));
+    ShowPassingStatus(Progress(n, checked, title, formatting1, k, count));
     CutOutWebText(ranges);
     DeleteWebRanges(ranges);
     platform::StringList& lines = a.editStrList;

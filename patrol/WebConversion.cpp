@@ -73,7 +73,9 @@ bool ListWorkFolderNames(std::unordered_set<std::string>& names) {
 void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string& title, int linkIndex,
                           const std::unordered_set<std::string>* workFolderNames, bool shownLater) {
   AppState& a = App();
-  // The texts come again for every page: each is looked up once.
+  // The texts come again for every page: each is looked up once. Each soon
+  // gives way to the next: the status bar shows what is current when it is
+  // painted, not every one of them.
   static const std::string& kAuto = J("自動");
   static const std::string& kToSjis = J("漢字変換中1・・・・");
   static const std::string& kTagRules = J("タグ前処理中・・・・");
@@ -102,14 +104,14 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
   TraceLength("01", text.size());
 
   // 3. To Shift_JIS (names the converter does not know leave the text).
-  ShowStatus(kToSjis);
+  ShowPassingStatus(kToSjis);
   // A charset whose text is left as it is (Shift_JIS itself) keeps the text
   // without a copy.
   if (ConvertsToShiftJis(charset)) text = ConvertTakenToShiftJis(std::move(text), charset);
   TraceLength("02", text.size());
 
   // 4. Table rules.
-  ShowStatus(kTagRules);
+  ShowPassingStatus(kTagRules);
   if (!record.trToRule.empty() || !record.tableToRule.empty())
     text = AddTableRulesTaken(std::move(text), record.trToRule, record.tableToRule);
   TraceLength("03", text.size());
@@ -122,7 +124,7 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
   TraceLength("04", text.size());
 
   // 6. Tags removed; the chosen charset decides the half-width kana pass.
-  ShowStatus(kTags);
+  ShowPassingStatus(kTags);
   std::string plain = HtmlToPlainText(text, IsOn(record.showUrl) ? 1 : 0, a.lineStrLength, charset);
   // The page's storage takes the next page read.
   platform::KeepForNextRead(std::move(text));
@@ -139,12 +141,12 @@ void ConvertWebPageToText(PatrolState& state, int titleIndex, const std::string&
   TraceLength("06", converted.size());
 
   // 8-9. Shown, and kept as the pre-format text.
-  ShowStatus(kShowing);
+  ShowPassingStatus(kShowing);
   if (!shownLater) ShowTextInView(converted);
   else if (FileHooks().SelectFontForText) FileHooks().SelectFontForText(converted);
-  ShowStatus(kSaving);
+  ShowPassingStatus(kSaving);
   SaveWorkText(converted, PreFormatPath(title, linkIndex));
-  ShowStatus(kSaved);
+  ShowPassingStatus(kSaved);
 }
 
 void SaveConvertedText(const std::string& title) {

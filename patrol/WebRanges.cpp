@@ -88,8 +88,12 @@ void CutOutWebText(int which, int titleIndex) { CutOutWebText(ReadWebRangeMarker
 
 void DeleteWebRanges(int which, int titleIndex) { DeleteWebRanges(ReadWebRangeMarkers(which, titleIndex)); }
 
+// Both steps come for every link page of a title, their texts soon
+// replaced by the next ones: each is looked up once, and the status bar
+// shows what is current when it is painted.
 void CutOutWebText(const WebRangeMarkers& m) {
-  ShowStatus(J("WEB切り出し中・・・・"));
+  static const std::string& kCutting = J("WEB切り出し中・・・・");
+  ShowPassingStatus(kCutting);
   if (m.cutStart.empty() && m.cutEnd.empty()) return;
   platform::StringList& list = App().editStrList;
   std::string joined;
@@ -97,7 +101,8 @@ void CutOutWebText(const WebRangeMarkers& m) {
 }
 
 void DeleteWebRanges(const WebRangeMarkers& m) {
-  ShowStatus(J("WEB削除中・・・・"));
+  static const std::string& kDeleting = J("WEB削除中・・・・");
+  ShowPassingStatus(kDeleting);
   if (m.deleteStart.empty() || m.deleteEnd.empty()) return;
   platform::StringList& list = App().editStrList;
   std::string joined;

@@ -346,6 +346,34 @@ TEST_F(SeikeiTest, TrimAndCollapseOnAHeldTextGiveWhatTheLinesGive) {
     }
 }
 
+// The text copied for formatting with its line ends trimmed and its empty
+// lines collapsed in the same walk against the copy worked on line by line:
+// texts that end in a line end or not, empty ones, runs of empty lines and
+// of lines of blanks alone, at the start and after text.
+TEST_F(SeikeiTest, TrimmedCopyGivesWhatTheStepsGiveOnTheLines) {
+  const std::vector<std::string> pieces = {
+      " ", "\t", S("　"), S("堰"), "@", "\x88\x40", "\x81", "\x81 ", S("表") + "\\", S("ｱ"), std::string(1, '\0'),
+      "<|>", std::string(300, 'z'), "x"};
+  std::mt19937 rng(1414);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = RandomLines(rng, pieces, 40);
+    if (rng() % 2 && text.size() >= 2) text.resize(text.size() - 2);  // the last line unended
+    for (const bool collapse : {false, true}) {
+      SetTrimmedLines(text, collapse);
+      const std::string fused = App().editStrList.Text();
+      // The lines as SetText reads the text, and an empty last line after
+      // a text that ends in a line end (or is empty).
+      platform::StringList& list = App().editStrList;
+      list.SetText(text);
+      if (text.empty() || text.back() == '\n') list.Add("");
+      list.Lines();
+      TrimLineEnds(false);
+      if (collapse) CollapseEmptyLines();
+      ASSERT_EQ(fused, list.Text()) << round << " " << collapse;
+    }
+  }
+}
+
 // The line steps that change lines one by one (long rule runs shortened,
 // leading marks and blanks taken) on a text held whole against the same
 // steps on its lines, on texts of blanks, full-width blanks, rule pairs in
