@@ -1279,7 +1279,9 @@ TEST(HttpClient, NoFileDescriptorLeftIsToldAsSuch) {
       EXPECT_EQ(r.failure, platform::HttpFailure::Other) << r.error;
       EXPECT_NE(r.error.find(J("開いているファイルが多すぎます")), std::string::npos) << r.error;
     }
-    if (!kept) EXPECT_EQ(ok.connections(), 1);
+    if (!kept) {
+      EXPECT_EQ(ok.connections(), 1);
+    }
     EXPECT_TRUE(c.Get(ok.Url()).ok);
   }
 }
