@@ -4,8 +4,8 @@
 #include <string_view>
 
 // The name in folder of the document file diskName names: diskName itself
-// when it is there, else the file whose name differs from it only in the
-// case of its extension ext (a document a Windows program wrote as
-// "Memo.TXT" is listed as Memo and is opened, saved and deleted as that
-// file); diskName when neither is there.
+// when it is there, else the file whose extension ext is all in capitals or
+// all in small letters (a document a Windows program wrote as "Memo.TXT" is
+// listed as Memo and is opened, saved and deleted as that file); diskName
+// when none is there.
 std::string DocFileInFolder(const std::string& folder, const std::string& diskName, std::string_view ext);

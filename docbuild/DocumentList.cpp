@@ -215,17 +215,17 @@ std::string DocFileInFolder(const std::string& folder, const std::string& diskNa
   if (folder.empty() || ext.empty() || diskName.size() < ext.size() || !EndsWithNoCase(diskName, ext) ||
       lstat(platform::JoinPath(folder, diskName).c_str(), &st) == 0 || errno != ENOENT)
     return diskName;
-  const std::string_view stem = std::string_view(diskName).substr(0, diskName.size() - ext.size());
-  std::string found;
-  platform::ListFolder(folder, [&](const char* entry) {
-    const std::string_view name = entry;
-    if (name.size() == diskName.size() && name.substr(0, stem.size()) == stem && EndsWithNoCase(name, ext)) {
-      found = name;
-      return false;
-    }
-    return true;
-  });
-  return found.empty() ? diskName : found;
+  // The extension in capitals, as Windows programs write it, or in small
+  // letters: each a look-up of its own, so that a delete of many rows whose
+  // files are mostly missing never lists a large folder for each.
+  const std::string stem = diskName.substr(0, diskName.size() - ext.size());
+  for (const bool upper : {true, false}) {
+    std::string name = stem;
+    for (const char c : ext) name += static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
+                                                             : std::tolower(static_cast<unsigned char>(c)));
+    if (name != diskName && lstat(platform::JoinPath(folder, name).c_str(), &st) == 0) return name;
+  }
+  return diskName;
 }
 
 bool ListHasDocFile(const std::vector<std::string>& list, const std::string& F, const std::string& ext) {

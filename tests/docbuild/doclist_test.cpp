@@ -496,8 +496,8 @@ TEST(DocListDelete, FilesWithCapitalExtensionsOpenAndDelete) {
   ListFixture f("0");
   f.SetCopyFolders();
   const std::string install = fs::path(f.Install("Memo")).parent_path().string();
-  const std::vector<std::string> files = {install + "/Memo.PDB", f.Path("TaroU/Memo.TXT"), f.Path("txt/Memo.Txt"),
-                                          f.Path("pdb/Memo.pDb"), f.Path("html/Memo.HTML")};
+  const std::vector<std::string> files = {install + "/Memo.PDB", f.Path("TaroU/Memo.TXT"), f.Path("txt/Memo.TXT"),
+                                          f.Path("pdb/Memo.PDB"), f.Path("html/Memo.HTML")};
   for (const std::string& file : files) WriteAged(file, 1, "text\r\n");
   WriteAged(f.Path("TaroU/MEMO.txt"), 1, "other\r\n");
   RebuildDocList();
