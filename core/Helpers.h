@@ -59,6 +59,9 @@ bool IsNumberString(std::string_view text);
 std::optional<int> NumberStringValue(std::string_view text);
 // The same for a 64-bit value.
 std::optional<std::int64_t> NumberStringValue64(std::string_view text);
+// The message of a text that should have been an integer and is not: one
+// wording wherever a number typed into a dialog or stored in a title is read.
+std::string NotAnIntegerMessage(std::string_view text);
 bool IsUpperAlphaString(std::string_view text);
 inline bool IsShiftJisPair(unsigned char lead, unsigned char trail) {
   return platform::IsSjisPair(lead, trail);

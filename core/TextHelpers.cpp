@@ -67,6 +67,10 @@ std::string CutShiftJisString(std::string_view text, int n) {
   return out;
 }
 
+std::string NotAnIntegerMessage(std::string_view text) {
+  return "'" + std::string(text) + J("' は有効な整数値ではありません。");
+}
+
 std::string DeleteTabCrLf(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -17,6 +17,7 @@
 #include "core/Status.h"
 #include "core/ViewHooks.h"
 #include "core/WorkFolders.h"
+#include "docbuild/DocFileLookup.h"
 #include "docbuild/Hotsync.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
@@ -98,7 +99,8 @@ bool SafeName(const std::string& diskName) { return IsPlainEntryName(diskName); 
 // target stays). Nothing is reported.
 void RemoveFile(const std::string& folder, const std::string& diskName) {
   if (folder.empty() || !SafeName(diskName)) return;
-  const std::string path = platform::JoinPath(folder, diskName);
+  const std::string dot = diskName.substr(std::min(diskName.rfind('.'), diskName.size()));
+  const std::string path = platform::JoinPath(folder, DocFileInFolder(folder, diskName, dot));
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
   unlink(path.c_str());
@@ -206,6 +208,24 @@ std::vector<std::string> ListFilesByAge(const std::string& folder, const std::st
   names.reserve(entries.size());
   for (Entry& e : entries) names.push_back(std::move(e.name));
   return names;
+}
+
+std::string DocFileInFolder(const std::string& folder, const std::string& diskName, std::string_view ext) {
+  struct stat st {};
+  if (folder.empty() || ext.empty() || diskName.size() < ext.size() || !EndsWithNoCase(diskName, ext) ||
+      lstat(platform::JoinPath(folder, diskName).c_str(), &st) == 0 || errno != ENOENT)
+    return diskName;
+  // The extension in capitals, as Windows programs write it, or in small
+  // letters: each a look-up of its own, so that a delete of many rows whose
+  // files are mostly missing never lists a large folder for each.
+  const std::string stem = diskName.substr(0, diskName.size() - ext.size());
+  for (const bool upper : {true, false}) {
+    std::string name = stem;
+    for (const char c : ext) name += static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
+                                                             : std::tolower(static_cast<unsigned char>(c)));
+    if (name != diskName && lstat(platform::JoinPath(folder, name).c_str(), &st) == 0) return name;
+  }
+  return diskName;
 }
 
 bool ListHasDocFile(const std::vector<std::string>& list, const std::string& F, const std::string& ext) {

@@ -27,6 +27,7 @@
 #include "core/Globals.h"
 #include "core/Status.h"
 #include "core/ViewHooks.h"
+#include "docbuild/DocFileLookup.h"
 #include "docbuild/Hotsync.h"
 #include "platform/Codec.h"
 #include "platform/Dialogs.h"
@@ -135,10 +136,11 @@ std::string StoredTextPath(const std::string& F) {
   const std::string copyDir = FindAnsiStrItem(a.fileCopyDir, '\t', 4);
   if (FindAnsiStrItem(a.fileCopyDir, '\t', 2) == "1" && !copyDir.empty() && a.NotForPalm == "1") {
     const std::string folder = platform::SjisPathToDisk(copyDir);
-    if (platform::DirectoryExists(folder)) return platform::JoinPath(folder, txt);
-    return platform::JoinPath(platform::JoinPath(workDir, "TEMP"), txt);
+    const std::string in = platform::DirectoryExists(folder) ? folder : platform::JoinPath(workDir, "TEMP");
+    return platform::JoinPath(in, DocFileInFolder(in, txt, ".txt"));
   }
-  return platform::JoinPath(CurrentUserTextFolder(), txt);
+  const std::string in = CurrentUserTextFolder();
+  return platform::JoinPath(in, DocFileInFolder(in, txt, ".txt"));
 }
 
 // ---- the list on the tree widget ----

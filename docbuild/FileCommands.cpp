@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/Status.h"
 #include "core/ViewHooks.h"
+#include "docbuild/DocFileLookup.h"
 #include "docbuild/DocumentList.h"
 #include "docbuild/Hotsync.h"
 #include "docbuild/InstallPipeline.h"
@@ -438,7 +439,7 @@ platform::StringList SaveAllLines() {
   for (int i = 0; i < list.RowCount(); ++i) {
     const std::string F = list.RowName(i);
     if (F.empty()) continue;
-    const std::string path = platform::JoinPath(folder, platform::DiskFileName(F, ".txt"));
+    const std::string path = platform::JoinPath(folder, DocFileInFolder(folder, platform::DiskFileName(F, ".txt"), ".txt"));
     if (!platform::FileExists(path)) continue;
     platform::StringList text;
     // A stored text that is there but cannot be read stops the save: the

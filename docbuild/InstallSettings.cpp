@@ -136,7 +136,7 @@ int StrToIntChecked(const std::string& text) {
   int value = 0;
   auto [end, ec] = std::from_chars(b, e, value);
   if (b == e || ec != std::errc() || end != e)
-    throw platform::AppError("'" + text + "' is not a valid integer value");
+    throw platform::AppError(NotAnIntegerMessage(text));
   return value;
 }
 

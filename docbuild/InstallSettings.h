@@ -13,7 +13,7 @@
 
 // Reads a numeric field as the program's number conversion does: optional
 // sign and decimal digits, 32-bit. Anything else throws platform::AppError
-// with the conversion message ("'x' is not a valid integer value").
+// with the conversion message of NotAnIntegerMessage.
 int StrToIntChecked(const std::string& text);
 
 // The title a title takes from its text: up to 100 bytes of `line` from

@@ -286,7 +286,7 @@ bool TForm2::StoreCommonSettings() {
   int ruleLength = 0;
   const std::string lengthText = S(ui->Edit10->text());
   if (!ParseIntText(lengthText, ruleLength)) {
-    platform::MsgBox("'" + lengthText + J("' は有効な整数値ではありません。"), J("エラー"),
+    platform::MsgBox(NotAnIntegerMessage(lengthText), J("エラー"),
                      static_cast<int>(platform::MB_OK) | static_cast<int>(platform::MB_ICONERROR));
     return false;
   }

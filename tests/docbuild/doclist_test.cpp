@@ -488,6 +488,34 @@ TEST(DocListDelete, RowsReadBackFromLongOrBlankNamesOpenAndDelete) {
   }
 }
 
+// Documents another program wrote with their extensions in capitals
+// ("Memo.PDB", "Memo.TXT", as Windows programs often name them) are listed,
+// and their row opens that text and deletes those files. A file whose name
+// differs in its stem is another document and stays.
+TEST(DocListDelete, FilesWithCapitalExtensionsOpenAndDelete) {
+  ListFixture f("0");
+  f.SetCopyFolders();
+  const std::string install = fs::path(f.Install("Memo")).parent_path().string();
+  const std::vector<std::string> files = {install + "/Memo.PDB", f.Path("TaroU/Memo.TXT"), f.Path("txt/Memo.TXT"),
+                                          f.Path("pdb/Memo.PDB"), f.Path("html/Memo.HTML")};
+  for (const std::string& file : files) WriteAged(file, 1, "text\r\n");
+  WriteAged(f.Path("TaroU/MEMO.txt"), 1, "other\r\n");
+  RebuildDocList();
+  ASSERT_EQ(RowNames(), std::vector<std::string>{"Memo"});
+  EXPECT_EQ(MemoryList().rows[0].image, 0);
+  EXPECT_EQ(MemoryList().rows[0].subImage, 2);
+  EXPECT_EQ(StoredTextPath("Memo"), f.Path("TaroU/Memo.TXT"));
+  MemoryList().SelectRow(0);
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した文書を削除します。", platform::IDYES);
+    D4Click();
+  }
+  for (const std::string& file : files) EXPECT_FALSE(fs::exists(file)) << file;
+  EXPECT_TRUE(fs::exists(f.Path("TaroU/MEMO.txt")));
+  EXPECT_TRUE(MemoryList().rows.empty());
+}
+
 // With no file descriptor left at start-up (a limit set far too low) the
 // user folder cannot be listed: said in the box and on the standard error,
 // not shown as a list with no document, and every stored text stays.

@@ -371,7 +371,9 @@ TEST(FileCommands, SaveAllWritesEveryStoredTextAfterARule) {
   a.lineStrLengthS = 1;
   WriteFile(f.Path("USER/A.txt"), "a1\r\na2\r\n");
   WriteFile(f.Path("USER/" + platform::DiskFileName(J("日報"), ".txt")), J("本文") + "\r\n");
-  for (const std::string& n : {std::string("A"), std::string("gone"), J("日報")}) MemoryList().AddRow(n, "");
+  WriteFile(f.Path("USER/B.TXT"), "b1\r\n");  // as another program names it
+  for (const std::string& n : {std::string("A"), std::string("B"), std::string("gone"), J("日報")})
+    MemoryList().AddRow(n, "");
   const std::string out = f.Path("all.txt");
   {
     ScriptedDialogs d;
@@ -379,7 +381,7 @@ TEST(FileCommands, SaveAllWritesEveryStoredTextAfterARule) {
     Z1Click();
   }
   const std::string rule(26, '$');  // 2 x (17 x 13 / 17)
-  EXPECT_EQ(ReadFile(out), rule + "\r\na1\r\na2\r\n" + rule + "\r\n" + J("本文") + "\r\n");
+  EXPECT_EQ(ReadFile(out), rule + "\r\na1\r\na2\r\n" + rule + "\r\nb1\r\n" + rule + "\r\n" + J("本文") + "\r\n");
   EXPECT_EQ(StatusText(), "all.txt" + J("を保存しました。"));
 
   // With no document the file is written empty.

@@ -327,7 +327,7 @@ TEST(InstallDocument, InAnAutomaticRunFailuresAreLoggedWithoutAMessage) {
        [](InstallFixture& fx) { testing_support::WriteFile(fx.palm.dir() + "/TaroU/Install", "x"); },
        "Memo.pdbを作成できませんでした。"},
       {"a bad number in the title", [](InstallFixture&) { App().SeikeiList[0] = MakeTitle("Memo", {{22, "abc"}}); },
-       "'abc' is not a valid integer value"},
+       "'abc' は有効な整数値ではありません。"},
       {"the text cannot be stored",
        [](InstallFixture& fx) { fs::create_directories(fx.Path("TaroU/Memo.txt")); },
        "Memo.txtを保存できませんでした。"},
@@ -518,7 +518,7 @@ TEST(InstallDocument, ABadNumberInTheTitleCancelsTheBuild) {
   App().SeikeiList[0] = MakeTitle("Memo", {{22, "abc"}});
   SetEditorText("Body\r\n");
   testing_support::ScriptedDialogs dialogs;
-  dialogs.ExpectMessage("'abc' is not a valid integer value");
+  dialogs.ExpectMessage("'abc' は有効な整数値ではありません。");
   ::Run().nextDocFileTitle = "Report";  // a file's quick install names its document
   EXPECT_EQ(InstallDocument(0), 0);
   EXPECT_TRUE(fs::is_empty(fx.Path("02F")));

@@ -121,7 +121,7 @@ TEST(Form1, ClicksRunTheRulesAndSaveWritesTheTitle) {
   f.ui()->Edit1->setText("x");
   m.s.edit1 = "x";
   testing_support::ScriptedDialogs dialogs;
-  dialogs.ExpectMessage("'x' is not a valid integer value");
+  dialogs.ExpectMessage("'x' は有効な整数値ではありません。");
   f.findChild<QPushButton*>("Button1")->click();
   EXPECT_TRUE(f.isVisible());
   EXPECT_EQ(::Run().installOnly, 1);
