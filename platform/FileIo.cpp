@@ -96,6 +96,10 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
 std::string FileIdentity(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  // A file system that keeps whole seconds (FAT, older ext formats, some
+  // network shares) gives a write within the same second, of the same size,
+  // the same times: such a file has no identity to tell it by.
+  if (st.st_mtim.tv_nsec == 0) return {};
   char buf[160];
   std::snprintf(buf, sizeof buf, "%llu:%llu:%lld:%lld.%09ld:%lld.%09ld", static_cast<unsigned long long>(st.st_dev),
                 static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),

@@ -20,7 +20,9 @@ std::optional<std::string> ReadRegularFile(const std::string& path);
 // Names the regular file at path (followed through links, as ReadRegularFile
 // opens it) as it is now: its device, inode, size and change times. Any
 // write, rename onto it or other file put in its place gives another name;
-// empty when there is no regular file.
+// empty when there is no regular file, and for one whose modification time
+// holds whole seconds alone (its file system may keep no finer times, and a
+// write within the second would not show).
 std::string FileIdentity(const std::string& path);
 // Gives the storage of a string that is no longer needed (a page read and
 // converted) to the next read of this thread, which reads into it instead of

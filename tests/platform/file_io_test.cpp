@@ -319,6 +319,50 @@ TEST(FileIo, AKeptFileComesBackAndLeavesNoSecondName) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+// A file's identity tells it apart from itself after a write of the same
+// size or another file renamed into its place, and follows a link; a file
+// whose times hold whole seconds alone (a file system that keeps no finer
+// ones, where a write within the second of the same size would pass as no
+// change) has none, nor has what is no regular file.
+TEST(FileIo, AFileIdentityChangesWithEveryWriteAndIsNoneWithoutFinerTimes) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("Memo.txt");
+  const auto setModified = [](const std::string& file, long nanoseconds) {
+    const timespec times[2] = {{1700000000, nanoseconds}, {1700000000, nanoseconds}};
+    return ::utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
+  };
+  testing_support::WriteFile(path, "old\r\n");
+  ASSERT_TRUE(setModified(path, 123456789));
+  const std::string first = platform::FileIdentity(path);
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(platform::FileIdentity(path), first);
+  ASSERT_EQ(::symlink(path.c_str(), dir.file("link.txt").c_str()), 0);
+  EXPECT_EQ(platform::FileIdentity(dir.file("link.txt")), first);
+
+  // Written over in place, the same size.
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "new", 3), 3);
+    ::close(fd);
+  }
+  const std::string inPlace = platform::FileIdentity(path);
+  EXPECT_FALSE(inPlace.empty());
+  EXPECT_NE(inPlace, first);
+  // Another file of the same size and times renamed into its place.
+  testing_support::WriteFile(dir.file("other.txt"), "new\r\n");
+  ASSERT_TRUE(setModified(dir.file("other.txt"), 123456789));
+  ASSERT_TRUE(setModified(path, 123456789));
+  const std::string before = platform::FileIdentity(path);
+  ASSERT_EQ(::rename(dir.file("other.txt").c_str(), path.c_str()), 0);
+  EXPECT_NE(platform::FileIdentity(path), before);
+
+  ASSERT_TRUE(setModified(path, 0));
+  EXPECT_EQ(platform::FileIdentity(path), "");
+  std::filesystem::create_directory(dir.file("folder.txt"));
+  for (const char* name : {"missing.txt", "folder.txt"}) EXPECT_EQ(platform::FileIdentity(dir.file(name)), "") << name;
+}
+
 // A file read with one look-up of its name: a regular file or a link to one
 // is read; a missing name, a folder and a pipe are no such file (the pipe is
 // not waited on); a file without read permission is there but unreadable.
