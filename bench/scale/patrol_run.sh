@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A start-up patrol of TITLES web titles, each with an unchanged page on a
 # local server, through the real window under a virtual display (Xvfb and
-# openbox); prints the time from the start to the program's own quit.
+# openbox); prints the time from the start to the program's own quit and
+# the processor time the program took.
 # Usage: bench/scale/patrol_run.sh FOLDER [TITLES] [DOCUMENTS] [binary] [-- command prefix]
 # FOLDER must not exist; it is left for a look afterwards (the data folder is
 # FOLDER/data). A command prefix (perf record ..., valgrind ...) runs the
@@ -16,7 +17,7 @@ shift $(( $# < 4 ? $# : 4 ))
 [ "${1:-}" = "--" ] && shift
 prefix=("$@")
 maker="$here/build/bench/bench_make_scale_folder"
-for tool in Xvfb openbox wmctrl python3; do
+for tool in Xvfb openbox wmctrl python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
 done
 [ ! -e "$folder" ] || { echo "$folder exists" >&2; exit 2; }
@@ -39,6 +40,7 @@ wm=$!
 for _ in $(seq 3000); do LC_ALL=C.UTF-8 wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
 for _ in $(seq 300); do curl -sI "http://127.0.0.1:$port/p0.html" >/dev/null 2>&1 && break; sleep 0.1; done
 start=$(date +%s.%N)
-(cd "$folder/data" && exec "${prefix[@]}" "$bin") >"$folder/program.log" 2>&1
+(cd "$folder/data" && exec /usr/bin/time -o "$folder/cpu" -f '%U %S' "${prefix[@]}" "$bin") >"$folder/program.log" 2>&1
 end=$(date +%s.%N)
-printf '%d titles: %.2f s\n' "$titles" "$(echo "$end - $start" | bc)"
+printf '%d titles: %.2f s, processor %.2f s\n' "$titles" "$(echo "$end - $start" | bc)" \
+  "$(awk '{print $1 + $2}' "$folder/cpu")"
