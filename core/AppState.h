@@ -8,6 +8,7 @@
 
 #include "core/Globals.h"
 #include "core/SettingsFields.h"
+#include "core/UpdateEntries.h"
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
 
@@ -45,7 +46,7 @@ struct AppState : SettingsFields {
   // exactly the since-date is one of them when the same file is imported
   // again.
   List mailerTakenList;
-  List lastModifiedList;
+  UpdateEntryList lastModifiedList;
   List niftyDateList;
   List ipodNoteList;
   List checkedWebList;      // work list of the patrol selection

@@ -27,7 +27,7 @@ using Str = std::string SettingsFields::*;
 using Int = std::int32_t SettingsFields::*;
 using ListPtr = platform::StringList AppState::*;
 
-enum class Kind { Seikei, Version, Text, Integer, List };
+enum class Kind { Seikei, Version, Text, Integer, List, UpdateEntries };
 
 // One key of the settings file, in the writer's order.
 struct Key {
@@ -131,7 +131,7 @@ const std::vector<Key>& Keys() {
       L("messageIdMailbox", &A::messageIdMailbox, &A::messageIdMailbox),
       L("mailboxMessageId", &A::mailboxIdList, &A::mailboxIdList),
       L("mailerMailTaken", &A::mailerTakenList, &A::mailerTakenList),
-      L("lastModified", &A::lastModifiedList, &A::lastModifiedList),
+      Key{"lastModified", Kind::UpdateEntries},
       T("CheckedWeb", &F::CheckedWeb),
       T("CheckedFile", &F::CheckedFile),
       T("MyMailer", &F::MyMailer),
@@ -453,6 +453,9 @@ SettingsLoadResult LoadSettings() {
         case Kind::List:
           (a.*(k.readList)).Add(std::string(value));
           break;
+        case Kind::UpdateEntries:
+          a.lastModifiedList.Add(std::string(value));
+          break;
         case Kind::Text:
           a.*(k.text) = std::string(value);
           break;
@@ -499,6 +502,9 @@ std::string ComposeSettingsText() {
         break;
       case Kind::List:
         for (const auto& entry : a.*(k.writeList)) AddLine(text, k.name, entry);
+        break;
+      case Kind::UpdateEntries:
+        for (const auto& entry : a.lastModifiedList) AddLine(text, k.name, entry);
         break;
       case Kind::Text:
         AddLine(text, k.name, a.*(k.text));

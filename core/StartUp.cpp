@@ -216,9 +216,9 @@ StartupOutcome RunStartup(StartupUi& ui, const std::vector<std::string>& args) {
   ResetWorkingValues();
   BuildTitleKindList();
   for (platform::StringList* l : {&a.docNameList, &a.mailLogList, &a.messageIdList, &a.receivedIdList,
-                                  &a.messageIdMailbox, &a.mailboxIdList, &a.mailerTakenList, &a.lastModifiedList,
-                                  &a.niftyDateList})
+                                  &a.messageIdMailbox, &a.mailboxIdList, &a.mailerTakenList, &a.niftyDateList})
     l->Clear();
+  a.lastModifiedList.Clear();
   a.webListTopIndex = -1;
 
   // 12-13. The settings file over the defaults.

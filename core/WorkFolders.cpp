@@ -200,7 +200,7 @@ bool ReadCheckTime(const std::string& text, TDateTime& out) {
 }  // namespace
 
 void PruneLastModified() {
-  platform::StringList& list = App().lastModifiedList;
+  UpdateEntryList& list = App().lastModifiedList;
   TestLogInt("lastModifiedList->Count", static_cast<std::int32_t>(list.Count()));
   const TDateTime limit = platform::Now() - 10.0;
   std::vector<std::string> kept;
@@ -209,6 +209,6 @@ void PruneLastModified() {
     const std::string item3 = FindAnsiStrItem(entry, '\t', 3);
     if (!item3.empty() && ReadCheckTime(item3, checked) && !(checked < limit)) kept.push_back(entry);
   }
-  list.Lines() = std::move(kept);
+  list = platform::StringList(std::move(kept));
   TestLogInt("lastModifiedList->Count", static_cast<std::int32_t>(list.Count()));
 }

@@ -268,7 +268,7 @@ std::string* InstallDateOf(Route route) {
 void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
   AppState& a = App();
   const std::string& title = state.webTitleList[row];
-  if (state.notUpdatedTitleList.IndexOf(title) >= 0) return;
+  if (state.notUpdatedTitleList.Contains(title)) return;
   Run().hasLinkPageSections = false;
   state.linkPageTextList.Clear();
   ++n;

@@ -641,9 +641,9 @@ void TForm4::N4Click() {
   OpenTitleDialogForPatrolRow((*names)[rows.front()]);
   ReloadTargetsKeepingChoices();
   const auto keep = [](const std::map<std::string, bool>& marks, const platform::StringList& places,
-                       std::vector<bool>& checked) {
+                       RowMarks& checked) {
     for (std::size_t i = 0; i < places.Count() && i < checked.size(); ++i)
-      if (auto it = marks.find(places[i]); it != marks.end()) checked[i] = it->second;
+      if (auto it = marks.find(places[i]); it != marks.end()) checked.Set(i, it->second);
   };
   keep(webMarks, state.webTitleIndexList, state.webChecked);
   keep(fileMarks, state.fileTitleIndexList, state.fileChecked);

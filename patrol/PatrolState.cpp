@@ -51,13 +51,13 @@ void PatrolState::WithdrawPageUpdates(const std::string& path) {
   if (const auto keys = pageUpdateKeys.find(path); keys != pageUpdateKeys.end()) fetcher.WithdrawUpdates(keys->second);
 }
 
-int PatrolState::countCheckedWeb() const {
-  return static_cast<int>(std::count(webChecked.begin(), webChecked.end(), true));
+int RowMarks::Counted(const std::vector<bool>& marks) {
+  return static_cast<int>(std::count(marks.begin(), marks.end(), true));
 }
 
-int PatrolState::countCheckedFiles() const {
-  return static_cast<int>(std::count(fileChecked.begin(), fileChecked.end(), true));
-}
+int PatrolState::countCheckedWeb() const { return webChecked.Checked(); }
+
+int PatrolState::countCheckedFiles() const { return fileChecked.Checked(); }
 
 PatrolStages& Stages() {
   static PatrolStages stages;

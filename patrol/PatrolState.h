@@ -4,6 +4,7 @@
 // object, so a run also works without a window.
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -17,10 +18,50 @@
 #include "platform/StringList.h"
 
 
-// The page files a run stored, in the order stored, with a look-up of
-// whether a path is among them that does not read the whole list: the
-// format stage asks it for every page, and a run may store thousands.
-class PageFileList {
+// The check marks of a list's rows, in row order, with the count of those
+// checked kept in step: a run shows that count in each title's status text.
+class RowMarks {
+ public:
+  RowMarks() = default;
+  RowMarks(std::vector<bool> marks) : marks_(std::move(marks)), checked_(Counted(marks_)) {}  // NOLINT: a list of marks is one
+  RowMarks(std::initializer_list<bool> marks) : RowMarks(std::vector<bool>(marks)) {}
+
+  std::size_t size() const { return marks_.size(); }
+  bool empty() const { return marks_.empty(); }
+  bool operator[](std::size_t row) const { return marks_[row]; }
+  operator const std::vector<bool>&() const { return marks_; }  // NOLINT: read as the marks themselves
+  bool operator==(const std::vector<bool>& marks) const { return marks_ == marks; }
+  // The rows checked.
+  int Checked() const { return checked_; }
+
+  void clear() {
+    marks_.clear();
+    checked_ = 0;
+  }
+  void push_back(bool on) {
+    marks_.push_back(on);
+    checked_ += on;
+  }
+  void assign(std::size_t rows, bool on) {
+    marks_.assign(rows, on);
+    checked_ = on ? static_cast<int>(rows) : 0;
+  }
+  void Set(std::size_t row, bool on) {
+    checked_ += static_cast<int>(on) - static_cast<int>(marks_[row]);
+    marks_[row] = on;
+  }
+
+ private:
+  static int Counted(const std::vector<bool>& marks);
+  std::vector<bool> marks_;
+  int checked_ = 0;
+};
+
+// Lines in the order added, with a look-up of whether a line is among them
+// that does not read the whole list: the page files a run stored (the format
+// stage asks for every page) and the titles found not updated (asked for
+// every title), of which a run may have thousands.
+class LookedUpList {
  public:
   void Add(std::string path) {
     ++counts_[path];
@@ -48,6 +89,7 @@ class PageFileList {
   platform::StringList files_;
   std::unordered_map<std::string, int> counts_;
 };
+using PageFileList = LookedUpList;
 
 struct PatrolState {
   // --- Per-title lists: entry i belongs to row i of the web list (web...)
@@ -83,7 +125,7 @@ struct PatrolState {
 
   // Check marks of the rows, index-aligned with the lists above. The dialog
   // keeps them in step with its list views.
-  std::vector<bool> webChecked, fileChecked;
+  RowMarks webChecked, fileChecked;
 
   // --- Switches of the dialog.
   bool webPatrol = false;        // CheckBox3 "Web巡回(&W)"
@@ -111,7 +153,7 @@ struct PatrolState {
   // written to "01/temp.htm" (see WriteUnwrittenTempPage); empty otherwise.
   std::string unwrittenTempPageUrl;
   platform::StringList tagRuleList;
-  platform::StringList notUpdatedTitleList;
+  LookedUpList notUpdatedTitleList;
   platform::StringList collectedForumList;
   // The page files ("01") the fetch stage saved in this run (offline: found
   // and loaded); the format stage and the board routes read only these.

@@ -114,8 +114,9 @@ void ClearTargets(PatrolState& s) {
         &s.webLinkRangeEndList, &s.webLinkSpecialStartList, &s.webLinkSpecialEndList, &s.webSubLinkTextList,
         &s.webSubLinkRegexList, &s.webSubLinkOverwriteList, &s.webTitleIndexList, &s.fileTitleIndexList,
         &s.webWeekdayList, &s.fileWeekdayList, &s.webLoginIdList, &s.webLoginPasswordList, &s.webOptionList,
-        &s.fileTitleList, &s.notUpdatedTitleList, &s.collectedForumList})
+        &s.fileTitleList, &s.collectedForumList})
     list->Clear();
+  s.notUpdatedTitleList.Clear();
   s.links = LinkLists{};
   s.webChecked.clear();
   s.fileChecked.clear();
@@ -229,12 +230,12 @@ std::string TimeSettingText(const std::string& kidouOption) {
 
 void RestoreStartupSelection(PatrolState& s, bool web, bool file) {
   AppState& a = App();
-  const auto restore = [](const std::string& saved, const platform::StringList& titles, std::vector<bool>& checked) {
+  const auto restore = [](const std::string& saved, const platform::StringList& titles, RowMarks& checked) {
     if (FindAnsiStrItem(saved + "\n", '\t', 1).empty()) return;
     const std::vector<std::string> names = CheckedNames(saved);
     const NameSet set(names);
     checked.assign(titles.Count(), false);
-    for (std::size_t i = 0; i < titles.Count(); ++i) checked[i] = set.Has(titles[i]);
+    for (std::size_t i = 0; i < titles.Count(); ++i) checked.Set(i, set.Has(titles[i]));
   };
   if (web) restore(a.savedCheckedWeb, s.webTitleList, s.webChecked);
   if (file) restore(a.savedCheckedFile, s.fileTitleList, s.fileChecked);

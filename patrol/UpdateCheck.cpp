@@ -13,16 +13,8 @@ namespace {
 
 constexpr const char* kDateLayout = "yyyy/mm/dd hh:nn:ss";
 
-// The first entry whose key (item 1) is key; nullptr when none.
-std::string* FindEntry(std::string_view key) {
-  for (std::string& entry : App().lastModifiedList) {
-    const std::string_view e(entry);
-    if (e.size() >= key.size() && e.substr(0, key.size()) == key &&
-        (e.size() == key.size() || e[key.size()] == '\t'))
-      return &entry;
-  }
-  return nullptr;
-}
+// The place of the first entry whose key (item 1) is key; -1 when none.
+long FindEntry(std::string_view key) { return App().lastModifiedList.Find(key); }
 
 std::string Entry(const UpdateJudgement& j) { return j.key + '\t' + j.date + '\t' + j.checkedAt; }
 
@@ -32,23 +24,23 @@ UpdateJudgement JudgeUpdated(std::string_view key, std::string_view date, bool m
   UpdateJudgement j{std::string(key), std::string(date),
                     platform::FormatDateTime(kDateLayout, platform::Now()), true};
   if (j.date.empty()) return j;
-  if (std::string* entry = FindEntry(key)) {
-    const std::string stored = FindAnsiStrItem(*entry, '\t', 2);
+  if (const long entry = FindEntry(key); entry >= 0) {
+    const std::string stored = FindAnsiStrItem(App().lastModifiedList[static_cast<std::size_t>(entry)], '\t', 2);
     // A stored date far ahead of the clock (a server's clock far off, kept
     // before such dates were refused) would leave every later true date
     // "older": any other date is a change.
     const TDateTime storedAt = ParseDateText(stored);
     const bool storedAhead = storedAt != 0 && !MayRaiseInstallDate(storedAt, platform::Now());
     j.updated = movedBackIsChange || storedAhead ? j.date != stored : j.date > stored;
-    if (!j.updated) *entry = Entry(j);
+    if (!j.updated) App().lastModifiedList.Replace(static_cast<std::size_t>(entry), Entry(j));
   }
   return j;
 }
 
 void ConfirmUpdated(const UpdateJudgement& j) {
   if (!j.Writes()) return;
-  if (std::string* entry = FindEntry(j.key))
-    *entry = Entry(j);
+  if (const long entry = FindEntry(j.key); entry >= 0)
+    App().lastModifiedList.Replace(static_cast<std::size_t>(entry), Entry(j));
   else
     App().lastModifiedList.Add(Entry(j));
 }
@@ -65,20 +57,20 @@ void UpdatesInRun::Confirm(const UpdateJudgement& judgement) {
 }
 
 std::optional<std::string> StoredUpdateEntry(std::string_view key) {
-  if (const std::string* entry = FindEntry(key)) return *entry;
+  if (const long entry = FindEntry(key); entry >= 0) return App().lastModifiedList[static_cast<std::size_t>(entry)];
   return std::nullopt;
 }
 
 void RestoreUpdateEntry(std::string_view key, const std::optional<std::string>& entry) {
-  platform::StringList& list = App().lastModifiedList;
-  std::string* found = FindEntry(key);
+  UpdateEntryList& list = App().lastModifiedList;
+  const long found = FindEntry(key);
   if (entry) {
-    if (found)
-      *found = *entry;
+    if (found >= 0)
+      list.Replace(static_cast<std::size_t>(found), *entry);
     else
       list.Add(*entry);
-  } else if (found) {
-    list.Delete(static_cast<std::size_t>(found - &list[0]));
+  } else if (found >= 0) {
+    list.Delete(static_cast<std::size_t>(found));
   }
 }
 

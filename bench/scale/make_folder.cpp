@@ -3,13 +3,18 @@
 // server, 200 POP3 accounts, 100,000 message IDs of the last reception,
 // 3,000 update-check entries, 20,000 stored documents in the user folder
 // (one of them with an index of 50,000 headings) and an error log of 50 MB.
-// Usage: bench_make_scale_folder FOLDER [PORT] [TITLES] [DOCUMENTS] [patrol]
+// Usage: bench_make_scale_folder FOLDER [PORT] [TITLES] [DOCUMENTS] [patrol|unchanged]
 // With "patrol" every title is checked and the program patrols them all at
-// start-up and quits afterwards.
+// start-up and quits afterwards. "unchanged" does the same and writes the
+// pages into FOLDER/www (to be served at PORT), dated 2000/01/01 00:00:00
+// UTC, with update-check entries that hold that date and a check time of now:
+// the patrol, which fetches updated pages only, finds every page unchanged.
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+
+#include <ctime>
 
 #include <filesystem>
 #include <string>
@@ -19,6 +24,7 @@
 #include "core/Settings.h"
 #include "core/TitleKinds.h"
 #include "platform/Codec.h"
+#include "platform/DateTime.h"
 #include "platform/FileIo.h"
 #include "titles/MailAccounts.h"
 #include "titles/TitleRecord.h"
@@ -57,7 +63,9 @@ int main(int argc, char** argv) {
   AppState& a = App();
   a.settingsFilePath = platform::JoinPath(dir, "Folivant.ini");
   a.NotForPalm = "1";
-  const bool patrol = argc > 5 && std::string(argv[5]) == "patrol";
+  const std::string mode = argc > 5 ? argv[5] : "";
+  const bool unchanged = mode == "unchanged";
+  const bool patrol = mode == "patrol" || unchanged;
   std::string checked;
   for (int i = 0; i < titles; ++i) {
     TitleRecord r = NewTitleRecord(J("巡回タイトル") + std::to_string(i), 45000.5);
@@ -68,7 +76,8 @@ int main(int argc, char** argv) {
   }
   if (patrol) {
     a.CheckedWeb = a.savedCheckedWeb = std::to_string(titles) + checked;
-    a.WebMailOption = "1\t0\t0\t0\t1\t";
+    // Patrol the web titles and quit; "unchanged" fetches updated pages only.
+    a.WebMailOption = unchanged ? "1\t0\t0\t0\t1\t0\t0\t1\t0\t" : "1\t0\t0\t0\t1\t";
     a.KidouOption = "1\t";
   }
   for (int i = 0; i < 200; ++i) {
@@ -81,9 +90,32 @@ int main(int argc, char** argv) {
     a.mailAccountList.Add(ComposeAccount(f));
   }
   for (int i = 0; i < 100000; ++i) a.receivedIdList.Add("UIDL-" + std::to_string(1000000 + i) + "-0123456789abcdef");
+  constexpr time_t kPageTime = 946684800;  // 2000/01/01 00:00:00 UTC
+  const std::string checkedAt = unchanged ? platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", platform::Now())
+                                          : std::string("2024/03/05 07:08:09");
+  std::string date = "Sat, 01 Jan 2000 00:00:00 GMT";
+  if (unchanged) {
+    // As the update check stores a Last-Modified time: local time.
+    const time_t t = kPageTime;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buf[40];
+    snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+             local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    date = buf;
+  }
   for (int i = 0; i < titles; ++i)
-    a.lastModifiedList.Add("http://127.0.0.1:" + port + "/p" + std::to_string(i) +
-                           ".html\tSat, 01 Jan 2000 00:00:00 GMT\t2024/03/05 07:08:09");
+    a.lastModifiedList.Add("http://127.0.0.1:" + port + "/p" + std::to_string(i) + ".html\t" + date + "\t" +
+                           checkedAt);
+  if (unchanged) {
+    std::filesystem::create_directories(dir + "/www");
+    for (int i = 0; i < titles; ++i) {
+      const std::string page = dir + "/www/p" + std::to_string(i) + ".html";
+      Write(page, "<html><body><p>page " + std::to_string(i) + "</p></body></html>\r\n", 0);
+      struct timeval times[2] = {{kPageTime, 0}, {kPageTime, 0}};
+      utimes(page.c_str(), times);
+    }
+  }
   if (!SaveSettings()) {
     fprintf(stderr, "settings not written\n");
     return 1;

@@ -138,7 +138,7 @@ TEST(FormatStage, OnlyThisRunsPages) {
   f.AddRow("/ \\", "1", "http://h/removed");
   f.AddRow("Off", "1", "http://h/off");
   f.TitlePage("Off", Page("not checked"));
-  f.s.webChecked.back() = false;
+  f.s.webChecked.Set(f.s.webChecked.size() - 1, false);
   f.AddRow("Links", "1", "http://h/links", {{32, "1"}});
   f.SetLinks("Links", {{"http://h/stale", "stale"}, {"http://h/new", "new"}, {"http://h/f.zip", "zip"}});
   f.TitlePage("Links", Page("main"));
@@ -147,7 +147,7 @@ TEST(FormatStage, OnlyThisRunsPages) {
   f.LinkPage("http://h/f.zip", "PK\x03\x04");
   f.AddRow("Last", "1", "http://h/last");
   f.TitlePage("Last", Page("last"));
-  f.s.webChecked.back() = false;
+  f.s.webChecked.Set(f.s.webChecked.size() - 1, false);
   FormatWebPages(f.s);
 
   ASSERT_EQ(f.Documents(), 1u);

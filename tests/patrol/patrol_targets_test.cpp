@@ -3,6 +3,10 @@
 // stored selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "core/AppState.h"
 #include "core/SiteHosts.h"
 #include "patrol/PatrolState.h"
@@ -244,6 +248,43 @@ TEST_F(PatrolTargetsTest, ElapsedTimeShowsTheHoursOfTheDay) {
   const TDateTime start = platform::EncodeDate(2008, 3, 1);
   EXPECT_EQ(ElapsedText(start, start + platform::EncodeTime(1, 2, 3)), "01:02:03");
   EXPECT_EQ(ElapsedText(start, start + 1 + platform::EncodeTime(2, 0, 0)), "02:00:00");
+}
+
+}  // namespace
+
+namespace {
+
+// The count of checked rows a run shows in each title's status text is kept
+// with the marks, through every way they are set.
+TEST(RowMarks, TheCountFollowsEveryChange) {
+  RowMarks marks;
+  std::vector<bool> shadow;
+  const auto agree = [&](const char* step) {
+    EXPECT_EQ(marks, shadow) << step;
+    EXPECT_EQ(marks.Checked(), std::count(shadow.begin(), shadow.end(), true)) << step;
+  };
+  for (bool on : {true, false, true, true}) {
+    marks.push_back(on);
+    shadow.push_back(on);
+  }
+  agree("added");
+  for (auto [row, on] : std::vector<std::pair<std::size_t, bool>>{{0, false}, {1, true}, {1, true}, {3, false}}) {
+    marks.Set(row, on);
+    shadow[row] = on;
+    agree("set");
+  }
+  marks.assign(5, true);
+  shadow.assign(5, true);
+  agree("all on");
+  marks.assign(3, false);
+  shadow.assign(3, false);
+  agree("all off");
+  marks = std::vector<bool>{true, false, true};
+  shadow = {true, false, true};
+  agree("taken whole");
+  marks.clear();
+  shadow.clear();
+  agree("cleared");
 }
 
 }  // namespace

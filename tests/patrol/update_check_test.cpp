@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "core/Helpers.h"
 #include "core/Settings.h"
@@ -21,7 +22,7 @@ namespace {
 
 class UpdateCheck : public PatrolTest {
  protected:
-  platform::StringList& list() { return App().lastModifiedList; }
+  UpdateEntryList& list() { return App().lastModifiedList; }
   static constexpr const char* kNow = "2008/03/01 12:00:00";
   static constexpr const char* kStored = "2008/02/28 10:00:00";
 };
@@ -113,6 +114,84 @@ TEST_F(UpdateCheck, EntriesSurviveTheSettingsFileAndThePrune) {
   PruneLastModified();
   EXPECT_EQ(list().Lines(), Lines(before.begin(), before.begin() + 2));
   EXPECT_FALSE(CheckUpdated("http://a/", "2008/02/20 10:00:00"));
+}
+
+// The first entry of a key as reading the list from its start finds it.
+std::optional<std::string> FirstEntryOf(const Lines& lines, const std::string& key) {
+  for (const std::string& e : lines)
+    if (e == key || e.rfind(key + "\t", 0) == 0) return e;
+  return std::nullopt;
+}
+
+// The entries are found by key through places kept beside the list; every
+// writer of the list keeps them in step: the checks (rewriting, appending),
+// the withdrawal (putting back, deleting the first of two entries of a key),
+// the settings file read, the prune and clearing. Keys that are the start of
+// another, keys entered twice and a key holding a TAB are among them.
+TEST_F(UpdateCheck, TheLookUpByKeyFollowsEveryWriterOfTheList) {
+  testing_support::TempDir tmp;
+  testing_support::WorkDirScope wd(tmp.path());
+  SetDefaultSettings();
+  App().settingsFilePath = tmp.file("Folivant.ini");
+  const std::vector<std::string> keys = {"http://a/", "http://a/x", "k", "k\tx", "dup", "new", "gone", "fresh", ""};
+  const auto agree = [&](const std::string& step) {
+    for (const std::string& key : keys) EXPECT_EQ(StoredUpdateEntry(key), FirstEntryOf(list().Lines(), key)) << step << " " << key;
+  };
+  list().Add(std::string("http://a/x\t2008/02/20 10:00:00\t") + kStored);
+  list().Add(std::string("dup\t2008/02/20 10:00:00\t") + kStored);
+  list().Add(std::string("http://a/\t2008/02/20 10:00:00\t") + kStored);
+  list().Add("dup\t2009/01/01 00:00:00\t2008/02/27 00:00:00");
+  list().Add(std::string("k\tx\t2008/02/20 10:00:00\t") + kStored);
+  list().Add(std::string("gone\t2008/02/20 10:00:00\t2008/01/01 00:00:00"));
+  agree("added");
+  EXPECT_FALSE(CheckUpdated("http://a/", "2008/02/20 10:00:00"));  // rewritten in place
+  EXPECT_TRUE(CheckUpdated("new", "2008/02/25 00:00:00"));         // appended
+  CheckUpdated("k\tx", "2008/02/25 00:00:00");
+  agree("checked");
+  const std::optional<std::string> dupBefore = StoredUpdateEntry("dup");
+  EXPECT_TRUE(CheckUpdated("dup", "2008/02/25 00:00:00"));
+  RestoreUpdateEntry("dup", dupBefore);  // put back
+  agree("put back");
+  RestoreUpdateEntry("dup", std::nullopt);  // the first goes, the second is the first now
+  EXPECT_EQ(StoredUpdateEntry("dup"), "dup\t2009/01/01 00:00:00\t2008/02/27 00:00:00");
+  RestoreUpdateEntry("http://a/x", std::nullopt);
+  RestoreUpdateEntry("fresh", std::string("fresh\t2008/02/01 00:00:00\t") + kNow);  // none before: appended
+  EXPECT_EQ(list().Lines().back(), std::string("fresh\t2008/02/01 00:00:00\t") + kNow);
+  agree("withdrawn");
+  ASSERT_TRUE(SaveSettings());
+  list().Clear();
+  agree("cleared");
+  ASSERT_EQ(LoadSettings(), SettingsLoadResult::Loaded);
+  agree("read");
+  PruneLastModified();  // "gone" was checked too long ago
+  EXPECT_EQ(StoredUpdateEntry("gone"), std::nullopt);
+  agree("pruned");
+  list() = platform::StringList({"k\ta\tb", "k\tc\td"});
+  agree("set");
+  EXPECT_FALSE(CheckUpdated("k", "2008/02/25 00:00:00"));
+  EXPECT_EQ(list().Lines(), Lines({std::string("k\t2008/02/25 00:00:00\t") + kNow, "k\tc\td"}));
+  agree("set and checked");
+}
+
+// A patrol checks each of its pages once or twice: the list is read once in
+// all, not once for each check.
+TEST_F(UpdateCheck, ManyChecksReadTheListOnce) {
+  UpdateEntryList& entries = list();
+  for (int i = 0; i < 2000; ++i)
+    entries.Add("http://h/p" + std::to_string(i) + ".html\t2008/02/20 10:00:00\t" + kStored);
+  const std::size_t before = entries.EntriesRead();
+  UpdatesInRun run;
+  for (int i = 0; i < 2100; ++i) {
+    const std::string key = "http://h/p" + std::to_string(i) + ".html";
+    const UpdateJudgement j = run.Judge(key, i % 2 ? "2008/02/20 10:00:00" : "2008/02/21 10:00:00");
+    EXPECT_EQ(j.updated, i % 2 == 0 || i >= 2000) << key;
+    if (j.Writes()) {
+      EXPECT_EQ(StoredUpdateEntry(key).has_value(), i < 2000);
+      run.Confirm(j);
+    }
+  }
+  EXPECT_EQ(entries.Count(), 2100u);
+  EXPECT_EQ(entries.EntriesRead() - before, 2000u);
 }
 
 TEST_F(UpdateCheck, NiftyPageDatesFromTheFirstContainingEntry) {

@@ -137,7 +137,7 @@ TEST_F(FetchFixture, UpdateCheckWritesANewDateOnlyForAStoredPage) {
 
   // Updated, but the page cannot be fetched: the old entry stays.
   App().lastModifiedList.Add(srv.Url("/broken") + "\t2000/01/01 00:00:00\t2008/02/28 00:00:00");
-  const platform::StringList before = App().lastModifiedList;
+  const platform::StringList before = App().lastModifiedList.List();
   EXPECT_EQ(Fetch("1", srv.Url("/broken")), 9999);
   EXPECT_EQ(App().lastModifiedList, before);
   EXPECT_EQ(srv.CountOf("GET", "/broken"), 2u);
