@@ -284,7 +284,9 @@ TEST(FileCommands, PageTextEndsEveryLineAsTheFilesTextDoes) {
       const bool converted = HtmlPageToText(page, mode, text);
       const std::string cleaned = CleanHtmlBytes(page, mode);
       EXPECT_EQ(converted, !cleaned.empty()) << raw;
-      if (converted) EXPECT_EQ(text, platform::StringList::WithCrLfLines(cleaned)) << raw << " mode " << mode;
+      if (converted) {
+        EXPECT_EQ(text, platform::StringList::WithCrLfLines(cleaned)) << raw << " mode " << mode;
+      }
     }
   }
 }

@@ -652,8 +652,9 @@ TEST(InstallDocument, TwoBuildsOfOneNameWithinASecondKeepBothDocuments) {
     for (std::size_t i = 0; i < 2; ++i) {
       EXPECT_EQ(StandInDocListRows()[i].name, c.names[i]) << c.what;
       const std::string txt = ReadFile(fx.Path("TaroU/" + c.names[i] + ".txt"));
-      if (c.names[0] != c.names[1])
+      if (c.names[0] != c.names[1]) {
         EXPECT_NE(txt.find(texts[i].substr(0, 5)), std::string::npos) << c.what << ": " << c.names[i];
+      }
     }
   }
 }

@@ -407,7 +407,9 @@ TEST_F(JpegPages, ASetThatCannotBeWrittenWholeLeavesTheEarlierSet) {
     MakeJpgPages(Txt("Again", fresh), Pages(), options);
     EXPECT_EQ(StatusText(), "");
     EXPECT_TRUE(ReadFile(folder + "/Again0002.jpg") == ReadFile(scratch.path() + "/Again/Again0002.jpg"));
-    if (ownFolder) EXPECT_EQ(JpgNames(folder), JpgNames(scratch.path() + "/Again"));
+    if (ownFolder) {
+      EXPECT_EQ(JpgNames(folder), JpgNames(scratch.path() + "/Again"));
+    }
     fs::remove_all(Pages());
     fs::create_directories(Pages());
   }
