@@ -71,7 +71,7 @@ std::string S(const QString& text) { return platform::QToSjis(text); }
 QString WithCp932Forms(const QString& text) {
   static const std::vector<std::pair<QChar, QString>> kForms = [] {
     std::vector<std::pair<QChar, QString>> forms;
-    for (const auto [cp, code] : platform::JisFlavouredCodes()) {
+    for (const auto& [cp, code] : platform::JisFlavouredCodes()) {
       const std::string page{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
       const QString typed(QChar(static_cast<char16_t>(cp)));
       if (S(typed) != page) forms.emplace_back(typed[0], Q(page));

@@ -180,7 +180,7 @@ TEST(ItemStrings, NumberAndLetterTests) {
 TEST(PieceSet, AnswersAsPosOfForEveryPieceOfOneAndTwoBytes) {
   // Trail bytes that are '\\', '|' and letters, a lone lead byte at the end,
   // a character after single-byte ones.
-  for (const std::string set : {J("●○表ソ") + "|__~~", "a" + J("表") + "\\", std::string("xy\x81", 3), std::string()}) {
+  for (const std::string& set : {J("●○表ソ") + "|__~~", "a" + J("表") + "\\", std::string("xy\x81", 3), std::string()}) {
     const PieceSet pieces(set);
     for (unsigned a = 0; a < 256; ++a) {
       const std::string one(1, static_cast<char>(a));

@@ -171,7 +171,7 @@ TEST(CmnLog, TheLastLogFolderIsKeptInShiftJisAndTheNextDialogStartsThere) {
     N30Click();
   }
   EXPECT_EQ(a.INCMLogFolder1, platform::Utf8ToSjis(fx.Path("ログ/")));
-  for (const std::string kept : {a.INCMLogFolder1, fx.Path("ログ/")}) {
+  for (const std::string& kept : {a.INCMLogFolder1, fx.Path("ログ/")}) {
     a.INCMLogFolder1 = kept;
     ScriptedDialogs dialogs;
     dialogs.ExpectOpen({});

@@ -493,7 +493,7 @@ TEST_F(TitleDialogTest, AFileNamedOnAnotherSystemIsKeptAsItReads) {
   App().SeikeiList.Add(Record("Logs", "F", [](TitleRecord& r) { r.urlOrPath = "/var/log/app.log"; }));
   dialogs_.ExpectOpen({"/data/\xE3\x82\xBF\xE3\x82\x99\xE3\x83\xA1.txt"})  // ダメ.txt
       .ExpectOpen({"/data/\x95\x5C\x8E\xA6/a.log"});                      // 表示/a.log
-  for (const std::string kept : {J("/data/ダメ.txt"), std::string("/data/\x95\x5C\x8E\xA6/a.log")}) {
+  for (const std::string& kept : {J("/data/ダメ.txt"), std::string("/data/\x95\x5C\x8E\xA6/a.log")}) {
     Script([](TForm2& f) {
       Pick(f, "ComboBox2", 0);
       Btn(f, "Button12")->click();
