@@ -351,23 +351,12 @@ void SetTrimmedLines(std::string_view text, bool collapse) {
       from = end;
     }
   };
-  std::size_t start = 0, i = 0;
-#if defined(__SSE2__)
-  const __m128i crs = _mm_set1_epi8('\r');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, crs))); bits != 0; bits &= bits - 1) {
-      const std::size_t cr = i + static_cast<std::size_t>(__builtin_ctz(bits));
-      line(start, cr);
-      start = cr + 2;
-    }
+  std::size_t start = 0;
+  for (const char* cr; start < n && (cr = static_cast<const char*>(std::memchr(p + start, '\r', n - start)));) {
+    const std::size_t at = static_cast<std::size_t>(cr - p);
+    line(start, at);
+    start = at + 2;
   }
-#endif
-  for (; i < n; ++i)
-    if (p[i] == '\r') {
-      line(start, i);
-      start = i + 2;
-    }
   // The last line, ended by the end of the text (empty when the text is, or
   // ends in a line end).
   const std::size_t keep = kept(start, n);

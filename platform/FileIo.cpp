@@ -337,8 +337,11 @@ bool RenameIntoPlace(const std::string& tmp, const std::string& path) {
   return ::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
-bool WriteAtomic(const std::string& path, const std::function<bool(int fd)>& fill, unsigned mode, bool document) {
-  std::string tmp;
+// Writes what fill writes into a new temporary file beside path (its name in
+// tmp), flushed and closed. False, with errno set by the first failure and no
+// file left, when any of that fails.
+bool WriteBeside(const std::string& path, const std::function<bool(int fd)>& fill, unsigned mode, bool document,
+                 std::string& tmp) {
   int fd = CreateTempBeside(path, tmp, mode);
   if (fd < 0) return false;
   bool ok = false;
@@ -353,12 +356,21 @@ bool WriteAtomic(const std::string& path, const std::function<bool(int fd)>& fil
   int err = ok ? 0 : errno;
   if (ok && !(document ? FlushDocument(fd, path) : ::fsync(fd) == 0)) ok = false, err = errno;
   if (::close(fd) != 0 && ok) ok = false, err = errno;
-  if (ok && !RenameIntoPlace(tmp, path)) ok = false, err = errno;
   if (!ok) {
     ::unlink(tmp.c_str());
     errno = err;
   }
   return ok;
+}
+
+bool WriteAtomic(const std::string& path, const std::function<bool(int fd)>& fill, unsigned mode, bool document) {
+  std::string tmp;
+  if (!WriteBeside(path, fill, mode, document, tmp)) return false;
+  if (RenameIntoPlace(tmp, path)) return true;
+  const int err = errno;
+  ::unlink(tmp.c_str());
+  errno = err;
+  return false;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -414,16 +426,7 @@ StagedDocuments::~StagedDocuments() {
 
 bool StagedDocuments::Add(const std::string& path, std::string_view data) {
   std::string tmp;
-  const int fd = CreateTempBeside(path, tmp);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, data) && FlushDocument(fd, path);
-  int err = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) ok = false, err = errno;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    errno = err;
-    return false;
-  }
+  if (!WriteBeside(path, [data](int fd) { return WriteAll(fd, data); }, 0644, true, tmp)) return false;
   staged_.emplace_back(std::move(tmp), path);
   return true;
 }
