@@ -89,7 +89,6 @@ class LookedUpList {
   platform::StringList files_;
   std::unordered_map<std::string, int> counts_;
 };
-using PageFileList = LookedUpList;
 
 struct PatrolState {
   // --- Per-title lists: entry i belongs to row i of the web list (web...)
@@ -157,7 +156,7 @@ struct PatrolState {
   platform::StringList collectedForumList;
   // The page files ("01") the fetch stage saved in this run (offline: found
   // and loaded); the format stage and the board routes read only these.
-  PageFileList fetchedPageFiles;
+  LookedUpList fetchedPageFiles;
   // With only-updated: the update keys stored for each page file of this
   // run (see WebFetcher::TakeConfirmedUpdates), withdrawn when the document
   // of the page's title is not made.

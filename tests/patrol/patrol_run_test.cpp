@@ -346,8 +346,8 @@ TEST_F(PatrolRunTest, CombinedMailStartsEmptyEachRun) {
 
 // The run's page files answer whether a path is among them as their list
 // does, a path stored twice staying there until both are taken out.
-TEST(PageFileList, ContainsFollowsAddsDeletesAndClear) {
-  PageFileList files;
+TEST(LookedUpList, ContainsFollowsAddsDeletesAndClear) {
+  LookedUpList files;
   files.Add("01/a.htm");
   files.Add("01/b.htm");
   files.Add("01/a.htm");
