@@ -281,8 +281,9 @@ TEST(BoardRoutes, NiftyBoardPageUnreadable) {
     FormatWebPages(f.s);
     EXPECT_EQ(f.read, std::vector<std::string>({"nifty"}));
     EXPECT_EQ(f.Documents(), noDocument == "0" ? 1u : 0u);
-    if (noDocument == "0")
+    if (noDocument == "0") {
       EXPECT_NE(f.Stored("FFORUM_1").find(J("メッセージはありません。")), std::string::npos);
+    }
   }
 }
 

@@ -36,7 +36,7 @@ namespace {
 // The settings of one web title, as the patrol dialog lists them.
 struct Title {
   std::string name = "t", url = "/", kind = "1", follow = "0";
-  std::string linkSelect, linkNumbers, linkOrder, subLinkText, subLinkOverwrite;
+  std::string linkSelect{}, linkNumbers{}, linkOrder{}, subLinkText{}, subLinkOverwrite{};
   std::string weekdays = "1\t1\t1\t1\t1\t1\t1";
 };
 
@@ -192,7 +192,7 @@ struct Case {
   std::vector<Title> titles;
   std::map<std::string, int> requests;
   std::function<void(Patrol&)> check;
-  std::function<void(Patrol&)> before;
+  std::function<void(Patrol&)> before{};
   bool offline = false;
 };
 
@@ -578,7 +578,9 @@ TEST(WebPatrol, ATitleCancelledBeforeItsPagesAreAllInIsNotThisRuns) {
     EXPECT_TRUE(p.Run());
     EXPECT_EQ(p.state.fetchedPageFiles.Lines(), std::vector<std::string>{TitlePagePath("done")});
     EXPECT_EQ(p.Count("/l3"), 0);
-    if (step.title.url == "/framed") EXPECT_EQ(p.TitlePage(), earlier);
+    if (step.title.url == "/framed") {
+      EXPECT_EQ(p.TitlePage(), earlier);
+    }
     EXPECT_EQ(p.LinkPage("/fl"), earlier);
     // The next patrol finds the cancelled title's page new, the done one's not.
     p.OnRequest(step.cancelAt, {});
