@@ -15,7 +15,23 @@ for tool in Xvfb xwd xwininfo xprop convert wmctrl openbox; do
 done
 # Window titles are read and named in UTF-8 whatever locale the check (and
 # the program with it) runs under: wmctrl speaks the locale's encoding.
-wmctrl() { LC_ALL=C.UTF-8 command wmctrl "$@"; }
+# Each X client gets a bound of its own: a server that stops answering ends
+# the check with a message rather than holding it until the test's time runs
+# out.
+wmctrl() { LC_ALL=C.UTF-8 timeout 20 wmctrl "$@"; }
+for tool in xdpyinfo xwininfo xprop xwd; do eval "$tool() { timeout 20 $tool \"\$@\"; }"; done
+# Waits are bounded by the clock, not by a count of tries: on a busy machine
+# each try (a process started) can itself take a good part of a second.
+# until_true SECONDS COMMAND...: true once COMMAND succeeds, false when the
+# time is up.
+until_true() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
 data="$(mktemp -d)"
 runtime="$(mktemp -d)"
 trap 'kill "${app:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$data" "$runtime"' EXIT
@@ -28,16 +44,17 @@ for attempt in 1 2 3; do
   Xvfb -displayfd 3 -screen 0 "${FOLIVANT_SCREEN:-1024x768}x24" -nolisten tcp >/dev/null 2>"$runtime/xvfb.log" &
   xvfb=$!
   exec 3>&-
-  # A busy machine can take a while to bring the server up.
-  for _ in $(seq 3000); do
-    [ -s "$runtime/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -s "$runtime/display" ] && break
+  # A busy machine can take a while to bring the server up; one that has
+  # ended, or has not named its display in two minutes, is started again.
+  started=$SECONDS
+  until_true 120 eval '[ -s "$runtime/display" ] || ! kill -0 "$xvfb" 2>/dev/null' || true
+  if [ -s "$runtime/display" ]; then
+    [ $((SECONDS - started)) -lt 10 ] || echo "the virtual display took $((SECONDS - started)) s to start" >&2
+    break
+  fi
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
-  echo "the virtual display did not start (attempt $attempt):" >&2
+  echo "the virtual display did not start in $((SECONDS - started)) s (attempt $attempt):" >&2
   cat "$runtime/xvfb.log" >&2
 done
 [ -s "$runtime/display" ] || exit 1
@@ -45,12 +62,12 @@ display=":$(head -n1 "$runtime/display")"
 echo "virtual display $display"
 export DISPLAY="$display" XDG_RUNTIME_DIR="$runtime"
 unset QT_QPA_PLATFORM
-for _ in $(seq 3000); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+until_true 120 eval 'xdpyinfo >/dev/null 2>&1' || { echo "the virtual display $display does not answer" >&2; exit 1; }
 openbox >/dev/null 2>&1 &
 wm=$!
 # The window manager has to manage the display before the program starts,
 # or the first window comes up without its frame.
-for _ in $(seq 3000); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+until_true 120 eval 'wmctrl -m >/dev/null 2>&1' || { echo "the window manager did not start" >&2; exit 1; }
 sleep 1
 # Starts the program, waits for its window and closes it through the window
 # manager; the first run also takes the screenshot.
@@ -59,16 +76,13 @@ run_once() {
   app=$!
   if [ "${1:-}" = alarm ]; then
     # A start-up message comes before the window; it is answered first.
-    asked=
-    for _ in $(seq 3000); do wmctrl -l 2>/dev/null | LC_ALL=C.UTF-8 grep -q 'アラーム' && { asked=1; break; }; sleep 0.1; done
-    [ -n "$asked" ] || { echo "the start-up message did not appear" >&2; exit 1; }
+    until_true 120 eval "wmctrl -l 2>/dev/null | LC_ALL=C.UTF-8 grep -q 'アラーム'" ||
+      { echo "the start-up message did not appear" >&2; exit 1; }
     sleep 1
     wmctrl -c 'アラーム'
   fi
   # A busy machine can take a while to bring the window up.
-  shown=
-  for _ in $(seq 3000); do wmctrl -l 2>/dev/null | grep -q Folivant && { shown=1; break; }; sleep 0.1; done
-  [ -n "$shown" ] || { echo "the window did not appear" >&2; exit 1; }
+  until_true 120 eval 'wmctrl -l 2>/dev/null | grep -q Folivant' || { echo "the window did not appear" >&2; exit 1; }
   sleep 1
   if [ "${1:-}" = alarm ]; then
     # The frame comes to stand where the stored bounds put it (the program
@@ -80,7 +94,8 @@ run_once() {
     win="$(wmctrl -l | awk '/Folivant$/{print $1; exit}')"
     stored="$(bounds | cut -d= -f2 | cut -f1,2)"
     at= same=
-    for _ in $(seq 600); do
+    end=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$end" ]; do
       x="$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print $NF}')"
       y="$(xwininfo -id "$win" | awk '/Absolute upper-left Y/{print $NF}')"
       read -r fl _ ft _ < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
@@ -100,10 +115,11 @@ run_once() {
   fi
   # Asked again every few seconds, in case the first request came before the
   # window was ready for it.
-  for i in $(seq 3000); do
-    kill -0 "$app" 2>/dev/null || break
-    if [ $((i % 50)) -eq 1 ]; then
-      if [ "${1:-}" = term ]; then kill -TERM "$app"; else wmctrl -c Folivant; fi
+  end=$((SECONDS + 120)) asked=-5
+  while [ "$SECONDS" -lt "$end" ] && kill -0 "$app" 2>/dev/null; do
+    if [ $((SECONDS - asked)) -ge 5 ]; then
+      asked=$SECONDS
+      if [ "${1:-}" = term ]; then kill -TERM "$app"; else wmctrl -c Folivant || true; fi
     fi
     sleep 0.1
   done
