@@ -1,5 +1,7 @@
 #include "output/PdfFolderTransfer.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -47,7 +49,8 @@ std::string FileNameOf(const std::string& path) {
 }
 
 // The copies of one command: the count, and the first file that could not
-// be copied (a full or vanished target, a folder in the way), with why.
+// be copied (a full or vanished target, a folder in the way, a file that
+// cannot be read), with why.
 class Copies {
  public:
   explicit Copies(const std::string& target) : target_(target) {}
@@ -56,8 +59,10 @@ class Copies {
     if (CopyFileToFolder(path, target_)) {
       ++copied_;
     } else if (failed_.empty()) {
-      failed_ = platform::JoinPath(target_, FileNameOf(path));
       err_ = errno;
+      // A file that could not be read is named where it lies; one that
+      // could not be written, where it was to go.
+      failed_ = ::access(path.c_str(), R_OK) != 0 ? path : platform::JoinPath(target_, FileNameOf(path));
     }
   }
   // The closing status: a transfer that left a file behind is never told as

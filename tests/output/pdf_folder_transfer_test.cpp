@@ -139,6 +139,13 @@ TEST_F(PdfTransfer, ChosenFilesAreCopied) {
   EXPECT_EQ(ReadFile(target + "/one.pdf"), "1");
   EXPECT_NE(ReadFile(dir.file("ErrLog.txt")).find(platform::Utf8ToSjis(target + "/二.pdf")), std::string::npos);
 
+  // A chosen file gone before it was read is named where it was.
+  fs::remove(dir.file("ErrLog.txt"));
+  failing.ExpectOpen({pdf + "/gone.pdf"}).ExpectMessage(Confirmation(), platform::IDOK);
+  N39Click();
+  EXPECT_EQ(StatusText(), J("転送できませんでした。"));
+  EXPECT_NE(ReadFile(dir.file("ErrLog.txt")).find(platform::Utf8ToSjis(pdf + "/gone.pdf") + "\r\n"), std::string::npos);
+
   // Cancelled dialog: no question, nothing copied.
   fs::remove(target + "/one.pdf");
   ScriptedDialogs cancelled;
