@@ -16,6 +16,10 @@ class TFormActiveSync : public QDialog {
   explicit TFormActiveSync(QWidget* owner = nullptr);
   ~TFormActiveSync() override;
   QLabel* Label1() const;
+  // Shows the window and lets the window system put it on the screen: the
+  // transfer that follows takes no events, and a window shown without them
+  // stands as an empty frame until the transfer ends.
+  void ShowOnScreen();
   // Shows text (CP932) in Label1 and repaints it at once.
   void ShowText(const std::string& text);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/AppState.h"
+#include "core/EventWait.h"
 #include "core/Globals.h"
 #include "core/MainForm.h"
 #include "core/Status.h"
@@ -79,12 +80,14 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The progress window while one transfer runs.
+// The progress window while one transfer runs. Putting it on the screen
+// takes events: the caller holds a close of the main window (carried out when
+// the command has ended) and timed patrols meanwhile.
 class Progress {
  public:
   explicit Progress(TMainForm& form) : window_(std::make_unique<TFormActiveSync>(&form)) {
     FormActiveSync = window_.get();
-    window_->show();
+    window_->ShowOnScreen();
   }
   ~Progress() { FormActiveSync = nullptr; }
   void Show(const std::string& text) { window_->ShowText(text); }
@@ -128,6 +131,7 @@ void SpeedButton17Click(TMainForm& form) {
   if (On(22) && !kinds[3].source.empty()) text += FileCopyItem(21) + "\n";
   if (platform::MsgBox(text, J("確認"), platform::MB_OKCANCEL) != platform::IDOK) return;
 
+  const LongWorkHold hold;
   int count = 0;
   // The last failed transfer: a kind that failed is reported even when a
   // kind after it was sent.
@@ -189,6 +193,7 @@ void N35Click(TMainForm& form) {
                            J("＜転送先＞") + "\n" + device + "\n";
   if (platform::MsgBox(text, J("確認"), platform::MB_OKCANCEL) != platform::IDOK) return;
 
+  const LongWorkHold hold;
   Progress progress(form);
   int count = 0;
   bool failed = false;

@@ -45,7 +45,7 @@ struct PdfTransfer : ::testing::Test {
 
 }  // namespace
 
-TEST_F(PdfTransfer, AllCopiesRegularFilesAndCountsOnlyWhatWasCopied) {
+TEST_F(PdfTransfer, AllCopiesRegularFilesAndFailsWhenOneCannotBeCopied) {
   WriteFile(pdf + "/b.pdf", "B");
   WriteFile(pdf + "/a.pdf", "A");
   WriteFile(pdf + "/notes.txt", "other files go too");
@@ -53,8 +53,6 @@ TEST_F(PdfTransfer, AllCopiesRegularFilesAndCountsOnlyWhatWasCopied) {
   fs::create_directories(pdf + "/sub");
   WriteFile(pdf + "/sub/in.pdf", "stays");
   ASSERT_EQ(mkfifo((pdf + "/pipe.pdf").c_str(), 0644), 0);
-  WriteFile(pdf + "/c.pdf", "C");
-  fs::create_directories(target + "/c.pdf");  // a folder in the way
   WriteFile(target + "/a.pdf", "old");
 
   ScriptedDialogs dialogs;
@@ -66,7 +64,20 @@ TEST_F(PdfTransfer, AllCopiesRegularFilesAndCountsOnlyWhatWasCopied) {
   EXPECT_EQ(ReadFile(target + "/b.pdf"), "B");
   EXPECT_EQ(ReadFile(target + "/notes.txt"), "other files go too");
   for (const char* left : {".hidden.pdf", "sub", "pipe.pdf"}) EXPECT_FALSE(fs::exists(target + "/" + left)) << left;
+  EXPECT_FALSE(fs::exists(dir.file("ErrLog.txt")));
+
+  // A file that cannot be copied (here a folder holds its name, as a full
+  // disk refuses one) is never told as transferred: the error log names it.
+  WriteFile(pdf + "/c.pdf", "C");
+  fs::create_directories(target + "/c.pdf");
+  dialogs.ExpectMessage(Confirmation(), platform::IDOK);
+  T8Click();
+  EXPECT_EQ(StatusText(), J("転送できませんでした。"));
   EXPECT_TRUE(fs::is_directory(target + "/c.pdf"));
+  EXPECT_EQ(ReadFile(target + "/b.pdf"), "B");
+  const std::string log = ReadFile(dir.file("ErrLog.txt"));
+  EXPECT_EQ(log.rfind(J("転送できませんでした。") + "\r\n", 0), 0u) << log;
+  EXPECT_NE(log.find(platform::Utf8ToSjis(target + "/c.pdf") + "\r\n"), std::string::npos) << log;
 }
 
 TEST_F(PdfTransfer, AllOnAnEmptyFolderAndCancel) {
@@ -115,6 +126,25 @@ TEST_F(PdfTransfer, ChosenFilesAreCopied) {
   EXPECT_EQ(StatusText(), J("2個のpdfﾌｧｲﾙを転送しました。"));
   EXPECT_EQ(ReadFile(target + "/one.pdf"), "1");
   EXPECT_EQ(ReadFile(target + "/二.pdf"), "2");
+  EXPECT_FALSE(fs::exists(dir.file("ErrLog.txt")));
+
+  // One chosen file that cannot be copied fails the command; the others go.
+  fs::remove(target + "/one.pdf");
+  fs::remove(target + "/二.pdf");
+  fs::create_directories(target + "/二.pdf");
+  ScriptedDialogs failing;
+  failing.ExpectOpen({pdf + "/二.pdf", pdf + "/one.pdf"}).ExpectMessage(Confirmation(), platform::IDOK);
+  N39Click();
+  EXPECT_EQ(StatusText(), J("転送できませんでした。"));
+  EXPECT_EQ(ReadFile(target + "/one.pdf"), "1");
+  EXPECT_NE(ReadFile(dir.file("ErrLog.txt")).find(platform::Utf8ToSjis(target + "/二.pdf")), std::string::npos);
+
+  // A chosen file gone before it was read is named where it was.
+  fs::remove(dir.file("ErrLog.txt"));
+  failing.ExpectOpen({pdf + "/gone.pdf"}).ExpectMessage(Confirmation(), platform::IDOK);
+  N39Click();
+  EXPECT_EQ(StatusText(), J("転送できませんでした。"));
+  EXPECT_NE(ReadFile(dir.file("ErrLog.txt")).find(platform::Utf8ToSjis(pdf + "/gone.pdf") + "\r\n"), std::string::npos);
 
   // Cancelled dialog: no question, nothing copied.
   fs::remove(target + "/one.pdf");

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QWindow>
 #include <filesystem>
 
 #include "core/AppState.h"
+#include "core/Globals.h"
 #include "core/MainForm.h"
 #include "core/Status.h"
 #include "output/JpegPages.h"
@@ -210,4 +212,27 @@ TEST_F(PocketPc, NamesShiftJisCannotHoldAreRefused) {
   EXPECT_EQ(U(StatusText()), "1個のファイルをPocetPCへ転送しました。");
   EXPECT_EQ(ReadFile(Device() + "/My Documents/a.txt"), "TXT-A");
   EXPECT_FALSE(fs::exists(Device() + "/My Documents/caf?.txt"));
+}
+
+// The progress window is on the screen, its label showing the file being
+// sent, while the transfer runs: shown without the events that put it on
+// the screen, it stood as an empty frame over what was there before until
+// the transfer had ended.
+TEST_F(PocketPc, TheProgressWindowIsOnTheScreenWhileFilesAreSent) {
+  Switches({2, 15});
+  std::vector<std::string> seen;
+  debugMode = true;
+  SetTraceSink([&](const std::string& line) {
+    if (line.rfind("bufStr=", 0) != 0) return;
+    const QWindow* window = FormActiveSync ? FormActiveSync->windowHandle() : nullptr;
+    seen.push_back(std::string(window && window->isExposed() ? "shown " : "hidden ") +
+                   (FormActiveSync ? FormActiveSync->Label1()->text().toStdString() : ""));
+  });
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("", platform::IDOK);
+  SpeedButton17Click(*form_);
+  SetTraceSink({});
+  debugMode = false;
+  EXPECT_EQ(seen, (std::vector<std::string>{"shown (1/3)a.txt", "shown (2/3)b.txt", "shown (3/3)gone.txt"}));
+  EXPECT_EQ(ReadFile(Device() + "/My Documents/b.txt"), "TXT-B");
 }
