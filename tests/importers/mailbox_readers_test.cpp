@@ -163,6 +163,22 @@ TEST(DatulaMailbox, BlocksIndexAndBadLines) {
   EXPECT_FALSE(std::filesystem::exists(fx.Path("DatulaTemp.txt")));
 }
 
+// A damaged index whose lines lead back to blocks an earlier line took made
+// the text of those blocks once more for each such line: an index of a few KB
+// beside a mailbox of 1 MB wrote a work file of 400 MB, and a larger one ran
+// out of memory. Each block is read for one message only.
+TEST(DatulaMailbox, IndexLinesLeadingBackToTakenBlocksAddNothing) {
+  MailParserFixture fx;
+  const std::string m1 = "Subject: one\r\n\r\nbody\r\n.\r\n", m2 = "Subject: two\r\n\r\nsecond\r\n.\r\n";
+  WriteFile(fx.Path("b.mbx"), Blocks({m1, m2}));
+  std::string index = "a\t0\t1\t\r\n";
+  for (int i = 0; i < 2000; ++i) index += i % 2 ? "b\t0\t1\t\r\n" : "c\t0\t2\t\r\n";
+  index += "d\t1\t1\t\r\n" + index;
+  WriteFile(fx.Path("b.idx"), index);
+  ConvertDatulaMailbox(fx.Path("b.mbx"), fx.Path("out.txt"));
+  EXPECT_EQ(ReadFile(fx.Path("out.txt")), m1 + m2);
+}
+
 // A mailbox kept elsewhere and reached through a symbolic link (a link in the
 // mail folder, the index of a Datula mailbox beside it as a link too) is read
 // as the file it leads to. Before, every mail import called it unreadable.
