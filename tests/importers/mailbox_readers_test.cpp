@@ -245,4 +245,26 @@ TEST(NotesExport, FormFeedsAndNulBytes) {
   EXPECT_EQ(ConvertNotesExport("x\r\n\f\r"), "x\r\n\f\r");
 }
 
+// An export saved again with LF (or CR) line ends had no form feed between
+// CR LF line ends: its mails were one mail without an end, and the import
+// made none of them.
+TEST(NotesExport, ExportsWithLfOrCrLineEndsAreSplitAsWithCrLf) {
+  MailParserFixture fx;
+  mailEndMarker = ".";
+  const std::string crLf = "PostedDate:  2026/12/07 10:00:00\r\nSubject: one\r\n\r\nbody " + J("表\\") +
+                           "\r\n\r\n\f\r\nPostedDate:  2026/12/08 10:00:00\r\nSubject: two\r\n\r\nlast\r\n\r\n\f\r\n";
+  for (const char* ends : {"\r\n", "\n", "\r"}) {
+    std::string text;
+    for (std::size_t at = 0; at < crLf.size(); at += crLf.compare(at, 2, "\r\n") == 0 ? 2 : 1)
+      text += crLf.compare(at, 2, "\r\n") == 0 ? std::string(ends) : std::string(1, crLf[at]);
+    WriteFile(fx.Path("notes.txt"), text);
+    platform::StringList lines;
+    ASSERT_TRUE(LoadMailbox(kMailNotes, lines, fx.Path("notes.txt")));
+    EXPECT_EQ(lines.Text(), ConvertNotesExport(crLf)) << ends;
+    App().MailInstallDate = "2000/01/01/00:00:00";
+    App().mailKeysAtSince.clear();
+    EXPECT_EQ(ParseMailFile(kMailNotes, lines), 2);
+  }
+}
+
 }  // namespace
