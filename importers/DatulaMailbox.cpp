@@ -1,8 +1,10 @@
 #include "importers/DatulaMailbox.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/AppState.h"
 #include "core/Globals.h"
@@ -52,11 +54,20 @@ void ConvertDatulaMailbox(const std::string& path, const std::string& outPath) {
   const std::uint64_t blocks = (data.size() + kBlock - 1) / kBlock;
   static const std::string kEnd = "\r\n.\r\n";
   std::string out;
+  // Each block holds a part of one message. A line whose blocks an earlier
+  // line took leads back into that message (a damaged index): it is passed
+  // over, so that the text stays within the mailbox's own size, however
+  // many lines lead back.
+  std::vector<bool> taken(blocks, false);
   for (const std::string& line : index) {
     const auto first = Count(FindAnsiStrItem(line, '\t', 2));
     const auto count = Count(FindAnsiStrItem(line, '\t', 3));
     if (!first || !count || *count < 1 || *first >= blocks || *count > blocks - *first) continue;
     const std::uint64_t last = *first + *count - 1;
+    const auto from = taken.begin() + static_cast<std::ptrdiff_t>(*first);
+    const auto to = taken.begin() + static_cast<std::ptrdiff_t>(last + 1);
+    if (std::find(from, to, true) != to) continue;
+    std::fill(from, to, true);
     for (std::uint64_t n = *first; n < last; ++n) out += UpToNul(data.substr(n * kBlock, kBlock));
     std::string_view tail = UpToNul(data.substr(last * kBlock, kBlock));
     if (const std::size_t end = tail.find(kEnd); end != std::string_view::npos)

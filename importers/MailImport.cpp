@@ -161,8 +161,16 @@ bool LoadMailbox(int mailerKind, platform::StringList& lines, const std::string&
       return LoadDbx(lines, path);
     case kMailNotes: {
       if (!platform::FileExists(path)) return false;
-      const std::optional<std::string> bytes = platform::ReadWholeFile(path);
+      std::optional<std::string> bytes = platform::ReadWholeFile(path);
       if (!bytes) return false;
+      // The form feeds that part the mails stand between CR LF line ends: an
+      // export saved again with LF or CR line ends is read as the one saved
+      // with CR LF, not as one mail without its end.
+      if (!platform::StringList::IsCrLfText(*bytes)) {
+        std::string crLf;
+        platform::StringList::AppendCrLfLineEnds(*bytes, crLf);
+        bytes = std::move(crLf);
+      }
       const std::string text = ConvertNotesExport(*bytes);
       lines.SetText(text);
       if (debugMode) {

@@ -163,6 +163,22 @@ TEST(DatulaMailbox, BlocksIndexAndBadLines) {
   EXPECT_FALSE(std::filesystem::exists(fx.Path("DatulaTemp.txt")));
 }
 
+// A damaged index whose lines lead back to blocks an earlier line took made
+// the text of those blocks once more for each such line: an index of a few KB
+// beside a mailbox of 1 MB wrote a work file of 400 MB, and a larger one ran
+// out of memory. Each block is read for one message only.
+TEST(DatulaMailbox, IndexLinesLeadingBackToTakenBlocksAddNothing) {
+  MailParserFixture fx;
+  const std::string m1 = "Subject: one\r\n\r\nbody\r\n.\r\n", m2 = "Subject: two\r\n\r\nsecond\r\n.\r\n";
+  WriteFile(fx.Path("b.mbx"), Blocks({m1, m2}));
+  std::string index = "a\t0\t1\t\r\n";
+  for (int i = 0; i < 2000; ++i) index += i % 2 ? "b\t0\t1\t\r\n" : "c\t0\t2\t\r\n";
+  index += "d\t1\t1\t\r\n" + index;
+  WriteFile(fx.Path("b.idx"), index);
+  ConvertDatulaMailbox(fx.Path("b.mbx"), fx.Path("out.txt"));
+  EXPECT_EQ(ReadFile(fx.Path("out.txt")), m1 + m2);
+}
+
 // A mailbox kept elsewhere and reached through a symbolic link (a link in the
 // mail folder, the index of a Datula mailbox beside it as a link too) is read
 // as the file it leads to. Before, every mail import called it unreadable.
@@ -227,6 +243,28 @@ TEST(MyMailerFile, HeaderNamesRewrittenInEveryMail) {
 TEST(NotesExport, FormFeedsAndNulBytes) {
   EXPECT_EQ(ConvertNotesExport(std::string("a\r\n\f\r\nb\0c\r\n\f\r\nlast", 18)), "a\r\n.\r\nb c\r\n.\r\nlast");
   EXPECT_EQ(ConvertNotesExport("x\r\n\f\r"), "x\r\n\f\r");
+}
+
+// An export saved again with LF (or CR) line ends had no form feed between
+// CR LF line ends: its mails were one mail without an end, and the import
+// made none of them.
+TEST(NotesExport, ExportsWithLfOrCrLineEndsAreSplitAsWithCrLf) {
+  MailParserFixture fx;
+  mailEndMarker = ".";
+  const std::string crLf = "PostedDate:  2026/12/07 10:00:00\r\nSubject: one\r\n\r\nbody " + J("表\\") +
+                           "\r\n\r\n\f\r\nPostedDate:  2026/12/08 10:00:00\r\nSubject: two\r\n\r\nlast\r\n\r\n\f\r\n";
+  for (const char* ends : {"\r\n", "\n", "\r"}) {
+    std::string text;
+    for (std::size_t at = 0; at < crLf.size(); at += crLf.compare(at, 2, "\r\n") == 0 ? 2 : 1)
+      text += crLf.compare(at, 2, "\r\n") == 0 ? std::string(ends) : std::string(1, crLf[at]);
+    WriteFile(fx.Path("notes.txt"), text);
+    platform::StringList lines;
+    ASSERT_TRUE(LoadMailbox(kMailNotes, lines, fx.Path("notes.txt")));
+    EXPECT_EQ(lines.Text(), ConvertNotesExport(crLf)) << ends;
+    App().MailInstallDate = "2000/01/01/00:00:00";
+    App().mailKeysAtSince.clear();
+    EXPECT_EQ(ParseMailFile(kMailNotes, lines), 2);
+  }
 }
 
 }  // namespace
