@@ -66,7 +66,15 @@ void TSetNifTitle::FormShow() {
   boardResultList_.Clear();
   forumList_.Clear();
   // Lines are taken as they stand; a line without a TAB is a code with no name.
-  listUnreadable_ = platform::FileExists(ForumTitlePath()) && !forumList_.LoadFromFile(ForumTitlePath());
+  // A list saved in UTF-8 or UTF-16 by an editor is read in Shift_JIS, as it
+  // is written back: read as it stood, its names showed garbled and the
+  // close added the built-in forums to it in another code than its own.
+  listUnreadable_ = false;
+  if (platform::FileExists(ForumTitlePath())) {
+    std::optional<std::string> data = platform::ReadWholeFile(ForumTitlePath());
+    listUnreadable_ = !data;
+    if (data) forumList_.TakeText(RecordFileToShiftJis(*data));
+  }
   if (listUnreadable_) SetStatus(platform::DiskPathToSjis(ForumTitlePath()) + J("を読めませんでした。"));
   for (const auto& [code, name] : BuiltInForumList()) ::AddForumEntry(forumList_, code, name);
   SortForumList(forumList_);

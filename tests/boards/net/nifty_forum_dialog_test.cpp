@@ -212,6 +212,25 @@ TEST_F(ForumDialog, AListThatCannotBeReadIsNotWrittenOver) {
   EXPECT_EQ(Status(d), platform::Utf8ToSjis(ForumTitlePath()) + J("を保存できませんでした。"));
 }
 
+// A list an editor saved in UTF-8 (with its byte-order mark) shows its codes
+// and names as written, and the close writes it back whole in Shift_JIS,
+// never the built-in forums beside the editor's lines in another code.
+TEST_F(ForumDialog, AListSavedInUtf8IsReadAndWrittenBackInShiftJis) {
+  WriteFile(ForumTitlePath(), "\xEF\xBB\xBF" "FUSER01\t自作フォーラム\r\nFUSER02\t\r\n");
+  {
+    TSetNifTitle d;
+    const auto rows = d.ui()->ListView1->findItems("FUSER01", Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.front()->text(1), QString::fromUtf8("自作フォーラム"));
+    EXPECT_EQ(d.ui()->ListView1->findItems("FUSER02", Qt::MatchExactly).size(), 1);
+    static_cast<QDialog&>(d).reject();
+  }
+  const std::string saved = ReadFile(ForumTitlePath());
+  EXPECT_EQ(saved.find("\xEF\xBB\xBF"), std::string::npos);
+  EXPECT_NE(saved.find("FUSER01\t" + J("自作フォーラム") + "\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("FGEN001\t" + BuiltInForumList()[0].second + "\r\n"), std::string::npos);
+}
+
 TEST_F(ForumDialog, RefreshMergesTheForumsOfThePageOfAllForums) {
   pages_["/fwebkk/cm_freeboard/cm_freeboard_all.html"] = "[fzz9]\ncaption=zz\nurl=u\n[FGEN001]\ncaption=new\nurl=u\n";
   Start();
