@@ -189,13 +189,23 @@ void TSetNifTitle::Button1Click() {
     }
     if (ui_->CheckBox1->isEnabled() && ui_->CheckBox1->isChecked()) platform::HangUpRasConnection();
     niftyFetchCount = static_cast<int>(n);
+    bool written = false;
     if (!boardResultList_.SaveToFile(ForumListResultPath())) {
       SetStatus(platform::DiskPathToSjis(ForumListResultPath()) + J("を保存できませんでした。"));
     } else {
       SetStatus(J("ﾃﾝﾌﾟﾚｰﾄ作成中･･･"));
-      CreateForumTemplates([this](const std::string& s) { SetStatus(s); }, platform::Now());
+      written = CreateForumTemplates([this](const std::string& s) { SetStatus(s); }, platform::Now());
     }
     SetBusy(false);
+    if (!written) {
+      // The boards found could not be written as templates (a full disk, a
+      // folder in the file's place): the dialog stays with the reason in
+      // view, and no template dialog opens on the templates of an earlier
+      // run as if they were this run's boards. A close asked for meanwhile
+      // still closes.
+      niftyFetchCount = 0;
+      if (!closeWanted_) return;
+    }
   }
   Button3Click();
 }

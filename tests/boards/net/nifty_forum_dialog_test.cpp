@@ -166,6 +166,30 @@ TEST_F(ForumDialog, AProxyThatCannotBeSetUpStopsTheRunAndKeepsTheLastTemplates) 
   EXPECT_TRUE(d.isHidden());
 }
 
+// Boards found but not written as templates: the reason stays in view in the
+// open dialog, and the count handed back opens no template dialog on the
+// templates an earlier run left.
+TEST_F(ForumDialog, TemplatesThatCannotBeWrittenKeepTheDialogOpenWithTheReason) {
+  pages_["/fgen001/cm_freeboard.html"] = "<!--CM_FREEBOARD_START\nno:B1 room\nCM_FREEBOARD_END-->\n";
+  Start();
+  for (const std::string& blocked : {NiftyForumTemplatePath(), ForumListResultPath()}) {
+    SCOPED_TRACE(blocked);
+    std::remove(blocked.c_str());
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);  // a folder in the file's place
+    TSetNifTitle d;
+    d.show();
+    Select(d, {"FGEN001"});
+    d.ui()->Button1->click();
+    EXPECT_FALSE(d.isHidden());
+    EXPECT_EQ(Status(d), platform::Utf8ToSjis(blocked) + J("を保存できませんでした。"));
+    EXPECT_EQ(niftyFetchCount, 0);
+    EXPECT_TRUE(d.ui()->Button1->isEnabled());
+    d.ui()->Button3->click();
+    EXPECT_TRUE(d.isHidden());
+    ASSERT_EQ(rmdir(blocked.c_str()), 0);
+  }
+}
+
 TEST_F(ForumDialog, CodesTypedByHandAreAddedOnceAndSavedAtOnce) {
   TSetNifTitle d;
   d.ui()->Edit1->setText("FNEW1");
