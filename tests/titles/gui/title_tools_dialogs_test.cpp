@@ -1,6 +1,7 @@
 // The template, account, title update and title delete dialogs offscreen,
 // driven through the dialog runner with scripted answers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -219,6 +220,22 @@ TEST_F(TitleToolsDialogTest, ForumBoardCommandOpensTheTemplatesOnlyAfterAFetch) 
     f.reject();
   };
   niftyN3Click();
+  EXPECT_EQ(shown_, 1);
+}
+
+// A template file that is there but cannot be read (another owner's file, a
+// failing disk) is said in the status panel, not shown as a file without
+// templates.
+TEST_F(TitleToolsDialogTest, TemplateFileThatCannotBeReadIsSaid) {
+  ASSERT_EQ(symlink("/proc/self/mem", File("Template.tpl").c_str()), 0);  // a file whose reading fails
+  ScriptedDialogs dialogs;  // no message box at all
+  onTemplate_ = [&](TFormTemplate& f) {
+    EXPECT_EQ(f.windowTitle(), U("ﾃﾝﾌﾟﾚｰﾄ"));
+    EXPECT_EQ(f.ui()->ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(f.ui()->Panel2->text(), U("Template.tplを読めませんでした。"));
+    f.reject();
+  };
+  T4Click();
   EXPECT_EQ(shown_, 1);
 }
 
