@@ -73,7 +73,11 @@ void folomy1Click() {
   TestLogStr("e57", platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", now));
   std::size_t count = 0;
   platform::StringList input;
-  if (input.LoadFromFile(FolomyCommunityListPath())) {
+  // A list saved in UTF-8 or UTF-16 by an editor is read in Shift_JIS: read
+  // as it stood, its forum-name lines were never found and its community
+  // names were cut and lower-cased as if they were Shift_JIS.
+  if (const std::optional<std::string> data = platform::ReadWholeFile(FolomyCommunityListPath())) {
+    input.TakeText(RecordFileToShiftJis(*data));
     const platform::StringList lines = BuildFolomyTemplate(input, now);
     if (!lines.SaveToFile(FolomyTemplatePath())) {
       platform::MsgBox(J("folomy.tplを保存できませんでした。"), J("エラー"), platform::MB_OK);

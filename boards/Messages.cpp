@@ -145,11 +145,13 @@ bool CollectNewMessages(LogOption option, NewestMesDate newest, bool madeAtInsta
   // top post new by its own date, or another record not dated exactly at the
   // install date), and how many records are dated exactly at it. One such
   // record is the previous build's newest message, kept again; of two, one
-  // may be new, written in the same minute.
+  // may be new, written in the same minute. A message the page or log holds
+  // twice, line for line, is still that one message.
   const bool sinceInstall = FindAnsiStrItem(option.text, '\t', 1) == "1";
   const std::int64_t installSeconds = WholeSeconds(ParseDateText(newest.text));
   bool beyondPrevious = false;
   int atInstallDate = 0;
+  std::string firstAtInstallDate;  // the lines of the first one
   for (const BbsRecord& r : log.records) {
     const std::string_view date = BbsKeyValue(list, r, "Date=");
     const std::string_view no = BbsKeyValue(list, r, "No=");
@@ -162,8 +164,14 @@ bool CollectNewMessages(LogOption option, NewestMesDate newest, bool madeAtInsta
     if (sinceInstall && !beyondPrevious) {
       const TDateTime d = ParseDateText(date);
       if (no == "0") beyondPrevious = WholeSeconds(d) >= installSeconds;
-      else if (!madeAtInstallDateLeft && d != 0 && WholeSeconds(d) == installSeconds) ++atInstallDate;
-      else beyondPrevious = true;
+      else if (!madeAtInstallDateLeft && d != 0 && WholeSeconds(d) == installSeconds) {
+        std::string record;
+        for (std::size_t i = r.begin; i <= r.end; ++i) record.append(lines[i]).append("\n");
+        if (atInstallDate == 0) firstAtInstallDate = record;
+        if (atInstallDate == 0 || record != firstAtInstallDate) ++atInstallDate;
+      } else {
+        beyondPrevious = true;
+      }
     }
     // The last kept record as it stands at the end of the kept lines.
     const std::size_t at = count;

@@ -66,7 +66,15 @@ void TSetNifTitle::FormShow() {
   boardResultList_.Clear();
   forumList_.Clear();
   // Lines are taken as they stand; a line without a TAB is a code with no name.
-  listUnreadable_ = platform::FileExists(ForumTitlePath()) && !forumList_.LoadFromFile(ForumTitlePath());
+  // A list saved in UTF-8 or UTF-16 by an editor is read in Shift_JIS, as it
+  // is written back: read as it stood, its names showed garbled and the
+  // close added the built-in forums to it in another code than its own.
+  listUnreadable_ = false;
+  if (platform::FileExists(ForumTitlePath())) {
+    std::optional<std::string> data = platform::ReadWholeFile(ForumTitlePath());
+    listUnreadable_ = !data;
+    if (data) forumList_.TakeText(RecordFileToShiftJis(*data));
+  }
   if (listUnreadable_) SetStatus(platform::DiskPathToSjis(ForumTitlePath()) + J("を読めませんでした。"));
   for (const auto& [code, name] : BuiltInForumList()) ::AddForumEntry(forumList_, code, name);
   SortForumList(forumList_);
@@ -181,13 +189,23 @@ void TSetNifTitle::Button1Click() {
     }
     if (ui_->CheckBox1->isEnabled() && ui_->CheckBox1->isChecked()) platform::HangUpRasConnection();
     niftyFetchCount = static_cast<int>(n);
+    bool written = false;
     if (!boardResultList_.SaveToFile(ForumListResultPath())) {
       SetStatus(platform::DiskPathToSjis(ForumListResultPath()) + J("を保存できませんでした。"));
     } else {
       SetStatus(J("ﾃﾝﾌﾟﾚｰﾄ作成中･･･"));
-      CreateForumTemplates([this](const std::string& s) { SetStatus(s); }, platform::Now());
+      written = CreateForumTemplates([this](const std::string& s) { SetStatus(s); }, platform::Now());
     }
     SetBusy(false);
+    if (!written) {
+      // The boards found could not be written as templates (a full disk, a
+      // folder in the file's place): the dialog stays with the reason in
+      // view, and no template dialog opens on the templates of an earlier
+      // run as if they were this run's boards. A close asked for meanwhile
+      // still closes.
+      niftyFetchCount = 0;
+      if (!closeWanted_) return;
+    }
   }
   Button3Click();
 }

@@ -153,16 +153,16 @@ std::string BuildBoardTemplateRecord(const BoardDescription& board, TDateTime no
 std::string ForumListResultPath() { return platform::JoinPath(workDir, "ForumListResult.txt"); }
 std::string NiftyForumTemplatePath() { return platform::JoinPath(workDir, "NiftyForum1.tpl"); }
 
-void CreateForumTemplates(const std::function<void(const std::string&)>& status, TDateTime now) {
+bool CreateForumTemplates(const std::function<void(const std::string&)>& status, TDateTime now) {
   const std::string input = ForumListResultPath();
   platform::StringList lines;
   if (!platform::FileExists(input)) {
     status(platform::DiskPathToSjis(input) + J("がありません。"));
-    return;
+    return false;
   }
   if (!lines.LoadFromFile(input)) {
     status(platform::DiskPathToSjis(input) + J("を読めませんでした。"));
-    return;
+    return false;
   }
   const std::size_t n = lines.Count() / 3;
   platform::StringList out;
@@ -179,7 +179,8 @@ void CreateForumTemplates(const std::function<void(const std::string&)>& status,
   }
   if (!out.SaveToFile(NiftyForumTemplatePath())) {
     status(platform::DiskPathToSjis(NiftyForumTemplatePath()) + J("を保存できませんでした。"));
-    return;
+    return false;
   }
   status(J("自動作成終了しました。"));
+  return true;
 }

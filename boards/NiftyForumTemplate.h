@@ -36,5 +36,6 @@ std::string NiftyForumTemplatePath();
 // Reads the board records (three lines each; an incomplete last one and those
 // with an empty title or locator are passed over) and writes the template
 // file whole. A missing result file or a failed write leaves the old template
-// file; every step is told through status.
-void CreateForumTemplates(const std::function<void(const std::string&)>& status, TDateTime now);
+// file; every step is told through status. True when the template file was
+// written.
+bool CreateForumTemplates(const std::function<void(const std::string&)>& status, TDateTime now);

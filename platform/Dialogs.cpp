@@ -37,6 +37,11 @@ class QtDialogs : public Dialogs {
  public:
   int MessageBox(const std::string& text, const std::string& caption, int flags) override {
     QMessageBox box(ParentWindow());
+    // Messages are plain text, as they name titles, files and pages as they
+    // stand: one whose first line began like a tag ("<b>" of a title taken
+    // from a page) was drawn as HTML, its line breaks and every "<...>" of
+    // the text (the "<登録済み>" of the overwrite question) gone.
+    box.setTextFormat(Qt::PlainText);
     box.setText(SjisToQ(text));
     box.setWindowTitle(SjisToQ(caption));
     switch (flags & 0xF0) {

@@ -132,10 +132,12 @@ void TFormTemplate::ComboBox1Change(int index) {
 
 void TFormTemplate::LoadTemplateFile(const std::string& path) {
   SetBusyCursor(true);
-  if (templates.Load(path))
+  if (templates.Load(path) && !templates.unreadable)
     setWindowTitle(Q(J("ﾃﾝﾌﾟﾚｰﾄ - ") + FileNameSjis(path) + " - " + std::to_string(templates.lines.Count()) +
                      J("件")));
   FillTemplateListView();
+  // Not a file without templates: it is said, not shown as an empty list.
+  if (templates.unreadable) ui_->Panel2->setText(Q(FileNameSjis(path) + J("を読めませんでした。")));
   SetBusyCursor(false);
 }
 

@@ -68,13 +68,16 @@ std::string FileTimeText(const std::string& path) {
 
 bool TemplateList::Load(const std::string& path) {
   lines.Clear();
+  unreadable = false;
   bool found = false;
   if (platform::FileExists(path)) {
     found = true;
+    const std::optional<std::string> data = platform::ReadWholeFile(path);
+    unreadable = !data;
     // Saved in UTF-8 by an editor here, the names and markers are read in
     // Shift_JIS like those of every other template.
     platform::StringList all;
-    all.TakeText(RecordFileToShiftJis(platform::ReadWholeFile(path).value_or(std::string())));
+    all.TakeText(RecordFileToShiftJis(data.value_or(std::string())));
     for (std::string& line : all)
       if (line.compare(0, kSeikeiKey.size(), kSeikeiKey) == 0) lines.Add(std::move(line));
   }

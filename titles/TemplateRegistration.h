@@ -35,8 +35,10 @@ struct TemplateList {
   platform::StringList names, urls, dates;
 
   // Loads the "Seikei=" lines of the file and fills the per-row lists; false
-  // (and every list empty) when the file does not exist.
+  // (and every list empty) when the file does not exist. A file that is there
+  // but cannot be read leaves every list empty and sets unreadable.
   bool Load(const std::string& path);
+  bool unreadable = false;
   // Refills names, urls and dates from lines.
   void FillRows();
 };

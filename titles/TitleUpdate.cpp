@@ -102,9 +102,12 @@ bool BackupSettingsFile(const std::string& folder) {
 
 bool TitleUpdateRun::LoadUpdateTemplate(const std::string& path) {
   updateTemplateLines.Clear();
+  templateUnreadable_ = false;
   if (!platform::FileExists(path)) return false;
+  const std::optional<std::string> data = platform::ReadWholeFile(path);
+  templateUnreadable_ = !data;
   // A file saved in UTF-8 is read in Shift_JIS (and written back so).
-  updateTemplateLines.TakeText(RecordFileToShiftJis(platform::ReadWholeFile(path).value_or(std::string())));
+  updateTemplateLines.TakeText(RecordFileToShiftJis(data.value_or(std::string())));
   if (mode_ == 1) {
     auto& v = updateTemplateLines.Lines();
     std::erase_if(v, [](const std::string& line) { return !IsSeikeiLine(line); });
@@ -275,6 +278,11 @@ int TitleUpdateRun::Run(const std::string& templatePath, platform::StringList& t
   TestLogStr("OpenFileName", platform::Utf8ToSjis(templatePath));
   LoadUpdateTemplate(templatePath);
   if (loaded) loaded(templatePath, updateTemplateLines.Count());
+  if (templateUnreadable_) {
+    // Not a file without newer templates: said, and nothing is compared.
+    platform::MsgBox(FileNameSjis(templatePath) + J("を読めませんでした。"), J("エラー"), platform::MB_OK);
+    return 0;
+  }
   FillLists(titles, editorText);
   TestLogInt("OldTemplateList->Count", static_cast<std::int32_t>(OldTemplateList.Count()));
   const int count = mode_ == 4 ? AdditionLoop() : UpdateLoop();

@@ -61,7 +61,9 @@ class TitleUpdateRun {
   std::function<void(const std::string& path, std::size_t lineCount)> loaded;
 
   // Reads the template file: mode 1 keeps only the "Seikei=" lines, modes 3
-  // and 4 keep every line. False when the file does not exist.
+  // and 4 keep every line. False when the file does not exist; a file that is
+  // there but cannot be read gives no lines, and Run says so and compares
+  // nothing.
   bool LoadUpdateTemplate(const std::string& path);
   // Fills the two lists by mode from updateTemplateLines, titles and, in mode
   // 4, the editor's text.
@@ -81,6 +83,7 @@ class TitleUpdateRun {
 
  private:
   int mode_;
+  bool templateUnreadable_ = false;
 };
 
 // The closing question: "更新対象はありませんでした。" for no change (returns

@@ -166,6 +166,16 @@ TEST_F(FolomyTemplate, CommunityListGivesOneTitlePerCommunityUnderItsForum) {
   }
 }
 
+// A community list an editor saved in UTF-8 gives the titles the same list in
+// Shift_JIS gives: its forum names are found and its names kept whole.
+TEST_F(FolomyTemplate, AListSavedInUtf8GivesTheTitlesOfItsShiftJisForm) {
+  const std::string list = J("＜フォーラム名＞") + "\r\n\r\n" + J("「囲碁」") + "\r\n" + Community(J("囲碁の会"), "1") +
+                           "\r\n" + Community(J("将棋の会"), "2") + "\r\n";
+  WriteList(platform::SjisToUtf8(list));
+  folomy1Click();
+  EXPECT_EQ(Template(), Golden(J("囲碁の会"), "1") + Golden(J("囲碁_将棋の会"), "2"));
+}
+
 TEST_F(FolomyTemplate, WithoutTheListNothingIsWrittenAndAListWithoutCommunitiesWritesAnEmptyFile) {
   WriteFile(dir_.file("folomy.tpl"), "kept\r\n");
   folomy1Click();

@@ -201,6 +201,30 @@ TEST(TitleUpdate, AUtf8TemplateFileIsReadInShiftJis) {
   EXPECT_EQ(TitleNameOf(m.titles[7]), J("ﾆｭｰｽ表示"));
 }
 
+// A template file that is there but cannot be read is said as such, not
+// taken for one without newer templates; nothing is compared or written.
+TEST(TitleUpdate, ATemplateFileThatCannotBeReadIsSaid) {
+  for (int mode : {1, 3}) {
+    SCOPED_TRACE(mode);
+    Mode1 m;
+    std::remove(m.tpl.c_str());
+    ASSERT_EQ(symlink("/proc/self/mem", m.tpl.c_str()), 0);  // a file whose reading fails
+    const platform::StringList before = m.titles;
+    ScriptedConfirm confirm;
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("Template.tplを読めませんでした。", platform::IDOK);
+    TitleUpdateRun run(mode);
+    run.confirm = confirm.Fn();
+    EXPECT_EQ(run.Run(m.tpl, m.titles, ""), 0);
+    EXPECT_TRUE(confirm.texts.empty());
+    EXPECT_EQ(m.titles.Lines(), before.Lines());
+    EXPECT_FALSE(platform::FileExists(m.dir.file("FolivantBak.ini")));
+    struct stat st {};
+    ASSERT_EQ(lstat(m.tpl.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
+}
+
 TEST(TitleUpdate, AnExistingBackupStays) {
   Mode1 m;
   WriteFile(m.dir.file("FolivantBak.ini"), "first backup");

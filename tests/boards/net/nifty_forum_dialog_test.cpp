@@ -166,6 +166,30 @@ TEST_F(ForumDialog, AProxyThatCannotBeSetUpStopsTheRunAndKeepsTheLastTemplates) 
   EXPECT_TRUE(d.isHidden());
 }
 
+// Boards found but not written as templates: the reason stays in view in the
+// open dialog, and the count handed back opens no template dialog on the
+// templates an earlier run left.
+TEST_F(ForumDialog, TemplatesThatCannotBeWrittenKeepTheDialogOpenWithTheReason) {
+  pages_["/fgen001/cm_freeboard.html"] = "<!--CM_FREEBOARD_START\nno:B1 room\nCM_FREEBOARD_END-->\n";
+  Start();
+  for (const std::string& blocked : {NiftyForumTemplatePath(), ForumListResultPath()}) {
+    SCOPED_TRACE(blocked);
+    std::remove(blocked.c_str());
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);  // a folder in the file's place
+    TSetNifTitle d;
+    d.show();
+    Select(d, {"FGEN001"});
+    d.ui()->Button1->click();
+    EXPECT_FALSE(d.isHidden());
+    EXPECT_EQ(Status(d), platform::Utf8ToSjis(blocked) + J("を保存できませんでした。"));
+    EXPECT_EQ(niftyFetchCount, 0);
+    EXPECT_TRUE(d.ui()->Button1->isEnabled());
+    d.ui()->Button3->click();
+    EXPECT_TRUE(d.isHidden());
+    ASSERT_EQ(rmdir(blocked.c_str()), 0);
+  }
+}
+
 TEST_F(ForumDialog, CodesTypedByHandAreAddedOnceAndSavedAtOnce) {
   TSetNifTitle d;
   d.ui()->Edit1->setText("FNEW1");
@@ -210,6 +234,25 @@ TEST_F(ForumDialog, AListThatCannotBeReadIsNotWrittenOver) {
   d.ui()->Edit1->setText("FNEW1");
   d.ui()->Button2->click();
   EXPECT_EQ(Status(d), platform::Utf8ToSjis(ForumTitlePath()) + J("を保存できませんでした。"));
+}
+
+// A list an editor saved in UTF-8 (with its byte-order mark) shows its codes
+// and names as written, and the close writes it back whole in Shift_JIS,
+// never the built-in forums beside the editor's lines in another code.
+TEST_F(ForumDialog, AListSavedInUtf8IsReadAndWrittenBackInShiftJis) {
+  WriteFile(ForumTitlePath(), "\xEF\xBB\xBF" "FUSER01\t自作フォーラム\r\nFUSER02\t\r\n");
+  {
+    TSetNifTitle d;
+    const auto rows = d.ui()->ListView1->findItems("FUSER01", Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.front()->text(1), QString::fromUtf8("自作フォーラム"));
+    EXPECT_EQ(d.ui()->ListView1->findItems("FUSER02", Qt::MatchExactly).size(), 1);
+    static_cast<QDialog&>(d).reject();
+  }
+  const std::string saved = ReadFile(ForumTitlePath());
+  EXPECT_EQ(saved.find("\xEF\xBB\xBF"), std::string::npos);
+  EXPECT_NE(saved.find("FUSER01\t" + J("自作フォーラム") + "\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("FGEN001\t" + BuiltInForumList()[0].second + "\r\n"), std::string::npos);
 }
 
 TEST_F(ForumDialog, RefreshMergesTheForumsOfThePageOfAllForums) {

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -20,6 +22,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <string>
@@ -52,6 +55,31 @@ TEST(UiConventions, QtsOwnFileDialogSpeaksJapanese) {
   QPushButton* open = box->button(QDialogButtonBox::Open);
   ASSERT_NE(open, nullptr);
   EXPECT_TRUE(open->text().contains(QString::fromUtf8("開く"))) << open->text().toStdString();
+}
+
+// A message shows its text as it stands: a title or file name from a page
+// that begins like a tag made the box draw the text as HTML, its line breaks
+// and every "<...>" of it (the "<登録済み>" of the overwrite question) gone.
+TEST(UiConventions, MessagesShowTheirTextAsItStands) {
+  GuiApp();
+  const std::string text = "<b>News</b>" + J("はすでに登録済みです。\n上書きしますか？\n\n<登録済み>\n<b>News</b>");
+  QString shown;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    // What the label draws: the text of its document when it lays one out.
+    if (label) {
+      const auto* doc = label->findChild<QTextDocument*>();
+      shown = doc ? doc->toPlainText() : label->textFormat() == Qt::PlainText ? label->text() : QString();
+    }
+    box->reject();
+  });
+  user.start(10);
+  platform::CurrentDialogs().MessageBox(text, J("上書き確認"), platform::MB_YESNOCANCEL);
+  user.stop();
+  EXPECT_EQ(shown, platform::SjisToQ(text));
 }
 
 // Keys as a user types them: to the widget that has the focus.

@@ -1,6 +1,7 @@
 // The template, account, title update and title delete dialogs offscreen,
 // driven through the dialog runner with scripted answers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QIcon>
 #include <QImage>
@@ -220,6 +222,48 @@ TEST_F(TitleToolsDialogTest, ForumBoardCommandOpensTheTemplatesOnlyAfterAFetch) 
   };
   niftyN3Click();
   EXPECT_EQ(shown_, 1);
+}
+
+// A template file that is there but cannot be read (another owner's file, a
+// failing disk) is said in the status panel, not shown as a file without
+// templates.
+TEST_F(TitleToolsDialogTest, TemplateFileThatCannotBeReadIsSaid) {
+  ASSERT_EQ(symlink("/proc/self/mem", File("Template.tpl").c_str()), 0);  // a file whose reading fails
+  ScriptedDialogs dialogs;  // no message box at all
+  onTemplate_ = [&](TFormTemplate& f) {
+    EXPECT_EQ(f.windowTitle(), U("ﾃﾝﾌﾟﾚｰﾄ"));
+    EXPECT_EQ(f.ui()->ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(f.ui()->Panel2->text(), U("Template.tplを読めませんでした。"));
+    f.reject();
+  };
+  T4Click();
+  EXPECT_EQ(shown_, 1);
+}
+
+// What a label draws: the text of its document when it lays one out, else
+// its text when that is plain.
+QString Drawn(const QLabel* label) {
+  if (const auto* doc = label->findChild<QTextDocument*>()) return doc->toPlainText();
+  return label->textFormat() == Qt::PlainText ? label->text() : QString();
+}
+
+// A template named like a tag, as a name taken from a page may be, is named
+// as it stands in the account dialog and the status panel, not drawn as HTML.
+TEST_F(TitleToolsDialogTest, NamesLikeTagsAreShownAsTheyStand) {
+  WriteFile(File("Template.tpl"), Rec{"<b>Bold</b>", "FC", "http://board/", "", "", "?"}.Template() + "\r\n");
+  ScriptedDialogs dialogs;
+  onAccount_ = [](TFormPasswordSet& p) {
+    EXPECT_EQ(Drawn(p.ui()->Label1), U("「<b>Bold</b>」へ登録します。"));
+    p.ui()->Button1->click();
+  };
+  onTemplate_ = [&](TFormTemplate& f) {
+    f.ui()->ListView1->selectAll();
+    f.ui()->Button1->click();
+    EXPECT_EQ(Drawn(f.ui()->Panel2), U("<b>Bold</b>を新規登録しました"));
+    f.reject();
+  };
+  T4Click();
+  EXPECT_EQ(shown_, 2);
 }
 
 TEST_F(TitleToolsDialogTest, AccountDialogDeclinedKeepsTheAccount) {
