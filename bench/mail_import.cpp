@@ -5,6 +5,8 @@
 // Goal: the import runs at 60 % or more of the converter-alone speed, and
 // its time grows linearly from 5 MB to 50 MB.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Memory.h"
 #include "core/AppState.h"
 #include "core/Globals.h"
 #include "core/Helpers.h"
@@ -166,7 +169,54 @@ void BM_ConverterAlone(benchmark::State& state) {
   state.counters["mails"] = static_cast<double>(box.mails.size());
 }
 
+// The import of a mailbox of 100 MB, three times in one process: the peak
+// resident size, and the heap in use after each, which must not grow. The
+// mailbox is made by a child process, so that the figures are the import's.
+void BM_ImportMailbox100MBMemory(benchmark::State& state) {
+  const std::string dir = std::filesystem::temp_directory_path() / "folivant_bench_mail_memory";
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/inbox";
+  const pid_t child = fork();
+  if (child == 0) {
+    std::ofstream(path, std::ios::binary) << MakeMailbox(std::size_t{100} << 20).text;
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  workDir = dir;
+  App().MailOption = "1\t1\t1\t0\t0\t0\t24\t0\t0\t0\t1\t0\t";
+  App().lineStrLength = 15;
+  mailStartMarker = "From - ";
+  mailEndMarker.clear();
+  int installs = 0;
+  MailParserHooks().Install = [&](int) { return ++installs, 1; };
+  MailParserHooks().Wait = [](double) {};
+  std::printf("mailbox of %.1f MB: resident %.1f MB before the import\n",
+              static_cast<double>(std::filesystem::file_size(path)) / 1048576.0, bench_support::ResidentMb());
+  double first = 0, last = 0;
+  int run = 0;
+  for (auto _ : state) {
+    {
+      platform::StringList lines;
+      LoadMailbox(0, lines, path);
+      benchmark::DoNotOptimize(ParseMailFile(0, lines));
+    }
+    state.PauseTiming();
+    const double heap = bench_support::HeapInUseMb();
+    if (run == 0) first = heap;
+    last = heap;
+    std::printf("import %d: resident %.1f MB, peak %.1f MB, heap in use %.2f MB, %d mails\n", ++run,
+                bench_support::ResidentMb(), bench_support::PeakResidentMb(), heap, installs);
+    installs = 0;
+    state.ResumeTiming();
+  }
+  state.counters["peak_MB"] = bench_support::PeakResidentMb();
+  state.counters["heap_growth_MB"] = last - first;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ImportMailbox)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ConverterAlone)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ImportMailbox100MBMemory)->Unit(benchmark::kMillisecond)->Iterations(3);

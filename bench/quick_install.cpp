@@ -21,6 +21,7 @@
 
 #include "app/Wiring.h"
 #include "bench/support/Clocks.h"
+#include "bench/support/Memory.h"
 #include "bench/support/NoDialogs.h"
 #include "core/AppState.h"
 #include "core/EditorView.h"
@@ -108,7 +109,7 @@ struct Window {
   NoDialogs dialogs;
   std::unique_ptr<TMainForm> form;
 
-  Window() {
+  explicit Window(std::size_t bytes = kBytes) {
     Qt();
     char tmpl[] = "/tmp/fv-quick-install-bench-XXXXXX";
     dir = mkdtemp(tmpl);
@@ -128,7 +129,7 @@ struct Window {
     AppState& a = App();
     a.NotForPalm = "2";
     a.fileCopyDir = "1\t0\t" + pdbDir + "\t\t0\t\t";
-    text = MakeText(kBytes);
+    text = MakeText(bytes);
     clipboard = platform::SjisToQ(text);
   }
   ~Window() {
@@ -226,5 +227,37 @@ void BM_QuickInstall10MBBesideBareStages(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QuickInstall10MBBesideBareStages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The quick install of 30 MB, five times in one window: the peak resident size
+// of the first, and the memory after each, which must not grow from one
+// install to the next.
+void BM_QuickInstall30MBMemory(benchmark::State& state) {
+  const double before = bench_support::PeakResidentMb();
+  Window w(30 * 1000 * 1000);
+  QGuiApplication::clipboard()->setText(w.clipboard);
+  QApplication::processEvents();
+  std::printf("%.1f MB pasted: peak resident size before the installs %.1f MB (the text made and on the clipboard)\n",
+              static_cast<double>(w.text.size()) / 1e6, bench_support::PeakResidentMb());
+  (void)before;
+  double first = 0, last = 0;
+  int run = 0;
+  for (auto _ : state) {
+    w.EmptyPdbFolder();
+    w.QuickInstall();
+    if (!w.PdbExists()) state.SkipWithError("the quick install made no .pdb");
+    w.ShowDocument();
+    QApplication::processEvents();
+    state.PauseTiming();
+    const double heap = bench_support::HeapInUseMb();
+    if (run == 0) first = heap;
+    last = heap;
+    std::printf("install %d: resident %.1f MB, peak %.1f MB, heap in use %.2f MB\n", ++run,
+                bench_support::ResidentMb(), bench_support::PeakResidentMb(), heap);
+    state.ResumeTiming();
+  }
+  state.counters["peak_MB"] = bench_support::PeakResidentMb();
+  state.counters["heap_growth_MB"] = last - first;
+}
+BENCHMARK(BM_QuickInstall30MBMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include "bench/MainWindowRun.h"
 #include "bench/support/Clocks.h"
+#include "bench/support/Memory.h"
 #include "core/EditorView.h"
 #include "core/AppState.h"
 #include "patrol/PatrolState.h"
@@ -241,5 +242,47 @@ void BM_WebPatrolWholeRunBesideBareGets(benchmark::State& state) {
               fetchCpu / plainCpu);
 }
 BENCHMARK(BM_WebPatrolWholeRunBesideBareGets)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Ten web patrols of the same title in a row in one window, as a day of timed
+// patrols runs them: the memory of each, which must not grow from one run to
+// the next (a leak, or a cache that only grows).
+void BM_WebPatrolTenRunsMemory(benchmark::State& state) {
+  testing_support::TestHttpServer server;
+  ServePages(server);
+  const double before = bench_support::PeakResidentMb();
+  bench_window::MainWindowRun window;
+  if (!window.started()) return state.SkipWithError("the main window did not start");
+  AppState& a = App();
+  TitleRecord title = NewTitleRecord("bench", platform::Now());
+  title.WebKubun = "1";
+  title.urlOrPath = server.Url("/");
+  title.followLinks = "1";
+  a.SeikeiList.Add(title.Compose());
+  a.CheckedWeb = "1\tbench";
+  std::printf("%d link pages of 30 KB, ten patrols in one window: peak resident size before the window %.1f MB\n",
+              kLinks, before);
+  double first = 0, last = 0;
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(window.installDir());
+    std::filesystem::create_directories(window.installDir());
+    state.ResumeTiming();
+    window.PatrolByHand("WebW1");
+    while (!window.form().RichEdit1View()->ShowsDocument()) QApplication::processEvents();
+    QApplication::processEvents();
+    state.PauseTiming();
+    const double heap = bench_support::HeapInUseMb();
+    if (run == 0) first = heap;
+    last = heap;
+    std::printf("run %2d: resident %.1f MB, peak %.1f MB, heap in use %.2f MB\n", ++run, bench_support::ResidentMb(),
+                bench_support::PeakResidentMb(), heap);
+    state.ResumeTiming();
+  }
+  if (window.dialogs.boxes != 0) state.SkipWithError("the run showed a message box");
+  state.counters["peak_MB"] = bench_support::PeakResidentMb();
+  state.counters["heap_growth_MB"] = last - first;
+}
+BENCHMARK(BM_WebPatrolTenRunsMemory)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "core/AppState.h"
@@ -162,17 +163,15 @@ void CleanupWorkFolders() {
     if (!IsRealFolder(textDir)) continue;
     auto names = ListFolder(textDir);
     if (!names) continue;
+    // The reserved names are gathered once: each text is then found among
+    // them by its name, not by reading every .pdb name again.
+    std::unordered_set<std::string> reserved;
+    reserved.reserve(a.pdbFileList.Count());
+    for (const std::string& pdb : a.pdbFileList) reserved.insert(DropLastFour(pdb));
     for (const std::string& name : *names) {
       const std::string path = platform::JoinPath(textDir, name);
       if (!IsRegularFile(path)) continue;
-      const std::string base = DropLastFour(name);
-      bool reserved = false;
-      for (const std::string& pdb : a.pdbFileList)
-        if (DropLastFour(pdb) == base) {
-          reserved = true;
-          break;
-        }
-      if (!reserved) unlink(path.c_str());
+      if (reserved.count(DropLastFour(name)) == 0) unlink(path.c_str());
     }
   }
 }

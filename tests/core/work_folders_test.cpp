@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/AppState.h"
 #include "core/Globals.h"
@@ -104,6 +106,36 @@ TEST_F(CleanupTest, DeletesTextsWhosePdbLeftTheInstallFolder) {
   EXPECT_TRUE(fs::exists(dir_.file("Gone/c.txt")));
   EXPECT_TRUE(fs::exists(dir_.file("outside.txt")));
   EXPECT_EQ(a.pdbFileList.Count(), 0u);  // the last user scanned has no Install folder
+}
+
+// Many texts against many reserved names, short names and names that differ
+// only in case among them: a text stays exactly when some .pdb name less its
+// last four characters equals the text's name less its last four.
+TEST_F(CleanupTest, ManyTextsAreKeptByTheSameRuleAsOne) {
+  AppState& a = App();
+  a.NotForPalm = "0";
+  a.palmDesktopDir = dir_.file("palm");
+  a.palmUserDirList = platform::StringList({"Taro"});
+  const std::string install = dir_.file("palm/Taro/Install/"), texts = dir_.file("Taro/");
+  fs::create_directories(install);
+  fs::create_directories(texts);
+  std::vector<std::string> pdbs = {".pdb", "x.PDB", "Ab.pdb"}, names = {"abc", "a.tx", "x.txt", "ab.txt", "Ab.txt"};
+  for (int i = 0; i < 600; ++i) {
+    names.push_back("doc" + std::to_string(i) + ".txt");
+    if (i % 3 == 0) pdbs.push_back("doc" + std::to_string(i) + (i % 2 ? ".pdb" : ".PDB"));
+  }
+  for (const std::string& pdb : pdbs) WriteFile(install + pdb, "p");
+  for (const std::string& name : names) WriteFile(texts + name, "t");
+  const auto stem = [](const std::string& n) { return n.size() > 4 ? n.substr(0, n.size() - 4) : std::string(); };
+  CleanupWorkFolders();
+  int kept = 0;
+  for (const std::string& name : names) {
+    bool reserved = false;
+    for (const std::string& pdb : pdbs) reserved = reserved || stem(pdb) == stem(name);
+    EXPECT_EQ(fs::exists(texts + name), reserved) << name;
+    kept += reserved;
+  }
+  EXPECT_EQ(kept, 204);  // "abc", "a.tx" (with ".pdb"), "x.txt", "Ab.txt" and doc0, doc3, ... doc597
 }
 
 // An Install folder whose listing fails part-way (a failing disk, a share
