@@ -358,8 +358,10 @@ void FormatRow(PatrolState& state, std::size_t row, int titleIndex, int& n) {
 
   // The install takes the document from the view (and editStrList with it).
   // A document that is not made leaves its pages unseen for the next patrol.
+  // The gathered text goes to the view as it is, not copied: nothing reads
+  // the gathered list after the install (the next row empties it).
   if (!board.perTopic) {
-    if (!InstallWebPage(state.linkPageTextList.Text(), title)) {
+    if (!InstallWebPage(state.linkPageTextList.ReleaseText(), title)) {
       if (installDate) KeepInstallDateForRetry(*installDate, dateBefore);
       WithdrawPageUpdates(state, row);
     } else if (cutOff) {

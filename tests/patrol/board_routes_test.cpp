@@ -5,6 +5,7 @@
 #include <map>
 
 #include "boards/Messages.h"
+#include "docbuild/FileCommands.h"
 #include "patrol/BoardRoutes.h"
 #include "platform/Codec.h"
 #include "tests/boards/BoardsTestUtil.h"
@@ -85,14 +86,19 @@ TEST(BoardRoutes, NothingNewGivesTheNoMessageDocumentOrNone) {
     App().mixiOption = f.Option(noDocument, "0");
     f.Title("mixi1", {"http://h/t1"});
     f.topics = {{"http://h/t1", Old()}};
+    // The gathered document, as the install is handed it (the last text
+    // the display font is chosen for).
+    const FileCommandHooks saved = FileHooks();
+    std::string gathered;
+    FileHooks().SelectFontForText = [&gathered](const std::string& text) { gathered = text; };
     FormatWebPages(f.s);
+    FileHooks() = saved;
     if (noDocument == "1") {
       EXPECT_EQ(f.Documents(), 0u);
       EXPECT_FALSE(std::filesystem::exists(ConvertedPagePath("Club")));
     } else {
       ASSERT_EQ(f.Documents(), 1u);
-      EXPECT_EQ(f.s.linkPageTextList.Lines(),
-                std::vector<std::string>({"http://h/club", "", J("メッセージはありません。")}));
+      EXPECT_EQ(gathered, "http://h/club\r\n\r\n" + J("メッセージはありません。") + "\r\n");
     }
     EXPECT_EQ(App().mixiInstallDate, "2008/01/01 00:00:00");
   }

@@ -112,8 +112,16 @@ TEST(FormatStage, LinkSaveModes) {
     f.SetLinks("T", {{"http://h/l", "  Link text  "}});
     f.TitlePage("T", Page("main"));
     f.LinkPage("http://h/l", c.linkPage);
+    // The gathered document, as the install is handed it (the last text
+    // the display font is chosen for).
+    const FileCommandHooks saved = FileHooks();
+    std::string gathered;
+    FileHooks().SelectFontForText = [&gathered](const std::string& text) { gathered = text; };
     FormatWebPages(f.s);
-    const std::vector<std::string>& lines = f.s.linkPageTextList.Lines();
+    FileHooks() = saved;
+    platform::StringList document;
+    document.SetText(gathered);
+    const std::vector<std::string>& lines = document.Lines();
     ASSERT_GE(lines.size(), 4 + c.section.size()) << c.mode;
     EXPECT_EQ(lines[3], std::string(30, '=')) << c.mode;
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 4 + c.section.size()), c.section) << c.mode;
