@@ -246,14 +246,17 @@ bool RunDialog(int mode) {
 }
 
 // Whether the formatting steps of this build (Format) at most take out
-// blanks at line ends, line ends and whole lines: no character of the text
-// changes, and none is added but a blank.
+// whole characters, line ends and whole lines: no character of the text
+// changes, and none is added but a blank. Blanks at line ends, the blanks a
+// line begins with and the marks of a long rule line go as whole characters
+// (a rule line loses whole pairs of its marks from where their run begins,
+// and what follows is read as before); joined lines lose their CR LF, and
+// no line of a text in its editor form ends in half a character.
 bool FormattingOnlyDrops() {
   const RunSettings& run = Run();
   if (run.swCutOut || run.swDelete) return false;
   if (run.installOnly) return true;
-  return !(run.swIndex && run.indexKind == 1) && !run.swShortenRows && !run.swMarkToBlank && !run.swLeadBlanks &&
-         !run.swJoinLines;
+  return !(run.swIndex && run.indexKind == 1) && !run.swMarkToBlank;
 }
 
 // Whether the trim of blanks at line ends (without marks) is the first step
@@ -516,7 +519,7 @@ int InstallDocument(int installMode) {
     if (text.empty() || text.back() == '\r' || text.back() == '\n') a.editStrList.Add("");
   }
   // The text is known to hold no half-width kana when the editor's form of
-  // it met none and the formatting only takes out blanks, line ends and
+  // it met none and the formatting only takes out characters, line ends and
   // lines: the kana step need not look through it.
   const bool kanaFree = EditorTextWithoutHalfKana() && FormattingOnlyDrops();
   // In the same way the formatted text may be known to be its own editor
@@ -547,14 +550,22 @@ int InstallDocument(int installMode) {
     const bool headKana = std::any_of(head.begin(), head.end(), [](const std::string& line) {
       return HasHalfWidthKana(line);
     });
+    // A text in its editor form stays so with head lines in theirs when
+    // nothing after them changes it: no kana to convert, in the text or the
+    // head, no special characters, no index.
+    formedAlready = ownForm && !markerIndex && mode != 6 && !(run.swIndex && !run.installOnly) &&
+                    (run.installOnly || (kanaFree && !headKana && !run.swZenToHan && !run.swTabToSpaces)) &&
+                    std::all_of(head.begin(), head.end(), [](const std::string& line) { return IsOwnEditorForm(line); });
     if (!head.empty()) a.editStrList.Insert(0, std::move(head));
     if (!run.installOnly) {
       ShowStatus(J("カナ変換中・・・・"));
       // A text held whole is split only when it has such kana.
       const std::string* held = a.editStrList.HeldText();
-      if (!held || (kanaFree ? headKana : HasHalfWidthKana(*held)))
+      if (!held || (kanaFree ? headKana : HasHalfWidthKana(*held))) {
+        formedAlready = false;
         for (std::string& line : a.editStrList)
           if (HasHalfWidthKana(line)) line = ToZenkakuKana(line);
+      }
       ConvertSpecialChars();
     }
     Index(mode);
@@ -570,8 +581,9 @@ int InstallDocument(int installMode) {
   // editStrList again before it reads it): the text is handed over, not
   // copied.
   // A text known to be its own editor form is not looked through for it again.
-  std::string textBefore = formedAlready ? ExchangeEditorTextInOwnForm(a.editStrList.ReleaseText())
-                           : ExchangeEditorText(mode == 4 ? a.editStrList.ReleaseText() : a.editStrList.Text());
+  std::string formatted = mode == 4 ? a.editStrList.ReleaseText() : a.editStrList.Text();
+  std::string textBefore = formedAlready ? ExchangeEditorTextInOwnForm(std::move(formatted))
+                                         : ExchangeEditorText(std::move(formatted));
   ShowStatus(J("ファイル処理中") + "(" + a.currentTitle + ")" + J("・・・・"));
 
   // 15. A mail for the combined document.

@@ -968,3 +968,46 @@ TEST(InstallDocument, APatrolDocumentWithSectionsHasItsHeadIndexAndKanaAsBefore)
     EXPECT_EQ(stored, c.stored) << platform::SjisToUtf8(c.body) << "\n" << platform::SjisToUtf8(stored);
   }
 }
+
+// A patrol document whose lines are joined, lose their leading blanks or
+// have their rule lines shortened is, after those steps, in the editor's own
+// form when its text was: the editor holds it as it is stored, byte for
+// byte, without a walk through it for its form. Rule lines whose mark pairs
+// lie across characters (a byte and the first byte of a double-byte
+// character) keep their characters whole; characters the editor changes and
+// half-width kana stay out of the shortcut.
+TEST(InstallDocument, JoinedAndShortenedPatrolDocumentsAreTheirOwnEditorForm) {
+  const std::string marker = J("■Qu■");
+  const std::string sections = "http://h/\r\n\r\n=====\r\n" + marker + "one\r\nhttp://h/1\r\n\r\n";
+  std::string straddling = "x";  // 'A' and the first byte of a double-byte character, repeated
+  for (int i = 0; i < 30; ++i) straddling += "A\x83";
+  straddling += "A end";
+  const std::vector<std::string> bodies = {
+      J("  全角の行が\r\nつながる\r\n　　字下げ\r\n\r\n次の段落\r\n"),
+      J("前") + std::string(60, '=') + J("後\r\nrule ") + J(std::string(40, '-').c_str()) + "\r\n",
+      J("罫線━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━終わり\r\n"),
+      straddling + "\r\n" + straddling + "\r\n",
+      J("ｶﾅの行\r\n  つづき\r\n"),
+      "P\x80Q\r\n  R\r\n",
+  };
+  // The title heads the document: one the editor changes, one with kana.
+  for (const std::string& title : {std::string("P"), std::string("P\x80Q"), J("ﾀｲﾄﾙ")}) {
+    for (const bool withSections : {false, true}) {
+      for (const std::string& body : bodies) {
+        SCOPED_TRACE(platform::SjisToUtf8(title + " " + body) + (withSections ? " (sections)" : ""));
+        InstallFixture fx;
+        App().lineString2 += "A\x83";
+        // Joined lines, leading blanks taken out with a break before them, rule lines shortened.
+        App().SeikeiList[0] = MakeTitle(title, {{2, "1"}, {3, "1"}, {4, "1"}, {6, "1"}});
+        ::Run().patrolTitleIdx = 0;
+        ::Run().patrolTitleName = title;
+        ::Run().hasLinkPageSections = withSections;
+        SetEditorText(withSections ? sections + body : body);
+        ASSERT_EQ(InstallDocument(4), 1);
+        const std::string shown = EditorText();
+        EXPECT_EQ(shown, EditorFormOf(shown));
+        EXPECT_EQ(ReadFile(fx.Path("TaroU/" + platform::DiskFileName(title, ".txt"))), shown);
+      }
+    }
+  }
+}
