@@ -9,6 +9,7 @@
 #include "docbuild/RunSettings.h"
 #include "importers/LogImport.h"
 #include "platform/Codec.h"
+#include "platform/FileIo.h"
 
 bool IsClippingDateLine(std::string_view line) {
   if (line.size() < 17 || line[8] != '/' || line[14] != ':') return false;
@@ -18,8 +19,13 @@ bool IsClippingDateLine(std::string_view line) {
 }
 
 bool ImportNiftyClipping(int, const std::string& path, const std::string& title, int&, int&) {
+  return ImportClippingLog(path, title) == ClippingOutcome::Made;
+}
+
+ClippingOutcome ImportClippingLog(const std::string& path, const std::string& title) {
   std::vector<std::string> lines;
-  if (!LoadLogLines(path, lines)) return false;
+  if (!LoadLogLines(path, lines))
+    return platform::FileExists(path) ? ClippingOutcome::Unreadable : ClippingOutcome::Missing;
   if (FileHooks().ClearView) FileHooks().ClearView();
   AppState& a = App();
   std::vector<std::string>& doc = a.editStrList.Lines();
@@ -47,7 +53,7 @@ bool ImportNiftyClipping(int, const std::string& path, const std::string& title,
   }
   if (doc.size() == 1) {
     doc.clear();
-    return false;
+    return ClippingOutcome::NoArticle;
   }
   SetEditorText(a.editStrList.Text());
   // The file patrol's clipping log title (its patrolTitleIdx) makes its own
@@ -58,5 +64,5 @@ bool ImportNiftyClipping(int, const std::string& path, const std::string& title,
   const bool ownTitle = !title.empty() && idx >= 0 && static_cast<std::size_t>(idx) < a.SeikeiList.Count() &&
                         FindAnsiStrItem(a.SeikeiList[idx] + "\n", '\t', 1) == title;
   InstallLogDocument(ownTitle ? 7 : 0);
-  return true;
+  return ClippingOutcome::Made;
 }

@@ -222,8 +222,10 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
 }
 
 struct ImportOutcome {
-  bool last = false;  // the result of the last file handled
-  bool any = false;   // some file was read
+  bool last = false;        // the result of the last file handled
+  bool any = false;         // some file was read
+  bool notRead = false;     // the last file is missing or cannot be read
+  bool unreadable = false;  // the last file is there but cannot be read
 };
 
 ImportOutcome ImportTerminalFiles(int kind, const std::string& path, const std::string& title) {
@@ -240,8 +242,15 @@ ImportOutcome ImportTerminalFiles(int kind, const std::string& path, const std::
   std::optional<TDateTime> lastClipping;
   auto importOne = [&](const std::string& file) {
     if (kind == 4 && lastClipping && Run().swAddDate) WaitPastOneSecond(*lastClipping);
-    outcome.last = kind == 4 ? ImportNiftyClipping(kind, file, title, mails, forumLogs)
-                             : ImportNiftyLog(kind, file, title, mails, forumLogs);
+    if (kind == 4) {
+      const ClippingOutcome clipping = ImportClippingLog(file, title);
+      outcome.last = clipping == ClippingOutcome::Made;
+      outcome.unreadable = clipping == ClippingOutcome::Unreadable;
+      outcome.notRead = outcome.unreadable || clipping == ClippingOutcome::Missing;
+    } else {
+      outcome.last = ImportNiftyLog(kind, file, title, mails, forumLogs);
+      outcome.notRead = !outcome.last;
+    }
     outcome.any = outcome.any || outcome.last;
     if (kind == 4 && outcome.last) lastClipping = platform::Now();
   };
@@ -256,8 +265,8 @@ ImportOutcome ImportTerminalFiles(int kind, const std::string& path, const std::
       importOne(file);
       // A chosen log that cannot be read (removed meanwhile, no permission)
       // says so, as a mailbox does; the other files still import. (A
-      // clipping log also gives false when it holds no article.)
-      if (!outcome.last && kind != 4)
+      // clipping log without an article is no such log.)
+      if (outcome.notRead)
         platform::MsgBox(platform::DiskPathToSjis(file) + J("が読めません"), "", platform::MB_OK);
     }
   } else {
@@ -424,7 +433,12 @@ bool ImportTerminalLogs(int kind, const std::string& path, const std::string& ti
     niftyLoginMarker.clear();
     niftyLogInLine.clear();
   }
-  return ImportTerminalFiles(kind, path, title).last;
+  const ImportOutcome outcome = ImportTerminalFiles(kind, path, title);
+  // The file patrol's clipping log that is there but cannot be read is an
+  // error of its row, as a forum log's false is: not a log without articles.
+  if (!path.empty() && kind == 4 && outcome.unreadable)
+    throw platform::AppError(platform::DiskPathToSjis(path) + J("を読み込めません。"));
+  return outcome.last;
 }
 
 void SetupAirCraftLog() {

@@ -24,7 +24,8 @@ extern std::string lastTerminalFolder;
 // An empty path opens the open dialog (several files); a given path (on-disk)
 // is imported alone, without status text, caption or folder. title heads each
 // forum log (empty: the file name up to its first "."). Returns the result of
-// the last file handled.
+// the last file handled. A given clipping log that is there but cannot be read
+// throws platform::AppError naming it.
 bool ImportTerminalLogs(int kind, const std::string& path, const std::string& title);
 
 // Imports one log file; false only when it cannot be read.

@@ -39,7 +39,8 @@ bool Skipped(const std::string& address) {
 void CheckWebPages(WebFetcher& form) {
   const std::string path = platform::JoinPath(workDir, "Template.tpl");
   platform::StringList templateLineList;
-  if (!platform::IsRegularFile(path) || !templateLineList.LoadFromFile(path)) {
+  // A link to a template file kept elsewhere is that file.
+  if (!platform::FileExists(path) || !templateLineList.LoadFromFile(path)) {
     platform::MsgBox(J("Template.tplが見つかりません。"), "", platform::MB_OK);
     return;
   }
@@ -105,7 +106,11 @@ void CheckWebPages(WebFetcher& form) {
     }
     ++i;
   }
-  if (!templateLineList.SaveToFile(path))
+  // A template file that is a link (to one kept in a shared or synchronised
+  // folder) is written where it leads, and the link stays a link; a file the
+  // user made read-only keeps its text, as with the title update.
+  const std::string target = platform::FollowedLink(path);
+  if (platform::IsReadOnlyFile(target) || !templateLineList.SaveToFile(target))
     platform::MsgBox(J("Template.tplを書き込めませんでした。"), J("エラー"), platform::MB_OK);
 }
 

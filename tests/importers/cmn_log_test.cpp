@@ -412,9 +412,17 @@ TEST(ClippingLog, ArticlesUnderOneHeadingWithoutPrompts) {
                         ClipDate("12/03 09:00", "last"), "to the end"});
   fx.Write("other.log", {ClipDate("12/04 09:00", "other"), "x", "more>"});
   fx.Write("none.log", {"no article"});
+  std::filesystem::create_symlink("/proc/self/mem", fx.Path("locked.log"));  // a file no read succeeds on
   ScriptedDialogs dialogs;
-  dialogs.ExpectOpen({fx.Path("clip.log"), fx.Path("other.log"), fx.Path("none.log")});
+  // A chosen log that is missing or cannot be read is named, as a chosen
+  // terminal log is; one without an article is not.
+  dialogs
+      .ExpectOpen({fx.Path("gone.log"), fx.Path("locked.log"), fx.Path("clip.log"), fx.Path("other.log"),
+                   fx.Path("none.log")})
+      .ExpectMessage("gone.logが読めません")
+      .ExpectMessage("locked.logが読めません");
   EXPECT_FALSE(ImportTerminalLogs(4, "", ""));
+  EXPECT_EQ(dialogs.remaining(), 0u);
   ASSERT_EQ(fx.installs.size(), 2u);
   EXPECT_EQ(fx.installs[0].mode, 0);
   EXPECT_EQ(fx.installs[0].text, "NIFTY CLIPPING\r\n" + ClipDate("12/01 10:10", "article") +

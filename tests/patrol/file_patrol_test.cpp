@@ -489,4 +489,41 @@ TEST(FilePatrolLogs, ACmnLogThatCannotBeReadIsNamedAndTakenLater) {
   EXPECT_NE(fx.installs[0].text.find("a note"), std::string::npos);
 }
 
+// The same for a clipping log: one that is there but cannot be read is an
+// error of its row and is taken once it can be read. Before, it passed as a
+// log without articles: no document and not a word.
+TEST(FilePatrolLogs, AClippingLogThatCannotBeReadIsNamedAndTakenLater) {
+  LogImportFixture fx;
+  AppState& a = App();
+  const std::string log = fx.Path("clip.log");
+  fs::create_symlink("/proc/self/mem", log);  // a regular file no read succeeds on
+  Stages() = {};
+  Stages().ImportTerminalLogs = &ImportTerminalLogs;
+  PatrolState state;
+  state.fileOnlyUpdated = true;
+  state.todayWeekday = 2;
+  a.SeikeiList.Add(MakeTitle("Clip", {{30, "FNC"}, {31, platform::Utf8ToSjis(log)}}));
+  state.fileTitleIndexList.Add(std::to_string(a.SeikeiList.Count() - 1));
+  state.fileTitleList.Add("Clip");
+  state.fileWeekdayList.Add("1\t1\t1\t1\t1\t1\t1");
+  state.fileChecked.push_back(true);
+  PatrolFiles(state);
+  EXPECT_TRUE(fx.installs.empty());
+  const std::string errors = ReadFile(fx.Path("ErrLog.txt"));
+  EXPECT_NE(errors.find(platform::Utf8ToSjis(log) + J("を読み込めません。")), std::string::npos);
+
+  // A log without an article is no error.
+  fs::remove(log);
+  fx.Write("clip.log", {"no article here"});
+  PatrolFiles(state);
+  EXPECT_TRUE(fx.installs.empty());
+  EXPECT_EQ(ReadFile(fx.Path("ErrLog.txt")), errors);
+
+  fx.Write("clip.log", {"  1.  12/01 10:00 headline", "article text"});
+  PatrolFiles(state);
+  Stages() = {};
+  ASSERT_EQ(fx.installs.size(), 1u);
+  EXPECT_NE(fx.installs[0].text.find("article text"), std::string::npos);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The page existence check from the main window's debug menu, against a
 // loopback server, with scripted questions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -186,4 +188,37 @@ TEST_F(PageCheck, APageThatAnswered200OkIsThereThoughItsBodyFailed) {
   EXPECT_EQ(ErrLogRecords(), 0);
   EXPECT_EQ(pauses_, 0);
   EXPECT_EQ(ReadFile(Tpl()), text);
+}
+
+// A template file kept elsewhere through a link is checked and takes the
+// deletions where the link leads, and the link stays; one made read-only keeps
+// its text and the failed save is told. Before, a linked template was "not
+// found", and a read-only one was replaced by a writable one without its line.
+TEST_F(PageCheck, ALinkedTemplateIsWrittenWhereItLeadsAndAReadOnlyOneIsKept) {
+  const std::string gone = Line("gone", srv_.Url("/gone.htm")) + "\r\n";
+  const std::string ok = Line("ok", srv_.Url("/ok.htm")) + "\r\n";
+  const std::string kept = dir_.file("shared.tpl");
+  WriteFile(kept, gone + ok);
+  ASSERT_EQ(::symlink(kept.c_str(), Tpl().c_str()), 0);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("gone\n", platform::IDYES);
+    RunCheck();
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(Tpl().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(kept), ok);
+
+  ASSERT_EQ(::unlink(Tpl().c_str()), 0);
+  WriteFile(Tpl(), gone + ok);
+  ASSERT_EQ(::chmod(Tpl().c_str(), 0444), 0);
+  {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectMessage("gone\n", platform::IDYES).ExpectMessage("Template.tplを書き込めませんでした。");
+    RunCheck();
+  }
+  EXPECT_EQ(ReadFile(Tpl()), gone + ok);
+  ASSERT_EQ(::stat(Tpl().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
