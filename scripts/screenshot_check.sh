@@ -79,7 +79,7 @@ run_once() {
     until_true 120 eval "wmctrl -l 2>/dev/null | LC_ALL=C.UTF-8 grep -q 'アラーム'" ||
       { echo "the start-up message did not appear" >&2; exit 1; }
     sleep 1
-    wmctrl -c 'アラーム'
+    wmctrl -c 'アラーム' || { echo "the start-up message could not be closed" >&2; exit 1; }
   fi
   # A busy machine can take a while to bring the window up.
   until_true 120 eval 'wmctrl -l 2>/dev/null | grep -q Folivant' || { echo "the window did not appear" >&2; exit 1; }
@@ -91,14 +91,22 @@ run_once() {
     # pixels and the window system counts screen pixels: a frame border of
     # one screen pixel is half a stored one at twice the scale, so a place
     # less than one stored pixel away is the same place.
-    win="$(wmctrl -l | awk '/Folivant$/{print $1; exit}')"
+    win="$(wmctrl -l | awk '/Folivant$/{print $1; exit}')" || win=
+    [ -n "$win" ] || { echo "the window could not be found again" >&2; exit 1; }
     stored="$(bounds | cut -d= -f2 | cut -f1,2)"
-    at= same=
+    at="?	?" same=
     end=$((SECONDS + 60))
     while [ "$SECONDS" -lt "$end" ]; do
-      x="$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print $NF}')"
-      y="$(xwininfo -id "$win" | awk '/Absolute upper-left Y/{print $NF}')"
-      read -r fl _ ft _ < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+      # An X client that fails or is cut short, or a frame not yet told,
+      # is asked again: nothing of it ends the check without a word.
+      x="$(xwininfo -id "$win" | awk '/Absolute upper-left X/{print $NF}')" || x=
+      y="$(xwininfo -id "$win" | awk '/Absolute upper-left Y/{print $NF}')" || y=
+      fl= ft=
+      read -r fl _ ft _ < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g') || true
+      if ! [[ $x =~ ^-?[0-9]+$ && $y =~ ^-?[0-9]+$ && $fl =~ ^[0-9]+$ && $ft =~ ^[0-9]+$ ]]; then
+        sleep 0.1
+        continue
+      fi
       at="$((x - fl))	$((y - ft))"
       awk -v at="$at" -v stored="$stored" -v scale="${QT_SCALE_FACTOR:-1}" 'BEGIN {
         split(at, a, "\t"); split(stored, s, "\t")

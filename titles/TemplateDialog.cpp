@@ -136,8 +136,12 @@ void TFormTemplate::LoadTemplateFile(const std::string& path) {
     setWindowTitle(Q(J("ﾃﾝﾌﾟﾚｰﾄ - ") + FileNameSjis(path) + " - " + std::to_string(templates.lines.Count()) +
                      J("件")));
   FillTemplateListView();
-  // Not a file without templates: it is said, not shown as an empty list.
-  if (templates.unreadable) ui_->Panel2->setText(Q(FileNameSjis(path) + J("を読めませんでした。")));
+  // Not a file without templates: it is said, not shown as an empty list,
+  // and the caption no longer names the file chosen before it.
+  if (templates.unreadable) {
+    setWindowTitle(Q(J("ﾃﾝﾌﾟﾚｰﾄ")));
+    ui_->Panel2->setText(Q(FileNameSjis(path) + J("を読めませんでした。")));
+  }
   SetBusyCursor(false);
 }
 

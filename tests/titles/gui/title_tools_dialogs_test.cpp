@@ -229,8 +229,17 @@ TEST_F(TitleToolsDialogTest, ForumBoardCommandOpensTheTemplatesOnlyAfterAFetch) 
 // templates.
 TEST_F(TitleToolsDialogTest, TemplateFileThatCannotBeReadIsSaid) {
   ASSERT_EQ(symlink("/proc/self/mem", File("Template.tpl").c_str()), 0);  // a file whose reading fails
+  WriteFile(File("other.tpl"), Rec{"Other", "FC", "http://board/", "", "", "?"}.Template() + "\r\n");
   ScriptedDialogs dialogs;  // no message box at all
   onTemplate_ = [&](TFormTemplate& f) {
+    EXPECT_EQ(f.windowTitle(), U("ﾃﾝﾌﾟﾚｰﾄ"));
+    EXPECT_EQ(f.ui()->ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(f.ui()->Panel2->text(), U("Template.tplを読めませんでした。"));
+    // Chosen again after a readable file, it is not named by that file's
+    // name and count.
+    emit f.ui()->ComboBox1->activated(0);
+    EXPECT_EQ(f.windowTitle(), U("ﾃﾝﾌﾟﾚｰﾄ - other.tpl - 1件"));
+    emit f.ui()->ComboBox1->activated(1);
     EXPECT_EQ(f.windowTitle(), U("ﾃﾝﾌﾟﾚｰﾄ"));
     EXPECT_EQ(f.ui()->ListView1->topLevelItemCount(), 0);
     EXPECT_EQ(f.ui()->Panel2->text(), U("Template.tplを読めませんでした。"));
