@@ -198,7 +198,9 @@ TEST(ForumLog, NothingNewMakesNoDocumentOrAMessageDocumentByItemFive) {
     // Connection one has its newest message after the date; two has nothing new.
     ASSERT_EQ(fx.installs.size(), item5 == std::string("1") ? 1u : 2u);
     EXPECT_EQ(fx.installs[0].importTitle, "Board");
-    if (fx.installs.size() == 2) EXPECT_EQ(fx.installs[1].text, S("メッセージはありません。"));
+    if (fx.installs.size() == 2) {
+      EXPECT_EQ(fx.installs[1].text, S("メッセージはありません。"));
+    }
   }
 }
 
