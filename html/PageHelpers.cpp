@@ -188,8 +188,71 @@ __attribute__((target("avx2"))) inline __m256i Load32(const unsigned char* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+__attribute__((target("avx2"))) inline void Store32(char* o, __m256i x) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), x);
+}
+
 __attribute__((target("avx2"))) inline std::uint32_t Bits32(__m256i v) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+}
+
+// Writes block x (the 32 bytes at i of p) to o at written with its line
+// ends made CR LF; lf and cr are its LF and CR bytes, crBefore whether the
+// byte before it is a CR, lfAfter whether the byte after it (in what is
+// copied) is an LF. Each byte put in (a CR before a lone LF, an LF after a
+// lone CR) is written, and the rest of the block stored again after it: p
+// has 64 bytes from i on, and o room for 96 bytes past what it holds. Gives
+// the new end of what is written.
+__attribute__((target("avx2"))) inline std::size_t CopyBlock32(const unsigned char* p, std::size_t i, __m256i x,
+                                                               std::uint32_t lf, std::uint32_t cr, bool crBefore,
+                                                               bool lfAfter, char* o, std::size_t written) {
+  const std::uint32_t loneLf = lf & ~((cr << 1) | (crBefore ? 1u : 0u));
+  const std::uint32_t loneCr = cr & ~((lf >> 1) | (lfAfter ? 0x80000000u : 0u));
+  // Where byte i of p goes, for the bytes after each one put in so far.
+  std::size_t at = written;
+  Store32(o + written, x);
+  // A CR goes in before a lone LF, an LF after a lone CR (at 32 for the last byte).
+  for (std::uint64_t cuts = loneLf | (static_cast<std::uint64_t>(loneCr) << 1); cuts != 0; cuts &= cuts - 1) {
+    const unsigned b = static_cast<unsigned>(__builtin_ctzll(cuts));
+    o[at + b] = (static_cast<std::uint64_t>(loneLf) >> b & 1u) != 0 ? '\r' : '\n';
+    ++at;
+    Store32(o + (at + b), Load32(p + i + b));
+  }
+  return at + 32;
+}
+
+// p[from, end) written to o with its line ends made CR LF, thirty-two bytes
+// at a time while the page (n bytes) has 64 from a block on and o room
+// (roomBytes) for what each block may need, the rest byte by byte. False
+// (nothing of use in o) when the room ran short.
+__attribute__((target("avx2"))) bool CopyPartWithCrLfLineEnds32(const unsigned char* p, std::size_t from,
+                                                                std::size_t end, std::size_t n, char* o,
+                                                                std::size_t roomBytes, std::size_t& written) {
+  const __m256i lfs = _mm256_set1_epi8('\n'), crs = _mm256_set1_epi8('\r');
+  std::size_t i = from, w = 0;
+  bool crBefore = false;
+  for (; i + 32 <= end && i + 64 <= n; i += 32) {
+    if (w + 256 > roomBytes) return false;
+    const __m256i x = Load32(p + i);
+    const std::uint32_t lf = Bits32(_mm256_cmpeq_epi8(x, lfs)), cr = Bits32(_mm256_cmpeq_epi8(x, crs));
+    if ((lf | cr) == 0 && !crBefore) {
+      Store32(o + w, x);
+      w += 32;
+      continue;
+    }
+    w = CopyBlock32(p, i, x, lf, cr, crBefore, i + 32 < end && p[i + 32] == '\n', o, w);
+    crBefore = (cr >> 31) != 0;
+  }
+  if (w + 2 * (end - i) > roomBytes) return false;
+  for (; i < end; ++i) {
+    const char c = static_cast<char>(p[i]);
+    if (c == '\n' && !crBefore) o[w++] = '\r';
+    o[w++] = c;
+    if (c == '\r' && (i + 1 == end || p[i + 1] != '\n')) o[w++] = '\n';
+    crBefore = c == '\r';
+  }
+  written = w;
+  return true;
 }
 
 // The bulk of LookOverPage thirty-two places at a time, on a processor with
@@ -551,6 +614,35 @@ std::string CleanHtmlBytes(std::string_view bytes, std::int32_t mode, bool* mayH
   return CleanHtmlBytesInSteps(bytes, mode);
 }
 
+namespace {
+
+// out becomes part t of page bytes with its line ends made CR LF. With
+// AVX2 it is written straight into out, thirty-two bytes at a time, over
+// the text out held (only room beyond that text is filled first); it is
+// copied the other way where the part has more line ends than the room
+// made allows for.
+void AssignWithCrLfLineEnds(std::string_view bytes, std::string_view t, std::string& out) {
+#if defined(FOLIVANT_LOOK_AVX2)
+  if (HasAvx2()) {
+    const std::size_t from = static_cast<std::size_t>(t.data() - bytes.data());
+    // Room for a line end in every eighth byte.
+    const std::size_t roomBytes = t.size() + t.size() / 8 + 512;
+    if (out.capacity() < roomBytes) out.clear();  // nothing to carry over into new storage
+    out.resize(roomBytes);
+    std::size_t written = 0;
+    if (CopyPartWithCrLfLineEnds32(reinterpret_cast<const unsigned char*>(bytes.data()), from, from + t.size(),
+                                   bytes.size(), out.data(), roomBytes, written)) {
+      out.resize(written);
+      return;
+    }
+  }
+#endif
+  out.clear();
+  platform::StringList::AppendCrLfLineEnds(t, out);
+}
+
+}  // namespace
+
 bool CleanHtmlBytesWithCrLfLines(std::string_view bytes, std::int32_t mode, std::string& out, bool* mayHoldFrame) {
   // Making the line ends CR LF puts a CR before a lone LF, an LF after a
   // lone CR and a CR LF after a last line without a line end: no byte but
@@ -583,9 +675,11 @@ bool CleanHtmlBytesWithCrLfLines(std::string_view bytes, std::int32_t mode, std:
     if (angle != npos && bytes[angle] == '<') return false;
   }
   if (mayHoldFrame) *mayHoldFrame = look.frameLike;
-  out.clear();
-  if (parts == 0) return true;
-  platform::StringList::AppendCrLfLineEnds(t, out);
+  if (parts == 0) {
+    out.clear();
+    return true;
+  }
+  AssignWithCrLfLineEnds(bytes, t, out);
   if (endLine) out += "\r\n";
   return true;
 }

@@ -295,9 +295,11 @@ TEST(FileCommands, PageTextEndsEveryLineAsTheFilesTextDoes) {
 // or LF): random pages of the pieces the cleaning and the line ends turn on
 // (HTML elements, tags cut by line ends, blanks in tags, pages ending in a
 // tag, without a line end or right after "<html>", short pages that reach
-// ten bytes only with CR LF line ends, a UTF-8 mark) give the text and the
-// FRAME finding of the page with its line ends made CR LF, and most of them
-// are cleaned without that copy, into what the cleaning of the copy gives.
+// ten bytes only with CR LF line ends, a UTF-8 mark, long pages, pages with
+// more line ends than other bytes) give the text and the FRAME finding of
+// the page with its line ends made CR LF, and most of them are cleaned
+// without that copy, into what the cleaning of the copy gives, over the
+// text of the page before.
 TEST(FileCommands, APageAsItCameGivesTheTextOfItsCrLfForm) {
   static const std::string pieces[] = {
       "<html>", "<HTML\nlang=ja>", "</html>", "</HTML>", "<", ">", "<p>", "</p>", "<p\r\nclass=x>", "<b\n>", "<i\r>",
@@ -308,11 +310,19 @@ TEST(FileCommands, APageAsItCameGivesTheTextOfItsCrLfForm) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 8) % below;
   };
+  static const std::string lineEnds[] = {"\r", "\n", "\r\n", "a", "\x81\n"};
   int direct = 0;
+  std::string out;
   for (int round = 0; round < 6000; ++round) {
     std::string page = round % 3 == 0 ? "\xEF\xBB\xBF" : "";
     page += std::string(next(40), 'a');
-    for (std::uint32_t k = next(round % 5 == 0 ? 6 : 40); k > 0; --k) page += pieces[next(std::size(pieces))];
+    if (round % 11 == 10) {
+      page += "<html>";
+      for (std::uint32_t k = next(800); k > 0; --k) page += lineEnds[next(std::size(lineEnds))];
+    } else {
+      for (std::uint32_t k = next(round % 5 == 0 ? 6 : round % 7 == 6 ? 600 : 40); k > 0; --k)
+        page += pieces[next(std::size(pieces))];
+    }
     for (int mode : {0, 2}) {
       std::string text = "before", expected = "before";
       bool mayHoldFrame = false, expectedFrame = false;
@@ -322,13 +332,20 @@ TEST(FileCommands, APageAsItCameGivesTheTextOfItsCrLfForm) {
           << testing::PrintToString(page) << " mode " << mode;
       ASSERT_EQ(text, expected) << testing::PrintToString(page) << " mode " << mode;
       ASSERT_EQ(mayHoldFrame, expectedFrame) << testing::PrintToString(page) << " mode " << mode;
-      std::string out;
       if (!CleanHtmlBytesWithCrLfLines(page, mode, out)) continue;
       ASSERT_EQ(out, CleanHtmlBytes(platform::StringList::WithCrLfLines(page), mode)) << testing::PrintToString(page);
       ++direct;
     }
   }
   EXPECT_GT(direct, 2000);
+  // Nearly all line ends, most of them to be made CR LF.
+  for (const std::string end : {"\n", "\r", "\r\n\n"}) {
+    std::string page = "<html>";
+    for (int k = 0; k < 3000; ++k) page += end;
+    page += "x";
+    ASSERT_TRUE(CleanHtmlBytesWithCrLfLines(page, 0, out));
+    EXPECT_EQ(out, CleanHtmlBytes(platform::StringList::WithCrLfLines(page), 0)) << testing::PrintToString(end);
+  }
 }
 
 TEST(FileCommands, OpenedHtmlFileIsReadInTheCharsetItDeclares) {
