@@ -1,7 +1,8 @@
 // The document list of a user folder of 2,000 and of 20,000 stored
 // documents (ten times as many): listing them into the list widget as the
-// start-up and the refresh after an install do, and deleting one document,
-// which lists the folder again. Time per document should stay the same.
+// start-up and the refresh after an install do, deleting one document, which
+// lists the folder again, and deleting every other document at once. Time
+// per document should stay the same.
 #include <benchmark/benchmark.h>
 #include <sys/time.h>
 
@@ -78,5 +79,26 @@ void BM_DeleteOneDocument(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DeleteOneDocument)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteHalfTheDocuments(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Folder f(n);
+  int next = n;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RebuildDocList();
+    f.list.clearSelection();
+    for (int i = 0; i < f.list.topLevelItemCount(); i += 2) f.list.topLevelItem(i)->setSelected(true);
+    state.ResumeTiming();
+    DeleteDocFiles(1);
+    QApplication::processEvents();
+    state.PauseTiming();
+    if (f.list.topLevelItemCount() != n / 2) state.SkipWithError("rows not deleted");
+    for (int i = 0; i < n / 2; ++i) f.AddDocument(next++);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_DeleteHalfTheDocuments)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

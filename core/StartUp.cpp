@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "core/AppState.h"
@@ -40,12 +41,41 @@ std::string BuildDate() {
   return buf;
 }
 
-std::string CurrentDirectory() {
+// The current directory. One that cannot be named (removed since the
+// program was started in it) is "." with error set: its files are still
+// reached through it, and no other folder is taken in its place, for the
+// program empties its work folders at the close.
+std::string CurrentDirectory(int& error) {
   std::error_code ec;
   std::string dir = std::filesystem::current_path(ec).string();
+  error = ec.value();
   if (ec) dir = ".";
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   return dir;
+}
+
+// The data folder (the current directory) cannot keep the program's files:
+// removed since the program was started in it, or not writable. Said at
+// once, as the program's other file messages say it, rather than first at
+// the close, when the settings are not saved.
+void TellUnusableDataFolder(int error) {
+  std::string folder = workDir;
+  if (error != 0) {
+    // The name the system still keeps for a removed folder.
+    std::error_code ec;
+    folder = std::filesystem::read_symlink("/proc/self/cwd", ec).string();
+    const std::string removed = " (deleted)";
+    if (folder.size() > removed.size() && folder.ends_with(removed)) folder.resize(folder.size() - removed.size());
+    if (ec || folder.empty()) folder = workDir;
+  } else if (access(workDir.c_str(), W_OK | X_OK) == 0) {
+    return;
+  } else {
+    error = errno;
+  }
+  const std::string name = J("フォルダ ") + platform::DiskPathToSjis(folder);
+  const std::string what = error == ENOENT ? name + J(" が見つかりません。")
+                                           : name + J(" に書き込めません。\n") + platform::SystemErrorText(error) + J("。");
+  platform::MsgBox(what + "\n" + J("このフォルダには設定も文書も保存できません。"), J("エラー"), platform::MB_OK);
 }
 
 void MakeFolder(const std::string& path) { mkdir(path.c_str(), 0755); }
@@ -189,10 +219,12 @@ StartupOutcome RunStartup(StartupUi& ui, const std::vector<std::string>& args) {
   if (HasDebugSwitch(arg1)) debugMode = true;
 
   // 3-4. The work folder.
-  workDir = CurrentDirectory();
+  int workDirError = 0;
+  workDir = CurrentDirectory(workDirError);
   a.openFileDir = a.quickInstallDir = workDir;
   TestLogStr("ParamStr(0)", platform::Utf8ToSjis(args.empty() ? std::string() : args[0]));
   TestLogStr("ParamStr(1)", platform::Utf8ToSjis(arg1));
+  TellUnusableDataFolder(workDirError);
 
   // 5-6.
   a.patrolAtStartup = false;

@@ -33,8 +33,8 @@ void MemoryDocList::Clear() {
   current = -1;
 }
 
-int MemoryDocList::AddRow(const std::string& name, const std::string& caption) {
-  rows.push_back(Row{name, caption});
+int MemoryDocList::AddRow(const std::string& name, const std::string& caption, const std::string& listedFile) {
+  rows.push_back(Row{name, caption, -1, -1, false, listedFile});
   return RowCount() - 1;
 }
 
@@ -243,10 +243,27 @@ DocFileSet::DocFileSet(const std::vector<std::string>& list, std::string ext) : 
     if (EndsWithNoCase(name, ext_)) stems_.insert(std::string_view(name).substr(0, name.size() - ext_.size()));
 }
 
-bool DocFileSet::Has(const std::string& F) const {
-  const std::string want = platform::DiskFileName(F, ext_);
-  if (want.size() < ext_.size()) return false;
-  return stems_.count(std::string_view(want).substr(0, want.size() - ext_.size())) > 0;
+bool DocFileSet::Has(const std::string& F) const { return HasFile(platform::DiskFileName(F, ext_)); }
+
+bool DocFileSet::HasFile(std::string_view diskName) const {
+  if (diskName.size() < ext_.size() || !EndsWithNoCase(diskName, ext_)) return false;
+  return stems_.count(diskName.substr(0, diskName.size() - ext_.size())) > 0;
+}
+
+std::string DocRowFileName(const std::string& F, const std::string& listedFile, std::string_view ext) {
+  // The list is made of files whose extensions (".txt", ".pdb") have four
+  // characters.
+  constexpr std::size_t kListedExt = 4;
+  constexpr std::size_t kNameMax = 255;
+  if (listedFile.size() >= kListedExt) {
+    if (ext.size() == kListedExt && EndsWithNoCase(listedFile, ext)) return listedFile;
+    const std::string_view stem = std::string_view(listedFile).substr(0, listedFile.size() - kListedExt);
+    if (stem.size() + ext.size() <= kNameMax) return std::string(stem) + std::string(ext);
+  }
+  // The program's own names; a longer extension is cut from a name read back
+  // from a cut file name as the program cut it.
+  if (ext == ".txt" || ext == ".pdb") return platform::DiskFileName(F, ext);
+  return platform::DiskFileNameOfCutName(F, ext);
 }
 
 void ScanInstallPdb(const std::string& userDir) {
@@ -340,7 +357,7 @@ void RebuildDocListKeepingView() {
   }
   for (const std::string& file : taken) {
     const std::string name = platform::Utf8ToSjis(DropExtension(file));
-    list.AddRow(name, "");
+    list.AddRow(name, "", file);
     a.docNameList.Add(name);
   }
   // Both kinds are listed in the .pdb mode; the text copies in the other.
@@ -351,6 +368,11 @@ void RebuildDocListByNames() {
   AppState& a = App();
   RunClearView();
   DocListUi& list = DocList();
+  // The names go in step with the rows: each row's file is taken with its
+  // name, so that the row made again reaches the file it was listed from.
+  std::vector<std::string> listed(a.docNameList.Count());
+  for (std::size_t i = 0; i < listed.size() && static_cast<int>(i) < list.RowCount(); ++i)
+    if (list.RowName(static_cast<int>(i)) == a.docNameList[i]) listed[i] = list.RowFile(static_cast<int>(i));
   list.BeginUpdate();
   list.Clear();
   const bool pdbMode = a.NotForPalm == "0" || a.NotForPalm == "2";
@@ -361,11 +383,13 @@ void RebuildDocListByNames() {
   // both, so that the document made again under it is listed once.
   platform::StringList kept;
   const DocFileSet files(taken, ext);
-  for (const std::string& name : a.docNameList)
-    if (files.Has(name)) {
-      list.AddRow(name, "");
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const std::string& name = a.docNameList[i];
+    if (files.HasFile(DocRowFileName(name, listed[i], ext))) {
+      list.AddRow(name, "", listed[i]);
       kept.Add(name);
     }
+  }
   a.docNameList = std::move(kept);
   FinishRebuild(pdbMode, !pdbMode);
 }
@@ -374,30 +398,33 @@ void RemoveDuplicateDocs() {
   AppState& a = App();
   DocListUi& list = DocList();
   struct Kept {
-    std::string name, caption;
+    std::string name, caption, file;
   };
   // A named row stays only when no later row names its files: each name is
   // read once, and the last row of each is found through one table. Names
   // are compared as their files are named, so that a long name listed as
-  // its files name it (cut, with a hash) meets the whole name it was cut from.
+  // its files name it (cut, with a hash) meets the whole name it was cut from,
+  // and a row listed from "Memo.TXT" meets the "Memo" just made again.
   const int n = list.RowCount();
-  std::vector<std::string> names(static_cast<std::size_t>(n)), files(static_cast<std::size_t>(n));
+  std::vector<std::string> names(static_cast<std::size_t>(n)), listed(static_cast<std::size_t>(n)),
+      stems(static_cast<std::size_t>(n));
   std::unordered_map<std::string_view, int> last;
   last.reserve(names.size());
   for (int i = 0; i < n; ++i) {
     names[i] = list.RowName(i);
     if (names[i].empty()) continue;
-    files[i] = platform::DiskFileName(names[i], ".txt");
-    last[files[i]] = i;
+    listed[i] = list.RowFile(i);
+    stems[i] = DropExtension(DocRowFileName(names[i], listed[i], ".txt"));
+    last[stems[i]] = i;
   }
   std::vector<Kept> kept;
   for (int i = 0; i < n; ++i)
-    if (names[i].empty() || last[files[i]] == i) kept.push_back(Kept{names[i], list.RowCaption(i)});
+    if (names[i].empty() || last[stems[i]] == i) kept.push_back(Kept{names[i], list.RowCaption(i), list.RowFile(i)});
   list.BeginUpdate();
   list.Clear();
   a.docNameList.Clear();
   for (const Kept& k : kept) {
-    list.AddRow(k.name, k.caption);
+    list.AddRow(k.name, k.caption, k.file);
     a.docNameList.Add(k.name);
   }
   list.EndUpdate();
@@ -428,9 +455,9 @@ void MarkRowsFromScans() {
   const int pdbImage = a.NotForPalm == "0" ? 0 : a.NotForPalm == "2" ? 1 : -1;
   list.BeginUpdate();
   for (int i = 0; i < list.RowCount(); ++i) {
-    const std::string F = list.RowName(i);
-    list.SetRowImage(i, pdbs.Has(F) ? pdbImage : -1);
-    list.SetRowSubImage(i, txts.Has(F) ? 2 : -1);
+    const std::string F = list.RowName(i), listed = list.RowFile(i);
+    list.SetRowImage(i, pdbs.HasFile(DocRowFileName(F, listed, ".pdb")) ? pdbImage : -1);
+    list.SetRowSubImage(i, txts.HasFile(DocRowFileName(F, listed, ".txt")) ? 2 : -1);
   }
   list.EndUpdate();
   if (ListHooks().WriteHtmlDocList) ListHooks().WriteHtmlDocList();
@@ -452,20 +479,24 @@ int DeleteDocFiles(int kind) {
     last = row;
     // The row holds the file-name form already; cleaning it once more would
     // take the "~" out of a long name that was cut with a hash.
-    const std::string F = list.RowName(row);
-    // An empty, "." or ".." name names no document: never act on a folder.
-    if (F.empty() || F == "." || F == "..") continue;
-    const std::string txt = platform::DiskFileName(F, ".txt"), pdb = platform::DiskFileName(F, ".pdb");
+    const std::string F = list.RowName(row), listed = list.RowFile(row);
+    // An empty, "." or ".." name names no document of the program's: never
+    // act on a folder. A row listed from a file reaches that file's name.
+    if (listed.empty() && (F.empty() || F == "." || F == "..")) continue;
+    const std::string txt = DocRowFileName(F, listed, ".txt"), pdb = DocRowFileName(F, listed, ".pdb");
     if (kind == 1) {
+      const std::string htmlName = DocRowFileName(F, listed, ".html"), pdfName = DocRowFileName(F, listed, ".pdf");
       RemoveFile(stored, txt);
       RemoveFile(install, pdb);
-      RemoveFile(install, platform::DiskFileNameOfCutName(F, ".html"));
-      RemoveFile(install, platform::DiskFileNameOfCutName(F, ".pdf"));
+      RemoveFile(install, htmlName);
+      RemoveFile(install, pdfName);
       RemoveFile(txtCopy, txt);
       RemoveFile(pdbCopy, pdb);
-      RemoveFile(html, platform::DiskFileNameOfCutName(F, ".html"));
-      RemoveFile(pdf, platform::DiskFileNameOfCutName(F, ".pdf"));
-      if (!jpg.empty()) {
+      RemoveFile(html, htmlName);
+      RemoveFile(pdf, pdfName);
+      // The pages of a name that leaves no folder name of its own (a bare
+      // ".txt") are no document's: the folder "_" is the program's own.
+      if (!jpg.empty() && SafeName(DropExtension(txt))) {
         const std::string pages = platform::JoinPath(jpg, JpgPageFolderName(txt));
         TestLogStr("jpgDirName", platform::Utf8ToSjis(pages));
         if (IsRealFolder(pages)) {

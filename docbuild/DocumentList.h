@@ -6,7 +6,10 @@
 // The file lists (pdbFileList, txtFileList, htmlFileList, jpgFileList) hold
 // the bare on-disk names (UTF-8, with their extension), as the exit clean-up
 // does; a row's name is the CP932 file-name form F of the document, whose
-// files are platform::DiskFileName(F, ext).
+// files are platform::DiskFileName(F, ext). A row listed from a file on disk
+// keeps that file's name beside it, and its files are named after that file
+// (DocRowFileName): a name another program wrote need not be the one the
+// program would write for F.
 #pragma once
 #include <functional>
 #include <string>
@@ -22,11 +25,16 @@ class DocListUi {
   virtual int RowCount() const = 0;
   virtual std::string RowName(int row) const = 0;     // CP932 file-name form
   virtual std::string RowCaption(int row) const = 0;  // the row's own caption
+  // The file on disk the row was listed from (its name with its extension,
+  // UTF-8); empty for a row added for a document just made.
+  virtual std::string RowFile(int row) const = 0;
   virtual int RowImage(int row) const = 0;            // -1 none, 0 reserved, 1 .pdb copied
   virtual int RowSubImage(int row) const = 0;         // -1 none, 2 text copy
   virtual void Clear() = 0;
-  // Adds a row (empty first sub-item, no images); returns its index.
-  virtual int AddRow(const std::string& name, const std::string& caption) = 0;
+  // Adds a row (empty first sub-item, no images) listed from the file named
+  // listedFile (empty: none); returns its index.
+  virtual int AddRow(const std::string& name, const std::string& caption, const std::string& listedFile) = 0;
+  int AddRow(const std::string& name, const std::string& caption) { return AddRow(name, caption, {}); }
   virtual void SetRowImage(int row, int image) = 0;
   virtual void SetRowSubImage(int row, int image) = 0;
   virtual std::vector<int> SelectedRows() const = 0;
@@ -46,6 +54,7 @@ class MemoryDocList : public DocListUi {
     std::string name, caption;
     int image = -1, subImage = -1;
     bool selected = false;
+    std::string file;  // listed from
   };
   std::vector<Row> rows;
   int top = 0;
@@ -54,10 +63,12 @@ class MemoryDocList : public DocListUi {
   int RowCount() const override { return static_cast<int>(rows.size()); }
   std::string RowName(int r) const override { return rows[r].name; }
   std::string RowCaption(int r) const override { return rows[r].caption; }
+  std::string RowFile(int r) const override { return rows[r].file; }
   int RowImage(int r) const override { return rows[r].image; }
   int RowSubImage(int r) const override { return rows[r].subImage; }
   void Clear() override;
-  int AddRow(const std::string& name, const std::string& caption) override;
+  using DocListUi::AddRow;
+  int AddRow(const std::string& name, const std::string& caption, const std::string& listedFile) override;
   void SetRowImage(int r, int image) override { rows[r].image = image; }
   void SetRowSubImage(int r, int image) override { rows[r].subImage = image; }
   std::vector<int> SelectedRows() const override;
@@ -116,6 +127,9 @@ class DocFileSet {
  public:
   DocFileSet(const std::vector<std::string>& list, std::string ext);
   bool Has(const std::string& F) const;
+  // True when the list holds the file named diskName, its extension in any
+  // case.
+  bool HasFile(std::string_view diskName) const;
 
  private:
   std::string ext_;

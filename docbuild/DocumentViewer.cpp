@@ -130,9 +130,9 @@ std::string LinkTarget(const std::string& linkText) {
   return "mailto:" + linkText;
 }
 
-std::string StoredTextPath(const std::string& F) {
+std::string StoredTextPath(const std::string& F, const std::string& listedFile) {
   const AppState& a = App();
-  const std::string txt = platform::DiskFileName(F, ".txt");
+  const std::string txt = DocRowFileName(F, listedFile, ".txt");
   const std::string copyDir = FindAnsiStrItem(a.fileCopyDir, '\t', 4);
   if (FindAnsiStrItem(a.fileCopyDir, '\t', 2) == "1" && !copyDir.empty() && a.NotForPalm == "1") {
     const std::string folder = platform::SjisPathToDisk(copyDir);
@@ -164,6 +164,12 @@ std::string TreeDocList::RowName(int row) const {
   return platform::QToSjis(item->text(2));
 }
 
+std::string TreeDocList::RowFile(int row) const {
+  QTreeWidgetItem* item = list_->topLevelItem(row);
+  const QVariant v = item ? item->data(2, Qt::UserRole + 1) : QVariant();
+  return v.isValid() ? v.toByteArray().toStdString() : std::string();
+}
+
 std::string TreeDocList::RowCaption(int row) const {
   QTreeWidgetItem* item = list_->topLevelItem(row);
   const QVariant v = item ? item->data(0, Qt::UserRole + 1) : QVariant();
@@ -184,13 +190,14 @@ int TreeDocList::RowSubImage(int row) const {
 
 void TreeDocList::Clear() { list_->clear(); }
 
-int TreeDocList::AddRow(const std::string& name, const std::string& caption) {
+int TreeDocList::AddRow(const std::string& name, const std::string& caption, const std::string& listedFile) {
   auto* item = new QTreeWidgetItem(list_);
   item->setData(0, Qt::UserRole, -1);
   item->setData(0, Qt::UserRole + 1, QByteArray::fromStdString(caption));
   item->setData(1, Qt::UserRole, -1);
   item->setText(2, platform::SjisToQ(name));
   item->setData(2, Qt::UserRole, QByteArray::fromStdString(name));
+  if (!listedFile.empty()) item->setData(2, Qt::UserRole + 1, QByteArray::fromStdString(listedFile));
   // The row went to the end of the list (which is never sorted): looking the
   // item up would read every row before it, for each row of a long list.
   return list_->topLevelItemCount() - 1;
@@ -545,8 +552,9 @@ void DocumentViewer::OpenSelectedDoc(int row) {
     UpdateDocNavButtons();
     return;
   }
-  // The row holds the file-name form (see DeleteDocFiles).
-  const std::string path = StoredTextPath(list.RowName(row));
+  // The row holds the file-name form (see DeleteDocFiles), and the file it
+  // was listed from when it was.
+  const std::string path = StoredTextPath(list.RowName(row), list.RowFile(row));
   // The document just made and stored is in the editor already: the file is
   // not read again while it is the one written then.
   if (SetEditorTextAgainIfStored(platform::FileIdentity(path))) {

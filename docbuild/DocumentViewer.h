@@ -50,8 +50,9 @@ std::vector<LinkRange> FindLinkRangesUtf16(const char16_t* text, std::size_t siz
 // "http://", "https://" or "file://", else "mailto:" followed by it.
 std::string LinkTarget(const std::string& linkText);
 
-// The stored text of document row name F (on-disk path).
-std::string StoredTextPath(const std::string& F);
+// The stored text of document row name F (on-disk path); listedFile, the
+// file the row was listed from, as DocRowFileName takes it.
+std::string StoredTextPath(const std::string& F, const std::string& listedFile = {});
 // Tells that the stored text at path (on disk) could not be read (err from
 // the read; ENOENT when it is not there): the status bar, and a box, or the
 // error log during an automatic run.
@@ -65,10 +66,12 @@ class TreeDocList : public DocListUi {
   int RowCount() const override;
   std::string RowName(int row) const override;
   std::string RowCaption(int row) const override;
+  std::string RowFile(int row) const override;
   int RowImage(int row) const override;
   int RowSubImage(int row) const override;
   void Clear() override;
-  int AddRow(const std::string& name, const std::string& caption) override;
+  using DocListUi::AddRow;
+  int AddRow(const std::string& name, const std::string& caption, const std::string& listedFile) override;
   void SetRowImage(int row, int image) override;
   void SetRowSubImage(int row, int image) override;
   std::vector<int> SelectedRows() const override;

@@ -437,9 +437,9 @@ platform::StringList SaveAllLines() {
   const std::string folder = CurrentUserTextFolder();
   DocListUi& list = DocList();
   for (int i = 0; i < list.RowCount(); ++i) {
-    const std::string F = list.RowName(i);
-    if (F.empty()) continue;
-    const std::string path = platform::JoinPath(folder, DocFileInFolder(folder, platform::DiskFileName(F, ".txt"), ".txt"));
+    const std::string F = list.RowName(i), listed = list.RowFile(i);
+    if (F.empty() && listed.empty()) continue;
+    const std::string path = platform::JoinPath(folder, DocFileInFolder(folder, DocRowFileName(F, listed, ".txt"), ".txt"));
     if (!platform::FileExists(path)) continue;
     platform::StringList text;
     // A stored text that is there but cannot be read stops the save: the

@@ -785,7 +785,7 @@ int InstallDocument(int installMode) {
   return finish();
 }
 
-std::string ErrnoReason(int err) { return err ? platform::Utf8ToSjis(std::strerror(err)) : std::string(); }
+std::string ErrnoReason(int err) { return platform::SystemErrorText(err); }
 
 void ReportOutputFailure(const std::string& path, const std::string& reason) {
   const std::string name = platform::FileNameToSjis(std::filesystem::path(path).filename().string());

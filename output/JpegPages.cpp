@@ -23,6 +23,7 @@
 #include "docbuild/DocumentList.h"
 #include "docbuild/QuarnIndex.h"
 #include "platform/Codec.h"
+#include "platform/Dialogs.h"
 #include "platform/DiskName.h"
 #include "platform/FileIo.h"
 
@@ -261,7 +262,7 @@ void Fail(const std::string& what, const std::string& path, const std::string& r
   WriteErrLog(what, where, reason);
 }
 
-std::string Reason() { return platform::Utf8ToSjis(std::strerror(errno)); }
+std::string Reason() { return platform::SystemErrorText(errno); }
 
 std::string BaseFileName(const std::string& path) {
   const std::size_t slash = path.rfind('/');

@@ -516,6 +516,95 @@ TEST(DocListDelete, FilesWithCapitalExtensionsOpenAndDelete) {
   EXPECT_TRUE(MemoryList().rows.empty());
 }
 
+// Stored texts another program wrote under names the program never writes
+// (a name that begins with a dot, kept by the program as "_"; a bare ".txt";
+// an extension in mixed case) are listed, and each row reaches the file it
+// was listed from: 全保存 takes each text once, and deleting a row removes
+// that file and never the program's "_memo.txt" of another row.
+TEST(DocListDelete, RowsListedFromDotOrMixedCaseNamesReachTheirOwnFiles) {
+  ListFixture f("1");
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {".memo.txt", "dot"}, {"_memo.txt", "under"}, {".txt", "bare"}, {"Mixed.Txt", "mixed"}};
+  int age = 0;
+  for (const auto& [name, text] : files) WriteAged(f.Path("USER/" + name), ++age, text + "\r\n");
+  RebuildDocList();
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{".memo", "_memo", "", "Mixed"}));
+
+  const std::string all = f.Path("all.txt");
+  {
+    ScriptedDialogs d;
+    d.ExpectSave(all);
+    Z1Click();
+  }
+  const std::string saved = testing_support::ReadFile(all);
+  const std::string rule = saved.substr(0, saved.find('\r'));
+  ASSERT_FALSE(rule.empty());
+  EXPECT_EQ(saved,
+            rule + "\r\ndot\r\n" + rule + "\r\nunder\r\n" + rule + "\r\nbare\r\n" + rule + "\r\nmixed\r\n");
+
+  const auto remove = [](int row) {
+    MemoryList().SelectRow(row);
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した文書を削除します。", platform::IDYES);
+    D4Click();
+  };
+  remove(0);
+  EXPECT_FALSE(fs::exists(f.Path("USER/.memo.txt")));
+  EXPECT_TRUE(fs::exists(f.Path("USER/_memo.txt")));
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{"_memo", "", "Mixed"}));
+  remove(2);
+  remove(1);
+  EXPECT_FALSE(fs::exists(f.Path("USER/.txt")));
+  EXPECT_FALSE(fs::exists(f.Path("USER/Mixed.Txt")));
+  EXPECT_EQ(RowNames(), std::vector<std::string>{"_memo"});
+  EXPECT_TRUE(fs::exists(f.Path("USER/_memo.txt")));
+}
+
+// The same in the Palm list, whose rows come from the Install folder: each
+// row's marks follow its own text copy, un-reserving takes its own .pdb, and
+// deleting it takes every file of its name and none of the program's
+// "_memo" document beside it.
+TEST(DocListDelete, PalmRowsListedFromDotOrMixedCaseNamesMarkUnreserveAndDelete) {
+  ListFixture f("0");
+  f.SetCopyFolders();
+  const std::string install = fs::path(f.Install("x")).parent_path().string();
+  WriteAged(install + "/Mixed.Pdb", 3);
+  WriteAged(f.Path("TaroU/Mixed.Txt"), 1, "mixed\r\n");
+  const std::vector<std::string> dotFiles = {install + "/.memo.pdb", install + "/.memo.html", f.Path("TaroU/.memo.txt"),
+                                             f.Path("txt/.memo.txt"), f.Path("pdb/.memo.pdb"), f.Path("html/.memo.html"),
+                                             f.Path("pdf/.memo.pdf")};
+  const std::vector<std::string> underFiles = {install + "/_memo.pdb", f.Path("TaroU/_memo.txt"), f.Path("html/_memo.html"),
+                                               f.Path("pdb/_memo.pdb")};
+  for (const std::string& file : dotFiles) WriteAged(file, 1);
+  for (const std::string& file : underFiles) WriteAged(file, 1);
+  RebuildDocList();
+  ASSERT_EQ(RowNames(), (std::vector<std::string>{".memo", "_memo", "Mixed"}));
+  for (const auto& row : MemoryList().rows) {
+    EXPECT_EQ(row.image, 0) << row.name;
+    EXPECT_EQ(row.subImage, row.name == ".memo" ? 2 : -1) << row.name;
+  }
+
+  MemoryList().SelectRow(2);
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した文書を予約解除します。", platform::IDYES);
+    K6Click();
+  }
+  EXPECT_FALSE(fs::exists(install + "/Mixed.Pdb"));
+  EXPECT_TRUE(fs::exists(f.Path("TaroU/Mixed.Txt")));
+  EXPECT_EQ(MemoryList().rows[2].image, -1);
+
+  MemoryList().SelectRow(0);
+  {
+    ScriptedDialogs d;
+    d.ExpectMessage("選択した文書を削除します。", platform::IDYES);
+    D4Click();
+  }
+  for (const std::string& file : dotFiles) EXPECT_FALSE(fs::exists(file)) << file;
+  for (const std::string& file : underFiles) EXPECT_TRUE(fs::exists(file)) << file;
+  EXPECT_EQ(RowNames(), std::vector<std::string>{"_memo"});
+}
+
 // With no file descriptor left at start-up (a limit set far too low) the
 // user folder cannot be listed: said in the box and on the standard error,
 // not shown as a list with no document, and every stored text stays.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 
@@ -249,6 +250,15 @@ TEST(InstallDocument, APdbThatCannotBeWrittenIsToldInTheProgramsWords) {
 // stored text it was made from, which its row shows. The failed build wrote
 // its own text over that one, so the row showed a text that was never
 // installed, also after a restart.
+// The reason the outputs give for a failed copy, page or wrapped copy is the
+// one every file message gives: with no file descriptor left the program's
+// own words, not the C library's English.
+TEST(InstallDocument, AnOutputsReasonIsTheSharedText) {
+  EXPECT_EQ(ErrnoReason(0), "");
+  for (const int err : {EMFILE, ENFILE}) EXPECT_EQ(ErrnoReason(err), J("開いているファイルが多すぎます")) << err;
+  EXPECT_EQ(ErrnoReason(ENOSPC), platform::SystemErrorText(ENOSPC));
+}
+
 TEST(InstallDocument, AFailedRebuildKeepsTheStoredTextOfTheReservedDocument) {
   InstallFixture fx;
   const std::string stored = fx.Path("TaroU/Memo.txt");

@@ -130,6 +130,30 @@ TEST_F(MainFormTest, StartInEmptyFolderAndCloseCleansUpAndWritesSettings) {
   EXPECT_EQ(StatusText(), J("終了処理中・・・・"));
 }
 
+// A start in a data folder that was removed after the shell went into it is
+// told at once, naming the folder, not first at the close; no other folder
+// is taken for it, so nothing is made or emptied elsewhere.
+TEST_F(MainFormTest, AStartInARemovedDataFolderIsToldAtOnce) {
+  const std::string data = dir_.file("data");
+  fs::create_directory(data);
+  fs::current_path(data);
+  fs::remove(data);
+  fs::create_directory(dir_.file("01"));
+  WriteFile(dir_.file("01/keep.html"), "x");
+  ScriptedDialogs dialogs;
+  dialogs.ExpectMessage("フォルダ " + data + " が見つかりません。\nこのフォルダには設定も文書も保存できません。");
+  TMainForm& f = Start();
+  EXPECT_TRUE(f.startupDone());
+  EXPECT_EQ(dialogs.shown().size(), 1u);
+  dialogs.ExpectMessage("設定ファイル Folivant.ini を保存できません。");
+  EXPECT_TRUE(f.close());
+  EXPECT_FALSE(fs::exists(data));
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(dir_.path())) left.push_back(e.path().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{dir_.file("01"), dir_.file("01/keep.html")}));
+}
+
 TEST_F(MainFormTest, DebugModeKeepsWorkFilesAndWritesTrace) {
   ScriptedDialogs dialogs;
   TMainForm& f = Start({"folivant", "debug"});

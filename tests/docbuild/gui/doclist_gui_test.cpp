@@ -315,6 +315,29 @@ TEST_F(DocListGuiTest, ARowReadBackFromACutLongNameShowsItsText) {
   EXPECT_TRUE(ShownText().contains("long named text"));
 }
 
+// Stored texts named as the program never names them (another program's
+// ".memo.txt" beside the program's "_memo.txt", a bare ".txt", an extension
+// in mixed case, two names whose accented letter Shift_JIS has not, both
+// listed as "caf?") each open from their own row.
+TEST_F(DocListGuiTest, EachRowOpensTheTextItWasListedFrom) {
+  App().NotForPalm = "1";
+  App().fileCopyDir = "0\t0\t\t\t0\t\t";
+  const std::vector<std::string> names = {".memo.txt", "_memo.txt", ".txt", "Mixed.Txt", "caf\xC3\xA9.txt",
+                                          "caf\xC3\xA8.txt"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    WriteFile(Path("USER/" + names[i]), "text of " + std::to_string(i) + "\r\n");
+    fs::last_write_time(Path("USER/" + names[i]), fs::file_time_type(std::chrono::seconds(1'600'000'000 + i)));
+  }
+  RebuildDocList();
+  ASSERT_EQ(List()->topLevelItemCount(), static_cast<int>(names.size()));
+  ScriptedDialogs noMessage;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    TreeDocList(List()).SelectRow(static_cast<int>(i));
+    EXPECT_TRUE(ShownText().contains(QString::fromStdString("text of " + std::to_string(i)))) << names[i];
+    EXPECT_EQ(StatusText(), platform::Utf8ToSjis(Path("USER/" + names[i]))) << names[i];
+  }
+}
+
 // A text copy folder a Mac named (a voiced kana as the kana and a combining
 // mark) is kept with the kana composed: the document opened from it shows
 // its path in the status bar as the folder is kept, not with a "?" for the
