@@ -441,9 +441,9 @@ void InstallDialogModel::Button3Click() {
   if (index >= titles.Count()) return;
   // The TAB width is read as every load of the title reads it: one that is
   // no number is told and nothing is saved, for stored it would stop each
-  // later build of the title.
+  // later build of the title. An empty one loads as the default width.
   const std::string tabWidth = DeleteTabCrLf(s.edit1);
-  StrToIntChecked(tabWidth);
+  if (!tabWidth.empty()) StrToIntChecked(tabWidth);
   std::string record = titles[index];
   std::string pos = FindAnsiStrItem(record + "\n", '\t', 8);
   if (pos.empty() || pos == "0") pos = "1";

@@ -78,7 +78,7 @@ TEST(InstallDialogModel, SavingATabWidthThatIsNoNumberStoresNothing) {
   App().SeikeiList[0] = before;
   InstallDialogModel m;
   m.PrepareInstallDialog();
-  for (const char* typed : {"abc", "", "8x", "\xA2\xB8"}) {
+  for (const char* typed : {"abc", "8x", "\xA2\xB8"}) {
     SCOPED_TRACE(typed);
     m.s.checked[3] = true;
     m.s.edit1 = typed;
@@ -87,4 +87,10 @@ TEST(InstallDialogModel, SavingATabWidthThatIsNoNumberStoresNothing) {
     EXPECT_NO_THROW(m.ComboBox2Change());
     EXPECT_EQ(m.s.edit1, "6");
   }
+  // An emptied box is saved, and loads as the default width.
+  m.s.edit1.clear();
+  m.Button3Click();
+  EXPECT_EQ(FindAnsiStrItem(App().SeikeiList[0] + "\n", '\t', 20), "");
+  m.ComboBox2Change();
+  EXPECT_EQ(m.s.edit1, "4");
 }
