@@ -750,9 +750,13 @@ void TMainForm::font21Click() {
 void TMainForm::Help2Click() {
   const std::string path = platform::JoinPath(workDir, "FOLIVANT.CHM");
   const std::string found = platform::FindFileNoCase(workDir, "FOLIVANT.CHM");
-  const bool opened =
-      !found.empty() && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(found)));
-  if (!opened) platform::MsgBox(platform::DiskPathToSjis(path) + J("が見つかりません。"), "", platform::MB_OK);
+  if (found.empty()) {
+    platform::MsgBox(platform::DiskPathToSjis(path) + J("が見つかりません。"), "", platform::MB_OK);
+    return;
+  }
+  // A file that is there but that no viewer takes is not missing.
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(found))))
+    platform::MsgBox(platform::DiskPathToSjis(found) + J("が開けません。"), "", platform::MB_OK);
 }
 
 void TMainForm::ShowHtmlHelp(QWidget*, int) {

@@ -439,6 +439,11 @@ void InstallDialogModel::Button3Click() {
   const auto index = static_cast<std::size_t>(it - s.titleItems.begin());
   auto& titles = App().SeikeiList;
   if (index >= titles.Count()) return;
+  // The TAB width is read as every load of the title reads it: one that is
+  // no number is told and nothing is saved, for stored it would stop each
+  // later build of the title. An empty one loads as the default width.
+  const std::string tabWidth = DeleteTabCrLf(s.edit1);
+  if (!tabWidth.empty()) StrToIntChecked(tabWidth);
   std::string record = titles[index];
   std::string pos = FindAnsiStrItem(record + "\n", '\t', 8);
   if (pos.empty() || pos == "0") pos = "1";
@@ -457,7 +462,7 @@ void InstallDialogModel::Button3Click() {
   flag(25, 13);
   flag(51, 15);
   set(8, c[7] ? pos : "0");
-  set(20, DeleteTabCrLf(s.edit1));
+  set(20, tabWidth);
   set(57, platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", now));
   titles[index] = record;
 }

@@ -67,3 +67,30 @@ TEST(InstallDialogModel, DependentBoxesAndSavingTheSwitches) {
   EXPECT_EQ(::Run().installOnly, 1);
   EXPECT_FALSE(m.s.closed);
 }
+
+// A TAB width that is no number is told and leaves the title as it was:
+// stored, it made every later load of the title fail, and with it each
+// build the title was chosen for.
+TEST(InstallDialogModel, SavingATabWidthThatIsNoNumberStoresNothing) {
+  InstallFixture fx;
+  SetEditorText("Body\r\n");
+  const std::string before = MakeTitle("Memo", {{19, "1"}, {20, "6"}});
+  App().SeikeiList[0] = before;
+  InstallDialogModel m;
+  m.PrepareInstallDialog();
+  for (const char* typed : {"abc", "8x", "\xA2\xB8"}) {
+    SCOPED_TRACE(typed);
+    m.s.checked[3] = true;
+    m.s.edit1 = typed;
+    EXPECT_THROW(m.Button3Click(), platform::AppError);
+    EXPECT_EQ(App().SeikeiList[0], before);
+    EXPECT_NO_THROW(m.ComboBox2Change());
+    EXPECT_EQ(m.s.edit1, "6");
+  }
+  // An emptied box is saved, and loads as the default width.
+  m.s.edit1.clear();
+  m.Button3Click();
+  EXPECT_EQ(FindAnsiStrItem(App().SeikeiList[0] + "\n", '\t', 20), "");
+  m.ComboBox2Change();
+  EXPECT_EQ(m.s.edit1, "4");
+}

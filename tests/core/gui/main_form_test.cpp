@@ -818,6 +818,16 @@ TEST_F(MainFormTest, HelpCommandsShowNotFoundMessages) {
   f.ShowHtmlHelp(&f, 10);
 }
 
+// A help file that is there but that no viewer opens (none is set up for
+// it, as here) is not told as missing.
+TEST_F(MainFormTest, AHelpFileNoViewerOpensIsToldAsNotOpened) {
+  ScriptedDialogs dialogs;
+  TMainForm& f = Start();
+  WriteFile(dir_.file("Folivant.chm"), "x");
+  dialogs.ExpectMessage(dir_.file("Folivant.chm") + "が開けません。");
+  f.Help2Click();
+}
+
 TEST_F(MainFormTest, StatusBarShowsStatusTextAndHints) {
   ScriptedDialogs dialogs;
   TMainForm& f = Start();
