@@ -128,6 +128,17 @@ const Mailbox& Box(std::size_t mb) {
   return it->second;
 }
 
+// The options of the mailbox imports measured here (item 11 "1": no wait
+// between mails), "From - " mails, and builds counted in installs, not made.
+void SetUpImportCountingBuilds(int& installs) {
+  App().MailOption = "1\t1\t1\t0\t0\t0\t24\t0\t0\t0\t1\t0\t";
+  App().lineStrLength = 15;
+  mailStartMarker = "From - ";
+  mailEndMarker.clear();
+  MailParserHooks().Install = [&installs](int) { return ++installs, 1; };
+  MailParserHooks().Wait = [](double) {};
+}
+
 void BM_ImportMailbox(benchmark::State& state) {
   const std::size_t mb = static_cast<std::size_t>(state.range(0));
   const Mailbox& box = Box(mb);
@@ -136,13 +147,8 @@ void BM_ImportMailbox(benchmark::State& state) {
   workDir = dir;
   const std::string path = dir + "/inbox";
   std::ofstream(path, std::ios::binary) << box.text;
-  App().MailOption = "1\t1\t1\t0\t0\t0\t24\t0\t0\t0\t1\t0\t";
-  App().lineStrLength = 15;
-  mailStartMarker = "From - ";
-  mailEndMarker.clear();
   int installs = 0;
-  MailParserHooks().Install = [&](int) { return ++installs, 1; };
-  MailParserHooks().Wait = [](double) {};
+  SetUpImportCountingBuilds(installs);
   {  // one untimed run first, as the large case runs once
     platform::StringList lines;
     LoadMailbox(0, lines, path);
@@ -184,13 +190,8 @@ void BM_ImportMailbox100MBMemory(benchmark::State& state) {
   int status = 0;
   waitpid(child, &status, 0);
   workDir = dir;
-  App().MailOption = "1\t1\t1\t0\t0\t0\t24\t0\t0\t0\t1\t0\t";
-  App().lineStrLength = 15;
-  mailStartMarker = "From - ";
-  mailEndMarker.clear();
   int installs = 0;
-  MailParserHooks().Install = [&](int) { return ++installs, 1; };
-  MailParserHooks().Wait = [](double) {};
+  SetUpImportCountingBuilds(installs);
   std::printf("mailbox of %.1f MB: resident %.1f MB before the import\n",
               static_cast<double>(std::filesystem::file_size(path)) / 1048576.0, bench_support::ResidentMb());
   double first = 0, last = 0;

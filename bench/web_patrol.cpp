@@ -157,18 +157,24 @@ void BM_WebFetchStageBesideBareGets(benchmark::State& state) {
 }
 BENCHMARK(BM_WebFetchStageBesideBareGets)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The one web title of the window's runs, following the links of the list
+// page at url, checked for the patrol.
+void CheckBenchTitle(const std::string& url) {
+  AppState& a = App();
+  TitleRecord title = NewTitleRecord("bench", platform::Now());
+  title.WebKubun = "1";
+  title.urlOrPath = url;
+  title.followLinks = "1";
+  a.SeikeiList.Add(title.Compose());
+  a.CheckedWeb = "1\tbench";
+}
+
 void BM_WebPatrolWholeRunBesideBareGets(benchmark::State& state) {
   testing_support::TestHttpServer server;
   ServePages(server);
   bench_window::MainWindowRun window;
   if (!window.started()) return state.SkipWithError("the main window did not start");
-  AppState& a = App();
-  TitleRecord title = NewTitleRecord("bench", platform::Now());
-  title.WebKubun = "1";
-  title.urlOrPath = server.Url("/");
-  title.followLinks = "1";
-  a.SeikeiList.Add(title.Compose());
-  a.CheckedWeb = "1\tbench";
+  CheckBenchTitle(server.Url("/"));
   const std::string plainDir = window.work() + "/plain";
   std::filesystem::create_directories(plainDir);
   const auto url = [&](int i) { return server.Url("/l" + std::to_string(i) + ".htm"); };
@@ -252,13 +258,7 @@ void BM_WebPatrolTenRunsMemory(benchmark::State& state) {
   const double before = bench_support::PeakResidentMb();
   bench_window::MainWindowRun window;
   if (!window.started()) return state.SkipWithError("the main window did not start");
-  AppState& a = App();
-  TitleRecord title = NewTitleRecord("bench", platform::Now());
-  title.WebKubun = "1";
-  title.urlOrPath = server.Url("/");
-  title.followLinks = "1";
-  a.SeikeiList.Add(title.Compose());
-  a.CheckedWeb = "1\tbench";
+  CheckBenchTitle(server.Url("/"));
   std::printf("%d link pages of 30 KB, ten patrols in one window: peak resident size before the window %.1f MB\n",
               kLinks, before);
   double first = 0, last = 0;
