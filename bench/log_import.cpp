@@ -3,9 +3,10 @@
 // mails and forum logs (kind 3), and a CMN .cdb log, each with the installs
 // recorded; beside them the same files only split into lines.
 // Goal: 50 MB takes about ten times as long as 5 MB, at 20 MB/s or more.
-// Then a forum log and a CMN log whose messages all carry one date, imported
-// since the install date (the messages made at the new install date are kept
-// on record): 10x the messages should take about ten times as long.
+// Then a forum log, a CMN log and a terminal log of mails whose messages all
+// carry one date, imported since the install date (the messages made at the
+// new install date are kept on record): 10x the messages should take about
+// ten times as long.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -160,6 +161,21 @@ std::string OneDateForumLog(std::size_t n) {
   return log + Sjis("＞OFF") + "\r\n";
 }
 
+// One connection of n read mails, all of one minute.
+std::string OneDateMailLog(std::size_t n) {
+  const std::string subject = Sjis("      題名：会議の件について");
+  const std::string body = Sjis("本日の会議の議事録をお送りします。");
+  std::string date = "   1  PXX00000  Taro Yamada";
+  date.resize(58, ' ');
+  std::string log = "Login: NIFTY\r\n";
+  for (std::size_t m = 1; m <= n; ++m) {
+    log += "MAIL>READ " + std::to_string(m) + "\r\n\r\n" + date + "2026/12/01 10:00\r\n" + subject +
+           "\r\n----\r\nDate: x\r\nFrom: y\r\n\r\n";
+    for (int l = 0; l < 3; ++l) log += body + std::to_string(m) + "\r\n";
+  }
+  return log + "MAIL>\r\n";
+}
+
 // A .cmt log of n messages, all of one second.
 std::string OneDateCmtLog(std::size_t n) {
   std::string log = "#T:board\r\n";
@@ -176,7 +192,9 @@ const std::string& OneDateFile(const char* kind, std::size_t n) {
   const std::string dir = std::filesystem::temp_directory_path() / "folivant_bench_logs";
   std::filesystem::create_directories(dir);
   const std::string path = dir + "/onedate" + std::to_string(n) + "." + key.first;
-  std::ofstream(path, std::ios::binary) << (key.first == "log" ? OneDateForumLog(n) : OneDateCmtLog(n));
+  std::ofstream(path, std::ios::binary) << (key.first == "log"    ? OneDateForumLog(n)
+                                            : key.first == "mail" ? OneDateMailLog(n)
+                                                                  : OneDateCmtLog(n));
   return files.emplace(key, path).first->second;
 }
 
@@ -187,10 +205,17 @@ void OneDateImport(benchmark::State& state, const char* kind) {
   Settings();
   AppState& a = App();
   a.ForumOption = a.INCMOption = "1\t0\t240\t1\t0\t";
+  a.MailOption = "1\t1\t1\t1\t0\t0\t24\t0\t0\t0\t1\t0\t";
   Recorder rec;
   const auto run = [&] {
     a.ForumInstallDate = a.INCMInstallDate = "2000/01/01 00:00:00";
     a.mailerTakenList.Clear();
+    a.MailInstallDate = "2000/01/01 00:00:00";
+    a.mailKeysAtSince.clear();
+    if (std::string(kind) == "mail") {
+      SetupAirCraftLog();
+      return ImportTerminalLogs(1, path, "");
+    }
     if (std::string(kind) == "log") {
       SetupAirCraftLog();
       return ImportTerminalLogs(2, path, "board");
@@ -198,7 +223,7 @@ void OneDateImport(benchmark::State& state, const char* kind) {
     return ImportCmnLogs(path, "board");
   };
   run();  // untimed, as the large case runs once
-  state.counters["kept"] = static_cast<double>(a.mailerTakenList.Count());
+  state.counters["kept"] = static_cast<double>(a.mailerTakenList.Count() + a.mailKeysAtSince.size());
   rec.installs = 0;
   for (auto _ : state) benchmark::DoNotOptimize(run());
   state.counters["installs"] = static_cast<double>(rec.installs) / static_cast<double>(state.iterations());
@@ -210,6 +235,7 @@ void OneDateImport(benchmark::State& state, const char* kind) {
 
 BENCHMARK_CAPTURE(OneDateImport, forum, "log")->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OneDateImport, cmt, "cmt")->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OneDateImport, mail, "mail")->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalLogKind3)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SplitIntoLines, log, "log")->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CmnCdb)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
