@@ -2,8 +2,10 @@
 // time should grow about ten times, not a hundred times.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <random>
 
+#include "boards/InstallDateRun.h"
 #include "boards/MessageLog.h"
 #include "boards/Messages.h"
 #include "core/AppState.h"
@@ -66,5 +68,37 @@ void BM_ThreadOrder(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ThreadOrder)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// n texts of one name built in one run, each also written to the board's
+// TTY-style message log: the first replaces the file, the later ones add to
+// it. 10x the texts should take about ten times as long.
+void BM_MessageLogFileOfOneName(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const platform::StringList records = Records(20);
+  const std::string folder = std::filesystem::temp_directory_path() / "folivant_bench_tty";
+  std::filesystem::create_directories(folder);
+  AppState& a = App();
+  a.NifWebOption = "0\t1\t240\t0\t1\t" + folder + "\t";
+  int counter = 0;
+  const auto run = [&] {
+    InstallDateRun dates;
+    for (std::size_t i = 0; i < n; ++i) {
+      a.BBSLogList = records;
+      a.editStrList.Clear();
+      MakeBbsLog(LogOption("0\t0\t0\t2\t"), counter, "bench");
+    }
+  };
+  run();  // untimed, as the large case runs once
+  for (auto _ : state) run();
+  state.counters["log bytes"] = static_cast<double>(std::filesystem::file_size(folder + "/bench.LOG"));
+  a.NifWebOption.clear();
+  state.counters["texts/s"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_MessageLogFileOfOneName)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -255,11 +255,13 @@ void WriteMessageLog(const platform::StringList& list, const std::vector<const B
   }
   // One run can build several texts of one name (the topics of a community,
   // the connections of a terminal log, the CMN logs of one board): the first
-  // replaces the file of an earlier run, the later ones add to it.
-  std::string text = out.Text();
-  if (WrittenEarlierInRun(path))
-    if (std::optional<std::string> earlier = platform::ReadWholeFile(path)) text = *earlier + text;
-  if (!platform::WriteFileAtomic(path, text)) {
+  // replaces the file of an earlier run, the later ones are added at its end,
+  // none of a failed addition staying. Read back and written again whole, the
+  // file would be written once for each text, growing each time.
+  const std::string text = out.Text();
+  const bool written = WrittenEarlierInRun(path) ? platform::AppendToFile(path, text)
+                                                 : platform::WriteFileAtomic(path, text);
+  if (!written) {
     ShowStatus(J("ＴＴＹ形式ﾛｸﾞを出力できませんでした。(") + folder + ")");
     return;
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "boards/InstallDateRun.h"
 #include "boards/MessageLog.h"
@@ -141,23 +143,34 @@ std::vector<std::string> MessagesAt(const std::string& owner, const std::string&
 }
 
 // Keeps the messages made at the install date, with those on record at the
-// date this run began with (a later log of the run is read against it).
+// date this run began with (a later log of the run is read against it). The
+// entries that stay keep their order, and each message made follows once, in
+// the order made. A log whose messages all carry one date makes as many
+// entries as messages: each is looked up in a set of those already listed.
 void KeepMessagesMade(const std::string& owner, const std::string& since, const std::string& installDate,
                       std::vector<std::string> made) {
   AppState& a = App();
   const std::string sinceStamp = FormatStamp(ParseDateText(since));
   const std::string dateStamp = FormatStamp(ParseDateText(installDate));
   std::vector<std::string> list;
+  // The set holds views of the list's strings: the room made here is never
+  // outgrown, so they stay where they are.
+  list.reserve(a.mailerTakenList.Count() + made.size());
+  std::unordered_set<std::string_view> listed;
+  listed.reserve(list.capacity());
   for (const std::string& entry : a.mailerTakenList) {
     if (FindAnsiStrItem(entry, '\t', 1) == owner) {
       const std::string stamp = FindAnsiStrItem(entry, '\t', 2);
       if (stamp != sinceStamp && stamp != dateStamp) continue;
-      std::erase(made, entry);
     }
     list.push_back(entry);
+    listed.insert(list.back());
   }
   for (std::string& entry : made)
-    if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(std::move(entry));
+    if (!listed.contains(entry)) {
+      list.push_back(std::move(entry));
+      listed.insert(list.back());
+    }
   a.mailerTakenList = platform::StringList(std::move(list));
 }
 

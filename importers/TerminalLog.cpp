@@ -4,6 +4,8 @@
 #include <QObject>
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
+#include <utility>
 
 #include "boards/InstallDateRun.h"
 #include "boards/Messages.h"
@@ -67,6 +69,37 @@ struct MailRun {
   std::string subject;    // the last subject line met in the file
   int* mails = nullptr;
   bool stopped = false;   // a close of the main window ended the import
+
+  // Whether App().mailKeysAtSince holds the key. A log of many mails of one
+  // minute asks once for each mail, and the list grows by each: the keys are
+  // looked up in a set that follows the list. The set is taken again from the
+  // list after KeysReplaced, and whenever the list's size is not the one the
+  // set was taken at.
+  bool MadeAtSince(const std::string& key) {
+    const std::vector<std::string>& keys = App().mailKeysAtSince;
+    if (keysIndexed != keys.size()) {
+      keysAtSince.clear();
+      keysAtSince.insert(keys.begin(), keys.end());
+      keysIndexed = keys.size();
+    }
+    return keysAtSince.contains(key);
+  }
+  // Appends the key of a mail made at the since-date to the list.
+  void AddMadeAtSince(std::string key) {
+    std::vector<std::string>& keys = App().mailKeysAtSince;
+    const bool inStep = keysIndexed == keys.size();
+    keys.push_back(key);
+    if (inStep) {
+      keysAtSince.insert(std::move(key));
+      keysIndexed = keys.size();
+    } else {
+      KeysReplaced();
+    }
+  }
+  // The list was cleared or put back.
+  void KeysReplaced() { keysIndexed = SIZE_MAX; }
+  std::unordered_set<std::string> keysAtSince;
+  std::size_t keysIndexed = SIZE_MAX;
 };
 
 // The mails of one connection [begin, end) as line ranges; a range that is
@@ -152,7 +185,7 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
   };
   if (o.sinceDate && !a.mailKeysAtSince.empty() && SameStoredSecond(date, run.since)) {
     key = keyOf();
-    if (MadeAtSince(key)) return;
+    if (run.MadeAtSince(key)) return;
   }
   // With the date stamp, one mail a second. A close asked for before the mail
   // or during its pause ends the import here, before the mail raises any
@@ -170,9 +203,16 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
   const std::string dateBefore = a.MailInstallDate;
   if (date >= run.since && MayRaiseInstallDate(date, platform::Now())) run.since = std::min(date, run.cap);
   a.MailInstallDate = platform::FormatDateTime("yyyy/mm/dd hh:nn:ss", run.since);
-  const std::vector<std::string> keysBefore = a.mailKeysAtSince;
-  // The mails made at an earlier since-date are no longer asked about.
-  if (!SameStoredSecond(run.since, sinceBefore)) a.mailKeysAtSince.clear();
+  // The mails made at an earlier since-date are no longer asked about; they
+  // are put back when this mail is not made. Kept as they are, they are not
+  // copied: a log of many mails of one minute would copy the growing list
+  // once for each mail.
+  std::vector<std::string> keysBefore;
+  const bool keysLeft = !SameStoredSecond(run.since, sinceBefore);
+  if (keysLeft) {
+    keysBefore = std::exchange(a.mailKeysAtSince, {});
+    run.KeysReplaced();
+  }
   const bool atSince = o.sinceDate && SameStoredSecond(date, run.since);
   if (atSince && key.empty()) key = keyOf();
 
@@ -209,13 +249,16 @@ void InstallMail(const std::vector<std::string>& lines, Range mail, MailRun& run
   if (FailedInstallCount() != failedBefore) {
     run.since = sinceBefore;
     a.MailInstallDate = dateBefore;
-    a.mailKeysAtSince = keysBefore;
+    if (keysLeft) {
+      a.mailKeysAtSince = std::move(keysBefore);
+      run.KeysReplaced();
+    }
     if (date > 0 && date >= sinceBefore) {
       run.cap = std::min(run.cap, date);
       CapInstallDate(a.MailInstallDate, date);
     }
   } else if (atSince) {
-    a.mailKeysAtSince.push_back(std::move(key));
+    run.AddMadeAtSince(std::move(key));
   }
   SetBusyCursor(true);
   run.lastInstall = platform::Now();

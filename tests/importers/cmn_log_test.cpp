@@ -257,9 +257,16 @@ TEST(CmnLog, LogsOfOneNameChosenTogetherShareTheirMessageLogFile) {
   EXPECT_NE(log.find("second day"), std::string::npos) << log;
   EXPECT_LT(log.find("first day"), log.find("second day"));
 
-  ScriptedDialogs dialogs;
-  dialogs.ExpectOpen({fx.Path("Board.1202.cmt")});
-  EXPECT_TRUE(ImportCmnLogs("", ""));
+  // Each alone: the file of a run of its own; together the second is added
+  // to the first byte for byte.
+  std::string alone;
+  for (const char* file : {"Board.1201.cmt", "Board.1202.cmt"}) {
+    ScriptedDialogs dialogs;
+    dialogs.ExpectOpen({fx.Path(file)});
+    EXPECT_TRUE(ImportCmnLogs("", ""));
+    alone += testing_support::ReadFile(folder + "/Board.LOG");
+  }
+  EXPECT_EQ(log, alone);
   log = testing_support::ReadFile(folder + "/Board.LOG");
   EXPECT_EQ(log.find("first day"), std::string::npos) << log;
   EXPECT_NE(log.find("second day"), std::string::npos) << log;

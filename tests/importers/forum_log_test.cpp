@@ -322,4 +322,46 @@ TEST(ForumLog, ALogImportedAgainMakesEachMessageOnce) {
   EXPECT_EQ(a.ForumInstallDate, "2026/12/05 10:05:00");
 }
 
+
+// The messages made at the new install date are kept on record once each, in
+// the order of the log, after the entries already on record that still count
+// (other logs', and this one's at the date the import began with); this one's
+// of older dates go.
+TEST(ForumLog, MessagesMadeAtTheInstallDateAreKeptOnRecordOnceEachInLogOrder) {
+  LogImportFixture fx;
+  AppState& a = App();
+  a.ForumOption = "1\t0\t240\t2\t1\t";
+  const auto message = [](const char* no, const char* subject) {
+    return Lines{Header5(no, "ABC12345", "A", subject), ForumDateLine("26/12/05 10:00", "00000"), subject};
+  };
+  const Lines alpha = message("00010", "alpha"), bravo = message("00011", "bravo"),
+              charlie = message("00012", "charlie");
+  // What one import from nothing on record keeps of a log.
+  const auto import = [&](const Lines& messages, const std::string& since) {
+    fx.installs.clear();
+    a.ForumInstallDate = since;
+    fx.Write("forum.log", Connection("one", messages));
+    SetupAirCraftLog();
+    ImportTerminalLogs(2, fx.Path("forum.log"), "Board");
+    return a.mailerTakenList.Lines();
+  };
+  std::vector<std::string> entry;
+  for (const Lines* m : {&alpha, &bravo, &charlie}) {
+    a.mailerTakenList.Clear();
+    const std::vector<std::string> kept = import(*m, "2000/01/01 00:00:00");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].substr(0, 29), "ForumLog\t2026/12/05 10:00:00\t");
+    entry.push_back(kept[0]);
+  }
+  ASSERT_NE(entry[0], entry[1]);
+  ASSERT_NE(entry[1], entry[2]);
+
+  const std::string other = "CMNLog\t2026/11/01 00:00:00\tabc", older = "ForumLog\t2026/11/01 00:00:00\tdef";
+  a.mailerTakenList = platform::StringList(std::vector<std::string>{other, older, entry[1]});
+  const std::vector<std::string> kept = import(alpha + bravo + alpha + charlie + bravo, "2026/12/05 10:00:00");
+  EXPECT_EQ(kept, (std::vector<std::string>{other, entry[1], entry[0], entry[2]}));
+  ASSERT_EQ(fx.installs.size(), 1u);
+  EXPECT_EQ(fx.installs[0].text.find("bravo"), std::string::npos) << fx.installs[0].text;
+}
+
 }  // namespace

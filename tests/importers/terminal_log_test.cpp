@@ -465,6 +465,36 @@ TEST(TerminalLog, ALogImportedAgainMakesNoMailTwice) {
   EXPECT_EQ(made(), std::vector<std::string>{kSubjectHead + "d4"});
 }
 
+// Within one import, a mail of the since-date that was made before in the
+// same log is passed over, also after a later mail was not made (the date
+// and the mails made at it are put back) and after the date moved on.
+TEST(TerminalLog, MailsOfTheSinceDateMadeInTheSameLogArePassedOverOnce) {
+  LogImportFixture fx;
+  App().MailOption = "1\t1\t1\t1\t0\t0\t24\t0\t";
+  App().MailInstallDate = "2026/12/03 10:00:00";
+  SetupAirCraftLog();
+  const Lines e1 = ReadMail("2026/12/03 10:00", "e1", {"a"}), e2 = ReadMail("2026/12/03 10:00", "e2", {"b"});
+  const Lines f = ReadMail("2026/12/04 10:00", "f", {"c"});
+  fx.Write("a.log", e1 + e1 + f + e1 + e2 + e2 + f + e1 + Lines{"MAIL>"});
+  std::vector<std::string> made;
+  bool failed = false;
+  LogInstallHook() = [&](int) {
+    const std::string text = EditorText();
+    const std::string subject = text.substr(0, text.find("\r\n"));
+    if (subject == kSubjectHead + "f" && !failed) {
+      failed = true;  // the first time it cannot be stored
+      CountFailedInstall();
+      return 0;
+    }
+    made.push_back(subject);
+    return 1;
+  };
+  ImportTerminalLogs(1, fx.Path("a.log"), "");
+  EXPECT_EQ(made, (std::vector<std::string>{kSubjectHead + "e1", kSubjectHead + "e2", kSubjectHead + "f"}));
+  EXPECT_EQ(App().MailInstallDate, "2026/12/04 10:00:00");
+  EXPECT_EQ(App().mailKeysAtSince.size(), 1u);
+}
+
 // A close of the main window asked for in the pause between two mails ends
 // the import there: the mails made stay whole, the mail date is stored as at
 // the normal end, the close follows, and the next import of the log makes
