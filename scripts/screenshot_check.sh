@@ -36,8 +36,9 @@ data="$(mktemp -d)"
 runtime="$(mktemp -d)"
 # stop PID...: asks each process started here to end, and kills the ones
 # that are still there after ten seconds, so that none of them outlives the
-# check (or holds its output open). Names not yet given (empty) are passed
-# over: kill would stop at the first one and leave the rest running.
+# check (or holds its output open) and a server that no longer ends when
+# asked does not hold the check itself. Names not yet given (empty) are
+# passed over.
 stop() {
   local p end=$((SECONDS + 10))
   for p in "$@"; do [ -z "$p" ] || kill "$p" 2>/dev/null || true; done
