@@ -34,14 +34,33 @@ until_true() {
 }
 data="$(mktemp -d)"
 runtime="$(mktemp -d)"
-trap 'kill "${app:-}" "${wm:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$data" "$runtime"' EXIT
+# stop PID...: asks each process started here to end, and kills the ones
+# that are still there after ten seconds, so that none of them outlives the
+# check (or holds its output open) and a server that no longer ends when
+# asked does not hold the check itself. Names not yet given (empty) are
+# passed over.
+stop() {
+  local p end=$((SECONDS + 10))
+  for p in "$@"; do [ -z "$p" ] || kill "$p" 2>/dev/null || true; done
+  for p in "$@"; do
+    [ -n "$p" ] || continue
+    while kill -0 "$p" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
+    kill -KILL "$p" 2>/dev/null || true
+  done
+}
+trap 'stop "${app:-}" "${wm:-}" "${xvfb:-}"; rm -rf "$data" "$runtime"' EXIT
 # The server picks a free display number itself and writes it to fd 3, so two
 # checks (or another virtual display) running at once never share one.
 # A server that ends before it names its display is started again (twice at
 # most), and its own words are shown if it never comes up.
+# The server is told not to reset when its last client leaves: until the
+# window manager holds a connection, every probe below would otherwise make
+# it reset (a keymap compiled, the screen set up again), which on a busy
+# machine takes seconds each time, and a client that connects while it
+# resets (the window manager) is cut off.
 for attempt in 1 2 3; do
   exec 3> "$runtime/display"
-  Xvfb -displayfd 3 -screen 0 "${FOLIVANT_SCREEN:-1024x768}x24" -nolisten tcp >/dev/null 2>"$runtime/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${FOLIVANT_SCREEN:-1024x768}x24" -nolisten tcp -noreset >/dev/null 2>"$runtime/xvfb.log" &
   xvfb=$!
   exec 3>&-
   # A busy machine can take a while to bring the server up; one that has
@@ -52,8 +71,7 @@ for attempt in 1 2 3; do
     [ $((SECONDS - started)) -lt 10 ] || echo "the virtual display took $((SECONDS - started)) s to start" >&2
     break
   fi
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
+  stop "$xvfb"
   echo "the virtual display did not start in $((SECONDS - started)) s (attempt $attempt):" >&2
   cat "$runtime/xvfb.log" >&2
 done
@@ -63,11 +81,23 @@ echo "virtual display $display"
 export DISPLAY="$display" XDG_RUNTIME_DIR="$runtime"
 unset QT_QPA_PLATFORM
 until_true 120 eval 'xdpyinfo >/dev/null 2>&1' || { echo "the virtual display $display does not answer" >&2; exit 1; }
-openbox >/dev/null 2>&1 &
-wm=$!
 # The window manager has to manage the display before the program starts,
-# or the first window comes up without its frame.
-until_true 120 eval 'wmctrl -m >/dev/null 2>&1' || { echo "the window manager did not start" >&2; exit 1; }
+# or the first window comes up without its frame. One that ends before it
+# manages the display is started again (twice at most), and its own words
+# are shown.
+for attempt in 1 2 3; do
+  openbox >/dev/null 2>"$runtime/openbox.log" &
+  wm=$!
+  started=$SECONDS
+  until_true 120 eval 'wmctrl -m >/dev/null 2>&1 || ! kill -0 "$wm" 2>/dev/null' || true
+  kill -0 "$wm" 2>/dev/null && break
+  status=0
+  wait "$wm" || status=$?
+  wm=
+  echo "the window manager ended in $((SECONDS - started)) s with status $status (attempt $attempt):" >&2
+  cat "$runtime/openbox.log" >&2
+done
+[ -n "$wm" ] && wmctrl -m >/dev/null 2>&1 || { echo "the window manager did not start" >&2; exit 1; }
 sleep 1
 # Starts the program, waits for its window and closes it through the window
 # manager; the first run also takes the screenshot.
